@@ -1,0 +1,177 @@
+#include "platform/PosixFileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brimlet {
+namespace {
+
+bool writeAll(int descriptor, std::string_view contents)
+{
+    while (!contents.empty()) {
+        const auto written = ::write(descriptor, contents.data(), contents.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        contents.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> PosixFileSystem::list(const Path &folder) const
+{
+    std::vector<std::string> names;
+    DIR *directory = ::opendir(folder.c_str());
+    if (!directory) {
+        return names;
+    }
+    while (const dirent *entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    ::closedir(directory);
+    return names;
+}
+
+std::optional<std::string> PosixFileSystem::read(const Path &file) const
+{
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    std::string contents;
+    char buffer[65536];
+    for (;;) {
+        const auto count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ::close(descriptor);
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return contents;
+}
+
+std::optional<Date> PosixFileSystem::modificationTime(const Path &path) const
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    const auto sinceEpoch = std::chrono::seconds(info.st_mtim.tv_sec)
+        + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    return Date(std::chrono::duration_cast<Date::duration>(sinceEpoch));
+}
+
+std::optional<FileMode> PosixFileSystem::mode(const Path &path) const
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<FileMode>(info.st_mode & 07777);
+}
+
+bool PosixFileSystem::exists(const Path &path) const
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool PosixFileSystem::isDirectory(const Path &path) const
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool PosixFileSystem::writeAtomically(const Path &file, std::string_view contents, FileMode mode)
+{
+    auto pattern = file.parent_path() / ("." + file.filename().string() + ".XXXXXX");
+    std::string temporary = pattern.string();
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool written = writeAll(descriptor, contents) && ::fchmod(descriptor, mode) == 0
+        && ::fsync(descriptor) == 0;
+    const bool closed = ::close(descriptor) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PosixFileSystem::rename(const Path &from, const Path &to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PosixFileSystem::remove(const Path &path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return ::rmdir(path.c_str()) == 0;
+    }
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool PosixFileSystem::createFolders(const Path &folder, FileMode mode)
+{
+    if (folder.empty()) {
+        return false;
+    }
+    if (isDirectory(folder)) {
+        return true;
+    }
+    const auto parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !isDirectory(parent)) {
+        if (!createFolders(parent, mode)) {
+            return false;
+        }
+    }
+    if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) {
+        return false;
+    }
+    return isDirectory(folder);
+}
+
+FileSystem::Path PosixFileSystem::resolveLinks(const Path &path) const
+{
+    char *resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) {
+        return path;
+    }
+    Path result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+} // namespace brimlet

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/FileSystem.h"
+
+namespace brimlet {
+
+/// The real file system.
+class PosixFileSystem final : public FileSystem
+{
+public:
+    std::vector<std::string> list(const Path &folder) const override;
+    std::optional<std::string> read(const Path &file) const override;
+    std::optional<Date> modificationTime(const Path &path) const override;
+    std::optional<FileMode> mode(const Path &path) const override;
+    bool exists(const Path &path) const override;
+    bool isDirectory(const Path &path) const override;
+    bool writeAtomically(const Path &file, std::string_view contents, FileMode mode) override;
+    bool rename(const Path &from, const Path &to) override;
+    bool remove(const Path &path) override;
+    bool createFolders(const Path &folder, FileMode mode) override;
+    Path resolveLinks(const Path &path) const override;
+};
+
+} // namespace brimlet

@@ -1,0 +1,167 @@
+#include "core/settings/JsonSettingsStore.h"
+#include "core/settings/MemorySettingsStore.h"
+
+#include "platform/PosixFileSystem.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace brimlet {
+namespace {
+
+std::string readFile(const std::filesystem::path &path)
+{
+    std::ifstream stream(path);
+    std::stringstream buffer;
+    buffer << stream.rdbuf();
+    return buffer.str();
+}
+
+TEST(SettingsStoreTest, TypedGettersCoerceWithFixedRules)
+{
+    MemorySettingsStore store;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char *name;
+        std::optional<SettingValue> value;
+        bool asBool;
+        double asDouble;
+        std::int64_t asInt;
+        std::optional<std::string> asText;
+    } rows[] = {
+        {"missing", std::nullopt, false, 0, 0, std::nullopt},
+        {"true", SettingValue(true), true, 1, 1, std::nullopt},
+        {"int", SettingValue(std::int64_t{7}), true, 7, 7, std::nullopt},
+        {"zero", SettingValue(std::int64_t{0}), false, 0, 0, std::nullopt},
+        {"double", SettingValue(2.75), true, 2.75, 2, std::nullopt},
+        {"negative double", SettingValue(-2.75), true, -2.75, -2, std::nullopt},
+        {"huge double", SettingValue(1e300), true, 1e300, 0, std::nullopt},
+        {"text number", SettingValue(std::string(" 0.25 ")), false, 0.25, 0, " 0.25 "},
+        {"text YES", SettingValue(std::string("YES")), true, 0, 0, "YES"},
+        {"text word", SettingValue(std::string("fast")), false, 0, 0, "fast"},
+        {"text 12abc", SettingValue(std::string("12abc")), false, 0, 0, "12abc"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.value) {
+            store.setValue(row.name, *row.value);
+        }
+        EXPECT_EQ(store.boolValue(row.name), row.asBool);
+        EXPECT_DOUBLE_EQ(store.doubleValue(row.name), row.asDouble);
+        EXPECT_EQ(store.intValue(row.name), row.asInt);
+        EXPECT_EQ(store.textValue(row.name), row.asText);
+    }
+    store.set("nan", nan);
+    EXPECT_FALSE(store.boolValue("nan"));
+    EXPECT_TRUE(std::isnan(store.doubleValue("nan"))); // kept: arithmetic readers check it
+    EXPECT_EQ(store.intValue("nan"), 0);
+}
+
+TEST(SettingsStoreTest, StoredValuesWinOverDefaultsWhateverTheOrder)
+{
+    MemorySettingsStore store;
+    store.set("hoverDelay", 0.5);
+    store.registerDefaults({{"hoverDelay", 0.1}, {"accent", std::string("lime")}});
+    store.registerDefaults({{"accent", std::string("blue")}});
+    EXPECT_DOUBLE_EQ(store.doubleValue("hoverDelay"), 0.5);
+    EXPECT_EQ(store.textValue("accent"), "blue"); // the last registration wins
+    EXPECT_FALSE(store.storedValue("accent"));
+    store.remove("hoverDelay");
+    EXPECT_DOUBLE_EQ(store.doubleValue("hoverDelay"), 0.1);
+}
+
+TEST(SettingsStoreTest, NotifiesOncePerWriteAfterTheValueIsInPlaceEvenWhenAHandlerWrites)
+{
+    MemorySettingsStore store;
+    std::vector<std::string> seen;
+    auto connection = store.onChange([&](const std::string &key) {
+        seen.push_back(key + "=" + std::to_string(store.intValue(key)));
+        if (key == "a") {
+            store.set("b", 2);
+        }
+    });
+    store.set("a", 1);
+    store.set("a", 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a=1", "b=2", "a=1", "b=2"}));
+}
+
+class JsonSettingsStoreTest : public ::testing::Test
+{
+protected:
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    std::filesystem::path file = folder / "config/Brimlet/settings.json";
+};
+
+TEST_F(JsonSettingsStoreTest, FreshUserReadsDefaultsAndDefaultsAreNeverWritten)
+{
+    {
+        JsonSettingsStore store(fileSystem, file);
+        store.registerDefaults({{"hideInFullscreen", true}, {"hoverDelay", 0.1}});
+        EXPECT_TRUE(store.boolValue("hideInFullscreen"));
+        EXPECT_FALSE(std::filesystem::exists(file));
+        store.set("accent", "pink");
+    }
+    const auto written = nlohmann::json::parse(readFile(file));
+    EXPECT_EQ(written, nlohmann::json({{"accent", "pink"}}));
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    JsonSettingsStore reopened(fileSystem, file);
+    EXPECT_EQ(reopened.textValue("accent"), "pink");
+    reopened.registerDefaults({{"accent", std::string("lime")}});
+    EXPECT_EQ(reopened.textValue("accent"), "pink");
+}
+
+TEST_F(JsonSettingsStoreTest, ReadsEachJsonTypeAndKeepsEntriesItCannotHold)
+{
+    folder.write("config/Brimlet/settings.json",
+                 R"({"flag": false, "count": 3, "delay": 0.25, "name": "x", "list": [1, 2], "nothing": null})");
+    JsonSettingsStore store(fileSystem, file);
+    EXPECT_FALSE(store.boolValue("flag"));
+    EXPECT_EQ(store.intValue("count"), 3);
+    EXPECT_DOUBLE_EQ(store.doubleValue("delay"), 0.25);
+    EXPECT_EQ(store.textValue("name"), "x");
+    EXPECT_FALSE(store.value("list"));
+    store.set("count", 4);
+    const auto written = nlohmann::json::parse(readFile(file));
+    EXPECT_EQ(written["count"], 4);
+    EXPECT_EQ(written["list"], nlohmann::json::array({1, 2}));
+    EXPECT_TRUE(written.contains("nothing"));
+}
+
+TEST_F(JsonSettingsStoreTest, CorruptFileIsKeptAsideBeforeTheFirstWrite)
+{
+    for (const std::string corrupt : {"{not json", "[1, 2]", "", "\xff\xfe"}) {
+        SCOPED_TRACE(corrupt);
+        std::filesystem::remove_all(folder / "config");
+        folder.write("config/Brimlet/settings.json", corrupt);
+        JsonSettingsStore store(fileSystem, file);
+        store.registerDefaults({{"hoverDelay", 0.1}});
+        EXPECT_DOUBLE_EQ(store.doubleValue("hoverDelay"), 0.1);
+        EXPECT_EQ(readFile(file), corrupt); // untouched until something is written
+        store.set("hoverDelay", 0.3);
+        EXPECT_EQ(readFile(folder / "config/Brimlet/settings.json.corrupt"), corrupt);
+        EXPECT_EQ(nlohmann::json::parse(readFile(file)), nlohmann::json({{"hoverDelay", 0.3}}));
+    }
+}
+
+TEST_F(JsonSettingsStoreTest, ASecondCorruptFileDoesNotReplaceTheFirstOneKeptAside)
+{
+    folder.write("config/Brimlet/settings.json", "first");
+    JsonSettingsStore(fileSystem, file).set("a", 1);
+    folder.write("config/Brimlet/settings.json", "second");
+    JsonSettingsStore(fileSystem, file).set("a", 2);
+    EXPECT_EQ(readFile(folder / "config/Brimlet/settings.json.corrupt"), "first");
+    EXPECT_EQ(readFile(folder / "config/Brimlet/settings.json.corrupt.1"), "second");
+}
+
+} // namespace
+} // namespace brimlet

@@ -1,0 +1,57 @@
+#include "platform/PosixFileSystem.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace brimlet {
+namespace {
+
+TEST(PosixFileSystemTest, AtomicWriteReplacesWithTheChosenModeAndLeavesNoTemporaryFile)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto file = folder / "answer";
+    ASSERT_TRUE(fileSystem.writeAtomically(file, "old", 0644));
+    ASSERT_TRUE(fileSystem.writeAtomically(file, "allow", 0600));
+    EXPECT_EQ(fileSystem.read(file), "allow");
+    EXPECT_EQ(fileSystem.mode(file), 0600u);
+    EXPECT_EQ(fileSystem.list(folder.path()), std::vector<std::string>{"answer"});
+    EXPECT_FALSE(fileSystem.writeAtomically(folder / "missing/answer", "x", 0600));
+}
+
+TEST(PosixFileSystemTest, FoldersLinksAndRemoval)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto nested = folder / "a/b/c";
+    ASSERT_TRUE(fileSystem.createFolders(nested, 0700));
+    EXPECT_TRUE(fileSystem.isDirectory(nested));
+    EXPECT_EQ(fileSystem.mode(nested), 0700u);
+    const auto target = folder.write("a/real.json", "{}");
+    std::filesystem::create_symlink(target, folder / "link.json");
+    EXPECT_EQ(fileSystem.resolveLinks(folder / "link.json"), fileSystem.resolveLinks(target));
+    EXPECT_EQ(fileSystem.resolveLinks(folder / "none"), folder / "none");
+    EXPECT_TRUE(fileSystem.remove(folder / "link.json"));
+    EXPECT_TRUE(fileSystem.exists(target));
+    EXPECT_TRUE(fileSystem.remove(folder / "gone")); // nothing there is success
+    EXPECT_FALSE(fileSystem.read(nested));            // a folder is not a file to read
+    EXPECT_FALSE(fileSystem.modificationTime(folder / "gone"));
+}
+
+TEST(PosixFileSystemTest, ModificationTimeKeepsFractions)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto file = folder.write("x", "");
+    TemporaryFolder::setModificationTime(file, 1768467600.25);
+    const auto time = fileSystem.modificationTime(file);
+    ASSERT_TRUE(time);
+    EXPECT_DOUBLE_EQ(std::chrono::duration<double>(time->time_since_epoch()).count(), 1768467600.25);
+}
+
+} // namespace
+} // namespace brimlet
