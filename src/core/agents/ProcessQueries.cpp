@@ -1,0 +1,88 @@
+#include "core/agents/ProcessQueries.h"
+
+namespace brimlet {
+namespace {
+
+// The kernel appends this to the link of an executable whose file was replaced or removed,
+// which is what a package upgrade does to a running client.
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+} // namespace
+
+std::optional<HostApp> ProcessQueries::hostApp(
+    ProcessId pid, const ProcessTable &processes, const HostWindows &windows)
+{
+    if (pid < 1) {
+        return std::nullopt;
+    }
+    ProcessId current = pid;
+    for (int examined = 1;; ++examined) {
+        if (const auto window = windows.windowOf(current)) {
+            return HostApp{current, *window};
+        }
+        const auto parent = processes.parentOf(current);
+        // Ids below 2 are the kernel and init: an ancestry that reaches them passed no window.
+        if (!parent || *parent < 2 || examined == kHostSearchDepth) {
+            return std::nullopt;
+        }
+        current = *parent;
+    }
+}
+
+bool ProcessQueries::hostIsFrontmost(
+    ProcessId pid, const ProcessTable &processes, const HostWindows &windows)
+{
+    const auto host = hostApp(pid, processes, windows);
+    if (!host) {
+        return false;
+    }
+    const auto active = windows.activeProcess();
+    return active && *active == host->pid;
+}
+
+bool ProcessQueries::activateHost(
+    ProcessId pid, const ProcessTable &processes, HostWindows &windows)
+{
+    const auto host = hostApp(pid, processes, windows);
+    if (!host) {
+        return false;
+    }
+    windows.activate(host->window);
+    return true;
+}
+
+bool ProcessQueries::isCodexExecutable(std::string_view executablePath)
+{
+    if (executablePath.find("app-server") != std::string_view::npos) {
+        return false;
+    }
+    std::string_view path = executablePath;
+    if (path.ends_with(kDeletedMark)) {
+        path.remove_suffix(kDeletedMark.size());
+    }
+    const auto slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name == "codex";
+}
+
+std::vector<CodexClient> ProcessQueries::runningClients(const ProcessTable &processes)
+{
+    std::vector<CodexClient> clients;
+    for (const ProcessId pid : processes.processIds()) {
+        if (pid < 1) {
+            continue;
+        }
+        const auto path = processes.executablePath(pid);
+        if (!path || !isCodexExecutable(*path)) {
+            continue;
+        }
+        auto cwd = processes.workingFolder(pid);
+        if (!cwd) {
+            continue;
+        }
+        clients.push_back({pid, std::move(*cwd)});
+    }
+    return clients;
+}
+
+} // namespace brimlet

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/agents/HostWindows.h"
+#include "core/agents/ProcessTable.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brimlet {
+
+/// The application that hosts an agent: the nearest process of its ancestry that owns a window.
+struct HostApp {
+    ProcessId pid = 0;
+    WindowId window = 0;
+
+    friend bool operator==(const HostApp &, const HostApp &) = default;
+};
+
+/// A running Codex CLI client and the folder it works in.
+struct CodexClient {
+    ProcessId pid = 0;
+    std::string cwd;
+
+    friend bool operator==(const CodexClient &, const CodexClient &) = default;
+};
+
+/// The process questions the agent monitors ask, answered over the process table and the window
+/// system so that the session logic can run over fakes.
+class ProcessQueries
+{
+public:
+    ProcessQueries() = delete;
+
+    /// How many processes the host search examines: the process itself and nine ancestors.
+    static constexpr int kHostSearchDepth = 10;
+
+    /// The first process, starting at \p pid and walking up its parents, that owns a window.
+    /// Nothing when the walk reaches init (or the kernel) first, a parent cannot be read, or
+    /// kHostSearchDepth processes were examined without finding one.
+    static std::optional<HostApp> hostApp(
+        ProcessId pid, const ProcessTable &processes, const HostWindows &windows);
+    /// True when the host of \p pid is the process that owns the active window.
+    static bool hostIsFrontmost(
+        ProcessId pid, const ProcessTable &processes, const HostWindows &windows);
+    /// Brings the host of \p pid forward; false when it has none.
+    static bool activateHost(ProcessId pid, const ProcessTable &processes, HostWindows &windows);
+
+    /// True for an executable whose file name is exactly "codex" (a binary replaced by an
+    /// upgrade still counts) and whose path nowhere mentions "app-server".
+    static bool isCodexExecutable(std::string_view executablePath);
+    /// The running Codex clients in process-table order. A client whose working folder cannot
+    /// be read is left out.
+    static std::vector<CodexClient> runningClients(const ProcessTable &processes);
+};
+
+} // namespace brimlet

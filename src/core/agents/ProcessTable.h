@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brimlet {
+
+/// A process id as the kernel gives it.
+using ProcessId = std::int32_t;
+
+/// The facts about running processes that no agent file states. Every answer is a snapshot that
+/// may be stale by the time it is used; a process that has gone or cannot be read gives nothing.
+class ProcessTable
+{
+public:
+    ProcessTable() = default;
+    ProcessTable(const ProcessTable &) = delete;
+    ProcessTable &operator=(const ProcessTable &) = delete;
+    virtual ~ProcessTable() = default;
+
+    /// True when the process exists and this user may signal it. Never true for ids below 1,
+    /// which name process groups or every process rather than one process.
+    virtual bool isAlive(ProcessId pid) const = 0;
+    /// The parent's id; nothing when the process is gone.
+    virtual std::optional<ProcessId> parentOf(ProcessId pid) const = 0;
+    /// The executable's path exactly as the kernel reports it (a replaced binary keeps the
+    /// kernel's " (deleted)" mark); nothing when it cannot be read.
+    virtual std::optional<std::string> executablePath(ProcessId pid) const = 0;
+    /// The process's current working folder; nothing when it cannot be read.
+    virtual std::optional<std::string> workingFolder(ProcessId pid) const = 0;
+    /// The ids of every running process, in the table's own order.
+    virtual std::vector<ProcessId> processIds() const = 0;
+};
+
+} // namespace brimlet

@@ -1,0 +1,140 @@
+#include "core/agents/ProcessQueries.h"
+
+#include "support/FakeHostWindows.h"
+#include "support/FakeProcessTable.h"
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace {
+
+// A chain 100 -> 99 -> ... -> 2 -> 1, each process the parent of the one above it.
+void addChainOfProcesses(FakeProcessTable &processes)
+{
+    processes.addChild(1, 0);
+    for (ProcessId pid = 2; pid <= 100; ++pid) {
+        processes.addChild(pid, pid - 1);
+    }
+}
+
+TEST(ProcessQueriesTest, HostIsTheNearestAncestorWithAWindow)
+{
+    FakeProcessTable processes;
+    addChainOfProcesses(processes);
+    const struct {
+        const char *name;
+        std::vector<ProcessId> owners; // processes that own a window
+        std::optional<HostApp> host; // host of process 100
+    } rows[] = {
+        {"own window, zero steps up", {100, 95}, HostApp{100, 100}},
+        {"parent", {99, 95}, HostApp{99, 99}},
+        {"ninth ancestor is the last examined", {91}, HostApp{91, 91}},
+        {"tenth ancestor is too far", {90}, std::nullopt},
+        {"no window anywhere", {}, std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeHostWindows windows;
+        for (const ProcessId owner : row.owners) {
+            windows.setWindow(owner, static_cast<WindowId>(owner));
+        }
+        EXPECT_EQ(ProcessQueries::hostApp(100, processes, windows), row.host);
+    }
+}
+
+TEST(ProcessQueriesTest, WalkStopsAtInitAndAtUnreadableParents)
+{
+    FakeProcessTable processes;
+    processes.addChild(1, 0);
+    processes.addChild(40, 1);
+    processes.addChild(41, 40);
+    processes.addProgram(50, std::nullopt, std::nullopt); // parent cannot be read
+    FakeHostWindows windows;
+    windows.setWindow(1, 7); // init never hosts, even if something claims a window for it
+
+    EXPECT_EQ(ProcessQueries::hostApp(41, processes, windows), std::nullopt);
+    EXPECT_EQ(windows.lookups(), 2) << "init must not be examined";
+    EXPECT_EQ(ProcessQueries::hostApp(50, processes, windows), std::nullopt);
+    EXPECT_EQ(ProcessQueries::hostApp(0, processes, windows), std::nullopt);
+    EXPECT_EQ(ProcessQueries::hostApp(-1, processes, windows), std::nullopt);
+    EXPECT_EQ(ProcessQueries::hostApp(12345, processes, windows), std::nullopt) << "gone";
+}
+
+TEST(ProcessQueriesTest, FrontmostComparesTheHostWithTheActiveWindowsOwner)
+{
+    FakeProcessTable processes;
+    processes.addChild(10, 1); // terminal
+    processes.addChild(11, 10); // shell
+    processes.addChild(12, 11); // agent
+    processes.addChild(20, 1); // editor
+    FakeHostWindows windows;
+    windows.setWindow(10, 1000);
+    windows.setWindow(20, 2000);
+
+    windows.setActiveProcess(10);
+    EXPECT_TRUE(ProcessQueries::hostIsFrontmost(12, processes, windows));
+    windows.setActiveProcess(20);
+    EXPECT_FALSE(ProcessQueries::hostIsFrontmost(12, processes, windows));
+    windows.setActiveProcess(std::nullopt);
+    EXPECT_FALSE(ProcessQueries::hostIsFrontmost(12, processes, windows));
+    // Without a host there is nothing to be frontmost, even when the owner is unknown too.
+    windows.removeWindow(10);
+    EXPECT_FALSE(ProcessQueries::hostIsFrontmost(12, processes, windows));
+}
+
+TEST(ProcessQueriesTest, ActivatesTheHostsWindowOnly)
+{
+    FakeProcessTable processes;
+    processes.addChild(10, 1);
+    processes.addChild(12, 10);
+    processes.addChild(30, 1);
+    FakeHostWindows windows;
+    windows.setWindow(10, 1000);
+
+    EXPECT_TRUE(ProcessQueries::activateHost(12, processes, windows));
+    EXPECT_FALSE(ProcessQueries::activateHost(30, processes, windows));
+    EXPECT_EQ(windows.activations(), std::vector<WindowId>{1000});
+}
+
+TEST(ProcessQueriesTest, RecognisesCodexExecutablesByExactName)
+{
+    const struct {
+        std::string_view path;
+        bool isCodex;
+    } rows[] = {
+        {"/usr/local/bin/codex", true},
+        {"/home/ann/.npm/lib/node_modules/@openai/codex/vendor/x86_64/codex/codex", true},
+        {"/usr/local/bin/codex (deleted)", true},
+        {"codex", true},
+        {"/usr/local/bin/Codex", false},
+        {"/usr/local/bin/codex-tui", false},
+        {"/usr/local/bin/mycodex", false},
+        {"/usr/local/bin/codex.js", false},
+        {"/usr/local/bin/codex (deleted) (deleted)", false},
+        {"/opt/app-server/bin/codex", false},
+        {"/opt/codex-app-server-1/codex", false},
+        {"/usr/local/bin/codex/", false},
+        {"", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(ProcessQueries::isCodexExecutable(row.path), row.isCodex);
+    }
+}
+
+TEST(ProcessQueriesTest, ListsClientsInTableOrderAndSkipsUnreadableOnes)
+{
+    FakeProcessTable processes;
+    processes.addProgram(5, "/usr/bin/codex", "/home/ann/b");
+    processes.addProgram(7, "/usr/bin/bash", "/home/ann");
+    processes.addProgram(8, "/usr/bin/codex", std::nullopt); // working folder unreadable
+    processes.addProgram(9, std::nullopt, "/home/ann/c"); // executable unreadable
+    processes.addProgram(11, "/usr/bin/codex (deleted)", "/home/ann/a");
+    processes.addProgram(12, "/usr/bin/codex", "");
+
+    const std::vector<CodexClient> expected{{5, "/home/ann/b"}, {11, "/home/ann/a"}, {12, ""}};
+    EXPECT_EQ(ProcessQueries::runningClients(processes), expected);
+}
+
+} // namespace
+} // namespace brimlet

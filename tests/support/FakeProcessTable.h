@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/agents/ProcessTable.h"
+
+#include <map>
+
+namespace brimlet {
+
+/// A process table the test fills by hand. Processes are listed in id order.
+class FakeProcessTable final : public ProcessTable
+{
+public:
+    struct Process {
+        std::optional<ProcessId> parent;
+        std::optional<std::string> executable;
+        std::optional<std::string> cwd;
+        bool alive = true;
+    };
+
+    /// Adds or replaces a process.
+    void add(ProcessId pid, Process process) { m_processes[pid] = std::move(process); }
+    /// Adds a process known only by its parent.
+    void addChild(ProcessId pid, ProcessId parent)
+    {
+        add(pid, {parent, std::nullopt, std::nullopt});
+    }
+    /// Adds a process known only by its executable and working folder.
+    void addProgram(
+        ProcessId pid, std::optional<std::string> executable, std::optional<std::string> cwd)
+    {
+        add(pid, {std::nullopt, std::move(executable), std::move(cwd)});
+    }
+    void remove(ProcessId pid) { m_processes.erase(pid); }
+    void setAlive(ProcessId pid, bool alive);
+
+    bool isAlive(ProcessId pid) const override;
+    std::optional<ProcessId> parentOf(ProcessId pid) const override;
+    std::optional<std::string> executablePath(ProcessId pid) const override;
+    std::optional<std::string> workingFolder(ProcessId pid) const override;
+    std::vector<ProcessId> processIds() const override;
+
+private:
+    std::map<ProcessId, Process> m_processes;
+};
+
+} // namespace brimlet
