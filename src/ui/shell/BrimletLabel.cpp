@@ -1,0 +1,29 @@
+#include "ui/shell/BrimletLabel.h"
+
+#include "ui/shell/BrimletStyle.h"
+
+namespace brimlet {
+
+BrimletLabel::BrimletLabel(const QString &text, const QColor &color, QWidget *parent)
+    : QLabel(parent)
+{
+    QFont font = BrimletStyle::monospacedFont(10, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    setFont(font);
+    setColor(color);
+    setCaption(text);
+}
+
+void BrimletLabel::setCaption(const QString &text)
+{
+    setText(text.toUpper());
+}
+
+void BrimletLabel::setColor(const QColor &color)
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::WindowText, color);
+    setPalette(colors);
+}
+
+} // namespace brimlet

@@ -1,0 +1,119 @@
+#include "ui/shell/BrimletStyle.h"
+
+#include <QFontDatabase>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brimlet::BrimletStyle {
+namespace {
+
+constexpr const char *kAccentProperty = "brimletAccent";
+
+QColor grey(double white, double opacity = 1)
+{
+    return QColor::fromRgbF(float(white), float(white), float(white), float(opacity));
+}
+
+QColor rgb255(int red, int green, int blue)
+{
+    return QColor(red, green, blue);
+}
+
+QColor blend(const QColor &from, const QColor &to, double fraction)
+{
+    const auto mix = [fraction](float a, float b) { return float(a + (b - a) * fraction); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+} // namespace
+
+QColor textPrimary() { return grey(0.95); }
+QColor textSecondary() { return grey(0.54); }
+QColor keySurface() { return grey(0.10); }
+QColor keySurfacePressed() { return grey(0.16); }
+QColor traySurface() { return grey(0.085); }
+QColor hairline() { return grey(1, 0.08); }
+QColor unlitTick() { return grey(1, 0.1); }
+QColor claudeOrange() { return rgb255(215, 119, 87); }
+QColor levelLow() { return QColor::fromRgbF(0.243f, 0.878f, 0.478f); }
+QColor levelMid() { return QColor::fromRgbF(1.0f, 0.773f, 0.239f); }
+QColor levelHigh() { return QColor::fromRgbF(1.0f, 0.302f, 0.18f); }
+
+QColor levelColor(double fraction)
+{
+    // NaN falls to the low end rather than producing an undefined colour.
+    const double t = !(fraction > 0) ? 0.0 : std::min(fraction, 1.0);
+    if (t < 0.5) {
+        return blend(levelLow(), levelMid(), 2 * t);
+    }
+    return blend(levelMid(), levelHigh(), 2 * (t - 0.5));
+}
+
+QColor accentColor(Accent accent)
+{
+    switch (accent) {
+    case Accent::Lime:
+        return rgb255(200, 255, 61);
+    case Accent::Cyan:
+        return rgb255(61, 224, 255);
+    case Accent::Amber:
+        return rgb255(255, 176, 32);
+    case Accent::White:
+        return rgb255(242, 242, 242);
+    }
+    return rgb255(200, 255, 61);
+}
+
+QColor urgentColor(Accent accent)
+{
+    switch (accent) {
+    case Accent::Lime:
+        return rgb255(255, 77, 46);
+    case Accent::Cyan:
+        return rgb255(255, 77, 106);
+    case Accent::Amber:
+        return rgb255(255, 61, 61);
+    case Accent::White:
+        return rgb255(255, 77, 46);
+    }
+    return rgb255(255, 77, 46);
+}
+
+QFont monospacedFont(double size, QFont::Weight weight)
+{
+    QFont font(QStringLiteral("JetBrains Mono"));
+    if (!QFontDatabase::hasFamily(font.family())) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    }
+    font.setStyleHint(QFont::Monospace);
+    // Design sizes are in points of the island, which are device-independent pixels here.
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    font.setWeight(weight);
+    return font;
+}
+
+Accent accentOf(const QWidget *widget)
+{
+    for (const QWidget *current = widget; current; current = current->parentWidget()) {
+        const QVariant value = current->property(kAccentProperty);
+        if (value.isValid()) {
+            return static_cast<Accent>(value.toInt());
+        }
+    }
+    return Accent::Lime;
+}
+
+void setAccent(QWidget *widget, Accent accent)
+{
+    widget->setProperty(kAccentProperty, static_cast<int>(accent));
+    widget->update();
+    for (QWidget *child : widget->findChildren<QWidget *>()) {
+        child->update();
+    }
+}
+
+} // namespace brimlet::BrimletStyle

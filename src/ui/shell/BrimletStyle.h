@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/shell/Accent.h"
+#include "core/shell/Spring.h"
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+namespace brimlet {
+
+/// The colours, fonts and motion every view of the island shares.
+namespace BrimletStyle {
+
+QColor textPrimary();
+QColor textSecondary();
+QColor keySurface();
+QColor keySurfacePressed();
+QColor traySurface();
+QColor hairline();
+QColor unlitTick();
+QColor claudeOrange();
+QColor levelLow();
+QColor levelMid();
+QColor levelHigh();
+
+/// The spring with which the island changes state and the rack animates edits.
+inline constexpr Spring motion{0.3, 0.92};
+
+/// Green through amber to red over 0...1; values outside are clamped.
+QColor levelColor(double fraction);
+
+QColor accentColor(Accent accent);
+/// The warning colour that goes with the accent.
+QColor urgentColor(Accent accent);
+
+/// The monospaced font (JetBrains Mono, else the system's fixed font) at \p size points.
+QFont monospacedFont(double size, QFont::Weight weight);
+
+/// The accent set on the nearest ancestor of \p widget (itself included), lime when none is.
+Accent accentOf(const QWidget *widget);
+/// Sets the accent for \p widget and everything inside it, and repaints them.
+void setAccent(QWidget *widget, Accent accent);
+
+} // namespace BrimletStyle
+
+} // namespace brimlet

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <optional>
+
+class QVariantAnimation;
+
+namespace brimlet {
+
+/// A keycap button: upper-case monospaced label on a small rounded key that sinks when pressed.
+class KeyButton final : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr double kMinimumWidth = 34;
+    static constexpr double kHeight = 26;
+
+    explicit KeyButton(const QString &text, QWidget *parent = nullptr);
+
+    bool isPrimary() const { return m_primary; }
+    void setPrimary(bool primary);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    /// A tint of its own instead of the accent.
+    void setTintOverride(std::optional<QColor> tint);
+
+    /// The colour the key is tinted with: the override, else the accent's colour.
+    QColor tint() const;
+    QColor labelColor() const;
+    QColor fillColor() const;
+    QColor borderColor() const;
+    /// How far the key has sunk, 0 at rest and 1 point when fully pressed.
+    double pressOffset() const { return m_pressOffset; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString labelText() const;
+
+    bool m_primary = false;
+    bool m_selected = false;
+    std::optional<QColor> m_tintOverride;
+    double m_pressOffset = 0;
+    QVariantAnimation *m_pressAnimation = nullptr;
+};
+
+} // namespace brimlet

@@ -1,0 +1,234 @@
+#include "ui/shell/NotchView.h"
+
+#include "ui/shell/BrimletStyle.h"
+#include "ui/shell/NotchShape.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brimlet {
+namespace {
+
+constexpr int kFrameMilliseconds = 16;
+// The shadow's blur is drawn as this many widening rings of fading black.
+constexpr int kShadowRings = 8;
+constexpr double kShadowOpacity = 0.5;
+// A frame late by more than this is treated as this long, so a stalled loop does not jump.
+constexpr Seconds kLongestFrame{0.05};
+
+double presenceOpacity(double presence)
+{
+    return std::clamp(presence, 0.0, 1.0);
+}
+
+} // namespace
+
+NotchView::NotchView(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    m_frameTimer.setInterval(kFrameMilliseconds);
+    connect(&m_frameTimer, &QTimer::timeout, this, &NotchView::onFrame);
+}
+
+void NotchView::setLook(const IslandLook &look, Motion motion)
+{
+    m_target = look;
+    if (motion == Motion::Immediate) {
+        m_width.reset(look.width);
+        m_height.reset(look.height);
+        m_topRadius.reset(look.topRadius);
+        m_bottomRadius.reset(look.bottomRadius);
+        m_dropped.reset(look.isDroppedDown ? 1 : 0);
+        update(repaintBounds(islandRect()));
+        Q_EMIT shapeChanged();
+        return;
+    }
+    m_width.setTarget(look.width);
+    m_height.setTarget(look.height);
+    m_topRadius.setTarget(look.topRadius);
+    m_bottomRadius.setTarget(look.bottomRadius);
+    m_dropped.setTarget(look.isDroppedDown ? 1 : 0);
+    if (!springsSettled()) {
+        startFrames();
+    }
+}
+
+IslandLook NotchView::shownLook() const
+{
+    return {m_width.value(), m_height.value(), m_topRadius.value(), m_bottomRadius.value(),
+            m_dropped.value() > 0.5};
+}
+
+QRectF NotchView::islandRect() const
+{
+    const double islandWidth = std::max(0.0, m_width.value());
+    const double islandHeight = std::max(0.0, m_height.value());
+    return {(width() - islandWidth) / 2, 0, islandWidth, islandHeight};
+}
+
+QPainterPath NotchView::islandPath() const
+{
+    return NotchShape{m_topRadius.value(), m_bottomRadius.value()}.path(islandRect());
+}
+
+void NotchView::setContent(QWidget *content, Transition transition, const QRect &area)
+{
+    if (m_content.widget) {
+        if (m_content.transition == Transition::None) {
+            delete m_content.widget.data();
+        } else {
+            m_content.presence.setTarget(0);
+            m_leaving.push_back(std::move(m_content));
+        }
+    }
+    m_content = Piece{};
+    m_content.transition = transition;
+    m_content.area = area;
+    if (content) {
+        content->setParent(this);
+        m_content.widget = content;
+        m_content.presence.reset(transition == Transition::None ? 1 : 0);
+        m_content.presence.setTarget(1);
+        placePiece(m_content);
+        content->show();
+    }
+    if (!springsSettled()) {
+        startFrames();
+    }
+}
+
+void NotchView::placePiece(Piece &piece)
+{
+    if (!piece.widget) {
+        return;
+    }
+    const double presence = presenceOpacity(piece.presence.value());
+    QRect area = piece.area;
+    if (piece.transition == Transition::SlideAndFade) {
+        area.translate(0, -int(std::lround(kSlideDistance * (1 - presence))));
+    }
+    piece.widget->setGeometry(area);
+    if (piece.transition == Transition::None) {
+        return;
+    }
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(piece.widget->graphicsEffect());
+    if (presence >= 1) {
+        // A settled view draws without the effect's off-screen pass.
+        if (effect) {
+            piece.widget->setGraphicsEffect(nullptr);
+        }
+        return;
+    }
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(piece.widget);
+        piece.widget->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(presence);
+}
+
+bool NotchView::springsSettled() const
+{
+    if (!m_width.isSettled() || !m_height.isSettled() || !m_topRadius.isSettled()
+        || !m_bottomRadius.isSettled() || !m_dropped.isSettled()) {
+        return false;
+    }
+    if (m_content.widget && !m_content.presence.isSettled()) {
+        return false;
+    }
+    return m_leaving.empty();
+}
+
+void NotchView::startFrames()
+{
+    if (m_frameTimer.isActive()) {
+        return;
+    }
+    m_frameClock.start();
+    m_frameTimer.start();
+}
+
+void NotchView::onFrame()
+{
+    const Seconds elapsed
+        = std::min<Seconds>(Seconds(m_frameClock.nsecsElapsed() / 1e9), kLongestFrame);
+    m_frameClock.restart();
+    advance(elapsed);
+}
+
+void NotchView::advance(Seconds elapsed)
+{
+    const QRectF before = islandRect();
+    for (SpringValue *value : {&m_width, &m_height, &m_topRadius, &m_bottomRadius, &m_dropped}) {
+        value->advance(BrimletStyle::motion, elapsed);
+    }
+    m_content.presence.advance(BrimletStyle::motion, elapsed);
+    placePiece(m_content);
+    for (Piece &piece : m_leaving) {
+        piece.presence.advance(BrimletStyle::motion, elapsed);
+        placePiece(piece);
+        if (piece.presence.isSettled() && piece.widget) {
+            delete piece.widget.data();
+        }
+    }
+    std::erase_if(m_leaving, [](const Piece &piece) { return !piece.widget; });
+    update(repaintBounds(before).united(repaintBounds(islandRect())));
+    Q_EMIT shapeChanged();
+    if (springsSettled()) {
+        m_frameTimer.stop();
+        Q_EMIT settled();
+    }
+}
+
+QRect NotchView::repaintBounds(const QRectF &island) const
+{
+    const double margin = kShadowRadius + kShadowOffset + 2;
+    return island.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+}
+
+void NotchView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Without a compositor the panel's pixels outside the island are never shown, but with one
+    // they must be cleared to transparent on every frame.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(event->rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    const QRectF island = islandRect();
+    if (island.isEmpty()) {
+        return;
+    }
+    const NotchShape shape{m_topRadius.value(), m_bottomRadius.value()};
+    const QPainterPath outline = shape.path(island);
+    const double dropped = std::clamp(m_dropped.value(), 0.0, 1.0);
+    if (dropped > 0) {
+        // Widening, fading rings of black below the island stand in for a blurred shadow.
+        const QPainterPath shadow = outline.translated(0, kShadowOffset);
+        painter.setBrush(Qt::NoBrush);
+        for (int ring = kShadowRings; ring >= 1; --ring) {
+            const double spread = kShadowRadius * ring / kShadowRings;
+            const double falloff = 1.0 - double(ring) / (kShadowRings + 1);
+            QColor shade(0, 0, 0);
+            shade.setAlphaF(float(kShadowOpacity * dropped * falloff * 2.0 / kShadowRings));
+            painter.setPen(QPen(shade, 2 * spread, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPath(shadow);
+        }
+    }
+    painter.fillPath(outline, Qt::black);
+    if (dropped > 0) {
+        QColor hairline = BrimletStyle::hairline();
+        hairline.setAlphaF(float(hairline.alphaF() * dropped));
+        painter.setPen(QPen(hairline, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+    }
+}
+
+} // namespace brimlet

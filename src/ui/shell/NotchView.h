@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/shell/Spring.h"
+#include "ui/shell/IslandLook.h"
+
+#include <QElapsedTimer>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <vector>
+
+namespace brimlet {
+
+/// The black island hanging from the top centre of the widget. Size, radii, outline and shadow
+/// follow the look on one spring that runs only while something moves; content views enter and
+/// leave with their own transitions on the same spring.
+class NotchView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Transition { None, Fade, SlideAndFade };
+    enum class Motion { Animated, Immediate };
+
+    static constexpr double kShadowRadius = 10;
+    static constexpr double kShadowOffset = 4;
+    static constexpr double kSlideDistance = 4;
+
+    explicit NotchView(QWidget *parent = nullptr);
+
+    IslandLook targetLook() const { return m_target; }
+    void setLook(const IslandLook &look, Motion motion = Motion::Animated);
+    /// The look as drawn at this moment of the animation.
+    IslandLook shownLook() const;
+    /// How far the outline and shadow are shown, 0...1.
+    double droppedAmount() const { return m_dropped.value(); }
+    bool isAnimating() const { return m_frameTimer.isActive(); }
+
+    /// The island's rectangle and outline as drawn now, in this widget's coordinates.
+    QRectF islandRect() const;
+    QPainterPath islandPath() const;
+
+    /// Replaces the content: the old view leaves with its transition and is deleted, the new one
+    /// (owned by this view from now on; may be null) enters with \p transition, laid out in
+    /// \p area (this widget's coordinates).
+    void setContent(QWidget *content, Transition transition, const QRect &area);
+    QWidget *content() const { return m_content.widget; }
+
+    /// Moves the animation forward as if \p elapsed had passed; for tests and benchmarks.
+    void advanceForTesting(Seconds elapsed) { advance(elapsed); }
+
+Q_SIGNALS:
+    /// The drawn outline changed (every animation frame, and on a new look).
+    void shapeChanged();
+    /// The animation came to rest.
+    void settled();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Piece {
+        QPointer<QWidget> widget;
+        Transition transition = Transition::None;
+        SpringValue presence;
+        QRect area;
+    };
+
+    void startFrames();
+    void onFrame();
+    void advance(Seconds elapsed);
+    void placePiece(Piece &piece);
+    QRect repaintBounds(const QRectF &island) const;
+    bool springsSettled() const;
+
+    IslandLook m_target;
+    SpringValue m_width;
+    SpringValue m_height;
+    SpringValue m_topRadius;
+    SpringValue m_bottomRadius;
+    SpringValue m_dropped;
+    Piece m_content;
+    std::vector<Piece> m_leaving;
+    QTimer m_frameTimer;
+    QElapsedTimer m_frameClock;
+    QRectF m_lastPainted;
+};
+
+} // namespace brimlet

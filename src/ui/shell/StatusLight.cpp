@@ -1,0 +1,90 @@
+#include "ui/shell/StatusLight.h"
+
+#include "ui/shell/BrimletStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace brimlet {
+namespace {
+
+constexpr double kCornerRadius = 1.5;
+constexpr double kGlowRadius = 3;
+constexpr double kOffOpacity = 0.2;
+constexpr double kGlowOpacity = 0.6;
+
+} // namespace
+
+StatusLight::StatusLight(double size, std::optional<QColor> tint, QWidget *parent)
+    : QWidget(parent)
+    , m_size(size)
+    , m_tint(std::move(tint))
+    , m_animation(new QVariantAnimation(this))
+{
+    m_animation->setDuration(120);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_shownOn = value.toDouble();
+        update();
+    });
+}
+
+void StatusLight::setOn(bool on)
+{
+    if (on == m_on) {
+        return;
+    }
+    m_on = on;
+    m_animation->stop();
+    m_animation->setStartValue(m_shownOn);
+    m_animation->setEndValue(on ? 1.0 : 0.0);
+    m_animation->start();
+}
+
+QColor StatusLight::tint() const
+{
+    return m_tint.value_or(BrimletStyle::accentColor(BrimletStyle::accentOf(this)));
+}
+
+QColor StatusLight::lampColor() const
+{
+    QColor color = tint();
+    color.setAlphaF(m_on ? 1.0f : float(kOffOpacity));
+    return color;
+}
+
+QSize StatusLight::sizeHint() const
+{
+    // Room for the glow around the lamp.
+    const int side = int(std::ceil(m_size + 2 * kGlowRadius));
+    return {side, side};
+}
+
+void StatusLight::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF lamp((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
+    const QColor base = tint();
+    if (m_shownOn > 0) {
+        // The glow: a few widening, fading outlines stand in for a blurred shadow.
+        for (int ring = 1; ring <= int(kGlowRadius); ++ring) {
+            QColor glow = base;
+            glow.setAlphaF(float(kGlowOpacity * m_shownOn * (1.0 - ring / (kGlowRadius + 1)) / 2));
+            QPainterPath halo;
+            halo.addRoundedRect(lamp.adjusted(-ring, -ring, ring, ring), kCornerRadius + ring,
+                                kCornerRadius + ring);
+            painter.fillPath(halo, glow);
+        }
+    }
+    QColor fill = base;
+    fill.setAlphaF(float(kOffOpacity + (1 - kOffOpacity) * m_shownOn));
+    QPainterPath shape;
+    shape.addRoundedRect(lamp, kCornerRadius, kCornerRadius);
+    painter.fillPath(shape, fill);
+}
+
+} // namespace brimlet

@@ -1,0 +1,7 @@
+# Views of the island, rendered on Qt's offscreen platform.
+file(GLOB_RECURSE BRIMLET_UI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
+if(BRIMLET_UI_TESTS AND TARGET brimlet_ui)
+    brimlet_add_tests(brimlet_ui_tests SOURCES ${BRIMLET_UI_TESTS}
+        LIBS brimlet_ui LABELS ui ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    brimlet_qt_defaults(brimlet_ui_tests)
+endif()
