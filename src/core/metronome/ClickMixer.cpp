@@ -28,8 +28,9 @@ bool ClickMixer::schedule(MetronomeSound sound, ClickAccent accent, std::int64_t
     if (written - read >= kQueueCapacity) {
         return false;
     }
-    m_queue[written % kQueueCapacity] = Command{samples.data(), static_cast<std::int64_t>(samples.size()),
-                                                frame, m_generation.load(std::memory_order_relaxed)};
+    m_queue[written % kQueueCapacity] =
+        Command{samples.data(), static_cast<std::int64_t>(samples.size()), frame,
+            m_generation.load(std::memory_order_relaxed)};
     m_written.store(written + 1, std::memory_order_release);
     return true;
 }
@@ -41,8 +42,8 @@ void ClickMixer::clear()
 
 void ClickMixer::setVolume(float volume)
 {
-    m_volume.store(std::isnan(volume) ? 0.0F : std::clamp(volume, 0.0F, 1.0F),
-                   std::memory_order_relaxed);
+    m_volume.store(
+        std::isnan(volume) ? 0.0F : std::clamp(volume, 0.0F, 1.0F), std::memory_order_relaxed);
 }
 
 void ClickMixer::reset()
@@ -113,8 +114,8 @@ void ClickMixer::render(std::span<float> output) noexcept
         const std::int64_t from = std::max(voice.frame, blockStart);
         const std::int64_t to = std::min(voiceEnd, blockEnd);
         for (std::int64_t frame = from; frame < to; ++frame) {
-            output[static_cast<std::size_t>(frame - blockStart)]
-                += voice.samples[frame - voice.frame];
+            output[static_cast<std::size_t>(frame - blockStart)] +=
+                voice.samples[frame - voice.frame];
         }
         if (voiceEnd > blockEnd) {
             m_voices[kept++] = voice;

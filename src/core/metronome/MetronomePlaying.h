@@ -19,8 +19,7 @@ class MetronomeStartError final : public std::runtime_error
 {
 public:
     explicit MetronomeStartError(MetronomeError error)
-        : std::runtime_error("the audio output could not be started")
-        , m_error(error)
+        : std::runtime_error("the audio output could not be started"), m_error(error)
     {
     }
     MetronomeError error() const { return m_error; }

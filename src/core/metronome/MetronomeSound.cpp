@@ -89,8 +89,8 @@ double MetronomeSounds::envelope(std::size_t index, std::size_t length, std::siz
         return 0;
     }
     const double fadeIn = std::min(static_cast<double>(index) / kFadeInLength, 1.0);
-    const double fadeOut
-        = static_cast<double>(length - 1 - index) / static_cast<double>(fadeOutLength);
+    const double fadeOut =
+        static_cast<double>(length - 1 - index) / static_cast<double>(fadeOutLength);
     return std::max(std::min(fadeIn, fadeOut), 0.0);
 }
 
@@ -117,8 +117,8 @@ std::optional<std::vector<float>> MetronomeSounds::samples(MetronomeSound sound,
         return std::nullopt;
     }
     const bool accented = accent == ClickAccent::Accented;
-    const std::size_t fadeOutLength
-        = sound == MetronomeSound::Beep ? kBeepFadeOutLength : kFadeOutLength;
+    const std::size_t fadeOutLength =
+        sound == MetronomeSound::Beep ? kBeepFadeOutLength : kFadeOutLength;
     std::vector<float> noise;
     if (sound == MetronomeSound::Hihat) {
         noise = hihatNoise(accented ? 7 : 3, count);
@@ -134,8 +134,8 @@ std::optional<std::vector<float>> MetronomeSounds::samples(MetronomeSound sound,
             break;
         case MetronomeSound::Woodblock: {
             const double frequency = accented ? 1600 : 1200;
-            value = (sine(frequency, t) + 0.5 * sine(2 * frequency, t)) / 1.5
-                * std::exp(-t / 0.008);
+            value =
+                (sine(frequency, t) + 0.5 * sine(2 * frequency, t)) / 1.5 * std::exp(-t / 0.008);
             break;
         }
         case MetronomeSound::Hihat:

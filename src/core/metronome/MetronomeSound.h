@@ -24,8 +24,11 @@ enum class ClickAccent {
 };
 
 inline constexpr std::array<MetronomeSound, 5> kAllMetronomeSounds = {
-    MetronomeSound::Click, MetronomeSound::Woodblock, MetronomeSound::Hihat,
-    MetronomeSound::Beep,  MetronomeSound::Silent,
+    MetronomeSound::Click,
+    MetronomeSound::Woodblock,
+    MetronomeSound::Hihat,
+    MetronomeSound::Beep,
+    MetronomeSound::Silent,
 };
 
 /// The stored text: "click", "woodblock", "hihat", "beep", "silent".

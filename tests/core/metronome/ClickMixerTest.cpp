@@ -16,8 +16,8 @@ struct Scheduled {
 };
 
 /// Renders \p total frames in blocks whose sizes cycle through \p sizes.
-std::vector<float> renderInBlocks(ClickMixer &mixer, std::size_t total,
-                                  const std::vector<std::size_t> &sizes)
+std::vector<float> renderInBlocks(
+    ClickMixer &mixer, std::size_t total, const std::vector<std::size_t> &sizes)
 {
     std::vector<float> output(total, -1.0F);
     std::size_t done = 0;
@@ -61,11 +61,22 @@ TEST(ClickMixerTest, PlacesEachClickOnItsFrameWhateverTheBlockSizes)
     const auto expected = expectedStream(clicks, kTotal);
 
     const std::vector<std::vector<std::size_t>> patterns = {
-        {1}, {2}, {3}, {7}, {64}, {127}, {128}, {480}, {1000}, {1024}, {4096}, {1, 4096, 333, 17},
+        {1},
+        {2},
+        {3},
+        {7},
+        {64},
+        {127},
+        {128},
+        {480},
+        {1000},
+        {1024},
+        {4096},
+        {1, 4096, 333, 17},
     };
     for (const auto &pattern : patterns) {
-        SCOPED_TRACE(testing::Message() << "first block size " << pattern.front()
-                                        << ", pattern of " << pattern.size());
+        SCOPED_TRACE(testing::Message()
+            << "first block size " << pattern.front() << ", pattern of " << pattern.size());
         ClickMixer mixer;
         for (const auto &click : clicks) {
             ASSERT_TRUE(mixer.schedule(click.sound, click.accent, click.frame));
@@ -92,8 +103,7 @@ TEST(ClickMixerTest, ClicksScheduledWhileRenderingLandOnTheirFrames)
     for (std::size_t done = 0; done < output.size(); done += 512) {
         const std::int64_t position = mixer.position().value_or(0);
         if (done % (512 * 20) == 0) {
-            const Scheduled click{MetronomeSound::Click, ClickAccent::Normal,
-                                  position + 4800};
+            const Scheduled click{MetronomeSound::Click, ClickAccent::Normal, position + 4800};
             ASSERT_TRUE(mixer.schedule(click.sound, click.accent, click.frame));
             clicks.push_back(click);
         }
@@ -116,7 +126,8 @@ TEST(ClickMixerTest, ClearSilencesWhatWasQueuedButNotWhatComesAfter)
     std::vector<float> rest(15000);
     mixer.render(rest);
     // Nothing of the first beep after the clear, nothing of the second, all of the third.
-    EXPECT_EQ(std::vector<float>(rest.begin(), rest.begin() + 4000), std::vector<float>(4000, 0.0F));
+    EXPECT_EQ(
+        std::vector<float>(rest.begin(), rest.begin() + 4000), std::vector<float>(4000, 0.0F));
     EXPECT_EQ(std::vector<float>(rest.begin() + 4000, rest.begin() + 4000 + 2880), click);
     EXPECT_EQ(std::count(rest.begin(), rest.end(), 0.0F), 15000 - 2880 + 2);
 
@@ -151,7 +162,11 @@ TEST(ClickMixerTest, VolumeScalesFromTheNextBlockAndIsClamped)
         float requested;
         float kept;
     } rows[] = {
-        {0.25F, 0.25F}, {0.0F, 0.0F}, {1.0F, 1.0F}, {1.5F, 1.0F}, {-0.2F, 0.0F},
+        {0.25F, 0.25F},
+        {0.0F, 0.0F},
+        {1.0F, 1.0F},
+        {1.5F, 1.0F},
+        {-0.2F, 0.0F},
         {std::numeric_limits<float>::quiet_NaN(), 0.0F},
         {std::numeric_limits<float>::infinity(), 1.0F},
     };
@@ -170,8 +185,8 @@ TEST(ClickMixerTest, RefusesSilenceAndAFullQueueAndCachesEachSoundOnce)
 
     for (std::size_t i = 0; i < ClickMixer::kQueueCapacity; ++i) {
         ASSERT_TRUE(mixer.schedule(MetronomeSound::Click,
-                                   i % 2 ? ClickAccent::Accented : ClickAccent::Normal,
-                                   static_cast<std::int64_t>(i) * 10));
+            i % 2 ? ClickAccent::Accented : ClickAccent::Normal,
+            static_cast<std::int64_t>(i) * 10));
     }
     EXPECT_FALSE(mixer.schedule(MetronomeSound::Click, ClickAccent::Normal, 0));
     EXPECT_EQ(mixer.cachedSoundCount(), 2U); // the two accents, apart

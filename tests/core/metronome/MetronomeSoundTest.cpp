@@ -41,7 +41,7 @@ TEST(MetronomeSoundsTest, BlocksHaveTheirLengthsStartAndEndSilentAndStayUnderThe
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(rawValue(row.sound))
-                     + (row.accent == ClickAccent::Accented ? " accented" : ""));
+            + (row.accent == ClickAccent::Accented ? " accented" : ""));
         const auto block = MetronomeSounds::samples(row.sound, row.accent);
         ASSERT_TRUE(block.has_value());
         ASSERT_EQ(block->size(), row.length);
@@ -57,7 +57,8 @@ TEST(MetronomeSoundsTest, BlocksHaveTheirLengthsStartAndEndSilentAndStayUnderThe
         EXPECT_EQ(MetronomeSounds::samples(row.sound, row.accent), block) << "not deterministic";
     }
     EXPECT_EQ(MetronomeSounds::samples(MetronomeSound::Silent, ClickAccent::Normal), std::nullopt);
-    EXPECT_EQ(MetronomeSounds::samples(MetronomeSound::Silent, ClickAccent::Accented), std::nullopt);
+    EXPECT_EQ(
+        MetronomeSounds::samples(MetronomeSound::Silent, ClickAccent::Accented), std::nullopt);
 }
 
 TEST(MetronomeSoundsTest, EnvelopeRisesOverOneMillisecondAndFallsToZeroAtTheEnd)
@@ -68,16 +69,11 @@ TEST(MetronomeSoundsTest, EnvelopeRisesOverOneMillisecondAndFallsToZeroAtTheEnd)
         std::size_t fadeOut;
         double gain;
     } rows[] = {
-        {0, 720, 96, 0.0},
-        {24, 720, 96, 0.5}, // half way up the 48-sample rise
-        {48, 720, 96, 1.0},
-        {300, 720, 96, 1.0},
-        {719 - 48, 720, 96, 0.5}, // half way down the fall
-        {719, 720, 96, 0.0},
-        {2879 - 120, 2880, 240, 0.5},
+        {0, 720, 96, 0.0}, {24, 720, 96, 0.5}, // half way up the 48-sample rise
+        {48, 720, 96, 1.0}, {300, 720, 96, 1.0}, {719 - 48, 720, 96, 0.5}, // half way down the fall
+        {719, 720, 96, 0.0}, {2879 - 120, 2880, 240, 0.5},
         {2, 20, 96, 2.0 / 48}, // a block shorter than both fades takes the smaller
-        {10, 20, 96, 9.0 / 96},
-        {20, 20, 96, 0.0}, // past the end
+        {10, 20, 96, 9.0 / 96}, {20, 20, 96, 0.0}, // past the end
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(testing::Message() << row.index << " of " << row.length);
@@ -108,19 +104,21 @@ TEST(MetronomeSoundsTest, HihatNoiseIsTheHalvedDifferenceOfAWrappingGenerator)
     float previous = 0;
     for (std::size_t i = 0; i < noise.size(); ++i) {
         // Done in 64 bits and reduced, so the wrap is checked rather than assumed.
-        state = static_cast<std::uint32_t>((std::uint64_t{state} * 1664525 + 1013904223) % (1ULL << 32));
+        state = static_cast<std::uint32_t>(
+            (std::uint64_t{state} * 1664525 + 1013904223) % (1ULL << 32));
         const float white = 2.0F * static_cast<float>(state / 4294967296.0) - 1.0F;
         EXPECT_FLOAT_EQ(noise[i], (white - previous) * 0.5F) << i;
         previous = white;
     }
     // The first state is 3 * 1664525 + 1013904223 without wrapping.
-    EXPECT_FLOAT_EQ(noise[0], (2.0F * static_cast<float>(1018897798.0 / 4294967296.0) - 1.0F) * 0.5F);
+    EXPECT_FLOAT_EQ(
+        noise[0], (2.0F * static_cast<float>(1018897798.0 / 4294967296.0) - 1.0F) * 0.5F);
 
     // Every hi-hat of one accent is the same; the accent uses another seed, longer and louder.
     const auto normal = *MetronomeSounds::samples(MetronomeSound::Hihat, ClickAccent::Normal);
     const auto accented = *MetronomeSounds::samples(MetronomeSound::Hihat, ClickAccent::Accented);
     EXPECT_NE(std::vector<float>(accented.begin(), accented.begin() + 100),
-              std::vector<float>(normal.begin(), normal.begin() + 100));
+        std::vector<float>(normal.begin(), normal.begin() + 100));
     const auto energy = [](const std::vector<float> &block) {
         double sum = 0;
         for (const float s : block) {
