@@ -1,22 +1,16 @@
 #include "core/awake/KeepAwakeModel.h"
 
 #include "core/awake/PowerAsserting.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 
 namespace brimlet {
-namespace {
-
-constexpr std::string_view kKeepAwakeDisplay = "keepAwakeDisplay";
-constexpr std::string_view kKeepAwakeWhileClaude = "keepAwakeWhileClaude";
-
-} // namespace
-
 KeepAwakeModel::KeepAwakeModel(
     SettingsStore &settings, PowerAsserting &power, Clock &clock, Scheduler &scheduler)
     : m_settings(settings), m_power(power), m_clock(clock), m_scheduler(scheduler)
 {
-    m_state.keepsDisplayOn = m_settings.boolValue(kKeepAwakeDisplay);
-    m_state.whileClaudeWorks = m_settings.boolValue(kKeepAwakeWhileClaude);
+    m_state.keepsDisplayOn = m_settings.boolValue(SettingsKeys::keepAwakeDisplay);
+    m_state.whileClaudeWorks = m_settings.boolValue(SettingsKeys::keepAwakeWhileClaude);
     m_settingsConnection = m_settings.onChange([this](const std::string &) { applySettings(); });
 }
 
@@ -37,7 +31,7 @@ void KeepAwakeModel::setClaudeIsWorking(bool working)
 
 void KeepAwakeModel::setWhileClaudeWorks(bool allowed)
 {
-    m_settings.set(kKeepAwakeWhileClaude, allowed);
+    m_settings.set(SettingsKeys::keepAwakeWhileClaude, allowed);
 }
 
 void KeepAwakeModel::start(std::optional<Seconds> duration)
@@ -95,8 +89,8 @@ void KeepAwakeModel::apply()
 
 void KeepAwakeModel::applySettings()
 {
-    const bool display = m_settings.boolValue(kKeepAwakeDisplay);
-    const bool whileClaude = m_settings.boolValue(kKeepAwakeWhileClaude);
+    const bool display = m_settings.boolValue(SettingsKeys::keepAwakeDisplay);
+    const bool whileClaude = m_settings.boolValue(SettingsKeys::keepAwakeWhileClaude);
     if (display == m_state.keepsDisplayOn && whileClaude == m_state.whileClaudeWorks) {
         return;
     }

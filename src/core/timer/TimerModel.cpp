@@ -2,6 +2,7 @@
 
 #include "core/HapticFeedback.h"
 #include "core/SoundPlaying.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "core/timer/TimerLengths.h"
 #include "core/timer/TimerNotifying.h"
@@ -9,13 +10,6 @@
 #include <algorithm>
 
 namespace brimlet {
-namespace {
-
-constexpr std::string_view kTimerSound = "timerSound";
-constexpr std::string_view kTimerNotifications = "timerNotifications";
-
-} // namespace
-
 TimerModel::TimerModel(TimerNotifying *notifier, SettingsStore &settings, Clock &clock,
     Scheduler &scheduler, SoundPlaying &sound, HapticFeedback &haptic)
     : m_notifier(notifier), m_settings(settings), m_clock(clock), m_scheduler(scheduler),
@@ -64,7 +58,7 @@ void TimerModel::restart()
 void TimerModel::start(Seconds duration)
 {
     clearDone();
-    if (m_settings.boolValue(kTimerNotifications) && m_notifier) {
+    if (m_settings.boolValue(SettingsKeys::timerNotifications) && m_notifier) {
         m_notifier->requestPermission();
     }
     setCountdown(Countdown(duration, m_clock.now()));
@@ -149,10 +143,10 @@ void TimerModel::finishIfDue()
         onStateChange();
     }
     setShowingDone(true);
-    if (const auto sound = m_settings.textValue(kTimerSound); sound && *sound != "None") {
+    if (const auto sound = m_settings.textValue(SettingsKeys::timerSound); sound && *sound != "None") {
         m_sound.play(*sound);
     }
-    if (m_settings.boolValue(kTimerNotifications) && m_notifier) {
+    if (m_settings.boolValue(SettingsKeys::timerNotifications) && m_notifier) {
         m_notifier->timerFinished(duration);
     }
     m_alertTask = m_scheduler.after(kDoneAlertDuration, [this] {

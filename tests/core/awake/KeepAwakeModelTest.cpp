@@ -1,6 +1,7 @@
 #include "core/awake/KeepAwakeModel.h"
 
 #include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
 #include "support/FakePowerAsserting.h"
 #include "support/ManualScheduler.h"
 
@@ -22,7 +23,7 @@ class KeepAwakeModelTest : public ::testing::Test
 protected:
     KeepAwakeModelTest()
     {
-        settings.registerDefaults({{"keepAwakeDisplay", false}, {"keepAwakeWhileClaude", true}});
+        SettingsKeys::registerDefaults(settings);
     }
 
     KeepAwakeModel &makeModel()
@@ -43,7 +44,7 @@ protected:
 
 TEST_F(KeepAwakeModelTest, CreatingTheModelReadsSettingsButTakesNoHold)
 {
-    settings.set("keepAwakeDisplay", true);
+    settings.set(SettingsKeys::keepAwakeDisplay, true);
     auto &keepAwake = makeModel();
     EXPECT_TRUE(keepAwake.state().keepsDisplayOn);
     EXPECT_TRUE(keepAwake.whileClaudeWorks());
@@ -75,7 +76,7 @@ TEST_F(KeepAwakeModelTest, PresetHoldTicksUntilItExpiresThenReleases)
 
 TEST_F(KeepAwakeModelTest, HoldUntilStoppedKeepsTickingAndStopHandsOverToTheAgent)
 {
-    settings.set("keepAwakeDisplay", true);
+    settings.set(SettingsKeys::keepAwakeDisplay, true);
     auto &keepAwake = makeModel();
     keepAwake.setClaudeIsWorking(true);
     EXPECT_EQ(power.current(), kAgent);
@@ -118,25 +119,25 @@ TEST_F(KeepAwakeModelTest, AgentHoldFollowsItsSetting)
     EXPECT_EQ(power.current(), kAgent);
 
     keepAwake.setWhileClaudeWorks(false);
-    EXPECT_EQ(settings.storedValue("keepAwakeWhileClaude"), SettingValue(false));
+    EXPECT_EQ(settings.storedValue(SettingsKeys::keepAwakeWhileClaude), SettingValue(false));
     EXPECT_FALSE(keepAwake.whileClaudeWorks());
     EXPECT_EQ(power.current(), std::nullopt);
 
-    settings.set("keepAwakeWhileClaude", true);
+    settings.set(SettingsKeys::keepAwakeWhileClaude, true);
     EXPECT_EQ(power.current(), kAgent);
 
     // The display setting does not touch an agent hold, but re-takes a manual one.
     const auto applied = power.applied.size();
-    settings.set("keepAwakeDisplay", true);
+    settings.set(SettingsKeys::keepAwakeDisplay, true);
     EXPECT_EQ(power.applied.size(), applied);
     keepAwake.start(3600s);
     EXPECT_EQ(power.current(), kManualWithDisplay);
-    settings.set("keepAwakeDisplay", false);
+    settings.set(SettingsKeys::keepAwakeDisplay, false);
     EXPECT_EQ(power.current(), kManual);
 
     // Unrelated settings changes are not changes of the model.
     changes = 0;
-    settings.set("timerSound", "Ping");
+    settings.set(SettingsKeys::timerSound, "Ping");
     EXPECT_EQ(changes, 0);
 }
 
@@ -183,7 +184,7 @@ TEST_F(KeepAwakeModelTest, ShutdownSequenceLeavesNothingHeld)
     EXPECT_EQ(power.current(), std::nullopt);
     model.reset();
     EXPECT_EQ(scheduler.pendingCount(), 0u);
-    settings.set("keepAwakeDisplay", true); // must not reach the destroyed model
+    settings.set(SettingsKeys::keepAwakeDisplay, true); // must not reach the destroyed model
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/timer/TimerModel.h"
 
 #include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
 #include "support/FakeHapticFeedback.h"
 #include "support/FakeSoundPlayer.h"
 #include "support/FakeTimerNotifier.h"
@@ -22,8 +23,7 @@ class TimerModelTest : public ::testing::Test
 protected:
     TimerModelTest()
     {
-        settings.registerDefaults(
-            {{"timerSound", std::string("Glass")}, {"timerNotifications", true}});
+        SettingsKeys::registerDefaults(settings);
         presentationConnection = model->onPresentationChange.connect([this] {
             ++presentationChanges;
             log.push_back("presentation");
@@ -117,8 +117,8 @@ TEST_F(TimerModelTest, FinishRunsItsEffectsInOrderAtTheEndTime)
 
 TEST_F(TimerModelTest, SettingsSilenceTheSoundAndTheNotifications)
 {
-    settings.set("timerSound", "None");
-    settings.set("timerNotifications", false);
+    settings.set(SettingsKeys::timerSound, "None");
+    settings.set(SettingsKeys::timerNotifications, false);
     model->start();
     scheduler.advance(300s);
     EXPECT_TRUE(model->isShowingDone());
@@ -127,7 +127,7 @@ TEST_F(TimerModelTest, SettingsSilenceTheSoundAndTheNotifications)
     EXPECT_TRUE(notifier.finished.empty());
 
     // A sound setting that is not a text plays nothing either.
-    settings.set("timerSound", 3);
+    settings.set(SettingsKeys::timerSound, 3);
     model->start();
     scheduler.advance(300s);
     EXPECT_TRUE(sound.played.empty());
