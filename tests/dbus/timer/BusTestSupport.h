@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+
+/// Spins the event loop until \p done or a generous deadline.
+inline bool waitFor(const std::function<bool()> &done, int deadlineMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < deadlineMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+/// Lets the event loop run for a moment, to show that something does not happen.
+inline void settle(int milliseconds = 200)
+{
+    waitFor([] { return false; }, milliseconds);
+}
+
+/// A service written for a test: registered under a well-known name on its own connection to
+/// the test's private bus, answering each call through a handler.
+class FakeBusService : public QDBusVirtualObject
+{
+public:
+    using Handler = std::function<void(const QDBusMessage &call, QDBusConnection &bus)>;
+
+    FakeBusService(QString name, QString path, Handler handler)
+        : m_name(std::move(name)), m_connectionName(QStringLiteral("fake:") + m_name),
+          m_handler(std::move(handler))
+    {
+        m_bus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName));
+        m_registered = m_bus->isConnected() && m_bus->registerVirtualObject(path, this)
+            && m_bus->registerService(m_name);
+    }
+    ~FakeBusService() override
+    {
+        m_bus->unregisterService(m_name);
+        m_bus.reset();
+        QDBusConnection::disconnectFromBus(m_connectionName);
+    }
+
+    bool isRegistered() const { return m_registered; }
+
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        std::lock_guard lock(m_mutex);
+        QDBusConnection bus(connection);
+        m_handler(message, bus);
+        return true;
+    }
+
+    /// Guards what the handler records, in case the bus delivers on another thread.
+    std::mutex &mutex() { return m_mutex; }
+
+private:
+    QString m_name;
+    QString m_connectionName;
+    Handler m_handler;
+    std::unique_ptr<QDBusConnection> m_bus;
+    bool m_registered = false;
+    std::mutex m_mutex;
+};
+
+} // namespace brimlet

@@ -1,0 +1,44 @@
+#include "platform/sound/CanberraSoundPlayer.h"
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace {
+
+TEST(CanberraSoundPlayerTest, StoredNamesMapToThemeEventsAndOnlyPlainIdsPassThrough)
+{
+    const struct {
+        const char *name;
+        std::optional<std::string> event;
+    } rows[] = {
+        {"Glass", "complete"},
+        {"Ping", "message-new-instant"},
+        {"Hero", "alarm-clock-elapsed"},
+        {"Submarine", "bell"},
+        {"None", std::nullopt},
+        {"dialog-warning", "dialog-warning"},
+        {"bell2", "bell2"},
+        // Anything that could steer the theme's file lookup is refused.
+        {"../../etc/passwd", std::nullopt},
+        {"complete/../bell", std::nullopt},
+        {"Basso", std::nullopt},
+        {"bell.oga", std::nullopt},
+        {"bell ", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CanberraSoundPlayer::themeEvent(row.name), row.event);
+    }
+}
+
+TEST(CanberraSoundPlayerTest, PlayingWithoutASoundServerIsSilent)
+{
+    CanberraSoundPlayer player;
+    player.play("Glass");
+    player.play("None");
+    player.play("no-such-event");
+}
+
+} // namespace
+} // namespace brimlet
