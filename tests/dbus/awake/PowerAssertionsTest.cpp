@@ -129,11 +129,15 @@ const QStringList kKeepAwakeInhibit{QStringLiteral("sleep"), QStringLiteral("Bri
 const QStringList kAgentInhibit{QStringLiteral("sleep"), QStringLiteral("Brimlet"),
     QStringLiteral("Brimlet: Claude Code is working"), QStringLiteral("block")};
 
-class PowerAssertionsTest : public ::testing::Test
+class PowerAssertionsTest : public BusTest
 {
 protected:
     void SetUp() override
     {
+        BusTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         ASSERT_TRUE(login.service.isRegistered());
         ASSERT_TRUE(screenSaver.service.isRegistered());
     }
@@ -219,7 +223,9 @@ TEST_F(PowerAssertionsTest, RefusedHoldIsSkippedAndTheNextChangeTriesAgain)
     EXPECT_EQ(login.calls()[0], kAgentInhibit);
 }
 
-TEST(PowerAssertionsWithoutServicesTest, HoldFailsQuietly)
+using PowerAssertionsWithoutServicesTest = BusTest;
+
+TEST_F(PowerAssertionsWithoutServicesTest, HoldFailsQuietly)
 {
     PowerAssertions power(QDBusConnection::sessionBus(), QDBusConnection::sessionBus());
     power.apply(KeepAwakeHold{true, KeepAwakeHold::Reason::Manual});

@@ -33,6 +33,18 @@ inline void settle(int milliseconds = 200)
     waitFor([] { return false; }, milliseconds);
 }
 
+/// Tests that talk over the private session bus the test runner starts for them.
+class BusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected()) {
+            GTEST_SKIP() << "no session bus: run under dbus-run-session";
+        }
+    }
+};
+
 /// A service written for a test: registered under a well-known name on its own connection to
 /// the test's private bus, answering each call through a handler.
 class FakeBusService : public QDBusVirtualObject

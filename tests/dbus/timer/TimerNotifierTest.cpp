@@ -64,7 +64,9 @@ private:
     std::vector<Notice> m_notices;
 };
 
-TEST(TimerNotifierTest, PostsTheNoticeAndReplacesTheOneBefore)
+using TimerNotifierTest = BusTest;
+
+TEST_F(TimerNotifierTest, PostsTheNoticeAndReplacesTheOneBefore)
 {
     FakeNotifications daemon;
     ASSERT_TRUE(daemon.service.isRegistered());
@@ -92,7 +94,7 @@ TEST(TimerNotifierTest, PostsTheNoticeAndReplacesTheOneBefore)
     EXPECT_EQ(notices[1].body, QStringLiteral("Your 1 hr, 30 min timer finished."));
 }
 
-TEST(TimerNotifierTest, WithoutAServiceNothingIsShownAndNothingBreaks)
+TEST_F(TimerNotifierTest, WithoutAServiceNothingIsShownAndNothingBreaks)
 {
     TimerNotifier notifier;
     notifier.requestPermission();
@@ -109,7 +111,7 @@ TEST(TimerNotifierTest, WithoutAServiceNothingIsShownAndNothingBreaks)
     EXPECT_EQ(daemon.notices()[0].body, QStringLiteral("Your 1 min timer finished."));
 }
 
-TEST(TimerNotifierTest, NotifierDestroyedBeforeTheAnswerIsHarmless)
+TEST_F(TimerNotifierTest, NotifierDestroyedBeforeTheAnswerIsHarmless)
 {
     FakeNotifications daemon;
     {
@@ -120,7 +122,7 @@ TEST(TimerNotifierTest, NotifierDestroyedBeforeTheAnswerIsHarmless)
     settle();
 }
 
-TEST(TimerNotifierTest, TimerModelNamesTheWholeExtendedLength)
+TEST_F(TimerNotifierTest, TimerModelNamesTheWholeExtendedLength)
 {
     FakeNotifications daemon;
     TimerNotifier notifier;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace brimlet {
 namespace {
 
@@ -32,12 +35,24 @@ TEST(CanberraSoundPlayerTest, StoredNamesMapToThemeEventsAndOnlyPlainIdsPassThro
     }
 }
 
-TEST(CanberraSoundPlayerTest, PlayingWithoutASoundServerIsSilent)
+TEST(CanberraSoundPlayerTest, PlayingWithoutASoundOutputIsSilent)
 {
-    CanberraSoundPlayer player;
-    player.play("Glass");
-    player.play("None");
-    player.play("no-such-event");
+    // A driver that does not exist stands for a machine with no way to play sound, and keeps the
+    // test from starting a sound server.
+    const char *previous = std::getenv("CANBERRA_DRIVER");
+    const std::string saved = previous ? previous : "";
+    ::setenv("CANBERRA_DRIVER", "missing", 1);
+    {
+        CanberraSoundPlayer player;
+        player.play("Glass");
+        player.play("None");
+        player.play("no-such-event");
+    }
+    if (previous) {
+        ::setenv("CANBERRA_DRIVER", saved.c_str(), 1);
+    } else {
+        ::unsetenv("CANBERRA_DRIVER");
+    }
 }
 
 } // namespace
