@@ -4,6 +4,7 @@
 add_executable(brimlet_timer_dbus_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/dbus/timer/DbusTestMain.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/dbus/timer/TimerNotifierTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/dbus/timer/TimerNotifierDunstTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/dbus/awake/PowerAssertionsTest.cpp)
 target_include_directories(brimlet_timer_dbus_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/dbus)
 target_link_libraries(brimlet_timer_dbus_tests PRIVATE brimlet_test_support brimlet_platform Qt6::Core Qt6::DBus)
