@@ -125,7 +125,10 @@ bool MetronomeEngine::Output::open()
     pa_buffer_attr attributes;
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatency, &kSampleSpec));
-    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    // Without prebuffering the stream never pauses on an underrun: the server plays silence
+    // and drops what arrives late, so every later click still lands on its own sample of real
+    // time instead of the whole stream slipping behind.
+    attributes.prebuf = 0;
     attributes.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestSize, &kSampleSpec));
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(

@@ -1,0 +1,385 @@
+#include "platform/metronome/MetronomeEngine.h"
+
+#include "core/metronome/MetronomeModel.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "platform/QtScheduler.h"
+#include "platform/SystemClock.h"
+#include "support/FakeSleepNotifier.h"
+#include "support/TemporaryFolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace brimlet {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Spins the event loop until \p done or the deadline.
+template <typename Predicate> bool waitFor(Predicate done, int deadlineMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < deadlineMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+void spin(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    waitFor([&] { return timer.elapsed() >= milliseconds; }, milliseconds + 1000);
+}
+
+/// A private sound server with two null sinks at 48 000 Hz mono float, so what a stream plays
+/// comes out of the sink's monitor sample for sample.
+class SoundServer
+{
+public:
+    static constexpr const char *kSink = "brimlet_test";
+    static constexpr const char *kOtherSink = "brimlet_other";
+
+    SoundServer() : m_folder("pa")
+    {
+        const QString dir = QString::fromStdString(m_folder.path().string());
+        m_address = QStringLiteral("unix:") + dir + QStringLiteral("/native");
+        const std::string script = "load-module module-null-sink sink_name=" + std::string(kSink)
+            + " format=float32le rate=48000 channels=1\n"
+              "load-module module-null-sink sink_name="
+            + kOtherSink
+            + " format=float32le rate=48000 channels=1\n"
+              "load-module module-native-protocol-unix auth-anonymous=1 socket="
+            + m_folder.path().string() + "/native\nset-default-sink " + kSink + "\n";
+        const auto scriptPath = m_folder.write("server.pa", script);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "PULSE_RUNTIME_PATH",
+                 "PULSE_STATE_PATH"}) {
+            environment.insert(QString::fromLatin1(name), dir);
+        }
+        environment.remove(QStringLiteral("PULSE_SERVER"));
+        m_server.setProcessEnvironment(environment);
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        // Root is refused only in system mode; a per-user server in a private folder is fine.
+        m_server.start(QStringLiteral("pulseaudio"),
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                QStringLiteral("--system=false"), QStringLiteral("--exit-idle-time=-1"),
+                QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
+                QStringLiteral("-F"), QString::fromStdString(scriptPath.string())});
+        if (!m_server.waitForStarted(5000)) {
+            m_problem = "pulseaudio could not be run: " + m_server.errorString().toStdString();
+            return;
+        }
+        const bool ready = waitFor([&] {
+            return m_server.state() != QProcess::Running || pactl({QStringLiteral("info")}).ok;
+        });
+        if (!ready || m_server.state() != QProcess::Running) {
+            m_problem = "pulseaudio did not start: "
+                + QString::fromLocal8Bit(m_server.readAll()).toStdString();
+        }
+    }
+
+    ~SoundServer() { stopServer(); }
+
+    /// Empty when the server runs.
+    const std::string &problem() const { return m_problem; }
+    const QString &address() const { return m_address; }
+
+    struct Result {
+        bool ok = false;
+        QString output;
+    };
+    Result pactl(const QStringList &arguments) const
+    {
+        QProcess process;
+        process.start(QStringLiteral("pactl"),
+            QStringList{QStringLiteral("--server=") + m_address} + arguments);
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+            QString::fromLocal8Bit(process.readAllStandardOutput())};
+    }
+
+    void stopServer()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+
+private:
+    TemporaryFolder m_folder;
+    QString m_address;
+    QProcess m_server;
+    std::string m_problem;
+};
+
+/// Records a sink's monitor as 48 000 Hz mono floats.
+class MonitorRecording
+{
+public:
+    MonitorRecording(const SoundServer &server, const char *sink)
+    {
+        m_process.start(QStringLiteral("parec"),
+            {QStringLiteral("--server=") + server.address(),
+                QStringLiteral("--device=") + QString::fromLatin1(sink)
+                    + QStringLiteral(".monitor"),
+                QStringLiteral("--format=float32le"), QStringLiteral("--rate=48000"),
+                QStringLiteral("--channels=1"), QStringLiteral("--raw"),
+                QStringLiteral("--latency-msec=20")});
+    }
+    ~MonitorRecording()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    /// Waits until the monitor delivers samples.
+    bool waitUntilRecording()
+    {
+        return waitFor([&] {
+            m_process.waitForReadyRead(10);
+            m_data += m_process.readAllStandardOutput();
+            return !m_data.isEmpty();
+        });
+    }
+
+    std::vector<float> stop()
+    {
+        m_process.waitForReadyRead(50);
+        m_data += m_process.readAllStandardOutput();
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+        m_data += m_process.readAllStandardOutput();
+        std::vector<float> samples(static_cast<std::size_t>(m_data.size()) / sizeof(float));
+        std::memcpy(samples.data(), m_data.constData(), samples.size() * sizeof(float));
+        return samples;
+    }
+
+    /// Keeps the pipe drained while the test waits.
+    void collect() { m_data += m_process.readAllStandardOutput(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_data;
+};
+
+/// Where each sound starts: the sample before the first non-zero one after a silence.
+std::vector<std::int64_t> onsets(const std::vector<float> &samples)
+{
+    std::vector<std::int64_t> result;
+    std::size_t silent = 4800;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == 0.0F) {
+            ++silent;
+            continue;
+        }
+        if (silent >= 4800) {
+            result.push_back(static_cast<std::int64_t>(i) - 1);
+        }
+        silent = 0;
+    }
+    return result;
+}
+
+class MetronomeEngineTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "tests";
+            static char *argv[] = {name, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        m_server = std::make_unique<SoundServer>();
+        if (!m_server->problem().empty()) {
+            GTEST_SKIP() << "no sound server for this test: " << m_server->problem();
+        }
+        setenv("PULSE_SERVER", m_server->address().toLocal8Bit().constData(), 1);
+    }
+    void TearDown() override { unsetenv("PULSE_SERVER"); }
+
+    std::unique_ptr<SoundServer> m_server;
+};
+
+TEST_F(MetronomeEngineTest, ModelClicksLandExactlyOneBeatApartAt120Bpm)
+{
+    MonitorRecording recording(*m_server, SoundServer::kSink);
+    ASSERT_TRUE(recording.waitUntilRecording());
+
+    MemorySettingsStore settings;
+    SettingsKeys::registerDefaults(settings);
+    settings.set("metronomeVolume", 1.0);
+    SystemClock clock;
+    QtScheduler scheduler;
+    FakeSleepNotifier sleep;
+    MetronomeEngine engine;
+    MetronomeModel model(settings, engine, scheduler, clock, sleep);
+    model.start();
+    ASSERT_TRUE(model.isRunning());
+    // Seven beats, while the main thread keeps busy between loop passes.
+    QElapsedTimer timer;
+    timer.start();
+    waitFor([&] {
+        recording.collect();
+        return timer.elapsed() > 3300;
+    });
+    model.stop();
+    spin(200);
+    const auto samples = recording.stop();
+
+    const auto found = onsets(samples);
+    ASSERT_GE(found.size(), 6U) << "recorded " << samples.size() << " samples";
+    const auto normal = *MetronomeSounds::samples(MetronomeSound::Click, ClickAccent::Normal);
+    const auto accented = *MetronomeSounds::samples(MetronomeSound::Click, ClickAccent::Accented);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            EXPECT_EQ(found[i] - found[i - 1], 24000);
+        }
+        // The click arrives as it was synthesized: the downbeat accented, in 4/4.
+        const auto &expected = i % 4 == 0 ? accented : normal;
+        ASSERT_LE(static_cast<std::size_t>(found[i]) + expected.size(), samples.size());
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            ASSERT_NEAR(samples[static_cast<std::size_t>(found[i]) + k], expected[k], 1e-6) << k;
+        }
+    }
+}
+
+TEST_F(MetronomeEngineTest, OpensNothingUntilStartAndKeepsItsWriteAheadUnderTheLead)
+{
+    MetronomeEngine engine;
+    EXPECT_EQ(engine.currentSample(), std::nullopt);
+    EXPECT_TRUE(m_server
+                    ->pactl({QStringLiteral("list"), QStringLiteral("short"),
+                        QStringLiteral("sink-inputs")})
+                    .output.trimmed()
+                    .isEmpty());
+
+    const std::int64_t first = engine.start();
+    EXPECT_GE(first, MetronomeEngine::kStartLead);
+    EXPECT_LT(first, MetronomeEngine::kStartLead + 2400);
+    std::int64_t latency = 0;
+    ASSERT_TRUE(waitFor([&] {
+        latency = std::max(latency, engine.outputLatency());
+        return engine.currentSample().value_or(0) > 48000;
+    }));
+    EXPECT_GT(latency, 0);
+    EXPECT_LT(latency, MetronomeEngine::kStartLead / 2);
+    // Starting again while playing keeps the timeline.
+    const std::int64_t again = engine.start();
+    EXPECT_GT(again, 48000 + MetronomeEngine::kStartLead);
+
+    engine.stop();
+    EXPECT_EQ(engine.currentSample(), std::nullopt);
+    EXPECT_TRUE(waitFor([&] {
+        return m_server
+            ->pactl(
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+            .output.trimmed()
+            .isEmpty();
+    }));
+}
+
+TEST_F(MetronomeEngineTest, StopDiscardsClicksNotYetPlayed)
+{
+    MonitorRecording recording(*m_server, SoundServer::kSink);
+    ASSERT_TRUE(recording.waitUntilRecording());
+    MetronomeEngine engine;
+    engine.setVolume(1.0F);
+    const std::int64_t first = engine.start();
+    engine.schedule(MetronomeSound::Beep, ClickAccent::Normal, first + 24000);
+    spin(100);
+    engine.stop();
+    spin(800);
+    const auto samples = recording.stop();
+    EXPECT_TRUE(onsets(samples).empty());
+}
+
+TEST_F(MetronomeEngineTest, ReportsAMovedStreamAndALostServerOnTheMainThread)
+{
+    MetronomeEngine engine;
+    int changes = 0;
+    bool onMainThread = true;
+    const auto connection = engine.onConfigurationChange([&] {
+        ++changes;
+        onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+    });
+    engine.start();
+    QString input;
+    ASSERT_TRUE(waitFor([&] {
+        input = m_server
+                    ->pactl({QStringLiteral("list"), QStringLiteral("short"),
+                        QStringLiteral("sink-inputs")})
+                    .output.section(QLatin1Char('\t'), 0, 0)
+                    .trimmed();
+        return !input.isEmpty();
+    }));
+    ASSERT_TRUE(m_server
+                    ->pactl({QStringLiteral("move-sink-input"), input,
+                        QString::fromLatin1(SoundServer::kOtherSink)})
+                    .ok);
+    ASSERT_TRUE(waitFor([&] { return changes > 0; }));
+    EXPECT_TRUE(onMainThread);
+    spin(100);
+    EXPECT_EQ(changes, 1);
+
+    // As the model does: stop and start again, then lose the server.
+    engine.stop();
+    engine.start();
+    m_server->stopServer();
+    ASSERT_TRUE(waitFor([&] { return changes > 1; }));
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(onMainThread);
+
+    // With the server gone, starting fails and stopping is harmless.
+    engine.stop();
+    EXPECT_THROW(engine.start(), MetronomeStartError);
+    engine.stop();
+    spin(100);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(MetronomeEngineWithoutServerTest, StartFailsWithEngineFailed)
+{
+    TemporaryFolder folder("no-server");
+    setenv("PULSE_SERVER", ("unix:" + (folder / "missing").string()).c_str(), 1);
+    MetronomeEngine engine;
+    engine.schedule(MetronomeSound::Click, ClickAccent::Normal, 4800); // harmless before start
+    try {
+        engine.start();
+        ADD_FAILURE() << "start() should fail without a server";
+    } catch (const MetronomeStartError &error) {
+        EXPECT_EQ(error.error(), MetronomeError::EngineFailed);
+    }
+    EXPECT_EQ(engine.currentSample(), std::nullopt);
+    EXPECT_EQ(engine.outputLatency(), 0);
+    engine.stop();
+    unsetenv("PULSE_SERVER");
+}
+
+} // namespace
+} // namespace brimlet

@@ -1,0 +1,115 @@
+#include "platform/metronome/LogindSleepNotifier.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace {
+
+template <typename Predicate> bool waitFor(Predicate done, int deadlineMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < deadlineMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+/// A private message bus standing in for the system bus.
+class LogindSleepNotifierTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "tests";
+            static char *argv[] = {name, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1")});
+        const bool started = m_daemon.waitForStarted(5000) && waitFor([&] {
+            m_daemon.waitForReadyRead(10);
+            return m_daemon.canReadLine() || m_daemon.state() != QProcess::Running;
+        });
+        if (!started || !m_daemon.canReadLine()) {
+            GTEST_SKIP() << "no private message bus: dbus-daemon did not start";
+        }
+        m_address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
+    }
+
+    void TearDown() override
+    {
+        for (const QString &name : m_names) {
+            QDBusConnection::disconnectFromBus(name);
+        }
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+
+    QDBusConnection connect(const QString &name)
+    {
+        m_names.push_back(name);
+        return QDBusConnection::connectToBus(m_address, name);
+    }
+
+    static void sendPrepareForSleep(QDBusConnection &bus, bool starting)
+    {
+        QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
+        message << starting;
+        bus.send(message);
+        bus.interface()->isServiceRegistered(
+            QStringLiteral("org.freedesktop.DBus")); // a round trip
+    }
+
+    QProcess m_daemon;
+    QString m_address;
+    QStringList m_names;
+};
+
+TEST_F(LogindSleepNotifierTest, AnnouncesSleepFromLogindOnly)
+{
+    QDBusConnection logind = connect(QStringLiteral("logind"));
+    QDBusConnection intruder = connect(QStringLiteral("intruder"));
+    ASSERT_TRUE(logind.isConnected());
+    ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+
+    LogindSleepNotifier notifier(connect(QStringLiteral("watcher")));
+    int sleeps = 0;
+    const auto connection = notifier.onWillSleep([&] { ++sleeps; });
+
+    sendPrepareForSleep(intruder, true); // not logind: ignored
+    sendPrepareForSleep(logind, false); // waking up: nothing to do
+    sendPrepareForSleep(logind, true);
+    ASSERT_TRUE(waitFor([&] { return sleeps > 0; }));
+    QElapsedTimer settle;
+    settle.start();
+    waitFor([&] { return settle.elapsed() > 200; });
+    EXPECT_EQ(sleeps, 1);
+}
+
+TEST(LogindSleepNotifierWithoutBusTest, StaysSilentWithoutABus)
+{
+    LogindSleepNotifier notifier(QDBusConnection(QStringLiteral("nothing")));
+    int sleeps = 0;
+    const auto connection = notifier.onWillSleep([&] { ++sleeps; });
+    EXPECT_EQ(sleeps, 0);
+}
+
+} // namespace
+} // namespace brimlet
