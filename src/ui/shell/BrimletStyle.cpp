@@ -1,6 +1,7 @@
 #include "ui/shell/BrimletStyle.h"
 
-#include <QFontDatabase>
+#include "platform/QtTextMeasure.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -85,13 +86,8 @@ QColor urgentColor(Accent accent)
 
 QFont monospacedFont(double size, QFont::Weight weight)
 {
-    QFont font(QStringLiteral("JetBrains Mono"));
-    if (!QFontDatabase::hasFamily(font.family())) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    }
-    font.setStyleHint(QFont::Monospace);
-    // Design sizes are in points of the island, which are device-independent pixels here.
-    font.setPixelSize(std::max(1, int(std::lround(size))));
+    // The same font the island's text measurements use, so drawn text and wings agree.
+    QFont font = QtTextMeasure::font({{}, size, FontWeight::Regular, true});
     font.setWeight(weight);
     return font;
 }

@@ -1,0 +1,445 @@
+#include "platform/shell/EwmhWindowSystem.h"
+
+#include "platform/shell/ScreenCoordinates.h"
+
+#include <QGuiApplication>
+#include <QObject>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <set>
+#include <unistd.h>
+
+namespace brimlet {
+namespace {
+
+constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+
+template <typename Reply>
+struct Freed {
+    Reply *reply = nullptr;
+    ~Freed() { std::free(reply); }
+    Reply *operator->() const { return reply; }
+    explicit operator bool() const { return reply != nullptr; }
+};
+
+bool hasAtom(const xcb_ewmh_get_atoms_reply_t &atoms, xcb_atom_t atom)
+{
+    return std::find(atoms.atoms, atoms.atoms + atoms.atoms_len, atom) != atoms.atoms + atoms.atoms_len;
+}
+
+double pixelRatio()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? primary->devicePixelRatio() : 1.0;
+}
+
+} // namespace
+
+struct EwmhWindowSystem::Impl {
+    xcb_connection_t *connection = nullptr;
+    xcb_ewmh_connection_t ewmh{};
+    bool hasEwmh = false;
+    int screenNumber = 0;
+    xcb_window_t root = 0;
+    xcb_atom_t compositorSelection = XCB_ATOM_NONE;
+    std::unique_ptr<QObject> context;
+    QSocketNotifier *notifier = nullptr;
+    Signal<> arrangementChanged;
+    Signal<> workAreaChanged;
+    std::set<xcb_window_t> watchedClients;
+    xcb_window_t keptAbove = 0;
+    bool drainQueued = false;
+
+    bool isConnected() const { return connection && hasEwmh; }
+
+    void queueDrain()
+    {
+        // Replies to our own queries can pull events into xcb's queue, where the socket notifier
+        // no longer sees them: look at the queue again once control is back in the event loop.
+        if (drainQueued || !context) {
+            return;
+        }
+        drainQueued = true;
+        QTimer::singleShot(0, context.get(), [this] { drain(); });
+    }
+
+    void drain()
+    {
+        drainQueued = false;
+        if (!isConnected()) {
+            return;
+        }
+        bool arrangement = false;
+        bool workArea = false;
+        bool restacked = false;
+        bool clientsChanged = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+            switch (event->response_type & ~0x80) {
+            case XCB_PROPERTY_NOTIFY: {
+                const auto *property = reinterpret_cast<xcb_property_notify_event_t *>(event);
+                const xcb_atom_t atom = property->atom;
+                if (property->window == root) {
+                    if (atom == ewmh._NET_ACTIVE_WINDOW || atom == ewmh._NET_CURRENT_DESKTOP
+                        || atom == ewmh._NET_CLIENT_LIST_STACKING) {
+                        arrangement = true;
+                    }
+                    if (atom == ewmh._NET_CLIENT_LIST) {
+                        clientsChanged = true;
+                        arrangement = true;
+                    }
+                    if (atom == ewmh._NET_WORKAREA) {
+                        workArea = true;
+                    }
+                } else if (atom == ewmh._NET_WM_STATE) {
+                    arrangement = true;
+                } else if (atom == ewmh._NET_WM_STRUT_PARTIAL || atom == ewmh._NET_WM_STRUT) {
+                    workArea = true;
+                }
+                break;
+            }
+            case XCB_MAP_NOTIFY:
+            case XCB_CONFIGURE_NOTIFY:
+                restacked = true;
+                break;
+            default:
+                break;
+            }
+            std::free(event);
+        }
+        if (clientsChanged) {
+            watchClients();
+        }
+        if (restacked) {
+            raiseKeptWindowIfCovered();
+        }
+        if (arrangement) {
+            arrangementChanged.emit();
+        }
+        if (workArea) {
+            workAreaChanged.emit();
+        }
+    }
+
+    std::vector<xcb_window_t> windowList(xcb_atom_t which) const
+    {
+        std::vector<xcb_window_t> windows;
+        xcb_ewmh_get_windows_reply_t reply;
+        const xcb_get_property_cookie_t cookie = which == ewmh._NET_CLIENT_LIST_STACKING
+            ? xcb_ewmh_get_client_list_stacking(const_cast<xcb_ewmh_connection_t *>(&ewmh), screenNumber)
+            : xcb_ewmh_get_client_list(const_cast<xcb_ewmh_connection_t *>(&ewmh), screenNumber);
+        if (xcb_ewmh_get_windows_reply(const_cast<xcb_ewmh_connection_t *>(&ewmh), cookie, &reply, nullptr)) {
+            windows.assign(reply.windows, reply.windows + reply.windows_len);
+            xcb_ewmh_get_windows_reply_wipe(&reply);
+        }
+        return windows;
+    }
+
+    void watchClients()
+    {
+        // Full-screen switches and struts show up as property changes of the clients themselves.
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        for (const xcb_window_t window : windowList(ewmh._NET_CLIENT_LIST)) {
+            if (watchedClients.insert(window).second) {
+                xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+            }
+        }
+        xcb_flush(connection);
+    }
+
+    std::optional<ProcessId> pidOf(xcb_window_t window) const
+    {
+        std::uint32_t pid = 0;
+        auto *mutableEwmh = const_cast<xcb_ewmh_connection_t *>(&ewmh);
+        if (!xcb_ewmh_get_wm_pid_reply(mutableEwmh, xcb_ewmh_get_wm_pid(mutableEwmh, window), &pid, nullptr)
+            || pid == 0 || pid > 0x7FFFFFFF) {
+            return std::nullopt;
+        }
+        return static_cast<ProcessId>(pid);
+    }
+
+    bool isPanelOrDesktop(xcb_window_t window) const
+    {
+        auto *mutableEwmh = const_cast<xcb_ewmh_connection_t *>(&ewmh);
+        xcb_ewmh_get_atoms_reply_t types;
+        if (!xcb_ewmh_get_wm_window_type_reply(
+                mutableEwmh, xcb_ewmh_get_wm_window_type(mutableEwmh, window), &types, nullptr)) {
+            return false;
+        }
+        const bool result = hasAtom(types, ewmh._NET_WM_WINDOW_TYPE_DOCK)
+            || hasAtom(types, ewmh._NET_WM_WINDOW_TYPE_DESKTOP);
+        xcb_ewmh_get_atoms_reply_wipe(&types);
+        return result;
+    }
+
+    void raiseKeptWindowIfCovered()
+    {
+        if (!keptAbove) {
+            return;
+        }
+        Freed<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)};
+        if (!tree) {
+            return;
+        }
+        const xcb_window_t *children = xcb_query_tree_children(tree.reply);
+        const int count = xcb_query_tree_children_length(tree.reply);
+        const auto *ours = std::find(children, children + count, keptAbove);
+        if (ours == children + count) {
+            return;
+        }
+        // Children come bottom to top. Menus and tooltips of other programs (override-redirect)
+        // may stay above the island; a managed window may not.
+        std::vector<xcb_get_window_attributes_cookie_t> cookies;
+        for (const xcb_window_t *above = ours + 1; above != children + count; ++above) {
+            cookies.push_back(xcb_get_window_attributes(connection, *above));
+        }
+        bool covered = false;
+        for (const auto cookie : cookies) {
+            Freed<xcb_get_window_attributes_reply_t> attributes{
+                xcb_get_window_attributes_reply(connection, cookie, nullptr)};
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+                && !attributes->override_redirect) {
+                covered = true;
+            }
+        }
+        if (covered) {
+            const std::uint32_t stackMode = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(connection, keptAbove, XCB_CONFIG_WINDOW_STACK_MODE, &stackMode);
+            xcb_flush(connection);
+        }
+    }
+};
+
+EwmhWindowSystem::EwmhWindowSystem()
+    : m_impl(std::make_unique<Impl>())
+{
+    Impl &impl = *m_impl;
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        return;
+    }
+    impl.connection = xcb_connect(nullptr, &impl.screenNumber);
+    if (!impl.connection || xcb_connection_has_error(impl.connection)) {
+        return;
+    }
+    xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(impl.connection, &impl.ewmh);
+    if (!cookies || !xcb_ewmh_init_atoms_replies(&impl.ewmh, cookies, nullptr)) {
+        return;
+    }
+    impl.hasEwmh = true;
+    impl.root = impl.ewmh.screens[impl.screenNumber]->root;
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(impl.screenNumber);
+    Freed<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(
+        impl.connection,
+        xcb_intern_atom(impl.connection, 0, std::uint16_t(selection.size()), selection.c_str()), nullptr)};
+    if (atom) {
+        impl.compositorSelection = atom->atom;
+    }
+    const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(impl.connection, impl.root, XCB_CW_EVENT_MASK, &rootMask);
+    impl.context = std::make_unique<QObject>();
+    impl.notifier = new QSocketNotifier(xcb_get_file_descriptor(impl.connection),
+                                        QSocketNotifier::Read, impl.context.get());
+    QObject::connect(impl.notifier, &QSocketNotifier::activated, impl.context.get(),
+                     [&impl] { impl.drain(); });
+    impl.watchClients();
+    impl.queueDrain();
+}
+
+EwmhWindowSystem::~EwmhWindowSystem()
+{
+    Impl &impl = *m_impl;
+    impl.context.reset();
+    if (impl.hasEwmh) {
+        xcb_ewmh_connection_wipe(&impl.ewmh);
+    }
+    if (impl.connection) {
+        xcb_disconnect(impl.connection);
+    }
+}
+
+bool EwmhWindowSystem::isConnected() const
+{
+    return m_impl->isConnected();
+}
+
+std::optional<WindowId> EwmhWindowSystem::windowOf(ProcessId pid) const
+{
+    if (!isConnected() || pid < 1) {
+        return std::nullopt;
+    }
+    m_impl->queueDrain();
+    for (const xcb_window_t window : m_impl->windowList(m_impl->ewmh._NET_CLIENT_LIST)) {
+        if (m_impl->pidOf(window) == pid && !m_impl->isPanelOrDesktop(window)) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ProcessId> EwmhWindowSystem::activeProcess() const
+{
+    if (!isConnected()) {
+        return std::nullopt;
+    }
+    m_impl->queueDrain();
+    auto *ewmh = &m_impl->ewmh;
+    xcb_window_t active = 0;
+    if (!xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, m_impl->screenNumber),
+                                          &active, nullptr)
+        || active == 0) {
+        return std::nullopt;
+    }
+    return m_impl->pidOf(active);
+}
+
+void EwmhWindowSystem::activate(WindowId window)
+{
+    if (!isConnected() || window == 0) {
+        return;
+    }
+    m_impl->queueDrain();
+    auto *ewmh = &m_impl->ewmh;
+    std::uint32_t desktop = 0;
+    std::uint32_t current = 0;
+    if (xcb_ewmh_get_wm_desktop_reply(ewmh, xcb_ewmh_get_wm_desktop(ewmh, window), &desktop, nullptr)
+        && desktop != kAllDesktops
+        && xcb_ewmh_get_current_desktop_reply(
+            ewmh, xcb_ewmh_get_current_desktop(ewmh, m_impl->screenNumber), &current, nullptr)
+        && desktop != current) {
+        xcb_ewmh_request_change_current_desktop(ewmh, m_impl->screenNumber, desktop, XCB_CURRENT_TIME);
+    }
+    // Asking as a pager: window managers honour that without focus-stealing checks.
+    xcb_ewmh_request_change_active_window(ewmh, m_impl->screenNumber, window,
+                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                          XCB_NONE);
+    xcb_flush(m_impl->connection);
+}
+
+std::vector<WindowFrame> EwmhWindowSystem::onScreenWindows() const
+{
+    std::vector<WindowFrame> frames;
+    if (!isConnected()) {
+        return frames;
+    }
+    Impl &impl = *m_impl;
+    impl.queueDrain();
+    auto *ewmh = &impl.ewmh;
+    std::uint32_t currentDesktop = 0;
+    const bool knowsDesktop = xcb_ewmh_get_current_desktop_reply(
+        ewmh, xcb_ewmh_get_current_desktop(ewmh, impl.screenNumber), &currentDesktop, nullptr);
+    const double ratio = pixelRatio();
+    const double bottom = ScreenCoordinates::primaryBottom();
+    const ProcessId self = getpid();
+    const std::vector<xcb_window_t> stacking = impl.windowList(ewmh->_NET_CLIENT_LIST_STACKING);
+    // Topmost first, as the full-screen test wants them.
+    for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) {
+        const xcb_window_t window = *it;
+        Freed<xcb_get_window_attributes_reply_t> attributes{xcb_get_window_attributes_reply(
+            impl.connection, xcb_get_window_attributes(impl.connection, window), nullptr)};
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+            continue;
+        }
+        std::uint32_t desktop = kAllDesktops;
+        if (knowsDesktop
+            && xcb_ewmh_get_wm_desktop_reply(ewmh, xcb_ewmh_get_wm_desktop(ewmh, window), &desktop, nullptr)
+            && desktop != kAllDesktops && desktop != currentDesktop) {
+            continue;
+        }
+        xcb_ewmh_get_atoms_reply_t types;
+        bool isDock = false;
+        bool isDesktop = false;
+        if (xcb_ewmh_get_wm_window_type_reply(ewmh, xcb_ewmh_get_wm_window_type(ewmh, window), &types,
+                                              nullptr)) {
+            isDock = hasAtom(types, ewmh->_NET_WM_WINDOW_TYPE_DOCK);
+            isDesktop = hasAtom(types, ewmh->_NET_WM_WINDOW_TYPE_DESKTOP);
+            xcb_ewmh_get_atoms_reply_wipe(&types);
+        }
+        if (isDesktop) {
+            continue;
+        }
+        Freed<xcb_get_geometry_reply_t> geometry{
+            xcb_get_geometry_reply(impl.connection, xcb_get_geometry(impl.connection, window), nullptr)};
+        Freed<xcb_translate_coordinates_reply_t> origin{xcb_translate_coordinates_reply(
+            impl.connection, xcb_translate_coordinates(impl.connection, window, impl.root, 0, 0), nullptr)};
+        if (!geometry || !origin) {
+            continue;
+        }
+        const QRectF rect(origin->dst_x / ratio, origin->dst_y / ratio, geometry->width / ratio,
+                          geometry->height / ratio);
+        frames.push_back({ScreenCoordinates::toGlobal(rect, bottom),
+                          isDock ? WindowFrame::kStatusLayer : WindowFrame::kNormalLayer,
+                          impl.pidOf(window) == self});
+    }
+    return frames;
+}
+
+Connection EwmhWindowSystem::onArrangementChange(std::function<void()> handler)
+{
+    return m_impl->arrangementChanged.connect(std::move(handler));
+}
+
+std::vector<EwmhWindowSystem::TopStrut> EwmhWindowSystem::topStruts() const
+{
+    std::vector<TopStrut> struts;
+    if (!isConnected()) {
+        return struts;
+    }
+    Impl &impl = *m_impl;
+    impl.queueDrain();
+    auto *ewmh = &impl.ewmh;
+    const double ratio = pixelRatio();
+    for (const xcb_window_t window : impl.windowList(ewmh->_NET_CLIENT_LIST)) {
+        xcb_ewmh_wm_strut_partial_t partial{};
+        if (xcb_ewmh_get_wm_strut_partial_reply(ewmh, xcb_ewmh_get_wm_strut_partial(ewmh, window),
+                                                &partial, nullptr)) {
+            if (partial.top > 0 && partial.top_end_x >= partial.top_start_x) {
+                struts.push_back({int(partial.top / ratio), int(partial.top_start_x / ratio),
+                                  int(partial.top_end_x / ratio)});
+            }
+            continue;
+        }
+        xcb_ewmh_get_extents_reply_t strut{};
+        if (xcb_ewmh_get_wm_strut_reply(ewmh, xcb_ewmh_get_wm_strut(ewmh, window), &strut, nullptr)
+            && strut.top > 0) {
+            // The older form spans the whole desktop.
+            struts.push_back({int(strut.top / ratio), 0, std::numeric_limits<int>::max()});
+        }
+    }
+    return struts;
+}
+
+Connection EwmhWindowSystem::onWorkAreaChange(std::function<void()> handler)
+{
+    return m_impl->workAreaChanged.connect(std::move(handler));
+}
+
+bool EwmhWindowSystem::hasCompositor() const
+{
+    if (!isConnected() || m_impl->compositorSelection == XCB_ATOM_NONE) {
+        return false;
+    }
+    m_impl->queueDrain();
+    Freed<xcb_get_selection_owner_reply_t> owner{xcb_get_selection_owner_reply(
+        m_impl->connection, xcb_get_selection_owner(m_impl->connection, m_impl->compositorSelection),
+        nullptr)};
+    return owner && owner->owner != XCB_NONE;
+}
+
+void EwmhWindowSystem::keepAbove(WindowId window)
+{
+    m_impl->keptAbove = window;
+    if (isConnected()) {
+        m_impl->raiseKeptWindowIfCovered();
+        m_impl->queueDrain();
+    }
+}
+
+} // namespace brimlet

@@ -1,0 +1,13 @@
+# Window-system tests: each run starts its own Xvfb with openbox (tests/x11/run-under-xvfb) and
+# drives the pointer with xdotool.
+file(GLOB BRIMLET_X11_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/x11/*.cpp)
+if(BRIMLET_X11_TESTS AND TARGET brimlet_ui)
+    add_executable(brimlet_x11_tests ${BRIMLET_X11_TESTS}
+        ${CMAKE_CURRENT_SOURCE_DIR}/ui/QtApplicationEnvironment.cpp)
+    target_link_libraries(brimlet_x11_tests PRIVATE brimlet_test_support brimlet_ui GTest::gtest_main)
+    brimlet_warnings(brimlet_x11_tests)
+    brimlet_qt_defaults(brimlet_x11_tests)
+    add_test(NAME brimlet_x11_tests
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb $<TARGET_FILE:brimlet_x11_tests>)
+    set_tests_properties(brimlet_x11_tests PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()

@@ -1,0 +1,127 @@
+#include "platform/shell/EwmhWindowSystem.h"
+#include "platform/shell/QtScreenList.h"
+#include "platform/shell/X11PointerDevice.h"
+
+#include "X11TestSupport.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace brimlet {
+namespace {
+
+constexpr double kScreenWidth = 1280;
+constexpr double kScreenHeight = 800;
+
+bool setProperty(WId window, const char *name, const char *format, const QString &value)
+{
+    return QProcess::execute(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), QString::number(window), QStringLiteral("-f"),
+                              QString::fromLatin1(name), QString::fromLatin1(format), QStringLiteral("-set"),
+                              QString::fromLatin1(name), value})
+        == 0;
+}
+
+TEST(EwmhWindowSystemTest, FindsOurWindowActivatesItAndSeesItGoFullScreen)
+{
+    EwmhWindowSystem windows;
+    ASSERT_TRUE(windows.isConnected());
+    int arrangementChanges = 0;
+    const Connection connection = windows.onArrangementChange([&] { ++arrangementChanges; });
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("host"));
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return windows.windowOf(getpid()).has_value(); }));
+    const WindowId id = *windows.windowOf(getpid());
+    EXPECT_FALSE(windows.windowOf(1).has_value());
+    EXPECT_FALSE(windows.windowOf(-5).has_value());
+
+    windows.activate(id);
+    EXPECT_TRUE(waitUntil([&] { return windows.activeProcess() == getpid(); }));
+    EXPECT_TRUE(waitUntil([&] { return arrangementChanges > 0; }));
+
+    auto list = windows.onScreenWindows();
+    ASSERT_FALSE(list.empty());
+    EXPECT_TRUE(list.front().ownerIsSelf);
+    EXPECT_EQ(list.front().layer, WindowFrame::kNormalLayer);
+    // y up: a window 100 below the top of an 800-high screen, 200 high, starts at y = 500.
+    EXPECT_EQ(list.front().frame.minY(), kScreenHeight - 100 - 200);
+
+    arrangementChanges = 0;
+    window.showFullScreen();
+    EXPECT_TRUE(waitUntil([&] {
+        list = windows.onScreenWindows();
+        return !list.empty() && list.front().frame == Rect{0, 0, kScreenWidth, kScreenHeight};
+    }));
+    EXPECT_TRUE(waitUntil([&] { return arrangementChanges > 0; }));
+
+    window.hide();
+    EXPECT_TRUE(waitUntil([&] { return !windows.windowOf(getpid()).has_value(); }));
+}
+
+TEST(EwmhWindowSystemTest, TopPanelStrutBecomesTheScreensMenuBarHeight)
+{
+    EwmhWindowSystem windows;
+    QtScreenList screens(windows);
+    int changes = 0;
+    const Connection connection = screens.onChange([&] { ++changes; });
+    ASSERT_EQ(screens.screens().size(), 1u);
+    EXPECT_EQ(screens.screens()[0].frame, (Rect{0, 0, kScreenWidth, kScreenHeight}));
+    EXPECT_EQ(screens.screens()[0].menuBarHeight, 0);
+
+    QWidget panel;
+    panel.setGeometry(0, 0, int(kScreenWidth), 30);
+    panel.winId();
+    ASSERT_TRUE(setProperty(panel.winId(), "_NET_WM_WINDOW_TYPE", "32a",
+                            QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")));
+    panel.show();
+    ASSERT_TRUE(setProperty(panel.winId(), "_NET_WM_STRUT_PARTIAL", "32c",
+                            QStringLiteral("0,0,30,0,0,0,0,0,0,1279,0,0")));
+    EXPECT_TRUE(waitUntil([&] { return screens.screens()[0].menuBarHeight == 30; }));
+    EXPECT_TRUE(waitUntil([&] { return changes > 0; }));
+
+    // The panel shows in the window list on the status layer.
+    const auto list = windows.onScreenWindows();
+    const bool panelListed = std::any_of(list.begin(), list.end(), [](const WindowFrame &frame) {
+        return frame.layer == WindowFrame::kStatusLayer && frame.frame.maxY() == kScreenHeight;
+    });
+    EXPECT_TRUE(panelListed);
+}
+
+TEST(X11PointerDeviceTest, ReportsMovesPressesAndHeldButtonsFromAnywhere)
+{
+    X11PointerDevice pointer;
+    ASSERT_TRUE(pointer.isListening());
+    int moves = 0;
+    std::vector<Point> presses;
+    const Connection moveConnection = pointer.onMove([&] { ++moves; });
+    const Connection pressConnection = pointer.onButtonPress([&](Point at) { presses.push_back(at); });
+
+    ASSERT_TRUE(movePointer(200, 150));
+    EXPECT_TRUE(waitUntil([&] { return moves > 0; }));
+    EXPECT_EQ(pointer.position(), (Point{200, kScreenHeight - 150}));
+
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitUntil([&] { return !presses.empty(); }));
+    EXPECT_TRUE(pointer.isAnyButtonDown());
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitUntil([&] { return !pointer.isAnyButtonDown(); }));
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0], (Point{200, kScreenHeight - 150}));
+
+    // Wheel clicks are no presses.
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("4")}));
+    pumpEvents(200);
+    EXPECT_EQ(presses.size(), 1u);
+}
+
+} // namespace
+} // namespace brimlet
