@@ -58,6 +58,8 @@ struct EwmhWindowSystem::Impl {
     std::set<xcb_window_t> watchedClients;
     xcb_window_t keptAbove = 0;
     bool drainQueued = false;
+    const EwmhWindowSystem *owner = nullptr;
+    std::vector<TopStrut> lastStruts;
 
     bool isConnected() const { return connection && hasEwmh; }
 
@@ -124,8 +126,14 @@ struct EwmhWindowSystem::Impl {
         if (arrangement) {
             arrangementChanged.emit();
         }
-        if (workArea) {
-            workAreaChanged.emit();
+        // A new or departed panel may bring or take a strut without the work area having been
+        // announced yet; report only real changes, since each one re-lays the island out.
+        if (workArea || clientsChanged) {
+            auto struts = owner->topStruts();
+            if (struts != lastStruts) {
+                lastStruts = std::move(struts);
+                workAreaChanged.emit();
+            }
         }
     }
 
@@ -249,7 +257,9 @@ EwmhWindowSystem::EwmhWindowSystem()
                                         QSocketNotifier::Read, impl.context.get());
     QObject::connect(impl.notifier, &QSocketNotifier::activated, impl.context.get(),
                      [&impl] { impl.drain(); });
+    impl.owner = this;
     impl.watchClients();
+    impl.lastStruts = topStruts();
     impl.queueDrain();
 }
 

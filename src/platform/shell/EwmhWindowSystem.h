@@ -25,6 +25,8 @@ public:
         int height = 0;
         int startX = 0;
         int endX = 0;
+
+        friend bool operator==(const TopStrut &, const TopStrut &) = default;
     };
 
     /// Connects to the display Qt uses ($DISPLAY); nothing when there is none.
