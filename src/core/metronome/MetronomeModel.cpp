@@ -168,7 +168,9 @@ void MetronomeModel::pass()
     if (!m_running || !m_beatClock) {
         return;
     }
-    const std::int64_t now = m_player.currentSample().value_or(m_beatClock->beatTime(0));
+    // Beat 0's time only when needed: finding it walks the whole tempo map.
+    const auto current = m_player.currentSample();
+    const std::int64_t now = current ? *current : m_beatClock->beatTime(0);
     const std::int64_t horizon = now + samplesIn(kLookAheadSeconds, m_player.sampleRate());
     const bool accentOn = isAccentOn();
     for (std::int64_t time = m_beatClock->beatTime(m_nextBeat); time <= horizon;
