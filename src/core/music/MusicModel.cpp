@@ -2,6 +2,7 @@
 
 #include "core/music/MusicSourcePicker.h"
 #include "core/music/SpotifyScripts.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 namespace brimlet {
 namespace {
 
-constexpr std::string_view kShowOtherAppsKey = "musicShowOtherApps";
 constexpr int kMaxRestartAttempt = 5;
 constexpr int kPlayPauseCommand = 2;
 constexpr int kNextTrackCommand = 4;
@@ -79,7 +79,7 @@ void MusicModel::receiveAdapterLine(std::string_view line)
 
 void MusicModel::refresh()
 {
-    const bool showOtherApps = m_settings.boolValue(kShowOtherAppsKey);
+    const bool showOtherApps = m_settings.boolValue(SettingsKeys::musicShowOtherApps);
     auto picked = MusicSourcePicker::pick(m_spotify, m_other, showOtherApps);
 
     if (!picked || picked->isPlaying) {

@@ -2,6 +2,7 @@
 
 #include "core/music/SpotifyScripts.h"
 #include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
 #include "support/FakeClock.h"
 #include "support/ManualScheduler.h"
 
@@ -129,7 +130,7 @@ class MusicModelTest : public testing::Test
 protected:
     MusicModelTest()
     {
-        settings.set("musicShowOtherApps", true);
+        settings.set(SettingsKeys::musicShowOtherApps, true);
         changes = model->onChange.connect([this] { ++changeCount; });
     }
 
@@ -183,16 +184,16 @@ TEST_F(MusicModelTest, PausedSinceMarksTheMomentPlaybackStopped)
 
 TEST_F(MusicModelTest, ShowsOtherPlayersOnlyWhenAllowedButAlwaysTheAdaptersSpotify)
 {
-    settings.set("musicShowOtherApps", false);
+    settings.set(SettingsKeys::musicShowOtherApps, false);
     model->setNeeded(true);
     adapterSays(
         adapterLine({{"title", "Elsewhere"}, {"bundleIdentifier", "org.mpris.MediaPlayer2.mpv"}}));
     EXPECT_FALSE(model->track());
-    settings.set("musicShowOtherApps", true);
+    settings.set(SettingsKeys::musicShowOtherApps, true);
     model->settingsChanged();
     EXPECT_EQ(shownTitle(), "Elsewhere");
 
-    settings.set("musicShowOtherApps", false);
+    settings.set(SettingsKeys::musicShowOtherApps, false);
     adapterSays(
         adapterLine({{"title", "Via adapter"}, {"bundleIdentifier", "com.spotify.client"}}));
     EXPECT_EQ(shownTitle(), "Via adapter");
