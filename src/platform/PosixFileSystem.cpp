@@ -110,8 +110,11 @@ bool PosixFileSystem::isDirectory(const Path &path) const
 
 bool PosixFileSystem::writeAtomically(const Path &file, std::string_view contents, FileMode mode)
 {
-    auto pattern = file.parent_path() / ("." + file.filename().string() + ".XXXXXX");
-    std::string temporary = pattern.string();
+    // Built by appending: GCC 12 reports a false -Wrestrict on the chained operator+ at -O2.
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (file.parent_path() / name).string();
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) {
         return false;
