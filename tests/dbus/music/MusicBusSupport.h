@@ -1,0 +1,249 @@
+#pragma once
+
+#include "platform/music/MprisPlayer.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace brimlet {
+
+/// Spins the event loop until \p done or a generous deadline.
+inline bool waitFor(const std::function<bool()> &done, int deadlineMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < deadlineMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+/// A Spotify stand-in on its own connection to the test's private bus, speaking MPRIS.
+class FakeSpotifyPlayer final : public QDBusVirtualObject
+{
+public:
+    FakeSpotifyPlayer()
+    {
+        m_bus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName));
+        m_bus->registerVirtualObject(Mpris::kPath, this);
+    }
+    ~FakeSpotifyPlayer() override
+    {
+        m_bus->unregisterService(Mpris::kSpotifyName);
+        m_bus->unregisterObject(Mpris::kPath);
+        m_bus.reset();
+        QDBusConnection::disconnectFromBus(kConnectionName);
+    }
+
+    bool appear() { return m_bus->isConnected() && m_bus->registerService(Mpris::kSpotifyName); }
+    void quit() { m_bus->unregisterService(Mpris::kSpotifyName); }
+
+    /// Changes the track and state and announces it.
+    void play(const QString &status, const QString &title, const QString &trackID,
+        const QString &artUrl = {}, qint64 positionUs = 0)
+    {
+        QVariantMap changed;
+        {
+            std::lock_guard lock(m_mutex);
+            m_status = status;
+            m_positionUs = positionUs;
+            m_metadata = {
+                {QStringLiteral("xesam:title"), title},
+                {QStringLiteral("xesam:artist"),
+                    QStringList{QStringLiteral("Band"), QStringLiteral("Guest")}},
+                {QStringLiteral("xesam:album"), QStringLiteral("Album")},
+                {QStringLiteral("mpris:length"), qlonglong(215000000)},
+                {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackID))},
+                {QStringLiteral("mpris:artUrl"), artUrl},
+            };
+            changed = {{QStringLiteral("PlaybackStatus"), m_status},
+                {QStringLiteral("Metadata"), m_metadata}};
+        }
+        auto signal = QDBusMessage::createSignal(
+            Mpris::kPath, Mpris::kPropertiesInterface, QStringLiteral("PropertiesChanged"));
+        signal << Mpris::kPlayerInterface << changed << QStringList();
+        m_bus->send(signal);
+    }
+
+    void setDenying(bool denying)
+    {
+        std::lock_guard lock(m_mutex);
+        m_denying = denying;
+    }
+    QStringList calls()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        std::lock_guard lock(m_mutex);
+        QDBusConnection bus(connection);
+        const QString member = message.member();
+        if (message.interface() == Mpris::kPropertiesInterface
+            && member == QStringLiteral("GetAll")) {
+            const QVariantMap all{{QStringLiteral("PlaybackStatus"), m_status},
+                {QStringLiteral("Metadata"), m_metadata},
+                {QStringLiteral("Position"), qlonglong(m_positionUs)}};
+            bus.send(message.createReply(QVariant(all)));
+        } else if (message.interface() == Mpris::kPropertiesInterface
+            && member == QStringLiteral("Get")) {
+            bus.send(message.createReply(QVariant::fromValue(QDBusVariant(QVariant(m_metadata)))));
+        } else if (message.interface() == Mpris::kPlayerInterface) {
+            if (m_denying) {
+                bus.send(message.createErrorReply(
+                    QDBusError::AccessDenied, QStringLiteral("not allowed")));
+            } else {
+                m_calls.append(member);
+                bus.send(message.createReply());
+            }
+        } else {
+            bus.send(message.createErrorReply(QDBusError::UnknownMethod, member));
+        }
+        return true;
+    }
+
+private:
+    static inline const QString kConnectionName = QStringLiteral("fake-spotify");
+    std::unique_ptr<QDBusConnection> m_bus;
+    std::mutex m_mutex;
+    QString m_status = QStringLiteral("Stopped");
+    QVariantMap m_metadata;
+    qint64 m_positionUs = 0;
+    bool m_denying = false;
+    QStringList m_calls;
+};
+
+/// Serves fixed bodies over TLS on loopback with a certificate made for the test, which the
+/// process trusts from then on.
+class LoopbackTlsServer
+{
+public:
+    struct Response {
+        QByteArray status = "200 OK";
+        QByteArray headers;
+        QByteArray body;
+    };
+
+    /// Empty when openssl could not make a certificate.
+    bool start(const std::filesystem::path &folder)
+    {
+        const QString key = QString::fromStdString((folder / "key.pem").string());
+        const QString cert = QString::fromStdString((folder / "cert.pem").string());
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                key, QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"),
+                QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+            return false;
+        }
+        QFile keyFile(key);
+        QFile certFile(cert);
+        if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        const QSslCertificate certificate(&certFile, QSsl::Pem);
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(certificate);
+        configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem));
+        m_server.setSslConfiguration(configuration);
+
+        QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+        trusting.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this] {
+            while (auto *socket = m_server.nextPendingConnection()) {
+                serve(socket);
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+
+    QString address(const QString &path) const
+    {
+        return QStringLiteral("https://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    void route(const QByteArray &path, Response response) { m_routes[path] = std::move(response); }
+    int requests(const QByteArray &path) const { return m_requests.value(path); }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            if (!buffer->contains("\r\n\r\n")) {
+                return;
+            }
+            const QByteArray path = buffer->split(' ').value(1);
+            ++m_requests[path];
+            const Response response = m_routes.value(path, Response{"404 Not Found", {}, {}});
+            socket->write("HTTP/1.1 " + response.status
+                + "\r\nContent-Length: " + QByteArray::number(response.body.size())
+                + "\r\nConnection: close\r\n" + response.headers + "\r\n" + response.body);
+            socket->disconnectFromHost();
+        });
+    }
+
+    QSslServer m_server;
+    QMap<QByteArray, Response> m_routes;
+    QMap<QByteArray, int> m_requests;
+};
+
+/// A plain-text listener that only counts who connects: nothing may ever reach it.
+class CountingTcpServer
+{
+public:
+    bool start()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (auto *socket = m_server.nextPendingConnection()) {
+                ++m_connections;
+                socket->close();
+                socket->deleteLater();
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QString address(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    int connections() const { return m_connections; }
+
+private:
+    QTcpServer m_server;
+    int m_connections = 0;
+};
+
+} // namespace brimlet
