@@ -1,0 +1,303 @@
+#include "core/usage/TranscriptReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace brimlet {
+namespace {
+
+constexpr std::string_view kExtension = ".jsonl";
+
+void walk(const TranscriptFiles &files, const std::filesystem::path &folder, int level, Date since,
+    std::vector<TranscriptFile> &found)
+{
+    for (auto &entry : files.list(folder)) {
+        if (entry.name.empty() || entry.name.front() == '.') {
+            continue;
+        }
+        switch (entry.kind) {
+        case FolderEntry::Kind::Folder:
+            if (level < TranscriptReader::kDeepestLevel) {
+                walk(files, folder / entry.name, level + 1, since, found);
+            }
+            break;
+        case FolderEntry::Kind::File:
+            if (entry.name.size() > kExtension.size() && entry.name.ends_with(kExtension)
+                && entry.modified && *entry.modified >= since) {
+                found.push_back({folder / entry.name, *entry.modified, entry.size, entry.identity});
+            }
+            break;
+        case FolderEntry::Kind::Other:
+            break;
+        }
+    }
+}
+
+/// Length of the well-formed UTF-8 sequence at the start of \p text, or 0 when it is ill-formed.
+std::size_t sequenceLength(std::string_view text)
+{
+    const auto byte = [&](std::size_t index) { return static_cast<unsigned char>(text[index]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80; // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t index = 2; index < length; ++index) {
+        if (byte(index) < 0x80 || byte(index) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    std::size_t index = 0;
+    while (index < text.size()) {
+        // Most transcript text is ASCII: step over it eight bytes at a time.
+        while (index + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + index, sizeof word);
+            if (word & 0x8080808080808080ULL) {
+                break;
+            }
+            index += 8;
+        }
+        if (index >= text.size()) {
+            break;
+        }
+        const auto length = sequenceLength(text.substr(index));
+        if (length == 0) {
+            return false;
+        }
+        index += length;
+    }
+    return true;
+}
+
+std::string repairedUtf8(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size() + 16);
+    std::size_t index = 0;
+    while (index < text.size()) {
+        const auto length = sequenceLength(text.substr(index));
+        if (length == 0) {
+            result += "\xEF\xBF\xBD";
+            ++index;
+        } else {
+            result.append(text.substr(index, length));
+            index += length;
+        }
+    }
+    return result;
+}
+
+/// Hands every non-blank line of \p region (which ends with a newline) that holds a marker to
+/// \p sink. Searches the whole region for the markers first, so lines without one cost no more
+/// than the byte search.
+void selectLines(std::string_view region, const TranscriptReader::Markers &markers,
+    const TranscriptReader::LineSink &sink)
+{
+    if (markers.empty()) {
+        return;
+    }
+    constexpr auto kNone = std::string_view::npos;
+    std::vector<std::size_t> nextHit(markers.size(), 0);
+    std::vector<bool> searched(markers.size(), false);
+    std::size_t position = 0;
+    while (position < region.size()) {
+        std::size_t hit = kNone;
+        for (std::size_t index = 0; index < markers.size(); ++index) {
+            if (!searched[index] || (nextHit[index] != kNone && nextHit[index] < position)) {
+                const auto &marker = markers[index];
+                const void *found = ::memmem(region.data() + position, region.size() - position,
+                    marker.data(), marker.size());
+                nextHit[index] = found
+                    ? static_cast<std::size_t>(static_cast<const char *>(found) - region.data())
+                    : kNone;
+                searched[index] = true;
+            }
+            hit = std::min(hit, nextHit[index]);
+        }
+        if (hit == kNone) {
+            return;
+        }
+        const void *previousNewline = ::memrchr(region.data() + position, '\n', hit - position);
+        const std::size_t lineStart = previousNewline
+            ? static_cast<std::size_t>(static_cast<const char *>(previousNewline) - region.data())
+                + 1
+            : position;
+        const std::size_t lineEnd = region.find('\n', hit);
+        const auto line = region.substr(lineStart, lineEnd - lineStart);
+        if (!line.empty()) {
+            if (isValidUtf8(line)) {
+                sink(line);
+            } else {
+                sink(repairedUtf8(line));
+            }
+        }
+        position = lineEnd + 1;
+    }
+}
+
+/// A growable byte buffer that is never zero-filled.
+class ReadBuffer
+{
+public:
+    char *data() { return m_bytes.get(); }
+    std::size_t used = 0;
+
+    void reserveFree(std::size_t free)
+    {
+        if (m_capacity - used >= free) {
+            return;
+        }
+        const std::size_t capacity = std::max(used + free, m_capacity * 2);
+        auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+        if (used > 0) {
+            std::memcpy(bytes.get(), m_bytes.get(), used);
+        }
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+    }
+    /// Keeps only the bytes from \p from on, moved to the front.
+    void dropFront(std::size_t from)
+    {
+        std::memmove(m_bytes.get(), m_bytes.get() + from, used - from);
+        used -= from;
+    }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_capacity = 0;
+};
+
+} // namespace
+
+bool TranscriptFile::isUnchangedSince(const TranscriptPosition &position) const
+{
+    return identity && position.file == identity && size <= position.offset;
+}
+
+const TranscriptReader::Markers &TranscriptReader::defaultMarkers()
+{
+    static const Markers markers{"\"usage\""};
+    return markers;
+}
+
+std::vector<TranscriptFile> TranscriptReader::transcripts(
+    const TranscriptFiles &files, const std::filesystem::path &folder, Date since)
+{
+    std::vector<TranscriptFile> found;
+    walk(files, folder, 1, since, found);
+    return found;
+}
+
+TranscriptPosition TranscriptReader::readLines(const TranscriptFiles &files,
+    const std::filesystem::path &file, const std::optional<TranscriptPosition> &from,
+    const Markers &markers, const LineSink &sink)
+{
+    const auto opened = files.open(file);
+    if (!opened) {
+        // Try again from the same place next time.
+        return from.value_or(TranscriptPosition{});
+    }
+    const auto identity = opened->identity();
+    const auto size = opened->size();
+    if (!size) {
+        return {0, identity, false};
+    }
+    // The file is recognised by what was opened, so a name pointed at a new file meanwhile
+    // cannot pair an old offset with new contents.
+    const bool sameFile = from && (!from->file || from->file == identity);
+    std::uint64_t start = sameFile ? from->offset : 0;
+    bool skipping = sameFile && from->insideLongLine;
+    if (start > *size) {
+        start = 0;
+        skipping = false;
+    }
+    if (start >= *size) {
+        return {start, identity, skipping};
+    }
+
+    ReadBuffer buffer;
+    std::uint64_t readOffset = start;
+    std::uint64_t consumed = start;
+    for (;;) {
+        buffer.reserveFree(kChunkBytes);
+        const std::size_t before = buffer.used;
+        const auto count =
+            opened->readAt(readOffset, std::span<char>(buffer.data() + before, kChunkBytes));
+        if (!count || *count == 0) {
+            break;
+        }
+        readOffset += *count;
+        buffer.used += *count;
+        if (skipping) {
+            const void *newline = std::memchr(buffer.data(), '\n', buffer.used);
+            if (!newline) {
+                consumed += buffer.used;
+                buffer.used = 0;
+                continue;
+            }
+            const auto rest =
+                static_cast<std::size_t>(static_cast<const char *>(newline) - buffer.data()) + 1;
+            consumed += rest;
+            buffer.dropFront(rest);
+            skipping = false;
+            if (buffer.used == 0) {
+                continue;
+            }
+        }
+        // Bytes before `before` hold no newline, so only the fresh ones need searching.
+        const std::size_t searchFrom = std::min(before, buffer.used);
+        const void *lastNewline =
+            ::memrchr(buffer.data() + searchFrom, '\n', buffer.used - searchFrom);
+        if (!lastNewline) {
+            if (buffer.used > kLongestLine) {
+                consumed += buffer.used;
+                buffer.used = 0;
+                skipping = true;
+            }
+            continue;
+        }
+        const auto complete =
+            static_cast<std::size_t>(static_cast<const char *>(lastNewline) - buffer.data()) + 1;
+        selectLines(std::string_view(buffer.data(), complete), markers, sink);
+        consumed += complete;
+        buffer.dropFront(complete);
+    }
+    return {consumed, identity, skipping};
+}
+
+TranscriptReader::UsageLines TranscriptReader::usageLines(const TranscriptFiles &files,
+    const std::filesystem::path &file, const std::optional<TranscriptPosition> &from,
+    const Markers &markers)
+{
+    UsageLines result;
+    result.position = readLines(files, file, from, markers,
+        [&](std::string_view line) { result.lines.emplace_back(line); });
+    return result;
+}
+
+} // namespace brimlet
