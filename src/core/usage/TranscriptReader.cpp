@@ -196,7 +196,7 @@ private:
 
 bool TranscriptFile::isUnchangedSince(const TranscriptPosition &position) const
 {
-    return identity && position.file == identity && size <= position.offset;
+    return identity && position.file == identity && size == position.offset;
 }
 
 const TranscriptReader::Markers &TranscriptReader::defaultMarkers()

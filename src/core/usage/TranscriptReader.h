@@ -33,8 +33,8 @@ struct TranscriptFile {
     std::uint64_t size = 0;
     std::optional<FileIdentity> identity;
 
-    /// True when a read from \p position could find nothing new: the same file, no longer than
-    /// what was consumed.
+    /// True when a read from \p position could find nothing new: the same file, exactly as long
+    /// as what was consumed (a shorter one must be read again from its start).
     bool isUnchangedSince(const TranscriptPosition &position) const;
 };
 

@@ -202,7 +202,7 @@ TEST_F(ClaudeUsageMonitorTest, TailsKnownTranscriptsAndReadsNewOnesOnceInTheBack
     EXPECT_EQ(monitor->today(), (ClaudeTokenTotals{111, 15, 0, 0}));
 }
 
-TEST_F(ClaudeUsageMonitorTest, AReplacedTranscriptIsReadAgainWithoutCountingTwice)
+TEST_F(ClaudeUsageMonitorTest, AReplacedOrShortenedTranscriptIsReadAgainWithoutCountingTwice)
 {
     const auto path =
         writeTranscript("a/s1.jsonl", assistantLine("m1", 10, 5) + assistantLine("m2", 1, 1));
@@ -212,6 +212,10 @@ TEST_F(ClaudeUsageMonitorTest, AReplacedTranscriptIsReadAgainWithoutCountingTwic
     std::filesystem::rename(folder / "projects/a/new.tmp", path);
     monitor->refresh();
     EXPECT_EQ(monitor->today(), (ClaudeTokenTotals{18, 13, 0, 0}));
+
+    writeTranscript("a/s1.jsonl", assistantLine("m4", 2, 2)); // rewritten in place, shorter
+    monitor->refresh();
+    EXPECT_EQ(monitor->today(), (ClaudeTokenTotals{20, 15, 0, 0}));
 }
 
 TEST_F(ClaudeUsageMonitorTest, TotalsStartOverAtMidnight)
