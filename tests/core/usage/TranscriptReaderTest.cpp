@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace brimlet {
 namespace {
@@ -133,11 +131,8 @@ TEST_F(TranscriptReaderTest, UnreadableFileKeepsItsPlace)
     EXPECT_TRUE(missing.lines.empty());
     EXPECT_EQ(missing.position, position);
 
-    folder.write("session.jsonl", "{\"usage\":1}\n");
-    ::chmod(file.c_str(), 0);
-    if (::access(file.c_str(), R_OK) == 0) {
-        GTEST_SKIP() << "running with the power to read any file";
-    }
+    // Something that is not a regular file under the name cannot be read either.
+    std::filesystem::create_directory(file);
     EXPECT_EQ(read(position).position, position);
 }
 
