@@ -1,7 +1,7 @@
 #include "core/usage/ClaudeStatusSnapshot.h"
 
-#include "core/usage/InternetDateTime.h"
 #include "core/usage/JsonValues.h"
+#include "core/usage/UsageTimestamp.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,7 +41,7 @@ std::optional<ClaudeLimit> limit(const json *value)
     ClaudeLimit result{*used, std::nullopt};
     const json *resetsAt = member(value, "resets_at");
     if (resetsAt && resetsAt->is_string()) {
-        result.resetsAt = parseInternetDateTime(resetsAt->get_ref<const std::string &>());
+        result.resetsAt = parseUsageTimestamp(resetsAt->get_ref<const std::string &>());
     } else if (const auto seconds = number(resetsAt)) {
         result.resetsAt = usagejson::dateFromUnixSeconds(*seconds);
     }

@@ -1,6 +1,6 @@
 #include "core/usage/ClaudeUsageTally.h"
 
-#include "core/usage/InternetDateTime.h"
+#include "core/usage/UsageTimestamp.h"
 
 #include <nlohmann/json.hpp>
 
@@ -234,7 +234,7 @@ std::optional<ClaudeUsageRecord> ClaudeUsageRecord::parse(std::string_view line)
     if (reader.type != "assistant" || !reader.timestamp || !reader.hasMessage || !reader.hasUsage) {
         return std::nullopt;
     }
-    const auto at = parseInternetDateTime(*reader.timestamp);
+    const auto at = parseUsageTimestamp(*reader.timestamp);
     if (!at) {
         return std::nullopt;
     }

@@ -1,7 +1,7 @@
 #include "core/usage/CodexUsageLine.h"
 
-#include "core/usage/InternetDateTime.h"
 #include "core/usage/JsonValues.h"
+#include "core/usage/UsageTimestamp.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,7 +71,7 @@ std::vector<CodexUsageLine> CodexUsageLine::parse(std::string_view line)
     if (!payload || !timestamp || !timestamp->is_string()) {
         return readings;
     }
-    const auto at = parseInternetDateTime(timestamp->get_ref<const std::string &>());
+    const auto at = parseUsageTimestamp(timestamp->get_ref<const std::string &>());
     if (!at) {
         return readings;
     }

@@ -1,6 +1,6 @@
 #include "core/usage/ClaudeStatusSnapshot.h"
 
-#include "core/usage/InternetDateTime.h"
+#include "core/usage/UsageTimestamp.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(ClaudeStatusSnapshotTest, ReadsAFullStatusLine)
     EXPECT_EQ(snapshot->contextPercent, 12.5); // reported wins over computed 50
     EXPECT_TRUE(snapshot->limitsAvailable);
     EXPECT_EQ(snapshot->fiveHour, (ClaudeLimit{42, unixSeconds(1765003600)}));
-    EXPECT_EQ(snapshot->week, (ClaudeLimit{7, parseInternetDateTime("2026-12-20T08:00:00.250Z")}));
+    EXPECT_EQ(snapshot->week, (ClaudeLimit{7, parseUsageTimestamp("2026-12-20T08:00:00.250Z")}));
     EXPECT_EQ(snapshot->receivedAt, kSaved);
 }
 

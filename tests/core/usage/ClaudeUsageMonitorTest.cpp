@@ -1,6 +1,6 @@
 #include "core/usage/ClaudeUsageMonitor.h"
 
-#include "core/usage/InternetDateTime.h"
+#include "core/usage/UsageTimestamp.h"
 #include "platform/PosixFileSystem.h"
 #include "platform/usage/PosixTranscriptFiles.h"
 #include "support/ManualScheduler.h"
@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 Date at(const char *text)
 {
-    return *parseInternetDateTime(text);
+    return *parseUsageTimestamp(text);
 }
 
 double unixSeconds(Date date)

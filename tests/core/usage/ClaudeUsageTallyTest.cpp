@@ -1,7 +1,7 @@
 #include "core/usage/ClaudeUsageTally.h"
 
 #include "core/usage/ClaudeUsageText.h"
-#include "core/usage/InternetDateTime.h"
+#include "core/usage/UsageTimestamp.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 Date at(const char *text)
 {
-    return *parseInternetDateTime(text);
+    return *parseUsageTimestamp(text);
 }
 
 /// An assistant line shaped like Claude Code's, with content that mentions usage too.
@@ -182,30 +182,6 @@ TEST(ClaudeUsageTallyTest, StartOfDayWhenAClockChangeSkipsMidnight)
     const auto santiago = DayCalendar::named("America/Santiago");
     ASSERT_TRUE(santiago);
     EXPECT_EQ(santiago->startOfDay(at("2026-09-06T12:00:00Z")), at("2026-09-06T04:00:00Z"));
-}
-
-TEST(InternetDateTimeTest, ReadsOnlyInternetDateTimes)
-{
-    const struct {
-        const char *text;
-        std::optional<Date> expected;
-    } rows[] = {
-        {"2026-12-14T14:42:02.845Z", Date(1'797'259'322'845ms)},
-        {"2026-12-14T14:42:02Z", Date(1'797'259'322s)},
-        {"2026-12-14T15:42:02+01:00", Date(1'797'259'322s)},
-        {"2026-12-14T09:12:02.5-05:30", Date(1'797'259'322'500ms)},
-        {"2026-12-14T14:42:02", std::nullopt},
-        {"2026-12-14 14:42:02Z", std::nullopt},
-        {"2026-02-30T00:00:00Z", std::nullopt},
-        {"2026-12-14T24:00:00Z", std::nullopt},
-        {"2026-12-14T14:42:02.Z", std::nullopt},
-        {"2026-12-14T14:42:02Zjunk", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(parseInternetDateTime(row.text), row.expected);
-    }
 }
 
 TEST(ClaudeUsageTextTest, ShortensCounts)

@@ -1,7 +1,7 @@
 #include "core/usage/CodexUsageLine.h"
 
 #include "core/usage/CodexUsageTally.h"
-#include "core/usage/InternetDateTime.h"
+#include "core/usage/UsageTimestamp.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 Date at(const char *text)
 {
-    return *parseInternetDateTime(text);
+    return *parseUsageTimestamp(text);
 }
 
 std::string tokenCount(

@@ -1,6 +1,6 @@
 #include "core/usage/CodexUsageMonitor.h"
 
-#include "core/usage/InternetDateTime.h"
+#include "core/usage/UsageTimestamp.h"
 #include "platform/usage/PosixTranscriptFiles.h"
 #include "support/ManualScheduler.h"
 #include "support/TemporaryFolder.h"
@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 Date at(const char *text)
 {
-    return *parseInternetDateTime(text);
+    return *parseUsageTimestamp(text);
 }
 
 double unixSeconds(Date date)

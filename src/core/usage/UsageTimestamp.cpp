@@ -1,4 +1,4 @@
-#include "core/usage/InternetDateTime.h"
+#include "core/usage/UsageTimestamp.h"
 
 #include <date/date.h>
 
@@ -41,7 +41,7 @@ bool expect(std::string_view text, std::size_t &position, char wanted)
 
 } // namespace
 
-std::optional<Date> parseInternetDateTime(std::string_view text)
+std::optional<Date> parseUsageTimestamp(std::string_view text)
 {
     std::size_t position = 0;
     const auto year = digits(text, position, 4);
