@@ -1,12 +1,21 @@
 #include "core/shell/HoverTracker.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brimlet {
 
 HoverTracker::HoverTracker(const NotchGeometry &geometry, Seconds openDelay)
-    : m_openDelay(openDelay), m_geometry(geometry), m_expandedWidth(geometry.expanded().width)
+    : m_geometry(geometry), m_expandedWidth(geometry.expanded().width)
 {
+    setOpenDelay(openDelay);
+}
+
+void HoverTracker::setOpenDelay(Seconds delay)
+{
+    const double seconds = delay.count();
+    m_openDelay =
+        std::isfinite(seconds) && seconds > 0 ? std::min(delay, kMaxOpenDelay) : Seconds(0);
 }
 
 void HoverTracker::setPinnedOpen(bool pinned)
@@ -57,8 +66,8 @@ bool HoverTracker::update(Point mouse, Date at)
     if (!m_armedAt) {
         m_armedAt = at;
     }
-    const Seconds elapsed = at - *m_armedAt;
-    m_isExpanded = elapsed >= m_openDelay;
+    // The same deadline the owner schedules for, so a re-check at it always opens.
+    m_isExpanded = at >= *m_armedAt + toDateDuration(m_openDelay);
     if (m_isExpanded) {
         m_armedAt.reset();
         return true;

@@ -17,6 +17,8 @@ class HoverTracker
 public:
     /// How far around the notch (and its live activity) the pointer still counts as on it.
     static constexpr double kNotchSlack = 8;
+    /// Longest open delay: anything longer would only overflow the deadline.
+    static constexpr Seconds kMaxOpenDelay{86400};
 
     HoverTracker(const NotchGeometry &geometry, Seconds openDelay);
 
@@ -44,7 +46,8 @@ public:
     bool isEditing() const { return m_isEditing; }
     void setEditing(bool editing) { m_isEditing = editing; }
     Seconds openDelay() const { return m_openDelay; }
-    void setOpenDelay(Seconds delay) { m_openDelay = delay; }
+    /// A delay that is not finite or is negative counts as none; one beyond a day as a day.
+    void setOpenDelay(Seconds delay);
     double expandedWidth() const { return m_expandedWidth; }
     void setExpandedWidth(double width) { m_expandedWidth = width; }
     const NotchGeometry &geometry() const { return m_geometry; }

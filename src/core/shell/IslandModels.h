@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Signal.h"
+#include "core/rack/WidgetLayout.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brimlet {
+
+class KeepAwakeModel;
+class TimerModel;
+
+// The island reads a few members of models that live elsewhere. Where that model is not at hand
+// yet, it comes in through one of these small interfaces, holding exactly what the island uses.
+
+/// What the island uses of the music model.
+class ShellMusic
+{
+public:
+    ShellMusic() = default;
+    ShellMusic(const ShellMusic &) = delete;
+    ShellMusic &operator=(const ShellMusic &) = delete;
+    virtual ~ShellMusic() = default;
+
+    /// Whether the shown track is playing; none while no track is shown.
+    virtual std::optional<bool> trackIsPlaying() const = 0;
+    /// When the shown track was first seen paused; none while playing or showing nothing.
+    virtual std::optional<Date> pausedSince() const = 0;
+    virtual void startObservingSpotify() = 0;
+    /// Acts only when the value changes.
+    virtual void setNeeded(bool needed) = 0;
+    virtual void settingsChanged() = 0;
+    /// After every change of the shown track or its state.
+    [[nodiscard]] virtual Connection connectChange(std::function<void()> handler) = 0;
+};
+
+/// What the island uses of the metronome model.
+class ShellMetronome
+{
+public:
+    ShellMetronome() = default;
+    ShellMetronome(const ShellMetronome &) = delete;
+    ShellMetronome &operator=(const ShellMetronome &) = delete;
+    virtual ~ShellMetronome() = default;
+
+    virtual bool isRunning() const = 0;
+    /// Harmless when already stopped.
+    virtual void stop() = 0;
+    /// When the metronome starts or stops.
+    [[nodiscard]] virtual Connection connectChange(std::function<void()> handler) = 0;
+};
+
+/// A session waiting for the user to approve a tool call.
+struct ApprovalWait {
+    std::string sessionId;
+    Date since;
+
+    friend bool operator==(const ApprovalWait &, const ApprovalWait &) = default;
+};
+
+/// What the island uses of the agents model (both agents merged).
+class ShellAgents
+{
+public:
+    ShellAgents() = default;
+    ShellAgents(const ShellAgents &) = delete;
+    ShellAgents &operator=(const ShellAgents &) = delete;
+    virtual ~ShellAgents() = default;
+
+    /// Sessions that need approval, in the merged session order.
+    virtual std::vector<ApprovalWait> waitingForApproval() const = 0;
+    virtual bool hasPendingRequests() const = 0;
+    /// Some session has finished (the finished activity may show).
+    virtual bool hasFinishedSession() const = 0;
+    /// Some session of either agent is working.
+    virtual bool hasWorkingSession() const = 0;
+    /// Starts the Claude monitor, then the Codex monitor.
+    virtual void start() = 0;
+    /// Stops the Claude monitor, then the Codex monitor.
+    virtual void stop() = 0;
+    /// After either monitor publishes.
+    [[nodiscard]] virtual Connection connectChange(std::function<void()> handler) = 0;
+};
+
+/// What the island uses of the widget rack.
+class ShellRack
+{
+public:
+    ShellRack() = default;
+    ShellRack(const ShellRack &) = delete;
+    ShellRack &operator=(const ShellRack &) = delete;
+    virtual ~ShellRack() = default;
+
+    virtual bool isEditing() const = 0;
+    /// Width of the open island the rack needs.
+    virtual double islandWidth() const = 0;
+    virtual const WidgetLayout &layout() const = 0;
+    virtual void exitEditing() = 0;
+    /// The island has just opened.
+    virtual void didOpen() = 0;
+    virtual void settingsChanged() = 0;
+    /// With the new edit state.
+    [[nodiscard]] virtual Connection connectEditingChange(std::function<void(bool)> handler) = 0;
+    /// With the new island width.
+    [[nodiscard]] virtual Connection connectIslandWidthChange(
+        std::function<void(double)> handler) = 0;
+};
+
+/// The models the island reads. Agents and keep-awake may be absent (a preview island).
+struct IslandModels {
+    TimerModel &timer;
+    ShellRack &rack;
+    ShellMusic &music;
+    ShellMetronome &metronome;
+    ShellAgents *agents = nullptr;
+    KeepAwakeModel *keepAwake = nullptr;
+};
+
+} // namespace brimlet

@@ -1,0 +1,169 @@
+#include "core/shell/ClosedIslandActivity.h"
+
+#include "core/awake/KeepAwakeModel.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/shell/LiveActivityMetrics.h"
+#include "core/timer/TimerModel.h"
+#include "support/FakeClock.h"
+#include "support/FakeHapticFeedback.h"
+#include "support/FakeIslandModels.h"
+#include "support/FakePowerAsserting.h"
+#include "support/FakeSoundPlayer.h"
+#include "support/FakeTextMeasure.h"
+#include "support/ManualScheduler.h"
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = LiveActivityKind;
+
+class ClosedIslandActivityTest : public ::testing::Test
+{
+protected:
+    ClosedIslandActivityTest() { SettingsKeys::registerDefaults(m_settings); }
+
+    ClosedIslandActivity choose(const IslandReadings &readings)
+    {
+        return closedIslandActivity(readings, m_settings, m_clock.now(), m_metrics);
+    }
+
+    FakeClock m_clock;
+    MemorySettingsStore m_settings;
+    FakeTextMeasure m_measure;
+    LiveActivityMetrics m_metrics{m_measure};
+};
+
+IslandReadings playing()
+{
+    IslandReadings readings;
+    readings.musicTrackIsPlaying = true;
+    return readings;
+}
+
+IslandReadings withAgents(IslandReadings::Agents agents, IslandReadings readings = {})
+{
+    readings.agents = agents;
+    return readings;
+}
+
+TEST_F(ClosedIslandActivityTest, SettingsDecideWhichModelsMayWin)
+{
+    IslandReadings musicAndTimer = playing();
+    musicAndTimer.countdownDuration = 25min;
+    IslandReadings doneAndApproval = withAgents({true, true, false, false});
+    doneAndApproval.timerShowingDone = true;
+    IslandReadings agentHoldOnly = withAgents({false, false, false, true});
+    agentHoldOnly.manualKeepAwake = false;
+    IslandReadings manualHold;
+    manualHold.manualKeepAwake = true;
+
+    const struct {
+        const char *name;
+        IslandReadings readings;
+        SettingsDictionary settings;
+        Kind kind;
+    } rows[] = {
+        {"defaults prefer music", musicAndTimer, {}, Kind::Music},
+        {"timer priority", musicAndTimer, {{"liveActivityPriority", std::string("timer")}},
+            Kind::Timer},
+        {"unknown priority text is music", musicAndTimer,
+            {{"liveActivityPriority", std::string("Timer")}}, Kind::Music},
+        {"music activity off", musicAndTimer, {{"musicLiveActivity", false}}, Kind::Timer},
+        {"done alert over approval", doneAndApproval, {}, Kind::TimerAlert},
+        {"approval alerts off", withAgents({true, true, false, false}),
+            {{"claudeApprovalAlerts", false}}, Kind::None},
+        {"pending request alone alerts", withAgents({false, true, false, false}), {},
+            Kind::ClaudeAlert},
+        {"finished activity off", withAgents({false, false, true, false}),
+            {{"claudeFinishedActivity", false}}, Kind::None},
+        {"working agent", withAgents({false, false, false, true}), {}, Kind::ClaudeWorking},
+        {"working activity off", withAgents({false, false, false, true}),
+            {{"claudeWorkingActivity", false}}, Kind::None},
+        {"agent hold is not keep-awake", agentHoldOnly, {{"claudeWorkingActivity", false}},
+            Kind::None},
+        {"manual keep-awake", manualHold, {}, Kind::KeepAwake},
+        {"keep-awake activity off", manualHold, {{"keepAwakeLiveActivity", false}}, Kind::None},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MemorySettingsStore settings(row.settings);
+        SettingsKeys::registerDefaults(settings);
+        EXPECT_EQ(
+            closedIslandActivity(row.readings, settings, m_clock.now(), m_metrics).kind, row.kind);
+    }
+}
+
+TEST_F(ClosedIslandActivityTest, NoAgentsModelMeansNoAgentActivity)
+{
+    IslandReadings readings;
+    readings.manualKeepAwake = true;
+    EXPECT_EQ(choose(readings).kind, Kind::KeepAwake);
+}
+
+TEST_F(ClosedIslandActivityTest, WingWidthFollowsTheKind)
+{
+    IslandReadings timer;
+    timer.countdownDuration = 2h;
+    IslandReadings metronome = playing();
+    metronome.metronomeRunning = true;
+    IslandReadings done;
+    done.timerShowingDone = true;
+
+    EXPECT_EQ(choose(timer).wingWidth, m_metrics.wingWidth(2h));
+    EXPECT_EQ(choose(metronome).wingWidth, m_metrics.metronomeWing());
+    EXPECT_EQ(choose(playing()).wingWidth, 37);
+    EXPECT_EQ(
+        choose(withAgents({false, false, true, false})).wingWidth, m_metrics.claudeFinishedWing());
+    EXPECT_EQ(choose(done).wingWidth, std::nullopt);
+    EXPECT_EQ(choose(withAgents({true, false, false, false})).wingWidth, std::nullopt);
+    EXPECT_EQ(choose({}), ClosedIslandActivity{});
+}
+
+TEST_F(ClosedIslandActivityTest, MusicDropsOutTenSecondsAfterAPause)
+{
+    IslandReadings readings;
+    readings.musicTrackIsPlaying = false;
+    readings.musicPausedSince = m_clock.now() - toDateDuration(9.9s);
+    EXPECT_EQ(choose(readings).kind, Kind::Music);
+    readings.musicPausedSince = m_clock.now() - toDateDuration(10s);
+    EXPECT_EQ(choose(readings).kind, Kind::None);
+}
+
+TEST_F(ClosedIslandActivityTest, ReadsTheLiveModels)
+{
+    ManualScheduler scheduler(m_clock);
+    FakeSoundPlayer sound;
+    FakeHapticFeedback haptic;
+    FakePowerAsserting power;
+    TimerModel timer(nullptr, m_settings, m_clock, scheduler, sound, haptic);
+    KeepAwakeModel keepAwake(m_settings, power, m_clock, scheduler);
+    FakeShellRack rack;
+    FakeShellMusic music;
+    FakeShellMetronome metronome;
+    FakeShellAgents agents;
+    const IslandModels models{timer, rack, music, metronome, &agents, &keepAwake};
+
+    EXPECT_EQ(readIsland(models),
+        (IslandReadings{false, std::nullopt, std::nullopt, std::nullopt, false,
+            IslandReadings::Agents{}, false}));
+    timer.select(25);
+    timer.start();
+    keepAwake.start(std::nullopt);
+    agents.ask("s1", m_clock.now());
+    const auto readings = readIsland(models);
+    EXPECT_EQ(readings.countdownDuration, Seconds(25min));
+    EXPECT_EQ(readings.manualKeepAwake, true);
+    EXPECT_TRUE(readings.agents->waitingForApproval);
+    EXPECT_TRUE(readings.agents->hasPendingRequests);
+
+    const IslandModels preview{timer, rack, music, metronome, nullptr, nullptr};
+    EXPECT_EQ(readIsland(preview).agents, std::nullopt);
+    EXPECT_EQ(readIsland(preview).manualKeepAwake, std::nullopt);
+}
+
+} // namespace
+} // namespace brimlet

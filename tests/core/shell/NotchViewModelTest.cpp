@@ -1,0 +1,111 @@
+#include "core/shell/NotchViewModel.h"
+
+#include "core/awake/KeepAwakeModel.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/timer/TimerModel.h"
+#include "support/FakeClock.h"
+#include "support/FakeHapticFeedback.h"
+#include "support/FakeIslandModels.h"
+#include "support/FakePowerAsserting.h"
+#include "support/FakeSoundPlayer.h"
+#include "support/FakeTextMeasure.h"
+#include "support/ManualScheduler.h"
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace {
+
+using namespace std::chrono_literals;
+
+class NotchViewModelTest : public ::testing::Test
+{
+protected:
+    NotchViewModelTest() { SettingsKeys::registerDefaults(m_settings); }
+
+    FakeClock m_clock;
+    ManualScheduler m_scheduler{m_clock};
+    MemorySettingsStore m_settings;
+    FakeSoundPlayer m_sound;
+    FakeHapticFeedback m_haptic;
+    FakePowerAsserting m_power;
+    FakeTextMeasure m_measure;
+    TimerModel m_timer{nullptr, m_settings, m_clock, m_scheduler, m_sound, m_haptic};
+    KeepAwakeModel m_keepAwake{m_settings, m_power, m_clock, m_scheduler};
+    FakeShellRack m_rack;
+    FakeShellMusic m_music;
+    FakeShellMetronome m_metronome;
+    FakeShellAgents m_agents;
+    NotchGeometry m_geometry{{{0, 0, 1920, 1080}, 0, std::nullopt, std::nullopt, 24}};
+    NotchViewModel m_model{m_geometry,
+        {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake}, m_settings, m_measure,
+        m_clock};
+};
+
+TEST_F(NotchViewModelTest, StateFollowsTheClosedIslandChoice)
+{
+    EXPECT_EQ(m_model.state(), IslandState::Closed);
+    m_keepAwake.start(std::nullopt);
+    EXPECT_EQ(m_model.state(), IslandState::KeepAwakeActivity);
+    m_agents.working = true;
+    EXPECT_EQ(m_model.state(), IslandState::ClaudeWorkingActivity);
+    m_music.play();
+    EXPECT_EQ(m_model.state(), IslandState::MusicActivity);
+    m_metronome.setRunning(true);
+    EXPECT_EQ(m_model.state(), IslandState::MetronomeActivity);
+    m_agents.finished = true;
+    EXPECT_EQ(m_model.state(), IslandState::ClaudeActivity);
+    m_agents.ask("s1", m_clock.now());
+    EXPECT_EQ(m_model.state(), IslandState::ClaudeAlert);
+}
+
+TEST_F(NotchViewModelTest, TimerStatesAndTheOpenIslandHidingThem)
+{
+    m_timer.select(5);
+    m_timer.start();
+    EXPECT_EQ(m_model.state(), IslandState::LiveActivity);
+    m_scheduler.advance(5min);
+    ASSERT_TRUE(m_timer.isShowingDone());
+    EXPECT_EQ(m_model.state(), IslandState::Alert);
+    m_model.setExpanded(true);
+    EXPECT_EQ(m_model.state(), IslandState::Expanded);
+    m_model.setExpanded(false);
+    EXPECT_EQ(m_model.state(), IslandState::Alert);
+}
+
+TEST_F(NotchViewModelTest, EvaluatesAtItsOwnClock)
+{
+    m_music.pause(m_clock.now());
+    EXPECT_EQ(m_model.state(), IslandState::MusicActivity);
+    m_clock.advance(20s);
+    EXPECT_EQ(m_model.state(), IslandState::MusicActivity);
+    m_model.setClock(m_clock.now());
+    EXPECT_EQ(m_model.state(), IslandState::Closed);
+}
+
+TEST_F(NotchViewModelTest, ReportsOnlyRealChanges)
+{
+    int changes = 0;
+    const auto connection = m_model.onChange.connect([&] { ++changes; });
+    const Date later = m_clock.now() + toDateDuration(1s);
+    m_model.setClock(later);
+    m_model.setClock(later);
+    m_model.setExpanded(true);
+    m_model.setExpanded(true);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(NotchViewModelTest, KeepsTheGeometrySizesAndClampsTheOpenWidth)
+{
+    EXPECT_EQ(m_model.notchSize(), (Size{200, 24}));
+    EXPECT_EQ(m_model.alertSize(), (Size{360, 100}));
+    EXPECT_EQ(m_model.expandedSize(), (Size{520, 180}));
+    m_rack.width = 5000;
+    EXPECT_EQ(m_model.openSize(), (Size{1134, 180}));
+    m_rack.editing = true;
+    EXPECT_EQ(m_model.openSize(), (Size{1134, 224}));
+}
+
+} // namespace
+} // namespace brimlet

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/shell/IslandModels.h"
+
+#include <vector>
+
+namespace brimlet {
+
+/// A music model the test sets by hand; records what the island asked of it.
+class FakeShellMusic final : public ShellMusic
+{
+public:
+    std::optional<bool> trackIsPlaying() const override { return playing; }
+    std::optional<Date> pausedSince() const override { return paused; }
+    void startObservingSpotify() override { ++observeCalls; }
+    void setNeeded(bool value) override { neededCalls.push_back(value); }
+    void settingsChanged() override { ++settingsChanges; }
+    [[nodiscard]] Connection connectChange(std::function<void()> handler) override
+    {
+        return changed.connect(std::move(handler));
+    }
+
+    /// Shows a playing track and reports it.
+    void play();
+    /// Shows the track paused since \p since and reports it.
+    void pause(Date since);
+    bool isNeeded() const { return !neededCalls.empty() && neededCalls.back(); }
+
+    std::optional<bool> playing;
+    std::optional<Date> paused;
+    int observeCalls = 0;
+    int settingsChanges = 0;
+    std::vector<bool> neededCalls;
+    Signal<> changed;
+};
+
+class FakeShellMetronome final : public ShellMetronome
+{
+public:
+    bool isRunning() const override { return running; }
+    void stop() override;
+    [[nodiscard]] Connection connectChange(std::function<void()> handler) override
+    {
+        return changed.connect(std::move(handler));
+    }
+
+    void setRunning(bool value);
+
+    bool running = false;
+    int stopCalls = 0;
+    Signal<> changed;
+};
+
+class FakeShellAgents final : public ShellAgents
+{
+public:
+    std::vector<ApprovalWait> waitingForApproval() const override { return waiting; }
+    bool hasPendingRequests() const override { return pendingRequests > 0; }
+    bool hasFinishedSession() const override { return finished; }
+    bool hasWorkingSession() const override { return working; }
+    void start() override { calls.push_back("start"); }
+    void stop() override { calls.push_back("stop"); }
+    [[nodiscard]] Connection connectChange(std::function<void()> handler) override
+    {
+        return changed.connect(std::move(handler));
+    }
+
+    /// A session that asks for approval since \p since, with its request held for the island.
+    void ask(std::string sessionId, Date since);
+    /// Every request answered and no session waiting.
+    void answerAll();
+    void publish() { changed.emit(); }
+
+    std::vector<ApprovalWait> waiting;
+    int pendingRequests = 0;
+    bool finished = false;
+    bool working = false;
+    std::vector<std::string> calls;
+    Signal<> changed;
+};
+
+class FakeShellRack final : public ShellRack
+{
+public:
+    bool isEditing() const override { return editing; }
+    double islandWidth() const override { return width; }
+    const WidgetLayout &layout() const override { return widgets; }
+    void exitEditing() override
+    {
+        if (editing) {
+            setEditing(false);
+        }
+    }
+    void didOpen() override { ++openings; }
+    void settingsChanged() override { ++settingsChanges; }
+    [[nodiscard]] Connection connectEditingChange(std::function<void(bool)> handler) override
+    {
+        return editingChanged.connect(std::move(handler));
+    }
+    [[nodiscard]] Connection connectIslandWidthChange(std::function<void(double)> handler) override
+    {
+        return widthChanged.connect(std::move(handler));
+    }
+
+    /// Changes the edit state and reports it, as the rack does on every assignment.
+    void setEditing(bool value);
+    void setWidth(double value);
+
+    bool editing = false;
+    double width = 520;
+    WidgetLayout widgets{std::vector<WidgetEntry>{{WidgetID::Clock, WidgetSize::Small}}};
+    int openings = 0;
+    int settingsChanges = 0;
+    Signal<bool> editingChanged;
+    Signal<double> widthChanged;
+};
+
+} // namespace brimlet
