@@ -65,8 +65,8 @@ void ClaudeUsageMonitor::refresh()
     if (m_loaded) {
         const Date now = m_clock.now();
         m_tally.roll(now);
-        const auto files = TranscriptReader::transcripts(
-            m_transcriptFiles, m_projectsDirectory, m_calendar.startOfDay(now));
+        const auto files = m_listing.transcripts(
+            m_transcriptFiles, m_projectsDirectory, m_calendar.startOfDay(now), now);
         for (const auto &file : files) {
             const std::string key = file.path.string();
             if (const auto known = m_offsets.find(key); known != m_offsets.end()) {

@@ -9,6 +9,7 @@
 #include "core/usage/ClaudeUsageTally.h"
 #include "core/usage/DayCalendar.h"
 #include "core/usage/TranscriptFiles.h"
+#include "core/usage/TranscriptListing.h"
 #include "core/usage/TranscriptReader.h"
 
 #include <chrono>
@@ -90,6 +91,7 @@ private:
     std::optional<ClaudeStatusSnapshot> m_context;
     ClaudeTokenTotals m_today;
     ClaudeUsageTally m_tally;
+    TranscriptListing m_listing;
     std::unordered_map<std::string, Position> m_offsets;
     bool m_loaded = false;
     Task m_loadTask;

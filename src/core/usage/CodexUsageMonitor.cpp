@@ -73,8 +73,8 @@ void CodexUsageMonitor::refresh()
         return;
     }
     const Date now = m_clock.now();
-    const auto files = TranscriptReader::transcripts(
-        m_transcriptFiles, m_sessionsDirectory, m_calendar.startOfDay(now));
+    const auto files = m_listing.transcripts(
+        m_transcriptFiles, m_sessionsDirectory, m_calendar.startOfDay(now), now);
     Batch batch(m_calendar);
     for (const auto &file : files) {
         const std::string key = file.path.string();

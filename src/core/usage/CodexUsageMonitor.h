@@ -8,6 +8,7 @@
 #include "core/usage/CodexUsageTally.h"
 #include "core/usage/DayCalendar.h"
 #include "core/usage/TranscriptFiles.h"
+#include "core/usage/TranscriptListing.h"
 #include "core/usage/TranscriptReader.h"
 
 #include <chrono>
@@ -96,6 +97,7 @@ private:
     std::optional<CodexContext> m_context;
     ClaudeTokenTotals m_today;
     CodexUsageTally m_tally;
+    TranscriptListing m_listing;
     std::unordered_map<std::string, Position> m_offsets;
     bool m_loaded = false;
     Task m_loadTask;

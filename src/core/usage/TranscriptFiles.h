@@ -62,8 +62,11 @@ public:
     TranscriptFiles &operator=(const TranscriptFiles &) = delete;
     virtual ~TranscriptFiles() = default;
 
-    /// The items of \p folder (no "." or ".."), links not followed; empty when it cannot be read.
+    /// The items of \p folder (no "." or ".."); empty when it cannot be read. A link to a file
+    /// counts as that file, a link to a folder as neither file nor folder.
     virtual std::vector<FolderEntry> list(const Path &folder) const = 0;
+    /// What list() would say of \p path alone (its name left empty); nothing when it is missing.
+    virtual std::optional<FolderEntry> details(const Path &path) const = 0;
     /// Null when the file cannot be opened for reading.
     virtual std::unique_ptr<OpenedFile> open(const Path &file) const = 0;
 };

@@ -23,8 +23,8 @@ void walk(const TranscriptFiles &files, const std::filesystem::path &folder, int
             }
             break;
         case FolderEntry::Kind::File:
-            if (entry.name.size() > kExtension.size() && entry.name.ends_with(kExtension)
-                && entry.modified && *entry.modified >= since) {
+            if (TranscriptReader::isTranscriptName(entry.name) && entry.modified
+                && *entry.modified >= since) {
                 found.push_back({folder / entry.name, *entry.modified, entry.size, entry.identity});
             }
             break;
@@ -197,6 +197,11 @@ private:
 bool TranscriptFile::isUnchangedSince(const TranscriptPosition &position) const
 {
     return identity && position.file == identity && size == position.offset;
+}
+
+bool TranscriptReader::isTranscriptName(std::string_view name)
+{
+    return name.size() > kExtension.size() && name.ends_with(kExtension);
 }
 
 const TranscriptReader::Markers &TranscriptReader::defaultMarkers()

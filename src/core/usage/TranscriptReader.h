@@ -55,6 +55,9 @@ public:
 
     TranscriptReader() = delete;
 
+    /// True for a name ending in ".jsonl" (exactly so) with something before it.
+    static bool isTranscriptName(std::string_view name);
+
     /// The quoted word usage, as a JSON key is written.
     static const Markers &defaultMarkers();
 

@@ -21,6 +21,33 @@ FileIdentity identityOf(const struct stat &info)
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+/// The item \p name relative to \p folderDescriptor; nothing but its kind Other when it cannot
+/// be looked at.
+FolderEntry describe(int folderDescriptor, const char *name)
+{
+    FolderEntry entry;
+    struct stat info {
+    };
+    if (::fstatat(folderDescriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return entry;
+    }
+    const bool isLink = S_ISLNK(info.st_mode);
+    // A linked file counts as the file it names; a linked folder is not entered, so a link
+    // cannot make the walk go round in circles.
+    if (isLink && ::fstatat(folderDescriptor, name, &info, 0) != 0) {
+        return entry;
+    }
+    if (S_ISREG(info.st_mode)) {
+        entry.kind = FolderEntry::Kind::File;
+    } else if (S_ISDIR(info.st_mode) && !isLink) {
+        entry.kind = FolderEntry::Kind::Folder;
+    }
+    entry.modified = modificationDate(info);
+    entry.size = info.st_size < 0 ? 0 : static_cast<std::uint64_t>(info.st_size);
+    entry.identity = identityOf(info);
+    return entry;
+}
+
 class PosixOpenedFile final : public OpenedFile
 {
 public:
@@ -68,47 +95,30 @@ private:
 std::vector<FolderEntry> PosixTranscriptFiles::list(const Path &folder) const
 {
     std::vector<FolderEntry> entries;
-    const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderDescriptor < 0) {
-        return entries;
-    }
-    DIR *directory = ::fdopendir(folderDescriptor);
+    DIR *directory = ::opendir(folder.c_str());
     if (!directory) {
-        ::close(folderDescriptor);
         return entries;
     }
+    const int folderDescriptor = ::dirfd(directory);
     while (const dirent *item = ::readdir(directory)) {
         const std::string_view name = item->d_name;
         if (name == "." || name == "..") {
             continue;
         }
-        FolderEntry entry;
-        entry.name = name;
-        struct stat info {
-        };
-        if (::fstatat(folderDescriptor, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            entries.push_back(std::move(entry));
-            continue;
-        }
-        bool isLink = S_ISLNK(info.st_mode);
-        // A linked file counts as the file it names; a linked folder is not entered, so a link
-        // cannot make the walk go round in circles.
-        if (isLink && ::fstatat(folderDescriptor, item->d_name, &info, 0) != 0) {
-            entries.push_back(std::move(entry));
-            continue;
-        }
-        if (S_ISREG(info.st_mode)) {
-            entry.kind = FolderEntry::Kind::File;
-        } else if (S_ISDIR(info.st_mode) && !isLink) {
-            entry.kind = FolderEntry::Kind::Folder;
-        }
-        entry.modified = modificationDate(info);
-        entry.size = info.st_size < 0 ? 0 : static_cast<std::uint64_t>(info.st_size);
-        entry.identity = identityOf(info);
-        entries.push_back(std::move(entry));
+        entries.push_back(describe(folderDescriptor, item->d_name));
+        entries.back().name = name;
     }
     ::closedir(directory);
     return entries;
+}
+
+std::optional<FolderEntry> PosixTranscriptFiles::details(const Path &path) const
+{
+    auto entry = describe(AT_FDCWD, path.c_str());
+    if (!entry.modified) {
+        return std::nullopt;
+    }
+    return entry;
 }
 
 std::unique_ptr<OpenedFile> PosixTranscriptFiles::open(const Path &file) const

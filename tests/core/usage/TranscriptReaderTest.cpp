@@ -1,5 +1,7 @@
 #include "core/usage/TranscriptReader.h"
 
+#include "core/usage/TranscriptListing.h"
+
 #include "platform/usage/PosixTranscriptFiles.h"
 #include "support/TemporaryFolder.h"
 
@@ -167,6 +169,53 @@ TEST(TranscriptListingTest, FindsTodaysTranscriptsUpToFiveLevelsDown)
         EXPECT_EQ(listed, row.listed);
     }
     EXPECT_TRUE(TranscriptReader::transcripts(files, folder / "missing", sinceDate).empty());
+}
+
+TEST(TranscriptListingTest, RemembersSettledFoldersYetSeesEveryChange)
+{
+    TemporaryFolder folder;
+    PosixTranscriptFiles files;
+    TranscriptListing listing;
+    const double folderTime = 1'797'200'000;
+    const Date since(std::chrono::seconds(1'797'100'000));
+    const Date settled = Date(std::chrono::seconds(static_cast<long long>(folderTime))) + 1h;
+    const Date unsettled = Date(std::chrono::seconds(static_cast<long long>(folderTime))) + 1s;
+    auto names = [&](Date now) {
+        std::vector<std::string> found;
+        for (const auto &file : listing.transcripts(files, folder.path(), since, now)) {
+            found.push_back(std::filesystem::relative(file.path, folder.path()).string());
+        }
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found.size(), TranscriptReader::transcripts(files, folder.path(), since).size());
+        return found;
+    };
+    auto settle = [&](const char *relative) {
+        TemporaryFolder::setModificationTime(folder / relative, folderTime);
+    };
+    folder.write("p/s/a.jsonl", "{}\n");
+    settle("p/s");
+    settle("p");
+    settle(".");
+    EXPECT_EQ(names(settled), (std::vector<std::string>{"p/s/a.jsonl"}));
+
+    // A new file changes its folder's time: the folder is read again.
+    folder.write("p/s/b.jsonl", "{}\n");
+    TemporaryFolder::setModificationTime(folder / "p/s", folderTime + 5);
+    EXPECT_EQ(names(settled), (std::vector<std::string>{"p/s/a.jsonl", "p/s/b.jsonl"}));
+
+    // A folder changed moments before it was listed is not trusted, even if its time then stays,
+    // as it does for a name added within the same tick of the file system's clock.
+    folder.write("q/c.jsonl", "{}\n");
+    TemporaryFolder::setModificationTime(folder / "q", folderTime + 10);
+    TemporaryFolder::setModificationTime(folder.path(), folderTime + 10);
+    EXPECT_EQ(names(unsettled + 10s).size(), 3u);
+    folder.write("q/d.jsonl", "{}\n");
+    TemporaryFolder::setModificationTime(folder / "q", folderTime + 10);
+    EXPECT_EQ(names(settled + 10s).size(), 4u);
+
+    // Known files are looked at every time: one modified before the day is dropped.
+    TemporaryFolder::setModificationTime(folder / "p/s/a.jsonl", 1'797'000'000);
+    EXPECT_EQ(names(settled).size(), 3u);
 }
 
 } // namespace
