@@ -2,35 +2,6 @@
 
 namespace brimlet {
 
-void FakeShellMusic::play()
-{
-    playing = true;
-    paused.reset();
-    changed.emit();
-}
-
-void FakeShellMusic::pause(Date since)
-{
-    playing = false;
-    paused = since;
-    changed.emit();
-}
-
-void FakeShellMetronome::stop()
-{
-    ++stopCalls;
-    setRunning(false);
-}
-
-void FakeShellMetronome::setRunning(bool value)
-{
-    if (value == running) {
-        return;
-    }
-    running = value;
-    changed.emit();
-}
-
 void FakeShellAgents::ask(std::string sessionId, Date since)
 {
     waiting.push_back({std::move(sessionId), since});

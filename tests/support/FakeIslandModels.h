@@ -6,51 +6,6 @@
 
 namespace brimlet {
 
-/// A music model the test sets by hand; records what the island asked of it.
-class FakeShellMusic final : public ShellMusic
-{
-public:
-    std::optional<bool> trackIsPlaying() const override { return playing; }
-    std::optional<Date> pausedSince() const override { return paused; }
-    void startObservingSpotify() override { ++observeCalls; }
-    void setNeeded(bool value) override { neededCalls.push_back(value); }
-    void settingsChanged() override { ++settingsChanges; }
-    [[nodiscard]] Connection connectChange(std::function<void()> handler) override
-    {
-        return changed.connect(std::move(handler));
-    }
-
-    /// Shows a playing track and reports it.
-    void play();
-    /// Shows the track paused since \p since and reports it.
-    void pause(Date since);
-    bool isNeeded() const { return !neededCalls.empty() && neededCalls.back(); }
-
-    std::optional<bool> playing;
-    std::optional<Date> paused;
-    int observeCalls = 0;
-    int settingsChanges = 0;
-    std::vector<bool> neededCalls;
-    Signal<> changed;
-};
-
-class FakeShellMetronome final : public ShellMetronome
-{
-public:
-    bool isRunning() const override { return running; }
-    void stop() override;
-    [[nodiscard]] Connection connectChange(std::function<void()> handler) override
-    {
-        return changed.connect(std::move(handler));
-    }
-
-    void setRunning(bool value);
-
-    bool running = false;
-    int stopCalls = 0;
-    Signal<> changed;
-};
-
 class FakeShellAgents final : public ShellAgents
 {
 public:

@@ -11,8 +11,8 @@ namespace brimlet {
 enum class Accent { Lime, Cyan, Amber, White };
 
 namespace accent {
-inline constexpr std::array<Accent, 4> allCases = {Accent::Lime, Accent::Cyan, Accent::Amber,
-                                                   Accent::White};
+inline constexpr std::array<Accent, 4> allCases = {
+    Accent::Lime, Accent::Cyan, Accent::Amber, Accent::White};
 /// "lime", "cyan", "amber" or "white".
 std::string_view rawValue(Accent accent);
 /// Exact match only: "Lime" is no accent.

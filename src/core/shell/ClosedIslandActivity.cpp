@@ -1,6 +1,8 @@
 #include "core/shell/ClosedIslandActivity.h"
 
 #include "core/awake/KeepAwakeModel.h"
+#include "core/metronome/MetronomeModel.h"
+#include "core/music/MusicModel.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/IslandModels.h"
@@ -16,7 +18,9 @@ IslandReadings readIsland(const IslandModels &models)
     if (const auto &countdown = models.timer.countdown()) {
         readings.countdownDuration = countdown->duration;
     }
-    readings.musicTrackIsPlaying = models.music.trackIsPlaying();
+    if (const auto &track = models.music.track()) {
+        readings.musicTrackIsPlaying = track->isPlaying;
+    }
     readings.musicPausedSince = models.music.pausedSince();
     readings.metronomeRunning = models.metronome.isRunning();
     if (models.agents) {

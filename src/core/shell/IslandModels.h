@@ -12,47 +12,12 @@
 namespace brimlet {
 
 class KeepAwakeModel;
+class MetronomeModel;
+class MusicModel;
 class TimerModel;
 
 // The island reads a few members of models that live elsewhere. Where that model is not at hand
 // yet, it comes in through one of these small interfaces, holding exactly what the island uses.
-
-/// What the island uses of the music model.
-class ShellMusic
-{
-public:
-    ShellMusic() = default;
-    ShellMusic(const ShellMusic &) = delete;
-    ShellMusic &operator=(const ShellMusic &) = delete;
-    virtual ~ShellMusic() = default;
-
-    /// Whether the shown track is playing; none while no track is shown.
-    virtual std::optional<bool> trackIsPlaying() const = 0;
-    /// When the shown track was first seen paused; none while playing or showing nothing.
-    virtual std::optional<Date> pausedSince() const = 0;
-    virtual void startObservingSpotify() = 0;
-    /// Acts only when the value changes.
-    virtual void setNeeded(bool needed) = 0;
-    virtual void settingsChanged() = 0;
-    /// After every change of the shown track or its state.
-    [[nodiscard]] virtual Connection connectChange(std::function<void()> handler) = 0;
-};
-
-/// What the island uses of the metronome model.
-class ShellMetronome
-{
-public:
-    ShellMetronome() = default;
-    ShellMetronome(const ShellMetronome &) = delete;
-    ShellMetronome &operator=(const ShellMetronome &) = delete;
-    virtual ~ShellMetronome() = default;
-
-    virtual bool isRunning() const = 0;
-    /// Harmless when already stopped.
-    virtual void stop() = 0;
-    /// When the metronome starts or stops.
-    [[nodiscard]] virtual Connection connectChange(std::function<void()> handler) = 0;
-};
 
 /// A session waiting for the user to approve a tool call.
 struct ApprovalWait {
@@ -114,8 +79,8 @@ public:
 struct IslandModels {
     TimerModel &timer;
     ShellRack &rack;
-    ShellMusic &music;
-    ShellMetronome &metronome;
+    MusicModel &music;
+    MetronomeModel &metronome;
     ShellAgents *agents = nullptr;
     KeepAwakeModel *keepAwake = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "core/SoundPlaying.h"
 #include "core/awake/KeepAwakeModel.h"
+#include "core/metronome/MetronomeModel.h"
+#include "core/music/MusicModel.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/IslandPanel.h"
 #include "core/shell/PointerDevice.h"
@@ -50,9 +52,9 @@ void NotchWindowController::start()
         m_models.rack.connectEditingChange([this](bool editing) { editingChanged(editing); }));
     m_modelConnections.push_back(m_models.rack.connectIslandWidthChange(
         [this](double width) { islandWidthChanged(width); }));
-    m_modelConnections.push_back(m_models.music.connectChange([this] { musicChanged(); }));
+    m_modelConnections.push_back(m_models.music.onChange.connect([this] { musicChanged(); }));
     m_modelConnections.push_back(
-        m_models.metronome.connectChange([this] { presentationChanged(); }));
+        m_models.metronome.onChange.connect([this] { presentationChanged(); }));
     if (m_models.agents) {
         m_modelConnections.push_back(m_models.agents->connectChange([this] { agentsChanged(); }));
     }

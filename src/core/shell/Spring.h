@@ -22,11 +22,7 @@ public:
     static constexpr double kRestDistance = 0.01;
 
     SpringValue() = default;
-    explicit SpringValue(double value)
-        : m_value(value)
-        , m_target(value)
-    {
-    }
+    explicit SpringValue(double value) : m_value(value), m_target(value) {}
 
     double value() const { return m_value; }
     double velocity() const { return m_velocity; }

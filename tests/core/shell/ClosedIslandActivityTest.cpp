@@ -1,15 +1,10 @@
 #include "core/shell/ClosedIslandActivity.h"
 
-#include "core/awake/KeepAwakeModel.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/shell/IslandTestModels.h"
 #include "core/shell/LiveActivityMetrics.h"
-#include "core/timer/TimerModel.h"
 #include "support/FakeClock.h"
-#include "support/FakeHapticFeedback.h"
-#include "support/FakeIslandModels.h"
-#include "support/FakePowerAsserting.h"
-#include "support/FakeSoundPlayer.h"
 #include "support/FakeTextMeasure.h"
 #include "support/ManualScheduler.h"
 
@@ -136,31 +131,35 @@ TEST_F(ClosedIslandActivityTest, MusicDropsOutTenSecondsAfterAPause)
 TEST_F(ClosedIslandActivityTest, ReadsTheLiveModels)
 {
     ManualScheduler scheduler(m_clock);
-    FakeSoundPlayer sound;
-    FakeHapticFeedback haptic;
-    FakePowerAsserting power;
-    TimerModel timer(nullptr, m_settings, m_clock, scheduler, sound, haptic);
-    KeepAwakeModel keepAwake(m_settings, power, m_clock, scheduler);
-    FakeShellRack rack;
-    FakeShellMusic music;
-    FakeShellMetronome metronome;
-    FakeShellAgents agents;
-    const IslandModels models{timer, rack, music, metronome, &agents, &keepAwake};
+    island_test::IslandTestModels live(m_clock, scheduler, m_settings);
+    const IslandModels models = live.models();
 
     EXPECT_EQ(readIsland(models),
         (IslandReadings{false, std::nullopt, std::nullopt, std::nullopt, false,
             IslandReadings::Agents{}, false}));
-    timer.select(25);
-    timer.start();
-    keepAwake.start(std::nullopt);
-    agents.ask("s1", m_clock.now());
-    const auto readings = readIsland(models);
+    live.timer.select(25);
+    live.timer.start();
+    live.keepAwake.start(std::nullopt);
+    live.agents.ask("s1", m_clock.now());
+    live.music.startObservingSpotify();
+    live.playMusic();
+    live.metronome.start();
+    auto readings = readIsland(models);
     EXPECT_EQ(readings.countdownDuration, Seconds(25min));
     EXPECT_EQ(readings.manualKeepAwake, true);
     EXPECT_TRUE(readings.agents->waitingForApproval);
     EXPECT_TRUE(readings.agents->hasPendingRequests);
+    EXPECT_EQ(readings.musicTrackIsPlaying, true);
+    EXPECT_TRUE(readings.metronomeRunning);
 
-    const IslandModels preview{timer, rack, music, metronome, nullptr, nullptr};
+    m_clock.advance(1s);
+    live.pauseMusic();
+    readings = readIsland(models);
+    EXPECT_EQ(readings.musicTrackIsPlaying, false);
+    EXPECT_EQ(readings.musicPausedSince, m_clock.now());
+    live.metronome.stop();
+
+    const IslandModels preview{live.timer, live.rack, live.music, live.metronome, nullptr, nullptr};
     EXPECT_EQ(readIsland(preview).agents, std::nullopt);
     EXPECT_EQ(readIsland(preview).manualKeepAwake, std::nullopt);
 }

@@ -1,16 +1,9 @@
 #include "core/shell/NotchViewModel.h"
 
-#include "core/awake/KeepAwakeModel.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/timer/TimerModel.h"
-#include "support/FakeClock.h"
-#include "support/FakeHapticFeedback.h"
-#include "support/FakeIslandModels.h"
-#include "support/FakePowerAsserting.h"
-#include "support/FakeSoundPlayer.h"
+#include "core/shell/IslandTestModels.h"
 #include "support/FakeTextMeasure.h"
-#include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -22,25 +15,23 @@ using namespace std::chrono_literals;
 class NotchViewModelTest : public ::testing::Test
 {
 protected:
-    NotchViewModelTest() { SettingsKeys::registerDefaults(m_settings); }
+    NotchViewModelTest()
+    {
+        SettingsKeys::registerDefaults(m_settings);
+        m_live.music.startObservingSpotify();
+    }
 
     FakeClock m_clock;
     ManualScheduler m_scheduler{m_clock};
     MemorySettingsStore m_settings;
-    FakeSoundPlayer m_sound;
-    FakeHapticFeedback m_haptic;
-    FakePowerAsserting m_power;
     FakeTextMeasure m_measure;
-    TimerModel m_timer{nullptr, m_settings, m_clock, m_scheduler, m_sound, m_haptic};
-    KeepAwakeModel m_keepAwake{m_settings, m_power, m_clock, m_scheduler};
-    FakeShellRack m_rack;
-    FakeShellMusic m_music;
-    FakeShellMetronome m_metronome;
-    FakeShellAgents m_agents;
+    island_test::IslandTestModels m_live{m_clock, m_scheduler, m_settings};
+    TimerModel &m_timer = m_live.timer;
+    KeepAwakeModel &m_keepAwake = m_live.keepAwake;
+    FakeShellRack &m_rack = m_live.rack;
+    FakeShellAgents &m_agents = m_live.agents;
     NotchGeometry m_geometry{{{0, 0, 1920, 1080}, 0, std::nullopt, std::nullopt, 24}};
-    NotchViewModel m_model{m_geometry,
-        {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake}, m_settings, m_measure,
-        m_clock};
+    NotchViewModel m_model{m_geometry, m_live.models(), m_settings, m_measure, m_clock};
 };
 
 TEST_F(NotchViewModelTest, StateFollowsTheClosedIslandChoice)
@@ -50,9 +41,9 @@ TEST_F(NotchViewModelTest, StateFollowsTheClosedIslandChoice)
     EXPECT_EQ(m_model.state(), IslandState::KeepAwakeActivity);
     m_agents.working = true;
     EXPECT_EQ(m_model.state(), IslandState::ClaudeWorkingActivity);
-    m_music.play();
+    m_live.playMusic();
     EXPECT_EQ(m_model.state(), IslandState::MusicActivity);
-    m_metronome.setRunning(true);
+    m_live.metronome.start();
     EXPECT_EQ(m_model.state(), IslandState::MetronomeActivity);
     m_agents.finished = true;
     EXPECT_EQ(m_model.state(), IslandState::ClaudeActivity);
@@ -76,7 +67,8 @@ TEST_F(NotchViewModelTest, TimerStatesAndTheOpenIslandHidingThem)
 
 TEST_F(NotchViewModelTest, EvaluatesAtItsOwnClock)
 {
-    m_music.pause(m_clock.now());
+    m_live.playMusic();
+    m_live.pauseMusic();
     EXPECT_EQ(m_model.state(), IslandState::MusicActivity);
     m_clock.advance(20s);
     EXPECT_EQ(m_model.state(), IslandState::MusicActivity);

@@ -1,17 +1,12 @@
 #include "core/shell/NotchWindowController.h"
 
-#include "core/awake/KeepAwakeModel.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/timer/TimerModel.h"
+#include "core/shell/IslandTestModels.h"
 #include "support/FakeClock.h"
-#include "support/FakeHapticFeedback.h"
-#include "support/FakeIslandModels.h"
 #include "support/FakeIslandPanel.h"
 #include "support/FakePointerDevice.h"
-#include "support/FakePowerAsserting.h"
 #include "support/FakeScreenList.h"
-#include "support/FakeSoundPlayer.h"
 #include "support/FakeTextMeasure.h"
 #include "support/FakeWindowList.h"
 #include "support/ManualScheduler.h"
@@ -57,19 +52,18 @@ protected:
     FakePointerDevice m_pointer;
     FakeScreenList m_screens;
     FakeWindowList m_windows;
-    FakeSoundPlayer m_sound;
     FakeTextMeasure m_measure;
-    FakeHapticFeedback m_haptic;
-    FakePowerAsserting m_power;
-    TimerModel m_timer{nullptr, m_settings, m_clock, m_scheduler, m_sound, m_haptic};
-    KeepAwakeModel m_keepAwake{m_settings, m_power, m_clock, m_scheduler};
-    FakeShellRack m_rack;
-    FakeShellMusic m_music;
-    FakeShellMetronome m_metronome;
-    FakeShellAgents m_agents;
+    island_test::IslandTestModels m_live{m_clock, m_scheduler, m_settings};
+    FakeSoundPlayer &m_sound = m_live.sound;
+    TimerModel &m_timer = m_live.timer;
+    KeepAwakeModel &m_keepAwake = m_live.keepAwake;
+    MusicModel &m_music = m_live.music;
+    MetronomeModel &m_metronome = m_live.metronome;
+    FakeShellRack &m_rack = m_live.rack;
+    FakeShellAgents &m_agents = m_live.agents;
     NotchWindowController m_controller{{m_clock, m_scheduler, m_settings, m_panel, m_pointer,
                                            m_screens, m_windows, m_sound, m_measure},
-        {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake}};
+        m_live.models()};
 };
 
 TEST_F(NotchWindowControllerTest, StartLaysThePanelOutAndShowsIt)
@@ -82,8 +76,9 @@ TEST_F(NotchWindowControllerTest, StartLaysThePanelOutAndShowsIt)
     EXPECT_TRUE(m_panel.isVisible());
     EXPECT_TRUE(m_panel.inputRegion().empty());
     EXPECT_EQ(m_agents.calls, std::vector<std::string>{"start"});
-    EXPECT_EQ(m_music.observeCalls, 1);
     EXPECT_TRUE(m_music.isNeeded());
+    m_live.playMusic(); // Spotify is followed from the start
+    EXPECT_EQ(viewModel().state(), IslandState::MusicActivity);
     EXPECT_FALSE(isOpen());
 }
 
@@ -172,7 +167,7 @@ TEST_F(NotchWindowControllerTest, ClickThroughFollowsTheTrackerAndHoldsWhileABut
     EXPECT_TRUE(m_panel.inputRegion().empty());
 
     // A closed island with an activity still lets every click through.
-    m_music.play();
+    m_live.playMusic();
     EXPECT_EQ(tracker().liveActivityWingWidth(), 37);
     EXPECT_TRUE(m_panel.inputRegion().empty());
 }
@@ -288,7 +283,6 @@ TEST_F(NotchWindowControllerTest, OnlyTheDisplayChoiceRebuildsTheLayout)
     m_settings.set(SettingsKeys::displayChoice, "builtin"); // not exactly "main": still built in
     EXPECT_EQ(m_panel.contentChanges(), 1);
     EXPECT_EQ(m_rack.settingsChanges, 3);
-    EXPECT_EQ(m_music.settingsChanges, 3);
 
     const int readsBefore = m_windows.reads();
     m_settings.set(SettingsKeys::displayChoice, "main");
@@ -301,7 +295,7 @@ TEST_F(NotchWindowControllerTest, OnlyTheDisplayChoiceRebuildsTheLayout)
 TEST_F(NotchWindowControllerTest, SettingsChangeUpdatesTheClosedIslandItself)
 {
     m_controller.start();
-    m_music.play();
+    m_live.playMusic();
     EXPECT_EQ(tracker().liveActivityWingWidth(), 37);
     m_settings.set(SettingsKeys::musicLiveActivity, false);
     EXPECT_EQ(tracker().liveActivityWingWidth(), std::nullopt);
@@ -349,6 +343,7 @@ TEST_F(NotchWindowControllerTest, StartingInEditModeLaysOutOpenAndPinned)
 TEST_F(NotchWindowControllerTest, MusicGraceLoopIsBounded)
 {
     m_controller.start();
+    m_live.playMusic();
     const struct {
         const char *name;
         Seconds pausedAgo;
@@ -361,9 +356,13 @@ TEST_F(NotchWindowControllerTest, MusicGraceLoopIsBounded)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        m_live.playMusic();
+        m_live.pauseMusic();
+        // Move the wall clock alone, as a suspend or a clock change would, and report again.
+        m_clock.setNow(m_clock.now() + toDateDuration(row.pausedAgo));
         int passes = 0;
         const auto connection = viewModel().onChange.connect([&] { ++passes; });
-        m_music.pause(m_clock.now() - toDateDuration(row.pausedAgo));
+        m_live.pauseMusic();
         passes = 0;
         m_scheduler.advance(60s);
         EXPECT_EQ(passes, row.passes);
@@ -373,7 +372,8 @@ TEST_F(NotchWindowControllerTest, MusicGraceLoopIsBounded)
 TEST_F(NotchWindowControllerTest, MusicActivityLeavesTenSecondsAfterThePause)
 {
     m_controller.start();
-    m_music.pause(m_clock.now());
+    m_live.playMusic();
+    m_live.pauseMusic();
     EXPECT_EQ(viewModel().state(), IslandState::MusicActivity);
     m_scheduler.advance(9s);
     EXPECT_EQ(viewModel().state(), IslandState::MusicActivity);
@@ -417,11 +417,12 @@ TEST_F(NotchWindowControllerTest, StopLeavesNothingRunning)
     m_keepAwake.start(std::nullopt);
     m_agents.working = true;
     m_agents.publish();
-    m_metronome.setRunning(true);
+    m_metronome.start();
     m_rack.setEditing(true);
     m_rack.setEditing(false);
     m_pointer.moveTo(kOnNotch); // the open delay is pending
-    m_music.pause(m_clock.now()); // the grace loop is pending
+    m_live.playMusic();
+    m_live.pauseMusic(); // the grace loop is pending
 
     m_controller.stop();
     EXPECT_EQ(m_scheduler.pendingCount(), 0u);
@@ -431,7 +432,7 @@ TEST_F(NotchWindowControllerTest, StopLeavesNothingRunning)
     EXPECT_FALSE(m_windows.hasHandlers());
     EXPECT_FALSE(m_panel.isVisible());
     EXPECT_EQ(m_agents.calls, (std::vector<std::string>{"start", "stop"}));
-    EXPECT_FALSE(m_metronome.running);
+    EXPECT_FALSE(m_metronome.isRunning());
     EXPECT_FALSE(m_music.isNeeded());
     EXPECT_FALSE(m_keepAwake.isOn());
     EXPECT_FALSE(m_keepAwake.claudeIsWorking());

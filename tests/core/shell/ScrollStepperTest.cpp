@@ -24,13 +24,14 @@ TEST(ScrollStepperTest, TurnsSequencesOfDeltasIntoSteps)
     } rows[] = {
         {"precise deltas collect", {{25, true, 0, 25}, {25, true, 0, 50}, {25, true, 1, 15}}},
         {"remainder keeps its sign",
-         {{130, true, 2, 10}, {-20, true, 0, -10}, {-55, true, -1, -5}}},
-        {"wheel events are one step each", {{0.1, false, 1, 0}, {-0.1, false, -1, 0}, {0, false, 0, 0}}},
-        {"wheel events leave the remainder", {{50, true, 0, 50}, {-3, false, -1, 50}, {10, true, 1, 0}}},
+            {{130, true, 2, 10}, {-20, true, 0, -10}, {-55, true, -1, -5}}},
+        {"wheel events are one step each",
+            {{0.1, false, 1, 0}, {-0.1, false, -1, 0}, {0, false, 0, 0}}},
+        {"wheel events leave the remainder",
+            {{50, true, 0, 50}, {-3, false, -1, 50}, {10, true, 1, 0}}},
         {"non-finite deltas are ignored",
-         {{30, true, 0, 30},
-          {std::numeric_limits<double>::quiet_NaN(), true, 0, 30},
-          {std::numeric_limits<double>::infinity(), false, 0, 30}}},
+            {{30, true, 0, 30}, {std::numeric_limits<double>::quiet_NaN(), true, 0, 30},
+                {std::numeric_limits<double>::infinity(), false, 0, 30}}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
