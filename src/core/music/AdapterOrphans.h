@@ -21,8 +21,9 @@ struct AdapterCandidate {
 };
 
 /// Who may be ended: only our own user's stream-mode adapter at exactly \p adapterPath whose parent
-/// is not a running Brimlet (\p brimletPath). Anything less certain is left alone.
+/// is not a running Brimlet (its executable is none of \p brimletPaths). Anything less certain is
+/// left alone.
 bool isOrphanedAdapter(const AdapterCandidate &process, std::string_view adapterPath,
-    std::string_view brimletPath, unsigned userID);
+    const std::vector<std::string> &brimletPaths, unsigned userID);
 
 } // namespace brimlet

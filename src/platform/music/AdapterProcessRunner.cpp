@@ -51,14 +51,14 @@ std::string canonicalAdapterPath(const QString &adapterPath)
 /// Signals \p pid only if it still is the process we judged, through a pidfd so that a reused
 /// process id can never be hit.
 void terminateIfStillOrphaned(
-    int pid, const std::string &adapterPath, const std::string &brimletPath)
+    int pid, const std::string &adapterPath, const std::vector<std::string> &brimletPaths)
 {
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (pidfd < 0) {
         return;
     }
     const auto process = AdapterProcessRunner::readProcess(pid);
-    if (process && isOrphanedAdapter(*process, adapterPath, brimletPath, ::getuid())) {
+    if (process && isOrphanedAdapter(*process, adapterPath, brimletPaths, ::getuid())) {
         ::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0);
     }
     ::close(pidfd);
@@ -132,9 +132,16 @@ void AdapterProcessRunner::sweepOrphans(const QString &adapterPath)
 void AdapterProcessRunner::sweepOrphansForTesting(const QString &adapterPath)
 {
     const std::string adapter = canonicalAdapterPath(adapterPath);
-    const std::string brimlet = ownExecutable();
-    if (adapter.empty() || brimlet.empty()) {
+    if (adapter.empty()) {
         return;
+    }
+    // A live Brimlet is us, or the application installed beside this adapter.
+    std::vector<std::string> brimlets{ownExecutable()};
+    const QString sibling =
+        QFileInfo(QFileInfo(QString::fromStdString(adapter)).dir(), QStringLiteral("brimlet"))
+            .canonicalFilePath();
+    if (!sibling.isEmpty()) {
+        brimlets.push_back(sibling.toStdString());
     }
     const auto entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const auto &entry : entries) {
@@ -144,8 +151,8 @@ void AdapterProcessRunner::sweepOrphansForTesting(const QString &adapterPath)
             continue;
         }
         const auto process = readProcess(pid);
-        if (process && isOrphanedAdapter(*process, adapter, brimlet, ::getuid())) {
-            terminateIfStillOrphaned(pid, adapter, brimlet);
+        if (process && isOrphanedAdapter(*process, adapter, brimlets, ::getuid())) {
+            terminateIfStillOrphaned(pid, adapter, brimlets);
         }
     }
 }

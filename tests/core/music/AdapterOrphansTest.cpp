@@ -8,7 +8,8 @@ namespace {
 TEST(AdapterOrphansTest, SelectsOnlyOurUsersStreamingAdapterWithoutALiveBrimlet)
 {
     constexpr std::string_view kAdapter = "/opt/brimlet/bin/brimlet-nowplaying";
-    constexpr std::string_view kBrimlet = "/opt/brimlet/bin/brimlet";
+    const std::vector<std::string> kBrimlets{
+        "/opt/brimlet/bin/brimlet", "/home/me/build/bin/brimlet"};
     constexpr unsigned kUser = 1000;
     const AdapterCandidate orphan{4242, 1, kUser, std::string(kAdapter),
         {std::string(kAdapter), "stream"}, "/usr/lib/systemd/systemd"};
@@ -31,7 +32,14 @@ TEST(AdapterOrphansTest, SelectsOnlyOurUsersStreamingAdapterWithoutALiveBrimlet)
             [&] {
                 auto process = orphan;
                 process.parentPid = 4000;
-                process.parentExecutable = std::string(kBrimlet);
+                process.parentExecutable = kBrimlets[0];
+                return process;
+            }(),
+            false},
+        {"child of the other Brimlet build",
+            [&] {
+                auto process = orphan;
+                process.parentExecutable = kBrimlets[1];
                 return process;
             }(),
             false},
@@ -74,9 +82,9 @@ TEST(AdapterOrphansTest, SelectsOnlyOurUsersStreamingAdapterWithoutALiveBrimlet)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(isOrphanedAdapter(row.process, kAdapter, kBrimlet, kUser), row.selected);
+        EXPECT_EQ(isOrphanedAdapter(row.process, kAdapter, kBrimlets, kUser), row.selected);
     }
-    EXPECT_FALSE(isOrphanedAdapter(orphan, "", kBrimlet, kUser));
+    EXPECT_FALSE(isOrphanedAdapter(orphan, "", kBrimlets, kUser));
 }
 
 } // namespace

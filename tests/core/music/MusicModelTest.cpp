@@ -120,6 +120,14 @@ std::string adapterLine(nlohmann::json payload, bool diff = false)
     return line.dump();
 }
 
+/// Concatenation by appending: GCC 12 reports a false -Wrestrict on chained operator+ at -O2.
+template <typename... Parts> std::string joined(const Parts &...parts)
+{
+    std::string text;
+    (text.append(parts), ...);
+    return text;
+}
+
 std::string base64(std::string_view text)
 {
     return encodeBase64(std::vector<std::uint8_t>(text.begin(), text.end()));
@@ -339,14 +347,14 @@ protected:
 
     void play(const std::string &trackID)
     {
-        report(spotifyReport("Playing", "Song " + trackID, trackID));
+        report(spotifyReport("Playing", joined("Song ", trackID), trackID));
     }
     /// Answers the latest cover query with \p address for \p trackID.
     void answerCoverQuery(const std::string &trackID, const std::string &address)
     {
         ASSERT_FALSE(scripts.calls.empty());
         ASSERT_EQ(scripts.calls.back().script, SpotifyScripts::kTrackArtwork);
-        scripts.calls.back().done(trackID + "\n" + address + "\n");
+        scripts.calls.back().done(joined(trackID, "\n", address, "\n"));
     }
 };
 
@@ -439,10 +447,10 @@ TEST_F(SpotifyCoverTest, KeepsTheCoverOfATrackWithoutIdAndPrefersTheAdaptersByte
 TEST_F(SpotifyCoverTest, KeepsTwentyCoversOldestFirst)
 {
     for (int i = 0; i <= 20; ++i) {
-        const std::string id = "t" + std::to_string(i);
+        const std::string id = joined("t", std::to_string(i));
         play(id);
-        answerCoverQuery(id, "https://covers.example/" + id);
-        covers.finish(covers.downloads.size() - 1, "Image " + id);
+        answerCoverQuery(id, joined("https://covers.example/", id));
+        covers.finish(covers.downloads.size() - 1, joined("Image ", id));
     }
     const std::size_t queries = scripts.calls.size();
     play("t1"); // still cached
