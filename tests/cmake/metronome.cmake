@@ -3,7 +3,7 @@
 file(GLOB_RECURSE BRIMLET_METRONOME_AUDIO_TESTS CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/audio/metronome/*.cpp)
 if(BRIMLET_METRONOME_AUDIO_TESTS)
-    brimlet_add_tests(brimlet_metronome_audio_tests SOURCES ${BRIMLET_METRONOME_AUDIO_TESTS}
+    brimlet_add_tests(brimlet_metronome_audio_tests SERIAL SOURCES ${BRIMLET_METRONOME_AUDIO_TESTS}
         LIBS brimlet_platform Qt6::Core LABELS audio ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     brimlet_qt_defaults(brimlet_metronome_audio_tests)
 endif()
