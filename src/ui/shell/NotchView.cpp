@@ -5,6 +5,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -69,7 +70,8 @@ QRectF NotchView::islandRect() const
 {
     const double islandWidth = std::max(0.0, m_width.value());
     const double islandHeight = std::max(0.0, m_height.value());
-    return {(width() - islandWidth) / 2, 0, islandWidth, islandHeight};
+    // A whole-pixel origin keeps the edges of a whole-point island crisp.
+    return {std::floor((width() - islandWidth) / 2), 0, islandWidth, islandHeight};
 }
 
 QPainterPath NotchView::islandPath() const
@@ -183,6 +185,22 @@ void NotchView::advance(Seconds elapsed)
         m_frameTimer.stop();
         Q_EMIT settled();
     }
+}
+
+void NotchView::resizeEvent(QResizeEvent *event)
+{
+    const int shift = (event->size().width() - event->oldSize().width()) / 2;
+    if (event->oldSize().isValid() && shift != 0) {
+        for (Piece *piece : {&m_content}) {
+            piece->area.translate(shift, 0);
+            placePiece(*piece);
+        }
+        for (Piece &piece : m_leaving) {
+            piece.area.translate(shift, 0);
+            placePiece(piece);
+        }
+    }
+    Q_EMIT shapeChanged();
 }
 
 QRect NotchView::repaintBounds(const QRectF &island) const

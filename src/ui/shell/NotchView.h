@@ -59,6 +59,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    /// The island stays centred, and its content with it.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Piece {

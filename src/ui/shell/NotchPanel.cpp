@@ -1,0 +1,109 @@
+#include "ui/shell/NotchPanel.h"
+
+#include "platform/shell/EwmhWindowSystem.h"
+#include "platform/shell/ScreenCoordinates.h"
+#include "platform/shell/X11PanelWindow.h"
+#include "ui/shell/NotchView.h"
+
+#include <QPolygon>
+
+namespace brimlet {
+
+NotchPanel::NotchPanel(EwmhWindowSystem &windows, IslandContents contents)
+    : QWidget(nullptr,
+              Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                  | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus
+                  | Qt::NoDropShadowWindowHint)
+    , m_windows(windows)
+    , m_contents(std::move(contents))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setWindowTitle(QStringLiteral("Brimlet"));
+    setFocusPolicy(Qt::NoFocus);
+}
+
+NotchPanel::~NotchPanel()
+{
+    m_windows.keepAbove(0);
+    // The presenter refers to the view: end it first.
+    m_presenter.reset();
+}
+
+void NotchPanel::setContent(NotchViewModel &model)
+{
+    m_presenter.reset();
+    delete m_view;
+    m_view = new NotchView(this);
+    m_view->setGeometry(rect());
+    connect(m_view, &NotchView::shapeChanged, this, &NotchPanel::applyBoundingShape);
+    m_presenter = std::make_unique<IslandPresenter>(model, *m_view, m_contents);
+    m_view->show();
+    applyBoundingShape();
+}
+
+void NotchPanel::setFrame(const Rect &frame)
+{
+    const QRect geometry
+        = ScreenCoordinates::toQt(frame, ScreenCoordinates::primaryBottom()).toAlignedRect();
+    setGeometry(geometry);
+    if (m_view) {
+        m_view->setGeometry(rect());
+        m_view->repaint();
+    }
+    applyInputRegion();
+    applyBoundingShape();
+}
+
+void NotchPanel::show()
+{
+    // The compositor may have come or gone since the panel was last shown.
+    m_cutToShape = !m_windows.hasCompositor();
+    QWidget::show();
+    if (!m_cutToShape) {
+        X11PanelWindow::clearBoundingRegion(static_cast<std::uint32_t>(winId()));
+    }
+    applyInputRegion();
+    applyBoundingShape();
+    m_windows.keepAbove(static_cast<WindowId>(winId()));
+}
+
+void NotchPanel::hide()
+{
+    QWidget::hide();
+}
+
+void NotchPanel::setInputRegion(const std::vector<Rect> &region)
+{
+    m_inputRegion = region;
+    applyInputRegion();
+}
+
+void NotchPanel::applyInputRegion()
+{
+    const double bottom = ScreenCoordinates::primaryBottom();
+    QRegion local;
+    for (const Rect &rect : m_inputRegion) {
+        local += ScreenCoordinates::toQt(rect, bottom).toAlignedRect().translated(-geometry().topLeft());
+    }
+    m_localInputRegion = local;
+    if (!testAttribute(Qt::WA_WState_Created)) {
+        return;
+    }
+    const std::vector<QRect> rects(local.begin(), local.end());
+    X11PanelWindow::setInputRegion(static_cast<std::uint32_t>(winId()), rects);
+}
+
+void NotchPanel::applyBoundingShape()
+{
+    if (!m_cutToShape || !m_view || !testAttribute(Qt::WA_WState_Created)) {
+        return;
+    }
+    const QPolygon outline = m_view->islandPath().toFillPolygon().toPolygon();
+    const QRegion shape = QRegion(outline).translated(m_view->pos());
+    const std::vector<QRect> rects(shape.begin(), shape.end());
+    X11PanelWindow::setBoundingRegion(static_cast<std::uint32_t>(winId()), rects);
+}
+
+} // namespace brimlet

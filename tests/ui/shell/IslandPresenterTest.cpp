@@ -1,0 +1,217 @@
+#include "ui/shell/IslandPresenter.h"
+
+#include "core/awake/KeepAwakeModel.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/timer/TimerModel.h"
+#include "platform/QtTextMeasure.h"
+#include "support/FakeClock.h"
+#include "support/FakeHapticFeedback.h"
+#include "support/FakeIslandModels.h"
+#include "support/FakePowerAsserting.h"
+#include "support/FakeSoundPlayer.h"
+#include "support/ManualScheduler.h"
+#include "ui/shell/BrimletStyle.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kNotchWidth = 185;
+constexpr double kNotchHeight = 32;
+constexpr int kViewWidth = 1134;
+
+// A screen with a 185 x 32 camera notch between its two top areas.
+const ScreenMetrics kNotchedScreen{{0, 0, 1512, 982}, kNotchHeight, 663.5, 663.5, 37};
+
+/// Width of the black run through the middle of row \p y.
+int blackRun(const QImage &image, int y)
+{
+    const int centre = image.width() / 2;
+    if (image.pixelColor(centre, y) != QColor(Qt::black)) {
+        return 0;
+    }
+    int left = centre;
+    int right = centre;
+    while (left > 0 && image.pixelColor(left - 1, y).alpha() == 255 && image.pixelColor(left - 1, y).red() < 40) {
+        --left;
+    }
+    while (right < image.width() - 1 && image.pixelColor(right + 1, y).alpha() == 255
+           && image.pixelColor(right + 1, y).red() < 40) {
+        ++right;
+    }
+    return right - left + 1;
+}
+
+/// Height of the island's column at the centre: rows whose centre pixel is opaque.
+int islandDepth(const QImage &image)
+{
+    int y = 0;
+    while (y < image.height() && image.pixelColor(image.width() / 2, y).alpha() == 255) {
+        ++y;
+    }
+    return y;
+}
+
+class IslandPresenterTest : public ::testing::Test
+{
+protected:
+    IslandPresenterTest()
+    {
+        SettingsKeys::registerDefaults(m_settings);
+        m_view.resize(kViewWidth, 300);
+    }
+
+    std::unique_ptr<IslandPresenter> present(IslandContents contents = {})
+    {
+        return std::make_unique<IslandPresenter>(m_model, m_view, std::move(contents));
+    }
+
+    QImage settledImage(IslandPresenter &presenter)
+    {
+        presenter.refresh();
+        for (int frame = 0; frame < 300 && m_view.isAnimating(); ++frame) {
+            m_view.advanceForTesting(Seconds(1.0 / 60));
+        }
+        return m_view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+
+    FakeClock m_clock;
+    ManualScheduler m_scheduler{m_clock};
+    MemorySettingsStore m_settings;
+    FakeSoundPlayer m_sound;
+    FakeHapticFeedback m_haptic;
+    FakePowerAsserting m_power;
+    QtTextMeasure m_measure;
+    TimerModel m_timer{nullptr, m_settings, m_clock, m_scheduler, m_sound, m_haptic};
+    KeepAwakeModel m_keepAwake{m_settings, m_power, m_clock, m_scheduler};
+    FakeShellRack m_rack;
+    FakeShellMusic m_music;
+    FakeShellMetronome m_metronome;
+    FakeShellAgents m_agents;
+    NotchGeometry m_geometry{kNotchedScreen};
+    NotchViewModel m_model{m_geometry,
+                           {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake},
+                           m_settings, m_measure, m_clock};
+    NotchView m_view;
+};
+
+TEST_F(IslandPresenterTest, ClosedIslandIsTwelveWiderThanTheNotchWithoutOutline)
+{
+    const auto presenter = present();
+    EXPECT_EQ(islandLook(IslandState::Closed, m_model),
+              (IslandLook{kNotchWidth + 12, kNotchHeight, 6, 8, false}));
+    EXPECT_EQ(m_view.shownLook().width, kNotchWidth + 12); // placed at once, not animated in
+    const QImage image = settledImage(*presenter);
+    EXPECT_EQ(islandDepth(image), kNotchHeight);
+    // Below the flares the body is exactly the notch; the flares reach out to the full width.
+    EXPECT_EQ(blackRun(image, 16), kNotchWidth);
+    EXPECT_GT(blackRun(image, 0), kNotchWidth + 2);
+    EXPECT_LE(blackRun(image, 0), kNotchWidth + 12);
+    EXPECT_EQ(image.pixelColor(kViewWidth / 2, int(kNotchHeight) + 3).alpha(), 0); // no shadow
+}
+
+TEST_F(IslandPresenterTest, SizesEachStateFromTheNotchAndTheModels)
+{
+    const auto presenter = present();
+    const Size alert = m_model.alertSize();
+    const double metronomeWing = m_model.metrics().metronomeWing();
+    m_music.play();
+    EXPECT_EQ(islandLook(IslandState::MusicActivity, m_model).width, kNotchWidth + 74);
+    m_music.playing.reset();
+    m_metronome.setRunning(true);
+    EXPECT_EQ(islandLook(IslandState::MetronomeActivity, m_model).width, kNotchWidth + 2 * metronomeWing);
+    m_metronome.setRunning(false);
+
+    // An approval alert with a held request is 520 wide and 104 deeper than the notch, whatever
+    // the default alert size; sessions waiting without a request take the default size.
+    m_agents.waiting = {{"s1", m_clock.now()}};
+    EXPECT_EQ(islandLook(IslandState::ClaudeAlert, m_model),
+              (IslandLook{alert.width, alert.height, 10, 14, true}));
+    m_agents.pendingRequests = 1;
+    EXPECT_EQ(islandLook(IslandState::ClaudeAlert, m_model),
+              (IslandLook{520, kNotchHeight + 104, 10, 14, true}));
+
+    m_rack.width = 700;
+    const IslandLook open = islandLook(IslandState::Expanded, m_model);
+    EXPECT_EQ(open, (IslandLook{700, m_model.expandedSize().height, 12, 16, true}));
+    m_rack.editing = true;
+    EXPECT_EQ(islandLook(IslandState::Expanded, m_model).height, open.height + 44);
+}
+
+TEST_F(IslandPresenterTest, DropsIntoTheApprovalAlertWithOutlineAndShadow)
+{
+    const auto presenter = present();
+    m_agents.ask("s1", m_clock.now());
+    m_model.setClock(m_clock.now() + 1s); // the controller stores the time after every change
+    EXPECT_EQ(presenter->shownState(), IslandState::ClaudeAlert);
+    EXPECT_TRUE(m_view.isAnimating());
+    const QImage image = settledImage(*presenter);
+    EXPECT_EQ(blackRun(image, 60), 520 - 2 * 10);
+    EXPECT_EQ(islandDepth(image), kNotchHeight + 104);
+    EXPECT_GT(image.pixelColor(kViewWidth / 2, int(kNotchHeight + 104 + 3)).alpha(), 0); // shadow
+}
+
+TEST_F(IslandPresenterTest, OpenIslandGrowsForTheEditTrayAndFollowsTheRackWidth)
+{
+    const auto presenter = present();
+    m_model.setExpanded(true);
+    QImage image = settledImage(*presenter);
+    const int depth = islandDepth(image);
+    EXPECT_EQ(depth, m_model.expandedSize().height);
+    m_rack.setEditing(true);
+    image = settledImage(*presenter);
+    EXPECT_EQ(islandDepth(image), depth + 44);
+    m_rack.setWidth(800);
+    EXPECT_TRUE(m_view.isAnimating());
+    image = settledImage(*presenter);
+    EXPECT_EQ(blackRun(image, 80), 800 - 2 * 12);
+}
+
+TEST_F(IslandPresenterTest, ContentFollowsTheStateWithItsTransition)
+{
+    IslandContents contents;
+    int built = 0;
+    contents[static_cast<std::size_t>(IslandState::MusicActivity)] = [&](const NotchViewModel &) {
+        ++built;
+        return new QLabel(QStringLiteral("track"));
+    };
+    const auto presenter = present(contents);
+    EXPECT_EQ(m_view.content(), nullptr);
+    m_music.play();
+    m_model.setClock(m_clock.now() + 1s);
+    ASSERT_NE(m_view.content(), nullptr);
+    QPointer<QWidget> music = m_view.content();
+    EXPECT_EQ(music->geometry().width(), int(kNotchWidth + 74));
+    m_model.setClock(m_clock.now() + 2s); // same state: the content stays
+    EXPECT_EQ(built, 1);
+
+    m_music.playing.reset();
+    m_model.setClock(m_clock.now() + 3s);
+    EXPECT_EQ(presenter->shownState(), IslandState::Closed);
+    EXPECT_FALSE(music.isNull()); // fading out while the island springs back
+    settledImage(*presenter);
+    EXPECT_TRUE(music.isNull());
+    EXPECT_EQ(m_view.shownLook().width, kNotchWidth + 12);
+}
+
+TEST_F(IslandPresenterTest, AccentComesFromTheSettingAndFollowsIt)
+{
+    m_settings.set(SettingsKeys::accent, "cyan");
+    const auto presenter = present();
+    EXPECT_EQ(BrimletStyle::accentOf(&m_view), Accent::Cyan);
+    m_settings.set(SettingsKeys::accent, "Amber"); // not an accent: back to the default
+    EXPECT_EQ(BrimletStyle::accentOf(&m_view), Accent::Lime);
+    m_settings.set(SettingsKeys::accent, "amber");
+    EXPECT_EQ(BrimletStyle::accentOf(&m_view), Accent::Amber);
+}
+
+} // namespace
+} // namespace brimlet
