@@ -11,3 +11,8 @@ if(BRIMLET_X11_TESTS AND TARGET brimlet_ui)
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb $<TARGET_FILE:brimlet_x11_tests>)
     set_tests_properties(brimlet_x11_tests PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
+
+# A picture of the virtual screen, for looking at the island by eye.
+add_executable(brimlet_screenshot ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot/main.cpp)
+target_link_libraries(brimlet_screenshot PRIVATE Qt6::Gui)
+brimlet_qt_defaults(brimlet_screenshot)

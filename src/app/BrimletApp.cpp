@@ -1,0 +1,79 @@
+#include "BrimletApp.h"
+
+#include "core/settings/SettingsKeys.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+
+namespace brimlet {
+namespace {
+
+FileSystem::Path settingsFile()
+{
+    // $XDG_CONFIG_HOME/Brimlet/settings.json, ~/.config when unset.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return FileSystem::Path(config.toStdString()) / "Brimlet" / "settings.json";
+}
+
+JsonSettingsStore &registered(JsonSettingsStore &settings)
+{
+    SettingsKeys::registerDefaults(settings);
+    return settings;
+}
+
+} // namespace
+
+BrimletApp::BrimletApp()
+    : m_settings(m_files, settingsFile())
+    , m_timer(&m_timerNotifier, registered(m_settings), m_clock, m_scheduler, m_sound, m_haptic)
+    , m_metronome(m_settings, m_metronomeEngine, m_scheduler, m_clock, m_sleep)
+    , m_keepAwake(m_settings, m_power, m_clock, m_scheduler)
+    , m_panel(m_windows, IslandContents{})
+    , m_controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows, m_sound,
+                    m_textMeasure},
+                   {m_timer, m_rack, m_music, m_islandMetronome, &m_agents, &m_keepAwake})
+{
+    QObject::connect(&m_menuBarItem, &MenuBarItem::settingsRequested, &m_menuBarItem,
+                     [this] { showSettings(); });
+    QObject::connect(&m_menuBarItem, &MenuBarItem::quitRequested, &m_menuBarItem,
+                     [] { QCoreApplication::quit(); });
+}
+
+BrimletApp::~BrimletApp()
+{
+    stop();
+}
+
+void BrimletApp::start()
+{
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    m_controller.start();
+    m_menuBarItem.show();
+}
+
+void BrimletApp::stop()
+{
+    if (!m_started || m_stopped) {
+        return;
+    }
+    m_stopped = true;
+    m_controller.stop();
+}
+
+void BrimletApp::showSettings()
+{
+    if (!m_settingsWindow) {
+        m_settingsWindow = std::make_unique<SettingsWindow>();
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+    // Brimlet is rarely the active program when its menu is used; window managers refuse focus
+    // requests from inactive programs but grant them when asked as a pager would ask.
+    m_windows.activate(static_cast<WindowId>(m_settingsWindow->winId()));
+}
+
+} // namespace brimlet

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "AbsentSubsystems.h"
+
+#include "core/awake/KeepAwakeModel.h"
+#include "core/metronome/MetronomeModel.h"
+#include "core/settings/JsonSettingsStore.h"
+#include "core/shell/NotchWindowController.h"
+#include "core/timer/TimerModel.h"
+#include "core/updates/UpdaterModel.h"
+#include "platform/NoHapticFeedback.h"
+#include "platform/PosixFileSystem.h"
+#include "platform/QtScheduler.h"
+#include "platform/QtTextMeasure.h"
+#include "platform/SystemClock.h"
+#include "platform/awake/PowerAssertions.h"
+#include "platform/metronome/LogindSleepNotifier.h"
+#include "platform/metronome/MetronomeEngine.h"
+#include "platform/shell/EwmhWindowSystem.h"
+#include "platform/shell/QtScreenList.h"
+#include "platform/shell/X11PointerDevice.h"
+#include "platform/sound/CanberraSoundPlayer.h"
+#include "platform/timer/TimerNotifier.h"
+#include "platform/updates/AppUpdater.h"
+#include "ui/settings/SettingsWindow.h"
+#include "ui/shell/MenuBarItem.h"
+#include "ui/shell/NotchPanel.h"
+
+#include <memory>
+
+namespace brimlet {
+
+/// The running program: the system services, the models, the window controller that puts the
+/// island on screen, the menu-bar item and the settings window. Built in that order, so the
+/// settings' defaults are registered before any model reads them.
+class BrimletApp
+{
+public:
+    BrimletApp();
+    ~BrimletApp();
+
+    /// Starts the island once the event loop runs.
+    void start();
+    /// Stops the island; later calls do nothing.
+    void stop();
+
+private:
+    void showSettings();
+
+    SystemClock m_clock;
+    QtScheduler m_scheduler;
+    PosixFileSystem m_files;
+    JsonSettingsStore m_settings;
+    QtTextMeasure m_textMeasure;
+    EwmhWindowSystem m_windows;
+    X11PointerDevice m_pointer;
+    QtScreenList m_screens{m_windows};
+    CanberraSoundPlayer m_sound;
+    NoHapticFeedback m_haptic;
+    TimerNotifier m_timerNotifier;
+    PowerAssertions m_power;
+    MetronomeEngine m_metronomeEngine;
+    LogindSleepNotifier m_sleep;
+    AppUpdater m_updater;
+    UpdaterModel m_updaterModel{m_updater};
+
+    TimerModel m_timer;
+    DefaultRack m_rack;
+    NoMusic m_music;
+    MetronomeModel m_metronome;
+    IslandMetronome m_islandMetronome{m_metronome};
+    NoAgents m_agents;
+    KeepAwakeModel m_keepAwake;
+
+    NotchPanel m_panel;
+    NotchWindowController m_controller;
+    MenuBarItem m_menuBarItem{m_updaterModel};
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    bool m_started = false;
+    bool m_stopped = false;
+};
+
+} // namespace brimlet

@@ -1,0 +1,89 @@
+#include "BrimletApp.h"
+
+#include "platform/shell/X11Display.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int s_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    // Only async-signal-safe work here: the event loop picks the byte up.
+    [[maybe_unused]] const ssize_t written = write(s_signalPipe[0], &byte, 1);
+}
+
+bool isSet(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value;
+}
+
+bool isWaylandSession()
+{
+    const char *type = std::getenv("XDG_SESSION_TYPE");
+    return isSet("WAYLAND_DISPLAY") || (type && std::strcmp(type, "wayland") == 0);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const bool wayland = isWaylandSession();
+    if (!isSet("DISPLAY") || !brimlet::canConnectToX11Display()) {
+        std::fputs(wayland ? "Brimlet needs an X11 display, and XWayland is not available in this "
+                             "session (DISPLAY is not set or refuses connections).\n"
+                           : "Brimlet needs an X11 display: DISPLAY is not set or refuses "
+                             "connections.\n",
+                   stderr);
+        return 1;
+    }
+    if (wayland) {
+        std::fputs("Brimlet runs through XWayland here. Under Wayland the island stays above X11 "
+                   "windows only, follows the pointer only while it is over X11 windows, cannot "
+                   "see full-screen Wayland windows, and cannot bring Wayland windows forward.\n",
+                   stderr);
+    }
+    // The island is an X11 window through and through, also under Wayland.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brimlet"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto app = std::make_unique<brimlet::BrimletApp>();
+
+    // SIGTERM and SIGINT end the program through the event loop, so the island stops cleanly.
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(s_signalPipe[1], QSocketNotifier::Read, &application);
+        QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t read = ::read(s_signalPipe[1], &byte, 1);
+            QCoreApplication::quit();
+        });
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
+                     [&app] { app->stop(); });
+    QTimer::singleShot(0, &application, [&app] { app->start(); });
+    const int status = QApplication::exec();
+    app.reset();
+    return status;
+}

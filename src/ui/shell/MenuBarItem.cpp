@@ -1,0 +1,92 @@
+#include "ui/shell/MenuBarItem.h"
+
+#include "core/updates/UpdaterModel.h"
+#include "ui/shell/Symbols.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace brimlet {
+namespace {
+
+QIcon trayIcon()
+{
+    QIcon icon;
+    for (const int side : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(Symbols::font(side));
+        painter.setPen(Qt::white);
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, Symbols::glyph("rectangle.topthird.inset.filled"));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+MenuBarItem::MenuBarItem(UpdaterModel &updater, QObject *parent)
+    : QObject(parent)
+    , m_updater(updater)
+    , m_menu(new QMenu)
+{
+    m_menu->setToolTipsVisible(true);
+    m_settings = m_menu->addAction(tr("Settings…"));
+    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(m_settings, &QAction::triggered, this, &MenuBarItem::settingsRequested);
+
+    m_checkForUpdates = m_menu->addAction(tr("Check for Updates…"));
+    connect(m_checkForUpdates, &QAction::triggered, this, [this] { m_updater.checkForUpdates(); });
+    m_updaterConnection = m_updater.onChange.connect([this] { updateCheckForUpdates(); });
+    updateCheckForUpdates();
+
+    m_menu->addSeparator();
+    m_quit = m_menu->addAction(tr("Quit Brimlet"));
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_quit, &QAction::triggered, this, &MenuBarItem::quitRequested);
+
+    m_icon = new QSystemTrayIcon(trayIcon(), this);
+    m_icon->setToolTip(QStringLiteral("Brimlet"));
+    m_icon->setContextMenu(m_menu);
+    // A left click opens the same menu, as a menu-bar item does.
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            m_menu->popup(QCursor::pos());
+        }
+    });
+}
+
+MenuBarItem::~MenuBarItem()
+{
+    delete m_menu;
+}
+
+void MenuBarItem::show()
+{
+    m_icon->show();
+}
+
+bool MenuBarItem::isTrayAvailable()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void MenuBarItem::updateCheckForUpdates()
+{
+    const bool canCheck = m_updater.canCheckForUpdates();
+    m_checkForUpdates->setEnabled(canCheck);
+    // Linux programs are updated by whatever installed them; say so where the item is greyed out.
+    m_checkForUpdates->setToolTip(canCheck ? QString()
+                                           : tr("Brimlet is updated by the package manager or build "
+                                                "that installed it, not from here."));
+}
+
+} // namespace brimlet
