@@ -7,6 +7,10 @@ if(BRIMLET_X11_TESTS AND TARGET brimlet_ui)
     target_link_libraries(brimlet_x11_tests PRIVATE brimlet_test_support brimlet_ui GTest::gtest_main)
     brimlet_warnings(brimlet_x11_tests)
     brimlet_qt_defaults(brimlet_x11_tests)
+    if(TARGET brimlet)
+        # The application tests start the real program.
+        add_dependencies(brimlet_x11_tests brimlet)
+    endif()
     add_test(NAME brimlet_x11_tests
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb $<TARGET_FILE:brimlet_x11_tests>)
     set_tests_properties(brimlet_x11_tests PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -1,0 +1,152 @@
+#include "X11TestSupport.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace {
+
+constexpr int kCentreX = 640;
+constexpr int kFakeNotchWidth = 200;
+constexpr int kFakeNotchHeight = 24; // no top panel: the 24-point minimum
+constexpr int kOpenHeight = kFakeNotchHeight + 18 + 112 + 26;
+const QColor kBackground(90, 110, 130);
+
+QImage screenImage()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool isBlack(const QColor &color)
+{
+    return color.red() < 20 && color.green() < 20 && color.blue() < 20;
+}
+
+/// Rows of black from the top of the screen at the centre column.
+int islandDepth()
+{
+    const QImage image = screenImage();
+    int y = 0;
+    while (y < image.height() && isBlack(image.pixelColor(kCentreX, y))) {
+        ++y;
+    }
+    return y;
+}
+
+/// Width of the black run through the centre column at row \p y.
+int islandWidthAt(int y)
+{
+    const QImage image = screenImage();
+    if (!isBlack(image.pixelColor(kCentreX, y))) {
+        return 0;
+    }
+    int left = kCentreX;
+    int right = kCentreX;
+    while (left > 0 && isBlack(image.pixelColor(left - 1, y))) {
+        --left;
+    }
+    while (right < image.width() - 1 && isBlack(image.pixelColor(right + 1, y))) {
+        ++right;
+    }
+    return right - left + 1;
+}
+
+/// A plain window that records the clicks it gets.
+class Underneath final : public QWidget
+{
+public:
+    explicit Underneath(const QColor &color)
+    {
+        setAutoFillBackground(true);
+        QPalette colors = palette();
+        colors.setColor(QPalette::Window, color);
+        setPalette(colors);
+    }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+class BrimletAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xsetroot"),
+                                    {QStringLiteral("-solid"), kBackground.name()}),
+                  0);
+        ASSERT_TRUE(movePointer(kCentreX, 600));
+        m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
+        ASSERT_TRUE(m_brimlet.waitForStarted());
+        ASSERT_TRUE(waitUntil([] { return islandDepth() == kFakeNotchHeight; }, 10000))
+            << "the closed island did not appear";
+    }
+
+    void TearDown() override
+    {
+        if (m_brimlet.state() != QProcess::NotRunning) {
+            m_brimlet.terminate();
+            m_brimlet.waitForFinished(5000);
+        }
+    }
+
+    QProcess m_brimlet;
+};
+
+TEST_F(BrimletAppTest, HangsAtTheTopCentreAndOpensOnHover)
+{
+    // Below the flares the closed island is exactly the fake notch, centred on the screen.
+    EXPECT_EQ(islandWidthAt(kFakeNotchHeight / 2), kFakeNotchWidth);
+    ASSERT_TRUE(movePointer(kCentreX, 5));
+    EXPECT_TRUE(waitUntil([] { return islandDepth() == kOpenHeight; }));
+    EXPECT_TRUE(waitUntil([] { return islandWidthAt(kOpenHeight / 2) == 520 - 2 * 12; }));
+    ASSERT_TRUE(movePointer(kCentreX, 600));
+    EXPECT_TRUE(waitUntil([] { return islandDepth() == kFakeNotchHeight; }));
+}
+
+TEST_F(BrimletAppTest, ClicksBesideTheIslandReachTheWindowUnderneath)
+{
+    Underneath window(QColor(220, 220, 220));
+    window.setGeometry(0, 0, 1280, 400);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
+    // The island stays above the new window.
+    EXPECT_TRUE(waitUntil([] { return islandWidthAt(kFakeNotchHeight / 2) == kFakeNotchWidth; }));
+    const QPoint beside = window.mapToGlobal(QPoint(kCentreX + 200, 10));
+    ASSERT_LT(beside.y(), 200); // within the panel's frame, outside the island
+    ASSERT_TRUE(movePointer(beside.x(), beside.y()));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitUntil([&] { return window.presses == 1; }));
+}
+
+TEST_F(BrimletAppTest, FullScreenWindowHidesTheIslandUntilItLeaves)
+{
+    Underneath window(QColor(200, 40, 40));
+    window.showFullScreen();
+    EXPECT_TRUE(waitUntil([] { return islandDepth() == 0; }));
+    window.showNormal();
+    window.hide();
+    EXPECT_TRUE(waitUntil([] { return islandDepth() == kFakeNotchHeight; }));
+}
+
+TEST_F(BrimletAppTest, TerminationStopsTheIslandAndExitsCleanly)
+{
+    m_brimlet.terminate();
+    ASSERT_TRUE(m_brimlet.waitForFinished(10000));
+    EXPECT_EQ(m_brimlet.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_brimlet.exitCode(), 0);
+    EXPECT_EQ(islandDepth(), 0);
+}
+
+} // namespace
+} // namespace brimlet
