@@ -1,0 +1,124 @@
+// Puts the island on an X11 screen in each of its states, over hand-set models, and saves a
+// picture of the top of the screen for each: brimlet_island_pictures <folder>.
+#include "core/awake/KeepAwakeModel.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/shell/NotchViewModel.h"
+#include "core/timer/TimerModel.h"
+#include "platform/QtTextMeasure.h"
+#include "platform/shell/EwmhWindowSystem.h"
+#include "platform/shell/QtScreenList.h"
+#include "support/FakeClock.h"
+#include "support/FakeHapticFeedback.h"
+#include "support/FakeIslandModels.h"
+#include "support/FakePowerAsserting.h"
+#include "support/FakeSoundPlayer.h"
+#include "support/ManualScheduler.h"
+#include "ui/shell/NotchPanel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+
+using namespace brimlet;
+using namespace std::chrono_literals;
+
+namespace {
+
+void pump(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    FakeClock clock;
+    ManualScheduler scheduler(clock);
+    MemorySettingsStore settings;
+    SettingsKeys::registerDefaults(settings);
+    FakeSoundPlayer sound;
+    FakeHapticFeedback haptic;
+    FakePowerAsserting power;
+    QtTextMeasure measure;
+    TimerModel timer(nullptr, settings, clock, scheduler, sound, haptic);
+    KeepAwakeModel keepAwake(settings, power, clock, scheduler);
+    FakeShellRack rack;
+    FakeShellMusic music;
+    FakeShellMetronome metronome;
+    FakeShellAgents agents;
+
+    EwmhWindowSystem windows;
+    QtScreenList screens(windows);
+    const auto screen = screens.screens().at(0);
+    const NotchGeometry geometry(ScreenMetrics{screen.frame, 0, std::nullopt, std::nullopt, screen.menuBarHeight});
+    NotchViewModel model(geometry, {timer, rack, music, metronome, &agents, &keepAwake}, settings, measure,
+                         clock);
+    NotchPanel panel(windows, IslandContents{});
+    panel.setContent(model);
+    panel.setFrame(geometry.windowFrame());
+    panel.show();
+
+    int step = 0;
+    const auto picture = [&](const char *name, const std::function<void()> &change) {
+        change();
+        model.setClock(clock.now() + std::chrono::seconds(++step));
+        pump(900);
+        const QPixmap top = QGuiApplication::primaryScreen()->grabWindow(0, 240, 0, 800, 260);
+        top.save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+    };
+
+    picture("closed", [] {});
+    picture("timer", [&] {
+        timer.select(25);
+        timer.start();
+    });
+    picture("music", [&] {
+        timer.cancel();
+        music.play();
+    });
+    picture("metronome", [&] { metronome.setRunning(true); });
+    picture("agent-finished", [&] {
+        metronome.setRunning(false);
+        music.playing.reset();
+        agents.finished = true;
+    });
+    picture("agent-working", [&] {
+        agents.finished = false;
+        agents.working = true;
+    });
+    picture("keep-awake", [&] {
+        agents.working = false;
+        keepAwake.start(std::nullopt);
+    });
+    picture("approval-alert", [&] { agents.ask("session", clock.now()); });
+    picture("timer-done-alert", [&] {
+        agents.answerAll();
+        keepAwake.stop();
+        timer.select(1);
+        timer.start();
+        scheduler.advance(61s);
+    });
+    picture("open", [&] {
+        timer.dismissDone();
+        model.setExpanded(true);
+    });
+    picture("open-editing", [&] { rack.setEditing(true); });
+    return 0;
+}
