@@ -3,20 +3,22 @@
 #include "ui/shell/BrimletStyle.h"
 #include "ui/shell/NotchShape.h"
 
+#include <qdrawutil.h>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace brimlet {
 namespace {
 
 constexpr int kFrameMilliseconds = 16;
-// The shadow's blur is drawn as this many widening rings of fading black.
-constexpr int kShadowRings = 8;
 constexpr double kShadowOpacity = 0.5;
 // A frame late by more than this is treated as this long, so a stalled loop does not jump.
 constexpr Seconds kLongestFrame{0.05};
@@ -24,6 +26,79 @@ constexpr Seconds kLongestFrame{0.05};
 double presenceOpacity(double presence)
 {
     return std::clamp(presence, 0.0, 1.0);
+}
+
+/// A blurred black rounded corner of \p radius, drawn once per radius and stretched around the
+/// island as a nine-part border: stroking or blurring the outline on every frame costs far more.
+QPixmap shadowTile(int radius)
+{
+    static QHash<int, QPixmap> cache;
+    if (const auto found = cache.constFind(radius); found != cache.constEnd()) {
+        return *found;
+    }
+    const int blur = int(NotchView::kShadowRadius);
+    const int inset = 2 * blur;
+    const int side = 2 * (inset + radius) + 1;
+    QImage tile(side, side, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    {
+        QPainter painter(&tile);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, int(255 * kShadowOpacity)));
+        painter.drawRoundedRect(QRectF(inset, inset, side - 2 * inset, side - 2 * inset), radius, radius);
+    }
+    // Three box blurs in each direction come close to a gaussian of the shadow's radius.
+    const int box = std::max(1, blur / 2);
+    std::vector<int> line(static_cast<std::size_t>(side));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int direction = 0; direction < 2; ++direction) {
+            for (int row = 0; row < side; ++row) {
+                for (int index = 0; index < side; ++index) {
+                    const int x = direction == 0 ? index : row;
+                    const int y = direction == 0 ? row : index;
+                    line[std::size_t(index)] = qAlpha(tile.pixel(x, y));
+                }
+                for (int index = 0; index < side; ++index) {
+                    int sum = 0;
+                    int count = 0;
+                    for (int offset = -box; offset <= box; ++offset) {
+                        const int at = index + offset;
+                        if (at >= 0 && at < side) {
+                            sum += line[std::size_t(at)];
+                        }
+                        ++count;
+                    }
+                    const int x = direction == 0 ? index : row;
+                    const int y = direction == 0 ? row : index;
+                    tile.setPixel(x, y, qRgba(0, 0, 0, sum / count));
+                }
+            }
+        }
+    }
+    const QPixmap pixmap = QPixmap::fromImage(tile);
+    cache.insert(radius, pixmap);
+    return pixmap;
+}
+
+void drawShadow(QPainter &painter, const QRectF &island, double topRadius, double bottomRadius,
+                double strength)
+{
+    const int radius = int(std::lround(bottomRadius));
+    const QPixmap tile = shadowTile(radius);
+    const int margin = 2 * int(NotchView::kShadowRadius) + radius;
+    // The body below the flares casts the shadow, a few points lower.
+    const QRectF body = island.adjusted(topRadius, 0, -topRadius, 0).translated(0, NotchView::kShadowOffset);
+    const QRect target = body.adjusted(-2 * NotchView::kShadowRadius, -2 * NotchView::kShadowRadius,
+                                       2 * NotchView::kShadowRadius, 2 * NotchView::kShadowRadius)
+                             .toAlignedRect();
+    if (target.width() < 2 * margin || target.height() < 2 * margin) {
+        return;
+    }
+    painter.save();
+    painter.setOpacity(strength);
+    qDrawBorderPixmap(&painter, target, QMargins(margin, margin, margin, margin), tile);
+    painter.restore();
 }
 
 } // namespace
@@ -227,17 +302,8 @@ void NotchView::paintEvent(QPaintEvent *event)
     const QPainterPath outline = shape.path(island);
     const double dropped = std::clamp(m_dropped.value(), 0.0, 1.0);
     if (dropped > 0) {
-        // Widening, fading rings of black below the island stand in for a blurred shadow.
-        const QPainterPath shadow = outline.translated(0, kShadowOffset);
-        painter.setBrush(Qt::NoBrush);
-        for (int ring = kShadowRings; ring >= 1; --ring) {
-            const double spread = kShadowRadius * ring / kShadowRings;
-            const double falloff = 1.0 - double(ring) / (kShadowRings + 1);
-            QColor shade(0, 0, 0);
-            shade.setAlphaF(float(kShadowOpacity * dropped * falloff * 2.0 / kShadowRings));
-            painter.setPen(QPen(shade, 2 * spread, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPath(shadow);
-        }
+        drawShadow(painter, island, shape.clampedTopRadius(island), shape.clampedBottomRadius(island),
+                   dropped);
     }
     painter.fillPath(outline, Qt::black);
     if (dropped > 0) {
