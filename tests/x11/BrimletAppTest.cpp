@@ -139,6 +139,33 @@ TEST_F(BrimletAppTest, FullScreenWindowHidesTheIslandUntilItLeaves)
     EXPECT_TRUE(waitUntil([] { return islandDepth() == kFakeNotchHeight; }));
 }
 
+TEST(BrimletAppCompositedTest, WithACompositorTheIslandCastsItsShadowOnWhatIsBeneath)
+{
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    if (!compositor.waitForStarted()) {
+        GTEST_SKIP() << "xcompmgr is not installed";
+    }
+    QProcess brimlet;
+    brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
+    brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
+    ASSERT_TRUE(brimlet.waitForStarted());
+    EXPECT_TRUE(waitUntil([] { return islandDepth() == kFakeNotchHeight; }, 10000));
+    ASSERT_TRUE(movePointer(kCentreX, 5));
+    EXPECT_TRUE(waitUntil([] { return islandDepth() >= kOpenHeight; }));
+    const QImage image = screenImage();
+    const QColor backdrop = image.pixelColor(20, 700);
+    // Beside the open island the panel is see-through; just below it lies a soft shadow.
+    EXPECT_EQ(image.pixelColor(kCentreX - 300, 20), backdrop);
+    const QColor shade = image.pixelColor(kCentreX, kOpenHeight + 5);
+    EXPECT_LT(shade.lightness(), backdrop.lightness());
+    EXPECT_FALSE(isBlack(shade));
+    brimlet.terminate();
+    EXPECT_TRUE(brimlet.waitForFinished(5000));
+    compositor.terminate();
+    compositor.waitForFinished(5000);
+}
+
 TEST_F(BrimletAppTest, TerminationStopsTheIslandAndExitsCleanly)
 {
     m_brimlet.terminate();
