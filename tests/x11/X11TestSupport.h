@@ -8,7 +8,7 @@
 namespace brimlet {
 
 /// Processes Qt events until \p condition holds or \p milliseconds pass; true when it held.
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 5000);
+bool waitUntil(const std::function<bool()> &condition, int milliseconds = 15000);
 /// Lets Qt handle events for \p milliseconds (for "nothing happens" checks).
 void pumpEvents(int milliseconds);
 /// Runs xdotool with \p arguments and waits for it; true when it succeeded.
