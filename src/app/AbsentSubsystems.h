@@ -1,30 +1,12 @@
 #pragma once
 
-#include "core/metronome/MetronomeModel.h"
 #include "core/shell/IslandModels.h"
 
 namespace brimlet {
 
-// The island reads the music, agents and rack subsystems through small interfaces. Until those
-// subsystems are part of the program, these stand in for them: nothing plays, no agent runs, and
-// the rack keeps its default layout at the default width, never entering edit mode.
-
-class NoMusic final : public ShellMusic
-{
-public:
-    std::optional<bool> trackIsPlaying() const override { return std::nullopt; }
-    std::optional<Date> pausedSince() const override { return std::nullopt; }
-    void startObservingSpotify() override {}
-    void setNeeded(bool) override {}
-    void settingsChanged() override {}
-    Connection connectChange(std::function<void()> handler) override
-    {
-        return m_changed.connect(std::move(handler));
-    }
-
-private:
-    Signal<> m_changed;
-};
+// The island reads the agents and rack subsystems through small interfaces. Until those subsystems
+// are part of the program, these stand in for them: no agent runs, and the rack keeps its default
+// layout at the default width, never entering edit mode.
 
 class NoAgents final : public ShellAgents
 {
@@ -66,26 +48,6 @@ private:
     WidgetLayout m_layout = WidgetLayout::defaultLayout();
     Signal<bool> m_editing;
     Signal<double> m_width;
-};
-
-/// The metronome model as the island reads it.
-class IslandMetronome final : public ShellMetronome
-{
-public:
-    /// \p model must outlive this.
-    explicit IslandMetronome(MetronomeModel &model)
-        : m_model(model)
-    {
-    }
-    bool isRunning() const override { return m_model.isRunning(); }
-    void stop() override { m_model.stop(); }
-    Connection connectChange(std::function<void()> handler) override
-    {
-        return m_model.onChange.connect(std::move(handler));
-    }
-
-private:
-    MetronomeModel &m_model;
 };
 
 } // namespace brimlet

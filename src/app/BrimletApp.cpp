@@ -3,6 +3,7 @@
 #include "core/settings/SettingsKeys.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace brimlet {
@@ -15,6 +16,17 @@ FileSystem::Path settingsFile()
     return FileSystem::Path(config.toStdString()) / "Brimlet" / "settings.json";
 }
 
+/// The now-playing adapter: beside our own executable when installed, else in the build's
+/// folder of helper programs.
+QString adapterPath()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/brimlet-nowplaying");
+    if (QFileInfo(beside).isExecutable()) {
+        return beside;
+    }
+    return QStringLiteral(BRIMLET_HELPER_DIR "/brimlet-nowplaying");
+}
+
 JsonSettingsStore &registered(JsonSettingsStore &settings)
 {
     SettingsKeys::registerDefaults(settings);
@@ -25,13 +37,15 @@ JsonSettingsStore &registered(JsonSettingsStore &settings)
 
 BrimletApp::BrimletApp()
     : m_settings(m_files, settingsFile())
+    , m_adapter(adapterPath())
     , m_timer(&m_timerNotifier, registered(m_settings), m_clock, m_scheduler, m_sound, m_haptic)
+    , m_music(m_settings, m_scripts, m_adapter, m_spotify, m_covers, m_clock, m_scheduler)
     , m_metronome(m_settings, m_metronomeEngine, m_scheduler, m_clock, m_sleep)
     , m_keepAwake(m_settings, m_power, m_clock, m_scheduler)
     , m_panel(m_windows, IslandContents{})
     , m_controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows, m_sound,
                     m_textMeasure},
-                   {m_timer, m_rack, m_music, m_islandMetronome, &m_agents, &m_keepAwake})
+                   {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake})
 {
     QObject::connect(&m_menuBarItem, &MenuBarItem::settingsRequested, &m_menuBarItem,
                      [this] { showSettings(); });

@@ -4,6 +4,7 @@
 
 #include "core/awake/KeepAwakeModel.h"
 #include "core/metronome/MetronomeModel.h"
+#include "core/music/MusicModel.h"
 #include "core/settings/JsonSettingsStore.h"
 #include "core/shell/NotchWindowController.h"
 #include "core/timer/TimerModel.h"
@@ -16,6 +17,10 @@
 #include "platform/awake/PowerAssertions.h"
 #include "platform/metronome/LogindSleepNotifier.h"
 #include "platform/metronome/MetronomeEngine.h"
+#include "platform/music/AdapterProcessRunner.h"
+#include "platform/music/MprisScriptRunner.h"
+#include "platform/music/MprisSpotifyApplication.h"
+#include "platform/music/QtCoverImages.h"
 #include "platform/shell/EwmhWindowSystem.h"
 #include "platform/shell/QtScreenList.h"
 #include "platform/shell/X11PointerDevice.h"
@@ -61,14 +66,17 @@ private:
     PowerAssertions m_power;
     MetronomeEngine m_metronomeEngine;
     LogindSleepNotifier m_sleep;
+    MprisScriptRunner m_scripts;
+    AdapterProcessRunner m_adapter;
+    MprisSpotifyApplication m_spotify;
+    QtCoverImages m_covers;
     AppUpdater m_updater;
     UpdaterModel m_updaterModel{m_updater};
 
     TimerModel m_timer;
     DefaultRack m_rack;
-    NoMusic m_music;
+    MusicModel m_music;
     MetronomeModel m_metronome;
-    IslandMetronome m_islandMetronome{m_metronome};
     NoAgents m_agents;
     KeepAwakeModel m_keepAwake;
 

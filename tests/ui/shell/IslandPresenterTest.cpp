@@ -1,16 +1,9 @@
 #include "ui/shell/IslandPresenter.h"
 
-#include "core/awake/KeepAwakeModel.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/timer/TimerModel.h"
+#include "core/shell/IslandTestModels.h"
 #include "platform/QtTextMeasure.h"
-#include "support/FakeClock.h"
-#include "support/FakeHapticFeedback.h"
-#include "support/FakeIslandModels.h"
-#include "support/FakePowerAsserting.h"
-#include "support/FakeSoundPlayer.h"
-#include "support/ManualScheduler.h"
 #include "ui/shell/BrimletStyle.h"
 
 #include <QImage>
@@ -65,8 +58,8 @@ class IslandPresenterTest : public ::testing::Test
 protected:
     IslandPresenterTest()
     {
-        SettingsKeys::registerDefaults(m_settings);
         m_view.resize(kViewWidth, 300);
+        m_models.music.startObservingSpotify();
     }
 
     std::unique_ptr<IslandPresenter> present(IslandContents contents = {})
@@ -83,23 +76,21 @@ protected:
         return m_view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     }
 
+    static MemorySettingsStore &registered(MemorySettingsStore &settings)
+    {
+        SettingsKeys::registerDefaults(settings);
+        return settings;
+    }
+
     FakeClock m_clock;
     ManualScheduler m_scheduler{m_clock};
     MemorySettingsStore m_settings;
-    FakeSoundPlayer m_sound;
-    FakeHapticFeedback m_haptic;
-    FakePowerAsserting m_power;
     QtTextMeasure m_measure;
-    TimerModel m_timer{nullptr, m_settings, m_clock, m_scheduler, m_sound, m_haptic};
-    KeepAwakeModel m_keepAwake{m_settings, m_power, m_clock, m_scheduler};
-    FakeShellRack m_rack;
-    FakeShellMusic m_music;
-    FakeShellMetronome m_metronome;
-    FakeShellAgents m_agents;
+    island_test::IslandTestModels m_models{m_clock, m_scheduler, registered(m_settings)};
+    FakeShellRack &m_rack = m_models.rack;
+    FakeShellAgents &m_agents = m_models.agents;
     NotchGeometry m_geometry{kNotchedScreen};
-    NotchViewModel m_model{m_geometry,
-                           {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake},
-                           m_settings, m_measure, m_clock};
+    NotchViewModel m_model{m_geometry, m_models.models(), m_settings, m_measure, m_clock};
     NotchView m_view;
 };
 
@@ -123,12 +114,13 @@ TEST_F(IslandPresenterTest, SizesEachStateFromTheNotchAndTheModels)
     const auto presenter = present();
     const Size alert = m_model.alertSize();
     const double metronomeWing = m_model.metrics().metronomeWing();
-    m_music.play();
+    m_models.playMusic();
+    ASSERT_EQ(m_model.state(), IslandState::MusicActivity);
     EXPECT_EQ(islandLook(IslandState::MusicActivity, m_model).width, kNotchWidth + 74);
-    m_music.playing.reset();
-    m_metronome.setRunning(true);
+    m_models.metronome.start();
+    ASSERT_EQ(m_model.state(), IslandState::MetronomeActivity);
     EXPECT_EQ(islandLook(IslandState::MetronomeActivity, m_model).width, kNotchWidth + 2 * metronomeWing);
-    m_metronome.setRunning(false);
+    m_models.metronome.stop();
 
     // An approval alert with a held request is 520 wide and 104 deeper than the notch, whatever
     // the default alert size; sessions waiting without a request take the default size.
@@ -185,7 +177,7 @@ TEST_F(IslandPresenterTest, ContentFollowsTheStateWithItsTransition)
     };
     const auto presenter = present(contents);
     EXPECT_EQ(m_view.content(), nullptr);
-    m_music.play();
+    m_models.playMusic();
     m_model.setClock(m_clock.now() + 1s);
     ASSERT_NE(m_view.content(), nullptr);
     QPointer<QWidget> music = m_view.content();
@@ -193,7 +185,9 @@ TEST_F(IslandPresenterTest, ContentFollowsTheStateWithItsTransition)
     m_model.setClock(m_clock.now() + 2s); // same state: the content stays
     EXPECT_EQ(built, 1);
 
-    m_music.playing.reset();
+    // Long after a pause the music activity gives way to the closed island.
+    m_models.pauseMusic();
+    m_scheduler.advance(30s);
     m_model.setClock(m_clock.now() + 3s);
     EXPECT_EQ(presenter->shownState(), IslandState::Closed);
     EXPECT_FALSE(music.isNull()); // fading out while the island springs back

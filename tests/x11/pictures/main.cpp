@@ -1,19 +1,12 @@
 // Puts the island on an X11 screen in each of its states, over hand-set models, and saves a
 // picture of the top of the screen for each: brimlet_island_pictures <folder>.
-#include "core/awake/KeepAwakeModel.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/shell/IslandTestModels.h"
 #include "core/shell/NotchViewModel.h"
-#include "core/timer/TimerModel.h"
 #include "platform/QtTextMeasure.h"
 #include "platform/shell/EwmhWindowSystem.h"
 #include "platform/shell/QtScreenList.h"
-#include "support/FakeClock.h"
-#include "support/FakeHapticFeedback.h"
-#include "support/FakeIslandModels.h"
-#include "support/FakePowerAsserting.h"
-#include "support/FakeSoundPlayer.h"
-#include "support/ManualScheduler.h"
 #include "ui/shell/NotchPanel.h"
 
 #include <QApplication>
@@ -53,23 +46,19 @@ int main(int argc, char *argv[])
     ManualScheduler scheduler(clock);
     MemorySettingsStore settings;
     SettingsKeys::registerDefaults(settings);
-    FakeSoundPlayer sound;
-    FakeHapticFeedback haptic;
-    FakePowerAsserting power;
     QtTextMeasure measure;
-    TimerModel timer(nullptr, settings, clock, scheduler, sound, haptic);
-    KeepAwakeModel keepAwake(settings, power, clock, scheduler);
-    FakeShellRack rack;
-    FakeShellMusic music;
-    FakeShellMetronome metronome;
-    FakeShellAgents agents;
+    island_test::IslandTestModels models(clock, scheduler, settings);
+    models.music.startObservingSpotify();
+    TimerModel &timer = models.timer;
+    KeepAwakeModel &keepAwake = models.keepAwake;
+    FakeShellRack &rack = models.rack;
+    FakeShellAgents &agents = models.agents;
 
     EwmhWindowSystem windows;
     QtScreenList screens(windows);
     const auto screen = screens.screens().at(0);
     const NotchGeometry geometry(ScreenMetrics{screen.frame, 0, std::nullopt, std::nullopt, screen.menuBarHeight});
-    NotchViewModel model(geometry, {timer, rack, music, metronome, &agents, &keepAwake}, settings, measure,
-                         clock);
+    NotchViewModel model(geometry, models.models(), settings, measure, clock);
     NotchPanel panel(windows, IslandContents{});
     panel.setContent(model);
     panel.setFrame(geometry.windowFrame());
@@ -91,12 +80,13 @@ int main(int argc, char *argv[])
     });
     picture("music", [&] {
         timer.cancel();
-        music.play();
+        models.playMusic();
     });
-    picture("metronome", [&] { metronome.setRunning(true); });
+    picture("metronome", [&] { models.metronome.start(); });
     picture("agent-finished", [&] {
-        metronome.setRunning(false);
-        music.playing.reset();
+        models.metronome.stop();
+        models.pauseMusic();
+        scheduler.advance(30s);
         agents.finished = true;
     });
     picture("agent-working", [&] {
