@@ -1,0 +1,82 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brimlet {
+
+/// Why installing or removing the agents' hooks failed. The configuration editors raise only
+/// NotAnObject; the install and remove flows add the file failures.
+class InstallError : public std::runtime_error
+{
+public:
+    enum class Reason {
+        /// The configuration text is not JSON, not UTF-8, or not an object at the top.
+        NotAnObject,
+        CannotRead,
+        CannotWrite,
+    };
+
+    explicit InstallError(Reason reason);
+
+    Reason reason() const { return m_reason; }
+
+private:
+    Reason m_reason;
+};
+
+/// Pure edits of an agent's hook configuration (Claude Code's settings file, Codex CLI's hooks
+/// file). Everything that is not ours passes through untouched; ours is recognised only by the
+/// exact command text.
+struct ClaudeHooksInstaller {
+    /// The hooks one agent gets.
+    struct HookSet {
+        std::vector<std::string> events;
+        /// Written as "matcher" into the groups of tool events and of the permission event.
+        std::optional<std::string> toolMatcher;
+        /// Written as "timeout" into each event entry.
+        std::optional<int> timeout;
+
+        static const HookSet claude;
+        static const HookSet codex;
+
+        friend bool operator==(const HookSet &, const HookSet &) = default;
+    };
+
+    static constexpr std::string_view permissionEvent = "PermissionRequest";
+    static constexpr int kPermissionTimeout = 30;
+    static const std::vector<std::string> &events();
+
+    /// A missing or blank text is an empty configuration. Throws InstallError(NotAnObject).
+    static nlohmann::json parse(const std::optional<std::string> &text);
+    /// Pretty-printed, keys sorted, one line feed at the end: the whole new file.
+    static std::string render(const nlohmann::json &root);
+
+    /// Adds our event and permission groups where missing and drops groups of \p legacyCommands
+    /// from the set's events. Running it twice gives the same text as running it once.
+    static std::string installing(const std::optional<std::string> &text, std::string_view command,
+                                  const std::optional<std::string> &permissionCommand,
+                                  const std::vector<std::string> &legacyCommands, const HookSet &set);
+    /// Drops every group holding one of our commands from every event, and keys left empty.
+    static std::string removing(const std::optional<std::string> &text, std::string_view command,
+                                const std::optional<std::string> &permissionCommand,
+                                const std::vector<std::string> &legacyCommands);
+
+    /// Every event of the set, and the permission event, holds our command. False for bad text.
+    static bool isInstalled(const std::optional<std::string> &text, std::string_view command,
+                            const std::optional<std::string> &permissionCommand, const HookSet &set);
+    /// Not installed, but some event holds one of our commands.
+    static bool isPartlyInstalled(const std::optional<std::string> &text, std::string_view command,
+                                  const std::optional<std::string> &permissionCommand,
+                                  const HookSet &set);
+
+    /// True when \p group is an object whose "hooks" array has an entry running \p command.
+    static bool groupHolds(const nlohmann::json &group, std::string_view command);
+};
+
+} // namespace brimlet

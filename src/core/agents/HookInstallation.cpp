@@ -1,0 +1,303 @@
+#include "core/agents/HookInstallation.h"
+
+#include "core/FileSystem.h"
+#include "core/agents/ClaudeHooksInstaller.h"
+#include "core/agents/ClaudeStatusLineInstaller.h"
+#include "core/agents/HookScripts.h"
+#include "core/agents/SupportDirectory.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+
+namespace brimlet {
+namespace {
+
+using Path = std::filesystem::path;
+
+constexpr std::string_view kBackupSuffix = ".brimlet-backup";
+// Agents' configuration files may hold secrets (API keys in "env"), so a new one is private.
+constexpr FileMode kNewConfigurationMode = 0600;
+
+struct Script {
+    std::string_view name;
+    std::string_view text;
+};
+
+const Script kClaudeScripts[] = {
+    {SupportDirectory::kClaudeHookScript, HookScripts::kClaudeHook},
+    {SupportDirectory::kClaudePermissionScript, HookScripts::kClaudePermission},
+    {SupportDirectory::kClaudeStatusLineScript, HookScripts::kClaudeStatusLine},
+};
+
+const Script kCodexScripts[] = {
+    {SupportDirectory::kCodexHookScript, HookScripts::kCodexHook},
+    {SupportDirectory::kCodexPermissionScript, HookScripts::kCodexPermission},
+};
+
+[[noreturn]] void fail(InstallError::Reason reason)
+{
+    throw InstallError(reason);
+}
+
+/// The configuration as it is now, read through links; nothing when there is no file.
+std::optional<std::string> readConfiguration(const FileSystem &fileSystem, const Path &configured)
+{
+    const Path resolved = fileSystem.resolveLinks(configured);
+    if (!fileSystem.exists(resolved)) {
+        return std::nullopt;
+    }
+    // A dangling link or a folder ends here too, so it is never replaced by a plain file.
+    auto text = fileSystem.read(resolved);
+    if (!text) {
+        fail(InstallError::Reason::CannotRead);
+    }
+    return text;
+}
+
+/// The rewritten file and its backup keep the original's permission bits.
+FileMode configurationMode(const FileSystem &fileSystem, const Path &configured)
+{
+    const auto mode = fileSystem.mode(fileSystem.resolveLinks(configured));
+    return mode ? (*mode & 0777) : kNewConfigurationMode;
+}
+
+void writeConfiguration(FileSystem &fileSystem, const HookLocations &locations, const std::string &text,
+                        const std::optional<std::string> &old)
+{
+    const FileMode mode = configurationMode(fileSystem, locations.configurationFile);
+    if (old && !fileSystem.writeAtomically(locations.backupFile(), *old, mode)) {
+        fail(InstallError::Reason::CannotWrite);
+    }
+    const Path resolved = fileSystem.resolveLinks(locations.configurationFile);
+    if (!fileSystem.createFolders(resolved.parent_path(), SupportDirectory::kFolderMode)
+        || !fileSystem.writeAtomically(resolved, text, mode)) {
+        fail(InstallError::Reason::CannotWrite);
+    }
+}
+
+void createSupportDirectory(FileSystem &fileSystem, const Path &supportDirectory)
+{
+    if (!fileSystem.createFolders(supportDirectory, SupportDirectory::kFolderMode)) {
+        fail(InstallError::Reason::CannotWrite);
+    }
+}
+
+template<std::size_t N>
+void writeScripts(FileSystem &fileSystem, const Path &supportDirectory, const Script (&scripts)[N])
+{
+    for (const auto &script : scripts) {
+        if (!fileSystem.writeAtomically(supportDirectory / script.name, script.text, SupportDirectory::kScriptMode)) {
+            fail(InstallError::Reason::CannotWrite);
+        }
+    }
+}
+
+bool isExecutableFile(const FileSystem &fileSystem, const Path &path)
+{
+    const auto mode = fileSystem.mode(path);
+    return mode && (*mode & 0100) != 0 && !fileSystem.isDirectory(path);
+}
+
+template<std::size_t N>
+bool scriptsAreExecutable(const FileSystem &fileSystem, const Path &supportDirectory, const Script (&scripts)[N])
+{
+    for (const auto &script : scripts) {
+        if (!isExecutableFile(fileSystem, supportDirectory / script.name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void removeSavedStatusLine(FileSystem &fileSystem, const Path &supportDirectory)
+{
+    fileSystem.remove(supportDirectory / SupportDirectory::kStatusLineOriginal);
+    fileSystem.remove(supportDirectory / SupportDirectory::kStatusLineWrapped);
+}
+
+/// The command of a previous status line, when it is an object with a text command.
+std::optional<std::string> wrappedCommand(const std::string &previous)
+{
+    const auto value = nlohmann::json::parse(previous, nullptr, /*allow_exceptions=*/false);
+    if (!value.is_object()) {
+        return std::nullopt;
+    }
+    const auto command = value.find("command");
+    if (command == value.end() || !command->is_string()) {
+        return std::nullopt;
+    }
+    return command->get<std::string>();
+}
+
+/// Saves what our status line replaced, so the status-line script can still run the user's
+/// command and removal can put it back.
+void saveStatusLine(FileSystem &fileSystem, const Path &supportDirectory,
+                    const std::optional<std::string> &previous, bool wasOurs)
+{
+    if (!previous) {
+        // A reinstallation keeps what the first installation saved.
+        if (!wasOurs) {
+            removeSavedStatusLine(fileSystem, supportDirectory);
+        }
+        return;
+    }
+    if (!fileSystem.writeAtomically(supportDirectory / SupportDirectory::kStatusLineOriginal, *previous,
+                                    SupportDirectory::kDataMode)) {
+        fail(InstallError::Reason::CannotWrite);
+    }
+    const auto command = wrappedCommand(*previous);
+    const Path wrapped = supportDirectory / SupportDirectory::kStatusLineWrapped;
+    if (!command) {
+        // A command left from an earlier status line must not keep running in place of this one.
+        fileSystem.remove(wrapped);
+        return;
+    }
+    if (!fileSystem.writeAtomically(wrapped, *command, SupportDirectory::kDataMode)) {
+        fail(InstallError::Reason::CannotWrite);
+    }
+}
+
+} // namespace
+
+HookCommands HookCommands::claude(const Path &supportDirectory)
+{
+    const Path hook = supportDirectory / SupportDirectory::kClaudeHookScript;
+    return {SupportDirectory::commandForm(hook),
+            SupportDirectory::commandForm(supportDirectory / SupportDirectory::kClaudePermissionScript),
+            SupportDirectory::commandForm(supportDirectory / SupportDirectory::kClaudeStatusLineScript),
+            {hook.string()}};
+}
+
+HookCommands HookCommands::codex(const Path &supportDirectory)
+{
+    return {SupportDirectory::commandForm(supportDirectory / SupportDirectory::kCodexHookScript),
+            SupportDirectory::commandForm(supportDirectory / SupportDirectory::kCodexPermissionScript),
+            {},
+            {}};
+}
+
+HookLocations HookLocations::claude(const Path &supportDirectory, const Path &settingsFile)
+{
+    return {supportDirectory, settingsFile};
+}
+
+HookLocations HookLocations::codex(const Path &supportDirectory, const Path &codexDirectory)
+{
+    return {supportDirectory, codexDirectory / "hooks.json"};
+}
+
+Path HookLocations::backupFile() const
+{
+    Path backup = configurationFile;
+    backup += kBackupSuffix;
+    return backup;
+}
+
+void HookInstallation::installClaude(FileSystem &fileSystem, const HookLocations &locations,
+                                     const Path &jsonValueTool)
+{
+    const auto old = readConfiguration(fileSystem, locations.configurationFile);
+    const auto commands = HookCommands::claude(locations.supportDirectory);
+    const auto withHooks = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission, commands.legacy,
+                                                            ClaudeHooksInstaller::HookSet::claude);
+    const bool wasOurs = ClaudeStatusLineInstaller::isInstalled(withHooks, commands.statusLine);
+    const auto [text, previous] = ClaudeStatusLineInstaller::installing(withHooks, commands.statusLine);
+    const auto tool = fileSystem.read(jsonValueTool);
+    if (!tool) {
+        fail(InstallError::Reason::CannotRead);
+    }
+
+    createSupportDirectory(fileSystem, locations.supportDirectory);
+    saveStatusLine(fileSystem, locations.supportDirectory, previous, wasOurs);
+    writeScripts(fileSystem, locations.supportDirectory, kClaudeScripts);
+    if (!fileSystem.writeAtomically(locations.supportDirectory / SupportDirectory::kJsonValueTool, *tool,
+                                    SupportDirectory::kScriptMode)) {
+        fail(InstallError::Reason::CannotWrite);
+    }
+    writeConfiguration(fileSystem, locations, text, old);
+}
+
+bool HookInstallation::removeClaude(FileSystem &fileSystem, const HookLocations &locations)
+{
+    const auto old = readConfiguration(fileSystem, locations.configurationFile);
+    if (!old) {
+        return false;
+    }
+    const auto commands = HookCommands::claude(locations.supportDirectory);
+    const auto withoutHooks
+        = ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
+    const auto previous = fileSystem.read(locations.supportDirectory / SupportDirectory::kStatusLineOriginal);
+    const auto text = ClaudeStatusLineInstaller::removing(withoutHooks, commands.statusLine, previous);
+    writeConfiguration(fileSystem, locations, text, old);
+    removeSavedStatusLine(fileSystem, locations.supportDirectory);
+    return true;
+}
+
+void HookInstallation::installCodex(FileSystem &fileSystem, const HookLocations &locations)
+{
+    const auto old = readConfiguration(fileSystem, locations.configurationFile);
+    const auto commands = HookCommands::codex(locations.supportDirectory);
+    const auto text = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission, commands.legacy,
+                                                       ClaudeHooksInstaller::HookSet::codex);
+    createSupportDirectory(fileSystem, locations.supportDirectory);
+    writeScripts(fileSystem, locations.supportDirectory, kCodexScripts);
+    writeConfiguration(fileSystem, locations, text, old);
+}
+
+bool HookInstallation::removeCodex(FileSystem &fileSystem, const HookLocations &locations)
+{
+    const auto old = readConfiguration(fileSystem, locations.configurationFile);
+    if (!old) {
+        return false;
+    }
+    const auto commands = HookCommands::codex(locations.supportDirectory);
+    const auto text = ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
+    if (ClaudeHooksInstaller::parse(text).empty()) {
+        if (!fileSystem.remove(fileSystem.resolveLinks(locations.configurationFile))) {
+            fail(InstallError::Reason::CannotWrite);
+        }
+        return true;
+    }
+    writeConfiguration(fileSystem, locations, text, old);
+    return true;
+}
+
+HookState HookInstallation::claudeState(const FileSystem &fileSystem, const HookLocations &locations)
+{
+    const auto text = fileSystem.read(locations.configurationFile);
+    const auto commands = HookCommands::claude(locations.supportDirectory);
+    const bool executable = scriptsAreExecutable(fileSystem, locations.supportDirectory, kClaudeScripts)
+        && isExecutableFile(fileSystem, locations.supportDirectory / SupportDirectory::kJsonValueTool);
+    const bool statusLineIsOurs = ClaudeStatusLineInstaller::isInstalled(text, commands.statusLine);
+    const bool hooksPresent = ClaudeHooksInstaller::isInstalled(text, commands.hook, commands.permission,
+                                                                ClaudeHooksInstaller::HookSet::claude);
+    if (executable && statusLineIsOurs && hooksPresent) {
+        return HookState::Installed;
+    }
+    if (statusLineIsOurs || hooksPresent
+        || ClaudeHooksInstaller::isPartlyInstalled(text, commands.hook, commands.permission,
+                                                   ClaudeHooksInstaller::HookSet::claude)) {
+        return HookState::Outdated;
+    }
+    return HookState::NotInstalled;
+}
+
+HookState HookInstallation::codexState(const FileSystem &fileSystem, const HookLocations &locations)
+{
+    const auto text = fileSystem.read(locations.configurationFile);
+    const auto commands = HookCommands::codex(locations.supportDirectory);
+    const bool hooksPresent = ClaudeHooksInstaller::isInstalled(text, commands.hook, commands.permission,
+                                                                ClaudeHooksInstaller::HookSet::codex);
+    if (hooksPresent && scriptsAreExecutable(fileSystem, locations.supportDirectory, kCodexScripts)) {
+        return HookState::Installed;
+    }
+    if (hooksPresent
+        || ClaudeHooksInstaller::isPartlyInstalled(text, commands.hook, commands.permission,
+                                                   ClaudeHooksInstaller::HookSet::codex)) {
+        return HookState::Outdated;
+    }
+    return HookState::NotInstalled;
+}
+
+} // namespace brimlet

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brimlet {
+
+class FileSystem;
+
+/// The commands by which an agent's configuration names our scripts.
+struct HookCommands {
+    std::string hook;
+    std::string permission;
+    /// Claude Code only; empty for Codex CLI.
+    std::string statusLine;
+    /// Older forms of the event command that installing replaces.
+    std::vector<std::string> legacy;
+
+    static HookCommands claude(const std::filesystem::path &supportDirectory);
+    static HookCommands codex(const std::filesystem::path &supportDirectory);
+
+    friend bool operator==(const HookCommands &, const HookCommands &) = default;
+};
+
+/// Where one agent's hooks are installed: the locations its monitor was built with.
+struct HookLocations {
+    std::filesystem::path supportDirectory;
+    /// Claude Code's settings file (normally ~/.claude/settings.json), or Codex CLI's hooks file
+    /// (normally ~/.codex/hooks.json).
+    std::filesystem::path configurationFile;
+
+    static HookLocations claude(const std::filesystem::path &supportDirectory,
+                                const std::filesystem::path &settingsFile);
+    static HookLocations codex(const std::filesystem::path &supportDirectory,
+                               const std::filesystem::path &codexDirectory);
+
+    /// Beside the configured path, not beside a link's target.
+    std::filesystem::path backupFile() const;
+};
+
+/// What the agents tab shows for one agent.
+enum class HookState {
+    NotInstalled,
+    /// Some of ours is registered or a script is missing: offered as an update.
+    Outdated,
+    Installed,
+};
+
+/// The install and remove flows of both agents, over the FileSystem port. They throw
+/// InstallError; a failure before the first write leaves every file as it was. A monitor calls
+/// one of them and then refreshes itself (except after a removal that changed nothing).
+struct HookInstallation {
+    /// Writes the Claude scripts and \p jsonValueTool (the built extractor, copied beside the
+    /// scripts), saves the user's status line, backs up the settings file and registers our
+    /// hooks and status line in it.
+    static void installClaude(FileSystem &fileSystem, const HookLocations &locations,
+                              const std::filesystem::path &jsonValueTool);
+    /// Unregisters our hooks and restores the user's status line. False, with nothing touched,
+    /// when there is no settings file.
+    static bool removeClaude(FileSystem &fileSystem, const HookLocations &locations);
+
+    static void installCodex(FileSystem &fileSystem, const HookLocations &locations);
+    /// False, with nothing touched, when there is no hooks file. A file left with nothing in it is
+    /// deleted.
+    static bool removeCodex(FileSystem &fileSystem, const HookLocations &locations);
+
+    static HookState claudeState(const FileSystem &fileSystem, const HookLocations &locations);
+    static HookState codexState(const FileSystem &fileSystem, const HookLocations &locations);
+};
+
+} // namespace brimlet

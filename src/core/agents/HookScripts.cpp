@@ -1,0 +1,105 @@
+#include "core/agents/HookScripts.h"
+
+namespace brimlet {
+
+const std::string_view HookScripts::kClaudeHook = R"SH(#!/bin/sh
+dir="$(dirname "$0")/claude-spool"
+mkdir -p "$dir" 2>/dev/null
+tmp=$(mktemp "$dir/tmp.XXXXXX") || exit 0
+if cat > "$tmp"; then mv "$tmp" "$tmp.json"; else rm -f "$tmp"; fi
+exit 0
+)SH";
+
+// The wait check keeps a malformed BRIMLET_PERMISSION_WAIT out of the arithmetic below: dash
+// aborts there with status 2 (a blocking error to the agent) after the request is spooled, and
+// bash would evaluate a crafted value as an expression. Leading zeros (octal) and ten or more
+// digits (overflow) abort too.
+const std::string_view HookScripts::kClaudePermission = R"SH(#!/bin/sh
+here="$(dirname "$0")"
+wait="${BRIMLET_PERMISSION_WAIT:-20}"
+case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
+beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
+case "$beat" in ''|*[!0-9]*) exit 0 ;; esac
+[ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
+mkdir -p "$here/claude-spool" "$here/answers" 2>/dev/null
+tmp=$(mktemp "$here/claude-spool/tmp.XXXXXX") || exit 0
+id=${tmp##*.}
+cat > "$tmp" && mv "$tmp" "$here/claude-spool/perm-$id.json" || exit 0
+i=0
+while [ $i -lt $(( wait * 5 )) ]; do
+  if [ -f "$here/answers/$id" ]; then
+    answer=$(cat "$here/answers/$id"); rm -f "$here/answers/$id"
+    case "$answer" in
+      allow) printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"allow"}}}' ;;
+      deny) printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"deny","message":"Declined from Brimlet"}}}' ;;
+    esac
+    exit 0
+  fi
+  sleep 0.2; i=$((i + 1))
+done
+exit 0
+)SH";
+
+// Values are extracted by our own helper that the installer places beside this script.
+const std::string_view HookScripts::kClaudeStatusLine = R"SH(#!/bin/sh
+here="$(dirname "$0")"
+in=$(cat)
+get() { printf '%s' "$in" | "$here/brimlet-json-get" "$1" 2>/dev/null; }
+dir="$here/statusline"
+mkdir -p "$dir" 2>/dev/null
+id=$(get session_id)
+case "$id" in ''|*[!A-Za-z0-9-]*) id=unknown ;; esac
+if tmp=$(mktemp "$dir/tmp.XXXXXX"); then
+  if printf '%s' "$in" > "$tmp"; then mv "$tmp" "$dir/$id.json"; else rm -f "$tmp"; fi
+fi
+if [ -f "$here/statusline-wrapped" ]; then
+  printf '%s' "$in" | /bin/sh -c "$(cat "$here/statusline-wrapped")"
+  exit 0
+fi
+line=$(get model.display_name)
+ctx=$(get context_window.used_percentage)
+case "$ctx" in ''|*[!0-9.]*) ;; *) line="$line · ctx ${ctx%%.*}%" ;; esac
+five=$(get rate_limits.five_hour.used_percentage)
+[ -n "$five" ] || five=$(get rate_limits.five_hour.utilization)
+case "$five" in ''|*[!0-9.]*) ;; *) line="$line · 5h ${five%%.*}%" ;; esac
+printf '%s' "$line"
+exit 0
+)SH";
+
+const std::string_view HookScripts::kCodexHook = R"SH(#!/bin/sh
+dir="$(dirname "$0")/codex-spool"
+mkdir -p "$dir" 2>/dev/null
+case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
+tmp=$(mktemp "$dir/tmp.XXXXXX") || exit 0
+if cat > "$tmp"; then mv "$tmp" "$dir/ev-$pid-${tmp##*.}.json"; else rm -f "$tmp"; fi
+exit 0
+)SH";
+
+const std::string_view HookScripts::kCodexPermission = R"SH(#!/bin/sh
+here="$(dirname "$0")"
+wait="${BRIMLET_PERMISSION_WAIT:-20}"
+case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
+beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
+case "$beat" in ''|*[!0-9]*) exit 0 ;; esac
+[ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
+case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
+mkdir -p "$here/codex-spool" "$here/codex-answers" 2>/dev/null
+tmp=$(mktemp "$here/codex-spool/tmp.XXXXXX") || exit 0
+id="$pid-${tmp##*.}"
+cat > "$tmp" && mv "$tmp" "$here/codex-spool/perm-$id.json" || exit 0
+i=0
+while [ $i -lt $(( wait * 5 )) ]; do
+  if [ -f "$here/codex-answers/$id" ]; then
+    answer=$(cat "$here/codex-answers/$id"); rm -f "$here/codex-answers/$id"
+    case "$answer" in
+      allow) printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"allow"}}}' ;;
+      deny) printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"deny","message":"Declined from Brimlet"}}}' ;;
+    esac
+    exit 0
+  fi
+  sleep 0.2; i=$((i + 1))
+done
+exit 0
+)SH";
+
+} // namespace brimlet

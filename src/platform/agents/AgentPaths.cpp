@@ -1,0 +1,63 @@
+#include "platform/agents/AgentPaths.h"
+
+#include "core/agents/SupportDirectory.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace brimlet {
+namespace {
+
+std::optional<std::string_view> environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::string_view(value);
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> AgentPaths::homeFolder()
+{
+    if (const auto home = environment("HOME"); home && !home->empty()) {
+        return std::filesystem::path(*home);
+    }
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir
+        || found->pw_dir[0] == '\0') {
+        return std::nullopt;
+    }
+    return std::filesystem::path(found->pw_dir);
+}
+
+std::optional<std::filesystem::path> AgentPaths::supportDirectory()
+{
+    const auto home = homeFolder();
+    std::optional<std::string> homeText;
+    if (home) {
+        homeText = home->string();
+    }
+    return SupportDirectory::locate(environment("XDG_DATA_HOME"),
+                                    homeText ? std::optional<std::string_view>(*homeText) : std::nullopt);
+}
+
+std::optional<std::filesystem::path> AgentPaths::jsonValueToolBesideExecutable()
+{
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return std::nullopt;
+    }
+    return executable.parent_path() / SupportDirectory::kJsonValueTool;
+}
+
+} // namespace brimlet
