@@ -1,0 +1,90 @@
+#include "core/agents/ProtocolFiles.h"
+
+#include "core/agents/SupportDirectory.h"
+#include "platform/PosixFileSystem.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace {
+
+using namespace std::chrono_literals;
+
+Date secondsSinceEpoch(double seconds)
+{
+    return Date(toDateDuration(Seconds(seconds)));
+}
+
+TEST(ProtocolFilesTest, HeartbeatHoldsWholeSecondsInAPrivateFolder)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto support = folder / "share/Brimlet";
+
+    ProtocolFiles::writeHeartbeat(fileSystem, support, secondsSinceEpoch(1700000000.9));
+    EXPECT_EQ(fileSystem.read(support / "heartbeat"), "1700000000");
+    EXPECT_EQ(fileSystem.mode(support), 0700u);
+
+    ProtocolFiles::writeHeartbeat(fileSystem, support, secondsSinceEpoch(1700000002.0));
+    EXPECT_EQ(fileSystem.read(support / "heartbeat"), "1700000002");
+
+    ProtocolFiles::removeHeartbeat(fileSystem, support);
+    EXPECT_FALSE(fileSystem.exists(support / "heartbeat"));
+    ProtocolFiles::removeHeartbeat(fileSystem, support); // already gone: no harm
+}
+
+TEST(ProtocolFilesTest, AnswerIsTheRawValueAndReplacesAnEarlierOne)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto answers = folder / "Brimlet/answers";
+
+    EXPECT_TRUE(ProtocolFiles::writeAnswer(fileSystem, answers, ClaudeDecision::Deny, "aB3xQz"));
+    EXPECT_EQ(fileSystem.read(answers / "aB3xQz"), "deny");
+    EXPECT_TRUE(ProtocolFiles::writeAnswer(fileSystem, answers, ClaudeDecision::Allow, "aB3xQz"));
+    EXPECT_EQ(fileSystem.read(answers / "aB3xQz"), "allow");
+    EXPECT_TRUE(ProtocolFiles::writeAnswer(fileSystem, answers, ClaudeDecision::Pass, "4182-aB3xQz"));
+    EXPECT_EQ(fileSystem.read(answers / "4182-aB3xQz"), "pass");
+}
+
+TEST(ProtocolFilesTest, AnswerIdsThatCouldLeaveTheFolderAreRefused)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto answers = folder / "Brimlet/answers";
+    for (const std::string_view id : {"", "..", "../heartbeat", "a/b", "/tmp/x", "a b", "a.b"}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(ProtocolFiles::writeAnswer(fileSystem, answers, ClaudeDecision::Allow, id));
+    }
+    EXPECT_FALSE(fileSystem.exists(folder / "Brimlet/heartbeat"));
+    EXPECT_TRUE(fileSystem.list(answers).empty());
+}
+
+TEST(ProtocolFilesTest, StaleAnswersGoAfterSixtySeconds)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto answers = folder / "answers";
+    const double now = 1700000100;
+    const struct {
+        const char *name;
+        double age;
+        bool kept;
+    } rows[] = {{"young", 59, true}, {"exactly", 60, true}, {"old", 61, false}, {"ancient", 86400, false}};
+    for (const auto &row : rows) {
+        TemporaryFolder::setModificationTime(folder.write(std::string("answers/") + row.name, "allow"), now - row.age);
+    }
+
+    ProtocolFiles::removeStaleAnswers(fileSystem, answers, secondsSinceEpoch(now));
+
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(fileSystem.exists(answers / row.name), row.kept);
+    }
+    ProtocolFiles::removeStaleAnswers(fileSystem, folder / "missing", secondsSinceEpoch(now));
+    EXPECT_FALSE(fileSystem.exists(folder / "missing"));
+}
+
+} // namespace
+} // namespace brimlet
