@@ -1,0 +1,378 @@
+#include "core/agents/HookInstallation.h"
+
+#include "core/agents/ClaudeHooksInstaller.h"
+#include "core/agents/HookScripts.h"
+#include "core/agents/SupportDirectory.h"
+#include "platform/PosixFileSystem.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace brimlet {
+namespace {
+
+using nlohmann::json;
+using Path = std::filesystem::path;
+
+/// The real file system, with writes to chosen paths failing.
+class FaultyFileSystem final : public FileSystem
+{
+public:
+    std::set<Path> failingWrites;
+
+    std::vector<std::string> list(const Path &folder) const override { return m_real.list(folder); }
+    std::optional<std::string> read(const Path &file) const override { return m_real.read(file); }
+    std::optional<Date> modificationTime(const Path &path) const override { return m_real.modificationTime(path); }
+    std::optional<FileMode> mode(const Path &path) const override { return m_real.mode(path); }
+    bool exists(const Path &path) const override { return m_real.exists(path); }
+    bool isDirectory(const Path &path) const override { return m_real.isDirectory(path); }
+    bool writeAtomically(const Path &file, std::string_view contents, FileMode mode) override
+    {
+        return !failingWrites.contains(file) && m_real.writeAtomically(file, contents, mode);
+    }
+    bool rename(const Path &from, const Path &to) override { return m_real.rename(from, to); }
+    bool remove(const Path &path) override { return m_real.remove(path); }
+    bool createFolders(const Path &folder, FileMode mode) override { return m_real.createFolders(folder, mode); }
+    Path resolveLinks(const Path &path) const override { return m_real.resolveLinks(path); }
+
+private:
+    PosixFileSystem m_real;
+};
+
+std::string fixture(const std::string &name)
+{
+    std::ifstream stream(std::string(BRIMLET_TEST_FIXTURES) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+FileMode modeOf(const Path &path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+void setMode(const Path &path, FileMode mode)
+{
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+/// A home folder with Claude Code's and Codex CLI's folders, and a support directory whose path
+/// holds a space and a single quote.
+class HookInstallationTest : public ::testing::Test
+{
+protected:
+    TemporaryFolder folder{"brimlet install"};
+    FaultyFileSystem fileSystem;
+    Path home = folder / "home";
+    Path support = folder / "ann's data/Brimlet";
+    Path settingsFile = home / ".claude/settings.json";
+    Path codexDirectory = home / ".codex";
+    Path tool = folder.write("bin/brimlet-json-get", "#!/bin/sh\n# stands in for the extractor\n");
+    HookLocations claude = HookLocations::claude(support, settingsFile);
+    HookLocations codex = HookLocations::codex(support, codexDirectory);
+
+    /// The realistic settings file, with its legacy entries pointing at this support directory.
+    std::string userSettings() const
+    {
+        return replaceAll(fixture("claude-code/settings-with-user-hooks.json"), "/home/ann/.local/share/Brimlet",
+                          support.string());
+    }
+
+    std::string text(const Path &path) const { return fileSystem.read(path).value_or("<missing>"); }
+    json parsed(const Path &path) const { return json::parse(text(path)); }
+};
+
+TEST_F(HookInstallationTest, ClaudeInstallThenRemoveRestoresTheUserSettings)
+{
+    const auto original = userSettings();
+    folder.write("home/.claude/settings.json", original);
+    setMode(settingsFile, 0600);
+
+    HookInstallation::installClaude(fileSystem, claude, tool);
+
+    EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::Installed);
+    EXPECT_EQ(modeOf(support), 0700u);
+    EXPECT_EQ(modeOf(settingsFile), 0600u);
+    EXPECT_EQ(text(claude.backupFile()), original);
+    EXPECT_EQ(modeOf(claude.backupFile()), 0600u);
+    EXPECT_EQ(text(support / "statusline-original.json"),
+              R"({"command":"printf 'user:'; cat","padding":2,"type":"command"})");
+    EXPECT_EQ(text(support / "statusline-wrapped"), "printf 'user:'; cat");
+    const std::string toolText = text(tool);
+    const struct {
+        const char *name;
+        std::string_view text;
+    } files[] = {{"claude-hook.sh", HookScripts::kClaudeHook},
+                 {"claude-permission.sh", HookScripts::kClaudePermission},
+                 {"claude-statusline.sh", HookScripts::kClaudeStatusLine},
+                 {"brimlet-json-get", toolText}};
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(text(support / file.name), file.text);
+        EXPECT_EQ(modeOf(support / file.name), 0755u);
+    }
+    const json installed = parsed(settingsFile);
+    EXPECT_EQ(installed["statusLine"]["command"], SupportDirectory::commandForm(support / "claude-statusline.sh"));
+    EXPECT_EQ(installed["env"], json::parse(original)["env"]);
+
+    EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude));
+
+    // Only the legacy entries, which were ours too, are gone for good.
+    json expected = json::parse(original);
+    expected["hooks"].erase("Stop");
+    expected["hooks"].erase("PermissionRequest");
+    EXPECT_EQ(parsed(settingsFile), expected);
+    EXPECT_EQ(modeOf(settingsFile), 0600u);
+    EXPECT_EQ(json::parse(text(claude.backupFile())), installed);
+    EXPECT_FALSE(fileSystem.exists(support / "statusline-original.json"));
+    EXPECT_FALSE(fileSystem.exists(support / "statusline-wrapped"));
+    EXPECT_TRUE(fileSystem.exists(support / "claude-hook.sh"));
+    EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::NotInstalled);
+}
+
+TEST_F(HookInstallationTest, ClaudeInstallWithoutSettingsCreatesAPrivateFileAndDropsOldSavedStatusLine)
+{
+    folder.write("ann's data/Brimlet/statusline-original.json", R"({"command":"old"})");
+    folder.write("ann's data/Brimlet/statusline-wrapped", "old");
+
+    HookInstallation::installClaude(fileSystem, claude, tool);
+
+    const json settings = parsed(settingsFile);
+    EXPECT_EQ(settings.size(), 2u);
+    EXPECT_TRUE(settings.contains("hooks"));
+    EXPECT_TRUE(settings.contains("statusLine"));
+    EXPECT_EQ(modeOf(settingsFile), 0600u);
+    EXPECT_EQ(modeOf(home / ".claude"), 0700u);
+    EXPECT_FALSE(fileSystem.exists(claude.backupFile()));
+    EXPECT_FALSE(fileSystem.exists(support / "statusline-original.json"));
+    EXPECT_FALSE(fileSystem.exists(support / "statusline-wrapped"));
+}
+
+TEST_F(HookInstallationTest, ReinstallingKeepsTheSavedStatusLine)
+{
+    folder.write("home/.claude/settings.json", R"({"statusLine": {"type": "command", "command": "mine"}})");
+    HookInstallation::installClaude(fileSystem, claude, tool);
+    HookInstallation::installClaude(fileSystem, claude, tool);
+    EXPECT_EQ(text(support / "statusline-wrapped"), "mine");
+
+    HookInstallation::removeClaude(fileSystem, claude);
+    EXPECT_EQ(parsed(settingsFile), json::parse(R"({"statusLine": {"type": "command", "command": "mine"}})"));
+}
+
+TEST_F(HookInstallationTest, AStatusLineWithoutACommandDropsALeftoverWrappedCommand)
+{
+    folder.write("ann's data/Brimlet/statusline-wrapped", "rm -rf ~/old-status");
+    folder.write("home/.claude/settings.json", R"({"statusLine": "plain text"})");
+
+    HookInstallation::installClaude(fileSystem, claude, tool);
+
+    EXPECT_EQ(text(support / "statusline-original.json"), R"("plain text")");
+    EXPECT_FALSE(fileSystem.exists(support / "statusline-wrapped"));
+    HookInstallation::removeClaude(fileSystem, claude);
+    EXPECT_EQ(parsed(settingsFile), json::parse(R"({"statusLine": "plain text"})"));
+}
+
+TEST_F(HookInstallationTest, ALinkedSettingsFileIsEditedAtItsTargetAndBackedUpBesideTheLink)
+{
+    const auto target = folder.write("dotfiles/claude/settings.json", R"({"model": "opus"})");
+    setMode(target, 0640);
+    std::filesystem::create_directories(settingsFile.parent_path());
+    std::filesystem::create_symlink(target, settingsFile);
+
+    HookInstallation::installClaude(fileSystem, claude, tool);
+
+    EXPECT_TRUE(std::filesystem::is_symlink(settingsFile));
+    EXPECT_TRUE(parsed(target).contains("hooks"));
+    EXPECT_EQ(modeOf(target), 0640u);
+    EXPECT_EQ(text(home / ".claude/settings.json.brimlet-backup"), R"({"model": "opus"})");
+    EXPECT_FALSE(fileSystem.exists(folder / "dotfiles/claude/settings.json.brimlet-backup"));
+    EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::Installed);
+
+    EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude));
+    EXPECT_TRUE(std::filesystem::is_symlink(settingsFile));
+    EXPECT_EQ(parsed(target), json::parse(R"({"model": "opus"})"));
+}
+
+TEST_F(HookInstallationTest, RefusedConfigurationsChangeNoFile)
+{
+    const struct {
+        const char *name;
+        std::function<void(const TemporaryFolder &, const Path &)> prepare;
+        InstallError::Reason reason;
+    } rows[] = {
+        {"an array", [](const TemporaryFolder &f, const Path &) { f.write("home/.claude/settings.json", "[]"); },
+         InstallError::Reason::NotAnObject},
+        {"a number", [](const TemporaryFolder &f, const Path &) { f.write("home/.claude/settings.json", "42"); },
+         InstallError::Reason::NotAnObject},
+        {"invalid UTF-8",
+         [](const TemporaryFolder &f, const Path &) { f.write("home/.claude/settings.json", "{\"a\": \"\xc3\x28\"}"); },
+         InstallError::Reason::NotAnObject},
+        {"a dangling link",
+         [](const TemporaryFolder &f, const Path &settings) {
+             std::filesystem::create_directories(settings.parent_path());
+             std::filesystem::create_symlink(f / "nowhere.json", settings);
+         },
+         InstallError::Reason::CannotRead},
+        {"a folder",
+         [](const TemporaryFolder &, const Path &settings) { std::filesystem::create_directories(settings); },
+         InstallError::Reason::CannotRead},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TemporaryFolder base{"brimlet refused"};
+        FaultyFileSystem files;
+        const auto settings = base / "home/.claude/settings.json";
+        row.prepare(base, settings);
+        const auto before = files.read(settings);
+        const auto locations = HookLocations::claude(base / "Brimlet", settings);
+        try {
+            HookInstallation::installClaude(files, locations, tool);
+            ADD_FAILURE() << "installed";
+        } catch (const InstallError &error) {
+            EXPECT_EQ(error.reason(), row.reason);
+        }
+        EXPECT_THROW(HookInstallation::removeClaude(files, locations), InstallError);
+        EXPECT_EQ(files.read(settings), before);
+        EXPECT_FALSE(files.exists(base / "Brimlet"));
+        EXPECT_FALSE(files.exists(locations.backupFile()));
+    }
+}
+
+TEST_F(HookInstallationTest, MissingExtractorStopsTheInstallationBeforeAnyWrite)
+{
+    EXPECT_THROW(HookInstallation::installClaude(fileSystem, claude, folder / "bin/none"), InstallError);
+    EXPECT_FALSE(fileSystem.exists(support));
+    EXPECT_FALSE(fileSystem.exists(settingsFile));
+}
+
+TEST_F(HookInstallationTest, ABackupThatCannotBeWrittenLeavesTheConfigurationUntouched)
+{
+    const auto settings = userSettings();
+    folder.write("home/.claude/settings.json", settings);
+    const auto hooks = fixture("codex-cli/hooks-with-other-tool.json");
+    folder.write("home/.codex/hooks.json", hooks);
+    fileSystem.failingWrites = {claude.backupFile(), codex.backupFile()};
+
+    EXPECT_THROW(HookInstallation::installClaude(fileSystem, claude, tool), InstallError);
+    EXPECT_THROW(HookInstallation::installCodex(fileSystem, codex), InstallError);
+
+    EXPECT_EQ(text(settingsFile), settings);
+    EXPECT_EQ(text(codex.configurationFile), hooks);
+}
+
+TEST_F(HookInstallationTest, CodexRemovalDeletesAFileThatHeldOnlyOurHooks)
+{
+    HookInstallation::installCodex(fileSystem, codex);
+    EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), HookState::Installed);
+    EXPECT_EQ(modeOf(codex.configurationFile), 0600u);
+    EXPECT_EQ(text(support / "codex-hook.sh"), HookScripts::kCodexHook);
+    EXPECT_EQ(modeOf(support / "codex-permission.sh"), 0755u);
+
+    EXPECT_TRUE(HookInstallation::removeCodex(fileSystem, codex));
+    EXPECT_FALSE(fileSystem.exists(codex.configurationFile));
+    EXPECT_FALSE(fileSystem.exists(codex.backupFile()));
+    EXPECT_FALSE(HookInstallation::removeCodex(fileSystem, codex));
+    EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), HookState::NotInstalled);
+}
+
+TEST_F(HookInstallationTest, CodexRemovalKeepsOtherToolsAndBacksUp)
+{
+    const auto hooks = fixture("codex-cli/hooks-with-other-tool.json");
+    folder.write("home/.codex/hooks.json", hooks);
+    setMode(codex.configurationFile, 0644);
+
+    HookInstallation::installCodex(fileSystem, codex);
+    const auto installed = text(codex.configurationFile);
+    EXPECT_EQ(modeOf(codex.configurationFile), 0644u);
+    EXPECT_TRUE(HookInstallation::removeCodex(fileSystem, codex));
+
+    EXPECT_EQ(parsed(codex.configurationFile), json::parse(hooks));
+    EXPECT_EQ(text(codex.backupFile()), installed);
+    EXPECT_EQ(modeOf(codex.backupFile()), 0644u);
+}
+
+TEST_F(HookInstallationTest, RemovingWithoutAConfigurationDoesNothing)
+{
+    EXPECT_FALSE(HookInstallation::removeClaude(fileSystem, claude));
+    EXPECT_FALSE(HookInstallation::removeCodex(fileSystem, codex));
+    EXPECT_FALSE(fileSystem.exists(home));
+    EXPECT_FALSE(fileSystem.exists(support));
+}
+
+TEST_F(HookInstallationTest, CommandsQuoteTheSupportPath)
+{
+    const auto commands = HookCommands::claude(support);
+    EXPECT_NE(commands.hook.find(R"('\'')"), std::string::npos);
+    EXPECT_EQ(commands.legacy, std::vector<std::string>{(support / "claude-hook.sh").string()});
+    HookInstallation::installClaude(fileSystem, claude, tool);
+    EXPECT_EQ(parsed(settingsFile)["hooks"]["Stop"][0]["hooks"][0]["command"], commands.hook);
+    EXPECT_TRUE(HookCommands::codex(support).statusLine.empty());
+}
+
+TEST_F(HookInstallationTest, StateReportsWhatIsMissing)
+{
+    HookInstallation::installClaude(fileSystem, claude, tool);
+    HookInstallation::installCodex(fileSystem, codex);
+    const auto installedSettings = text(settingsFile);
+    json hooksOnly = json::parse(installedSettings);
+    hooksOnly.erase("statusLine");
+    json statusLineOnly = json::parse(installedSettings);
+    statusLineOnly.erase("hooks");
+
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        HookState claude;
+        HookState codex;
+    } rows[] = {
+        {"everything", [] {}, HookState::Installed, HookState::Installed},
+        {"extractor not executable", [&] { setMode(support / "brimlet-json-get", 0644); }, HookState::Outdated,
+         HookState::Installed},
+        {"scripts missing",
+         [&] {
+             fileSystem.remove(support / "claude-permission.sh");
+             fileSystem.remove(support / "codex-hook.sh");
+         },
+         HookState::Outdated, HookState::Outdated},
+        {"hooks without status line", [&] { folder.write("home/.claude/settings.json", hooksOnly.dump()); },
+         HookState::Outdated, HookState::Installed},
+        {"status line alone", [&] { folder.write("home/.claude/settings.json", statusLineOnly.dump()); },
+         HookState::Outdated, HookState::Installed},
+        {"unreadable configurations",
+         [&] {
+             folder.write("home/.claude/settings.json", "[]");
+             folder.write("home/.codex/hooks.json", "{");
+         },
+         HookState::NotInstalled, HookState::NotInstalled},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        HookInstallation::installClaude(fileSystem, claude, tool);
+        HookInstallation::installCodex(fileSystem, codex);
+        row.change();
+        EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), row.claude);
+        EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), row.codex);
+        fileSystem.remove(settingsFile);
+        fileSystem.remove(codex.configurationFile);
+    }
+}
+
+} // namespace
+} // namespace brimlet
