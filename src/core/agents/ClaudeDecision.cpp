@@ -17,7 +17,8 @@ std::string_view rawValue(ClaudeDecision decision)
 
 std::optional<ClaudeDecision> claudeDecisionFromRawValue(std::string_view text)
 {
-    for (const auto decision : {ClaudeDecision::Allow, ClaudeDecision::Deny, ClaudeDecision::Pass}) {
+    for (const auto decision :
+        {ClaudeDecision::Allow, ClaudeDecision::Deny, ClaudeDecision::Pass}) {
         if (text == rawValue(decision)) {
             return decision;
         }

@@ -14,8 +14,9 @@ bool isBlank(std::string_view text)
 
 bool holdsAny(const json &group, const std::vector<std::string> &commands)
 {
-    return std::any_of(commands.begin(), commands.end(),
-                       [&](const std::string &command) { return ClaudeHooksInstaller::groupHolds(group, command); });
+    return std::any_of(commands.begin(), commands.end(), [&](const std::string &command) {
+        return ClaudeHooksInstaller::groupHolds(group, command);
+    });
 }
 
 json groupsOf(const json &hooks, std::string_view event)
@@ -58,9 +59,7 @@ const char *describe(InstallError::Reason reason)
 
 } // namespace
 
-InstallError::InstallError(Reason reason)
-    : std::runtime_error(describe(reason))
-    , m_reason(reason)
+InstallError::InstallError(Reason reason) : std::runtime_error(describe(reason)), m_reason(reason)
 {
 }
 
@@ -68,7 +67,8 @@ const ClaudeHooksInstaller::HookSet ClaudeHooksInstaller::HookSet::claude{
     {"UserPromptSubmit", "Stop", "Notification", "PreToolUse", "PostToolUse"}, "*", std::nullopt};
 
 const ClaudeHooksInstaller::HookSet ClaudeHooksInstaller::HookSet::codex{
-    {"SessionStart", "UserPromptSubmit", "PreToolUse", "PostToolUse", "Stop", "SessionEnd", "Interrupt"},
+    {"SessionStart", "UserPromptSubmit", "PreToolUse", "PostToolUse", "Stop", "SessionEnd",
+        "Interrupt"},
     std::nullopt, 3};
 
 const std::vector<std::string> &ClaudeHooksInstaller::events()
@@ -109,14 +109,14 @@ bool ClaudeHooksInstaller::groupHolds(const json &group, std::string_view comman
             return false;
         }
         const auto found = entry.find("command");
-        return found != entry.end() && found->is_string() && found->get_ref<const std::string &>() == command;
+        return found != entry.end() && found->is_string()
+            && found->get_ref<const std::string &>() == command;
     });
 }
 
-std::string ClaudeHooksInstaller::installing(const std::optional<std::string> &text, std::string_view command,
-                                             const std::optional<std::string> &permissionCommand,
-                                             const std::vector<std::string> &legacyCommands,
-                                             const HookSet &set)
+std::string ClaudeHooksInstaller::installing(const std::optional<std::string> &text,
+    std::string_view command, const std::optional<std::string> &permissionCommand,
+    const std::vector<std::string> &legacyCommands, const HookSet &set)
 {
     json root = parse(text);
     json hooks = json::object();
@@ -132,8 +132,8 @@ std::string ClaudeHooksInstaller::installing(const std::optional<std::string> &t
                 kept.push_back(group);
             }
         }
-        const bool present
-            = std::any_of(kept.begin(), kept.end(), [&](const json &group) { return groupHolds(group, command); });
+        const bool present = std::any_of(kept.begin(), kept.end(),
+            [&](const json &group) { return groupHolds(group, command); });
         if (!present) {
             json entry = {{"type", "command"}, {"command", command}};
             if (set.timeout) {
@@ -152,9 +152,10 @@ std::string ClaudeHooksInstaller::installing(const std::optional<std::string> &t
         const std::string event(permissionEvent);
         json groups = groupsOf(hooks, event);
         const bool present = std::any_of(groups.begin(), groups.end(),
-                                         [&](const json &group) { return groupHolds(group, *permissionCommand); });
+            [&](const json &group) { return groupHolds(group, *permissionCommand); });
         if (!present) {
-            json entry = {{"type", "command"}, {"command", *permissionCommand}, {"timeout", kPermissionTimeout}};
+            json entry = {{"type", "command"}, {"command", *permissionCommand},
+                {"timeout", kPermissionTimeout}};
             json group = {{"hooks", json::array({entry})}};
             if (set.toolMatcher) {
                 group["matcher"] = *set.toolMatcher;
@@ -168,9 +169,9 @@ std::string ClaudeHooksInstaller::installing(const std::optional<std::string> &t
     return render(root);
 }
 
-std::string ClaudeHooksInstaller::removing(const std::optional<std::string> &text, std::string_view command,
-                                           const std::optional<std::string> &permissionCommand,
-                                           const std::vector<std::string> &legacyCommands)
+std::string ClaudeHooksInstaller::removing(const std::optional<std::string> &text,
+    std::string_view command, const std::optional<std::string> &permissionCommand,
+    const std::vector<std::string> &legacyCommands)
 {
     json root = parse(text);
     const auto found = root.find("hooks");
@@ -209,8 +210,9 @@ std::string ClaudeHooksInstaller::removing(const std::optional<std::string> &tex
     return render(root);
 }
 
-bool ClaudeHooksInstaller::isInstalled(const std::optional<std::string> &text, std::string_view command,
-                                       const std::optional<std::string> &permissionCommand, const HookSet &set)
+bool ClaudeHooksInstaller::isInstalled(const std::optional<std::string> &text,
+    std::string_view command, const std::optional<std::string> &permissionCommand,
+    const HookSet &set)
 {
     const auto hooks = hooksOf(text);
     if (!hooks) {
@@ -218,7 +220,8 @@ bool ClaudeHooksInstaller::isInstalled(const std::optional<std::string> &text, s
     }
     const auto eventHolds = [&](std::string_view event, std::string_view wanted) {
         const json groups = groupsOf(*hooks, event);
-        return std::any_of(groups.begin(), groups.end(), [&](const json &group) { return groupHolds(group, wanted); });
+        return std::any_of(groups.begin(), groups.end(),
+            [&](const json &group) { return groupHolds(group, wanted); });
     };
     for (const auto &event : set.events) {
         if (!eventHolds(event, command)) {
@@ -228,9 +231,9 @@ bool ClaudeHooksInstaller::isInstalled(const std::optional<std::string> &text, s
     return !permissionCommand || eventHolds(permissionEvent, *permissionCommand);
 }
 
-bool ClaudeHooksInstaller::isPartlyInstalled(const std::optional<std::string> &text, std::string_view command,
-                                             const std::optional<std::string> &permissionCommand,
-                                             const HookSet &set)
+bool ClaudeHooksInstaller::isPartlyInstalled(const std::optional<std::string> &text,
+    std::string_view command, const std::optional<std::string> &permissionCommand,
+    const HookSet &set)
 {
     if (isInstalled(text, command, permissionCommand, set)) {
         return false;
@@ -244,8 +247,9 @@ bool ClaudeHooksInstaller::isPartlyInstalled(const std::optional<std::string> &t
         mine.push_back(*permissionCommand);
     }
     for (const auto &[event, value] : hooks->items()) {
-        if (value.is_array()
-            && std::any_of(value.begin(), value.end(), [&](const json &group) { return holdsAny(group, mine); })) {
+        if (value.is_array() && std::any_of(value.begin(), value.end(), [&](const json &group) {
+                return holdsAny(group, mine);
+            })) {
             return true;
         }
     }

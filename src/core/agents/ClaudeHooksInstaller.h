@@ -60,20 +60,19 @@ struct ClaudeHooksInstaller {
     /// Adds our event and permission groups where missing and drops groups of \p legacyCommands
     /// from the set's events. Running it twice gives the same text as running it once.
     static std::string installing(const std::optional<std::string> &text, std::string_view command,
-                                  const std::optional<std::string> &permissionCommand,
-                                  const std::vector<std::string> &legacyCommands, const HookSet &set);
+        const std::optional<std::string> &permissionCommand,
+        const std::vector<std::string> &legacyCommands, const HookSet &set);
     /// Drops every group holding one of our commands from every event, and keys left empty.
     static std::string removing(const std::optional<std::string> &text, std::string_view command,
-                                const std::optional<std::string> &permissionCommand,
-                                const std::vector<std::string> &legacyCommands);
+        const std::optional<std::string> &permissionCommand,
+        const std::vector<std::string> &legacyCommands);
 
     /// Every event of the set, and the permission event, holds our command. False for bad text.
     static bool isInstalled(const std::optional<std::string> &text, std::string_view command,
-                            const std::optional<std::string> &permissionCommand, const HookSet &set);
+        const std::optional<std::string> &permissionCommand, const HookSet &set);
     /// Not installed, but some event holds one of our commands.
     static bool isPartlyInstalled(const std::optional<std::string> &text, std::string_view command,
-                                  const std::optional<std::string> &permissionCommand,
-                                  const HookSet &set);
+        const std::optional<std::string> &permissionCommand, const HookSet &set);
 
     /// True when \p group is an object whose "hooks" array has an entry running \p command.
     static bool groupHolds(const nlohmann::json &group, std::string_view command);

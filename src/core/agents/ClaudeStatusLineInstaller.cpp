@@ -17,17 +17,19 @@ bool isBrimlets(const json &value, std::string_view command)
         return false;
     }
     const auto found = value.find("command");
-    return found != value.end() && found->is_string() && found->get_ref<const std::string &>() == command;
+    return found != value.end() && found->is_string()
+        && found->get_ref<const std::string &>() == command;
 }
 
 } // namespace
 
-ClaudeStatusLineInstaller::Result ClaudeStatusLineInstaller::installing(const std::optional<std::string> &text,
-                                                                        std::string_view command)
+ClaudeStatusLineInstaller::Result ClaudeStatusLineInstaller::installing(
+    const std::optional<std::string> &text, std::string_view command)
 {
     json root = ClaudeHooksInstaller::parse(text);
     Result result;
-    if (const auto found = root.find(kStatusLineKey); found != root.end() && !isBrimlets(*found, command)) {
+    if (const auto found = root.find(kStatusLineKey);
+        found != root.end() && !isBrimlets(*found, command)) {
         result.previous = found->dump();
     }
     root[std::string(kStatusLineKey)] = {{"type", "command"}, {"command", command}, {"padding", 0}};
@@ -35,13 +37,14 @@ ClaudeStatusLineInstaller::Result ClaudeStatusLineInstaller::installing(const st
     return result;
 }
 
-std::string ClaudeStatusLineInstaller::removing(const std::optional<std::string> &text, std::string_view command,
-                                                const std::optional<std::string> &previous)
+std::string ClaudeStatusLineInstaller::removing(const std::optional<std::string> &text,
+    std::string_view command, const std::optional<std::string> &previous)
 {
     json root = ClaudeHooksInstaller::parse(text);
     const auto found = root.find(kStatusLineKey);
     if (found != root.end() && isBrimlets(*found, command)) {
-        json restored = previous ? json::parse(*previous, nullptr, /*allow_exceptions=*/false) : json(json::value_t::discarded);
+        json restored = previous ? json::parse(*previous, nullptr, /*allow_exceptions=*/false)
+                                 : json(json::value_t::discarded);
         if (restored.is_discarded()) {
             root.erase(std::string(kStatusLineKey));
         } else {
@@ -51,7 +54,8 @@ std::string ClaudeStatusLineInstaller::removing(const std::optional<std::string>
     return ClaudeHooksInstaller::render(root);
 }
 
-bool ClaudeStatusLineInstaller::isInstalled(const std::optional<std::string> &text, std::string_view command)
+bool ClaudeStatusLineInstaller::isInstalled(
+    const std::optional<std::string> &text, std::string_view command)
 {
     try {
         const json root = ClaudeHooksInstaller::parse(text);

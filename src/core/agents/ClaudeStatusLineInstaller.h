@@ -21,7 +21,7 @@ struct ClaudeStatusLineInstaller {
     /// Puts \p previous back when the status line is ours (deletes the key when there is no usable
     /// previous value); any other status line stays.
     static std::string removing(const std::optional<std::string> &text, std::string_view command,
-                                const std::optional<std::string> &previous);
+        const std::optional<std::string> &previous);
     static bool isInstalled(const std::optional<std::string> &text, std::string_view command);
 };
 

@@ -62,8 +62,8 @@ FileMode configurationMode(const FileSystem &fileSystem, const Path &configured)
     return mode ? (*mode & 0777) : kNewConfigurationMode;
 }
 
-void writeConfiguration(FileSystem &fileSystem, const HookLocations &locations, const std::string &text,
-                        const std::optional<std::string> &old)
+void writeConfiguration(FileSystem &fileSystem, const HookLocations &locations,
+    const std::string &text, const std::optional<std::string> &old)
 {
     const FileMode mode = configurationMode(fileSystem, locations.configurationFile);
     if (old && !fileSystem.writeAtomically(locations.backupFile(), *old, mode)) {
@@ -83,11 +83,12 @@ void createSupportDirectory(FileSystem &fileSystem, const Path &supportDirectory
     }
 }
 
-template<std::size_t N>
+template <std::size_t N>
 void writeScripts(FileSystem &fileSystem, const Path &supportDirectory, const Script (&scripts)[N])
 {
     for (const auto &script : scripts) {
-        if (!fileSystem.writeAtomically(supportDirectory / script.name, script.text, SupportDirectory::kScriptMode)) {
+        if (!fileSystem.writeAtomically(
+                supportDirectory / script.name, script.text, SupportDirectory::kScriptMode)) {
             fail(InstallError::Reason::CannotWrite);
         }
     }
@@ -99,8 +100,9 @@ bool isExecutableFile(const FileSystem &fileSystem, const Path &path)
     return mode && (*mode & 0100) != 0 && !fileSystem.isDirectory(path);
 }
 
-template<std::size_t N>
-bool scriptsAreExecutable(const FileSystem &fileSystem, const Path &supportDirectory, const Script (&scripts)[N])
+template <std::size_t N>
+bool scriptsAreExecutable(
+    const FileSystem &fileSystem, const Path &supportDirectory, const Script (&scripts)[N])
 {
     for (const auto &script : scripts) {
         if (!isExecutableFile(fileSystem, supportDirectory / script.name)) {
@@ -133,7 +135,7 @@ std::optional<std::string> wrappedCommand(const std::string &previous)
 /// Saves what our status line replaced, so the status-line script can still run the user's
 /// command and removal can put it back.
 void saveStatusLine(FileSystem &fileSystem, const Path &supportDirectory,
-                    const std::optional<std::string> &previous, bool wasOurs)
+    const std::optional<std::string> &previous, bool wasOurs)
 {
     if (!previous) {
         // A reinstallation keeps what the first installation saved.
@@ -142,8 +144,8 @@ void saveStatusLine(FileSystem &fileSystem, const Path &supportDirectory,
         }
         return;
     }
-    if (!fileSystem.writeAtomically(supportDirectory / SupportDirectory::kStatusLineOriginal, *previous,
-                                    SupportDirectory::kDataMode)) {
+    if (!fileSystem.writeAtomically(supportDirectory / SupportDirectory::kStatusLineOriginal,
+            *previous, SupportDirectory::kDataMode)) {
         fail(InstallError::Reason::CannotWrite);
     }
     const auto command = wrappedCommand(*previous);
@@ -164,17 +166,16 @@ HookCommands HookCommands::claude(const Path &supportDirectory)
 {
     const Path hook = supportDirectory / SupportDirectory::kClaudeHookScript;
     return {SupportDirectory::commandForm(hook),
-            SupportDirectory::commandForm(supportDirectory / SupportDirectory::kClaudePermissionScript),
-            SupportDirectory::commandForm(supportDirectory / SupportDirectory::kClaudeStatusLineScript),
-            {hook.string()}};
+        SupportDirectory::commandForm(supportDirectory / SupportDirectory::kClaudePermissionScript),
+        SupportDirectory::commandForm(supportDirectory / SupportDirectory::kClaudeStatusLineScript),
+        {hook.string()}};
 }
 
 HookCommands HookCommands::codex(const Path &supportDirectory)
 {
     return {SupportDirectory::commandForm(supportDirectory / SupportDirectory::kCodexHookScript),
-            SupportDirectory::commandForm(supportDirectory / SupportDirectory::kCodexPermissionScript),
-            {},
-            {}};
+        SupportDirectory::commandForm(supportDirectory / SupportDirectory::kCodexPermissionScript),
+        {}, {}};
 }
 
 HookLocations HookLocations::claude(const Path &supportDirectory, const Path &settingsFile)
@@ -194,15 +195,16 @@ Path HookLocations::backupFile() const
     return backup;
 }
 
-void HookInstallation::installClaude(FileSystem &fileSystem, const HookLocations &locations,
-                                     const Path &jsonValueTool)
+void HookInstallation::installClaude(
+    FileSystem &fileSystem, const HookLocations &locations, const Path &jsonValueTool)
 {
     const auto old = readConfiguration(fileSystem, locations.configurationFile);
     const auto commands = HookCommands::claude(locations.supportDirectory);
-    const auto withHooks = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission, commands.legacy,
-                                                            ClaudeHooksInstaller::HookSet::claude);
+    const auto withHooks = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission,
+        commands.legacy, ClaudeHooksInstaller::HookSet::claude);
     const bool wasOurs = ClaudeStatusLineInstaller::isInstalled(withHooks, commands.statusLine);
-    const auto [text, previous] = ClaudeStatusLineInstaller::installing(withHooks, commands.statusLine);
+    const auto [text, previous] =
+        ClaudeStatusLineInstaller::installing(withHooks, commands.statusLine);
     const auto tool = fileSystem.read(jsonValueTool);
     if (!tool) {
         fail(InstallError::Reason::CannotRead);
@@ -211,8 +213,8 @@ void HookInstallation::installClaude(FileSystem &fileSystem, const HookLocations
     createSupportDirectory(fileSystem, locations.supportDirectory);
     saveStatusLine(fileSystem, locations.supportDirectory, previous, wasOurs);
     writeScripts(fileSystem, locations.supportDirectory, kClaudeScripts);
-    if (!fileSystem.writeAtomically(locations.supportDirectory / SupportDirectory::kJsonValueTool, *tool,
-                                    SupportDirectory::kScriptMode)) {
+    if (!fileSystem.writeAtomically(locations.supportDirectory / SupportDirectory::kJsonValueTool,
+            *tool, SupportDirectory::kScriptMode)) {
         fail(InstallError::Reason::CannotWrite);
     }
     writeConfiguration(fileSystem, locations, text, old);
@@ -225,10 +227,12 @@ bool HookInstallation::removeClaude(FileSystem &fileSystem, const HookLocations 
         return false;
     }
     const auto commands = HookCommands::claude(locations.supportDirectory);
-    const auto withoutHooks
-        = ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
-    const auto previous = fileSystem.read(locations.supportDirectory / SupportDirectory::kStatusLineOriginal);
-    const auto text = ClaudeStatusLineInstaller::removing(withoutHooks, commands.statusLine, previous);
+    const auto withoutHooks =
+        ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
+    const auto previous =
+        fileSystem.read(locations.supportDirectory / SupportDirectory::kStatusLineOriginal);
+    const auto text =
+        ClaudeStatusLineInstaller::removing(withoutHooks, commands.statusLine, previous);
     writeConfiguration(fileSystem, locations, text, old);
     removeSavedStatusLine(fileSystem, locations.supportDirectory);
     return true;
@@ -238,8 +242,8 @@ void HookInstallation::installCodex(FileSystem &fileSystem, const HookLocations 
 {
     const auto old = readConfiguration(fileSystem, locations.configurationFile);
     const auto commands = HookCommands::codex(locations.supportDirectory);
-    const auto text = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission, commands.legacy,
-                                                       ClaudeHooksInstaller::HookSet::codex);
+    const auto text = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission,
+        commands.legacy, ClaudeHooksInstaller::HookSet::codex);
     createSupportDirectory(fileSystem, locations.supportDirectory);
     writeScripts(fileSystem, locations.supportDirectory, kCodexScripts);
     writeConfiguration(fileSystem, locations, text, old);
@@ -252,7 +256,8 @@ bool HookInstallation::removeCodex(FileSystem &fileSystem, const HookLocations &
         return false;
     }
     const auto commands = HookCommands::codex(locations.supportDirectory);
-    const auto text = ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
+    const auto text =
+        ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
     if (ClaudeHooksInstaller::parse(text).empty()) {
         if (!fileSystem.remove(fileSystem.resolveLinks(locations.configurationFile))) {
             fail(InstallError::Reason::CannotWrite);
@@ -263,21 +268,24 @@ bool HookInstallation::removeCodex(FileSystem &fileSystem, const HookLocations &
     return true;
 }
 
-HookState HookInstallation::claudeState(const FileSystem &fileSystem, const HookLocations &locations)
+HookState HookInstallation::claudeState(
+    const FileSystem &fileSystem, const HookLocations &locations)
 {
     const auto text = fileSystem.read(locations.configurationFile);
     const auto commands = HookCommands::claude(locations.supportDirectory);
-    const bool executable = scriptsAreExecutable(fileSystem, locations.supportDirectory, kClaudeScripts)
-        && isExecutableFile(fileSystem, locations.supportDirectory / SupportDirectory::kJsonValueTool);
+    const bool executable =
+        scriptsAreExecutable(fileSystem, locations.supportDirectory, kClaudeScripts)
+        && isExecutableFile(
+            fileSystem, locations.supportDirectory / SupportDirectory::kJsonValueTool);
     const bool statusLineIsOurs = ClaudeStatusLineInstaller::isInstalled(text, commands.statusLine);
-    const bool hooksPresent = ClaudeHooksInstaller::isInstalled(text, commands.hook, commands.permission,
-                                                                ClaudeHooksInstaller::HookSet::claude);
+    const bool hooksPresent = ClaudeHooksInstaller::isInstalled(
+        text, commands.hook, commands.permission, ClaudeHooksInstaller::HookSet::claude);
     if (executable && statusLineIsOurs && hooksPresent) {
         return HookState::Installed;
     }
     if (statusLineIsOurs || hooksPresent
-        || ClaudeHooksInstaller::isPartlyInstalled(text, commands.hook, commands.permission,
-                                                   ClaudeHooksInstaller::HookSet::claude)) {
+        || ClaudeHooksInstaller::isPartlyInstalled(
+            text, commands.hook, commands.permission, ClaudeHooksInstaller::HookSet::claude)) {
         return HookState::Outdated;
     }
     return HookState::NotInstalled;
@@ -287,14 +295,15 @@ HookState HookInstallation::codexState(const FileSystem &fileSystem, const HookL
 {
     const auto text = fileSystem.read(locations.configurationFile);
     const auto commands = HookCommands::codex(locations.supportDirectory);
-    const bool hooksPresent = ClaudeHooksInstaller::isInstalled(text, commands.hook, commands.permission,
-                                                                ClaudeHooksInstaller::HookSet::codex);
-    if (hooksPresent && scriptsAreExecutable(fileSystem, locations.supportDirectory, kCodexScripts)) {
+    const bool hooksPresent = ClaudeHooksInstaller::isInstalled(
+        text, commands.hook, commands.permission, ClaudeHooksInstaller::HookSet::codex);
+    if (hooksPresent
+        && scriptsAreExecutable(fileSystem, locations.supportDirectory, kCodexScripts)) {
         return HookState::Installed;
     }
     if (hooksPresent
-        || ClaudeHooksInstaller::isPartlyInstalled(text, commands.hook, commands.permission,
-                                                   ClaudeHooksInstaller::HookSet::codex)) {
+        || ClaudeHooksInstaller::isPartlyInstalled(
+            text, commands.hook, commands.permission, ClaudeHooksInstaller::HookSet::codex)) {
         return HookState::Outdated;
     }
     return HookState::NotInstalled;

@@ -31,10 +31,10 @@ struct HookLocations {
     /// (normally ~/.codex/hooks.json).
     std::filesystem::path configurationFile;
 
-    static HookLocations claude(const std::filesystem::path &supportDirectory,
-                                const std::filesystem::path &settingsFile);
-    static HookLocations codex(const std::filesystem::path &supportDirectory,
-                               const std::filesystem::path &codexDirectory);
+    static HookLocations claude(
+        const std::filesystem::path &supportDirectory, const std::filesystem::path &settingsFile);
+    static HookLocations codex(
+        const std::filesystem::path &supportDirectory, const std::filesystem::path &codexDirectory);
 
     /// Beside the configured path, not beside a link's target.
     std::filesystem::path backupFile() const;
@@ -56,7 +56,7 @@ struct HookInstallation {
     /// scripts), saves the user's status line, backs up the settings file and registers our
     /// hooks and status line in it.
     static void installClaude(FileSystem &fileSystem, const HookLocations &locations,
-                              const std::filesystem::path &jsonValueTool);
+        const std::filesystem::path &jsonValueTool);
     /// Unregisters our hooks and restores the user's status line. False, with nothing touched,
     /// when there is no settings file.
     static bool removeClaude(FileSystem &fileSystem, const HookLocations &locations);

@@ -12,7 +12,8 @@ struct HookScripts {
     /// Spools a Claude permission request while Brimlet's heartbeat is fresh and prints the
     /// decision Brimlet answers.
     static const std::string_view kClaudePermission;
-    /// Saves each status-line snapshot, then runs the user's previous status line or prints its own.
+    /// Saves each status-line snapshot, then runs the user's previous status line or prints its
+    /// own.
     static const std::string_view kClaudeStatusLine;
     static const std::string_view kCodexHook;
     static const std::string_view kCodexPermission;

@@ -8,34 +8,37 @@
 
 namespace brimlet {
 
-void ProtocolFiles::writeHeartbeat(FileSystem &fileSystem, const std::filesystem::path &supportDirectory,
-                                   Date now)
+void ProtocolFiles::writeHeartbeat(
+    FileSystem &fileSystem, const std::filesystem::path &supportDirectory, Date now)
 {
     fileSystem.createFolders(supportDirectory, SupportDirectory::kFolderMode);
     // duration_cast truncates toward zero, as the scripts' whole-second comparison expects.
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-    fileSystem.writeAtomically(supportDirectory / SupportDirectory::kHeartbeat, std::to_string(seconds),
-                               SupportDirectory::kDataMode);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    fileSystem.writeAtomically(supportDirectory / SupportDirectory::kHeartbeat,
+        std::to_string(seconds), SupportDirectory::kDataMode);
 }
 
-void ProtocolFiles::removeHeartbeat(FileSystem &fileSystem, const std::filesystem::path &supportDirectory)
+void ProtocolFiles::removeHeartbeat(
+    FileSystem &fileSystem, const std::filesystem::path &supportDirectory)
 {
     fileSystem.remove(supportDirectory / SupportDirectory::kHeartbeat);
 }
 
 bool ProtocolFiles::writeAnswer(FileSystem &fileSystem, const std::filesystem::path &answerFolder,
-                                ClaudeDecision decision, std::string_view id)
+    ClaudeDecision decision, std::string_view id)
 {
     if (!isAnswerableRequestId(id)) {
         return false;
     }
     // The answer folder sits inside the support directory, so a missing one is made private.
     fileSystem.createFolders(answerFolder, SupportDirectory::kFolderMode);
-    return fileSystem.writeAtomically(answerFolder / id, rawValue(decision), SupportDirectory::kDataMode);
+    return fileSystem.writeAtomically(
+        answerFolder / id, rawValue(decision), SupportDirectory::kDataMode);
 }
 
-void ProtocolFiles::removeStaleAnswers(FileSystem &fileSystem, const std::filesystem::path &answerFolder,
-                                       Date now)
+void ProtocolFiles::removeStaleAnswers(
+    FileSystem &fileSystem, const std::filesystem::path &answerFolder, Date now)
 {
     const Date cutoff = now - kStaleAnswerAge;
     for (const auto &name : fileSystem.list(answerFolder)) {

@@ -19,20 +19,21 @@ struct ProtocolFiles {
 
     /// Writes \p now in whole seconds since 1970 to the heartbeat file, creating the folder.
     /// \p now must come from the system clock: the scripts compare it with `date +%s`.
-    static void writeHeartbeat(FileSystem &fileSystem, const std::filesystem::path &supportDirectory,
-                               Date now);
+    static void writeHeartbeat(
+        FileSystem &fileSystem, const std::filesystem::path &supportDirectory, Date now);
     /// Called when a monitor stops, so the scripts stop waiting at once.
-    static void removeHeartbeat(FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
+    static void removeHeartbeat(
+        FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
 
     /// Writes \p decision as the answer to request \p id in \p answerFolder ("answers" or
     /// "codex-answers" of the support directory), replacing an earlier answer. An id that could
     /// name a path outside the folder is refused. True when the answer was written.
     static bool writeAnswer(FileSystem &fileSystem, const std::filesystem::path &answerFolder,
-                            ClaudeDecision decision, std::string_view id);
+        ClaudeDecision decision, std::string_view id);
 
     /// Deletes the answers in \p answerFolder modified more than a minute before \p now.
-    static void removeStaleAnswers(FileSystem &fileSystem, const std::filesystem::path &answerFolder,
-                                   Date now);
+    static void removeStaleAnswers(
+        FileSystem &fileSystem, const std::filesystem::path &answerFolder, Date now);
 };
 
 } // namespace brimlet

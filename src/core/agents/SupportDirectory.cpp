@@ -2,8 +2,8 @@
 
 namespace brimlet {
 
-std::optional<std::filesystem::path> SupportDirectory::locate(std::optional<std::string_view> xdgDataHome,
-                                                              std::optional<std::string_view> home)
+std::optional<std::filesystem::path> SupportDirectory::locate(
+    std::optional<std::string_view> xdgDataHome, std::optional<std::string_view> home)
 {
     // A relative XDG_DATA_HOME is invalid and must be ignored; a relative home would give
     // hook commands that only work from one working folder.

@@ -37,8 +37,8 @@ struct SupportDirectory {
 
     /// `$XDG_DATA_HOME/Brimlet` when that is an absolute path, else `<home>/.local/share/Brimlet`;
     /// nothing when neither gives an absolute path.
-    static std::optional<std::filesystem::path> locate(std::optional<std::string_view> xdgDataHome,
-                                                       std::optional<std::string_view> home);
+    static std::optional<std::filesystem::path> locate(
+        std::optional<std::string_view> xdgDataHome, std::optional<std::string_view> home);
 
     /// The hook command that runs \p script: its path in single quotes, each quote inside written
     /// as '\'' so the shell still sees one word.

@@ -32,8 +32,8 @@ std::optional<std::filesystem::path> AgentPaths::homeFolder()
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     passwd entry{};
     passwd *found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir
-        || found->pw_dir[0] == '\0') {
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found
+        || !found->pw_dir || found->pw_dir[0] == '\0') {
         return std::nullopt;
     }
     return std::filesystem::path(found->pw_dir);
@@ -47,7 +47,7 @@ std::optional<std::filesystem::path> AgentPaths::supportDirectory()
         homeText = home->string();
     }
     return SupportDirectory::locate(environment("XDG_DATA_HOME"),
-                                    homeText ? std::optional<std::string_view>(*homeText) : std::nullopt);
+        homeText ? std::optional<std::string_view>(*homeText) : std::nullopt);
 }
 
 std::optional<std::filesystem::path> AgentPaths::jsonValueToolBesideExecutable()

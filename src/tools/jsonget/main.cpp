@@ -30,8 +30,10 @@ const json *child(const json &parent, std::string_view component)
     }
     if (parent.is_array()) {
         std::size_t index = 0;
-        const auto [end, error] = std::from_chars(component.data(), component.data() + component.size(), index);
-        if (error != std::errc() || end != component.data() + component.size() || index >= parent.size()) {
+        const auto [end, error] =
+            std::from_chars(component.data(), component.data() + component.size(), index);
+        if (error != std::errc() || end != component.data() + component.size()
+            || index >= parent.size()) {
             return nullptr;
         }
         return &parent[index];
@@ -52,7 +54,8 @@ std::optional<std::string> plainText(const json &value)
         return std::to_string(value.get<std::uint64_t>());
     case json::value_t::number_float: {
         char buffer[64];
-        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value.get<double>());
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, value.get<double>());
         if (error != std::errc()) {
             return std::nullopt;
         }
@@ -76,7 +79,8 @@ int main(int argc, char **argv)
         std::fputs("usage: brimlet-json-get KEY.PATH < document.json\n", stderr);
         return 2;
     }
-    const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    const std::string input{
+        std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     const json document = json::parse(input, nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded()) {
         return 1;
@@ -87,7 +91,9 @@ int main(int argc, char **argv)
     std::size_t start = 0;
     for (;;) {
         const auto dot = path.find('.', start);
-        value = child(*value, path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        value = child(*value,
+            path.substr(
+                start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (!value) {
             return 1;
         }

@@ -37,7 +37,7 @@ std::string installCodex(const std::optional<std::string> &text)
 }
 
 json group(const std::string &command, std::optional<std::string> matcher = std::nullopt,
-           std::optional<int> timeout = std::nullopt)
+    std::optional<int> timeout = std::nullopt)
 {
     json entry = {{"type", "command"}, {"command", command}};
     if (timeout) {
@@ -67,7 +67,8 @@ TEST(ClaudeHooksInstallerTest, InstallsTheWholeStructureIntoAnEmptyConfiguration
     const struct {
         const char *name;
         std::optional<std::string> text;
-    } rows[] = {{"no file", std::nullopt}, {"empty", ""}, {"line feed", "\n"}, {"blank", " \t\r\n "}, {"{}", "{}"}};
+    } rows[] = {{"no file", std::nullopt}, {"empty", ""}, {"line feed", "\n"},
+        {"blank", " \t\r\n "}, {"{}", "{}"}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         const auto claude = installClaude(row.text);
@@ -113,7 +114,7 @@ TEST(ClaudeHooksInstallerTest, KeepsOtherToolsAndUserKeysAndReplacesLegacyGroups
     // The legacy group goes from the set's events but stays under the permission event.
     EXPECT_EQ(hooks["Stop"], json({group(kHook)}));
     EXPECT_EQ(hooks["PermissionRequest"],
-              json({before["hooks"]["PermissionRequest"][0], group(kPermission, "*", 30)}));
+        json({before["hooks"]["PermissionRequest"][0], group(kPermission, "*", 30)}));
     EXPECT_EQ(hooks["SessionStart"], before["hooks"]["SessionStart"]);
 
     EXPECT_EQ(installClaude(installed), installed);
@@ -122,8 +123,9 @@ TEST(ClaudeHooksInstallerTest, KeepsOtherToolsAndUserKeysAndReplacesLegacyGroups
 
 TEST(ClaudeHooksInstallerTest, AddsNothingToAnEventThatAlreadyHoldsOurCommand)
 {
-    const json mixed = {{"hooks", json::array({{{"type", "command"}, {"command", "other"}},
-                                               {{"type", "command"}, {"command", kHook}}})}};
+    const json mixed = {{"hooks",
+        json::array({{{"type", "command"}, {"command", "other"}},
+            {{"type", "command"}, {"command", kHook}}})}};
     const json root = {{"hooks", {{"UserPromptSubmit", {mixed}}, {"PreToolUse", {group(kHook)}}}}};
     const json after = json::parse(installClaude(root.dump()));
     EXPECT_EQ(after["hooks"]["UserPromptSubmit"], json({mixed}));
@@ -138,7 +140,8 @@ TEST(ClaudeHooksInstallerTest, ValuesOfTheWrongTypeAreReplacedByInstallingAndLef
     } rows[] = {
         {"hooks is an array", R"({"hooks": [1, 2], "model": "opus"})"},
         {"hooks is a text", R"({"hooks": "none"})"},
-        {"event is an object", R"({"hooks": {"Stop": {"command": "x"}, "Custom": [{"hooks": "x"}]}})"},
+        {"event is an object",
+            R"({"hooks": {"Stop": {"command": "x"}, "Custom": [{"hooks": "x"}]}})"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -148,8 +151,8 @@ TEST(ClaudeHooksInstallerTest, ValuesOfTheWrongTypeAreReplacedByInstallingAndLef
         for (const auto &[event, groups] : ours.items()) {
             EXPECT_EQ(installed["hooks"][event], groups) << event;
         }
-        const json removed
-            = json::parse(ClaudeHooksInstaller::removing(row.text, kHook, kPermission, {kLegacy}));
+        const json removed =
+            json::parse(ClaudeHooksInstaller::removing(row.text, kHook, kPermission, {kLegacy}));
         EXPECT_EQ(removed, before);
     }
 }
@@ -157,14 +160,15 @@ TEST(ClaudeHooksInstallerTest, ValuesOfTheWrongTypeAreReplacedByInstallingAndLef
 TEST(ClaudeHooksInstallerTest, RemovingDropsOurGroupsFromEveryEventAndEmptyKeys)
 {
     json root = {{"model", "opus"},
-                 {"hooks",
-                  {{"PreToolUse", {group("audit"), group(kHook, "*")}},
-                   {"SessionStart", {group(kHook)}},            // outside the set
-                   {"Stop", {group(kLegacy)}},                  // legacy
-                   {"Notification", json::array()},             // already empty
-                   {"PermissionRequest", {group(kPermission, "*", 30)}},
-                   {"PostToolUse", {{{"hooks", {{{"command", "fmt"}}, {{"command", kHook}}}}}}}}}};
-    const json removed = json::parse(ClaudeHooksInstaller::removing(root.dump(), kHook, kPermission, {kLegacy}));
+        {"hooks",
+            {{"PreToolUse", {group("audit"), group(kHook, "*")}},
+                {"SessionStart", {group(kHook)}}, // outside the set
+                {"Stop", {group(kLegacy)}}, // legacy
+                {"Notification", json::array()}, // already empty
+                {"PermissionRequest", {group(kPermission, "*", 30)}},
+                {"PostToolUse", {{{"hooks", {{{"command", "fmt"}}, {{"command", kHook}}}}}}}}}};
+    const json removed =
+        json::parse(ClaudeHooksInstaller::removing(root.dump(), kHook, kPermission, {kLegacy}));
     EXPECT_EQ(removed, json({{"model", "opus"}, {"hooks", {{"PreToolUse", {group("audit")}}}}}));
 
     const auto onlyOurs = installClaude(std::nullopt);
@@ -184,8 +188,10 @@ TEST(ClaudeHooksInstallerTest, InstallThenRemoveGivesBackTheUserConfiguration)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const auto installed = ClaudeHooksInstaller::installing(row.text, kHook, kPermission, row.legacy, Set::claude);
-        const auto removed = ClaudeHooksInstaller::removing(installed, kHook, kPermission, row.legacy);
+        const auto installed =
+            ClaudeHooksInstaller::installing(row.text, kHook, kPermission, row.legacy, Set::claude);
+        const auto removed =
+            ClaudeHooksInstaller::removing(installed, kHook, kPermission, row.legacy);
         EXPECT_EQ(json::parse(removed), json::parse(row.text));
     }
 }
@@ -193,7 +199,7 @@ TEST(ClaudeHooksInstallerTest, InstallThenRemoveGivesBackTheUserConfiguration)
 TEST(ClaudeHooksInstallerTest, TextsThatAreNotObjectsAreRefusedEverywhere)
 {
     for (const std::string text : {"[]", "42", "null", "\"text\"", "{", "{\"a\": 1,}", "{} {}",
-                                   "{\"a\": \"\xff\xfe\"}", "{\"a\": 1} // note", "\xef\xbb"}) {
+             "{\"a\": \"\xff\xfe\"}", "{\"a\": 1} // note", "\xef\xbb"}) {
         SCOPED_TRACE(text);
         try {
             installClaude(text);
@@ -203,7 +209,8 @@ TEST(ClaudeHooksInstallerTest, TextsThatAreNotObjectsAreRefusedEverywhere)
         }
         EXPECT_THROW(ClaudeHooksInstaller::removing(text, kHook, kPermission, {}), InstallError);
         EXPECT_FALSE(ClaudeHooksInstaller::isInstalled(text, kHook, kPermission, Set::claude));
-        EXPECT_FALSE(ClaudeHooksInstaller::isPartlyInstalled(text, kHook, kPermission, Set::claude));
+        EXPECT_FALSE(
+            ClaudeHooksInstaller::isPartlyInstalled(text, kHook, kPermission, Set::claude));
     }
 }
 
@@ -233,8 +240,11 @@ TEST(ClaudeHooksInstallerTest, InstalledAndPartlyInstalled)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ClaudeHooksInstaller::isInstalled(row.text, kHook, kPermission, Set::claude), row.installed);
-        EXPECT_EQ(ClaudeHooksInstaller::isPartlyInstalled(row.text, kHook, kPermission, Set::claude), row.partly);
+        EXPECT_EQ(ClaudeHooksInstaller::isInstalled(row.text, kHook, kPermission, Set::claude),
+            row.installed);
+        EXPECT_EQ(
+            ClaudeHooksInstaller::isPartlyInstalled(row.text, kHook, kPermission, Set::claude),
+            row.partly);
     }
 }
 

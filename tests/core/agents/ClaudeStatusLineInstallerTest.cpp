@@ -15,16 +15,19 @@ const json kOurs = {{"type", "command"}, {"command", kCommand}, {"padding", 0}};
 
 TEST(ClaudeStatusLineInstallerTest, SavesTheUserStatusLineAndRestoresItOnRemoval)
 {
-    const std::string text = R"({"model": "opus", "statusLine": {"type": "command", "command": "x", "padding": 2}})";
+    const std::string text =
+        R"({"model": "opus", "statusLine": {"type": "command", "command": "x", "padding": 2}})";
     const auto installed = ClaudeStatusLineInstaller::installing(text, kCommand);
     EXPECT_EQ(installed.previous, R"({"command":"x","padding":2,"type":"command"})");
     EXPECT_EQ(json::parse(installed.text), json({{"model", "opus"}, {"statusLine", kOurs}}));
     EXPECT_TRUE(ClaudeStatusLineInstaller::isInstalled(installed.text, kCommand));
 
     // Installing over our own status line has nothing to save.
-    EXPECT_EQ(ClaudeStatusLineInstaller::installing(installed.text, kCommand).previous, std::nullopt);
+    EXPECT_EQ(
+        ClaudeStatusLineInstaller::installing(installed.text, kCommand).previous, std::nullopt);
 
-    const auto removed = ClaudeStatusLineInstaller::removing(installed.text, kCommand, installed.previous);
+    const auto removed =
+        ClaudeStatusLineInstaller::removing(installed.text, kCommand, installed.previous);
     EXPECT_EQ(json::parse(removed), json::parse(text));
 }
 
@@ -37,7 +40,8 @@ TEST(ClaudeStatusLineInstallerTest, PreviousValuesOfAnyKindComeBack)
     } rows[] = {
         {"bare text", R"("~/bin/line")", R"("~/bin/line")"},
         {"number", "7", "7"},
-        {"other kind", R"({"type":"static","text":"a/b é"})", R"({"text":"a/b é","type":"static"})"},
+        {"other kind", R"({"type":"static","text":"a/b é"})",
+            R"({"text":"a/b é","type":"static"})"},
         {"another command", R"({"command":["not","text"]})", R"({"command":["not","text"]})"},
     };
     for (const auto &row : rows) {
@@ -45,8 +49,9 @@ TEST(ClaudeStatusLineInstallerTest, PreviousValuesOfAnyKindComeBack)
         const auto text = R"({"statusLine": )" + row.statusLine + "}";
         const auto installed = ClaudeStatusLineInstaller::installing(text, kCommand);
         EXPECT_EQ(installed.previous, row.previous);
-        EXPECT_EQ(json::parse(ClaudeStatusLineInstaller::removing(installed.text, kCommand, installed.previous)),
-                  json::parse(text));
+        EXPECT_EQ(json::parse(ClaudeStatusLineInstaller::removing(
+                      installed.text, kCommand, installed.previous)),
+            json::parse(text));
     }
 }
 
@@ -59,7 +64,7 @@ TEST(ClaudeStatusLineInstallerTest, RemovalDeletesOursWithoutUsablePreviousAndLe
 
     const std::string someoneElses = R"({"statusLine": {"type": "command", "command": "mine"}})";
     EXPECT_EQ(json::parse(ClaudeStatusLineInstaller::removing(someoneElses, kCommand, R"("x")")),
-              json::parse(someoneElses));
+        json::parse(someoneElses));
     EXPECT_FALSE(ClaudeStatusLineInstaller::isInstalled(someoneElses, kCommand));
     EXPECT_FALSE(ClaudeStatusLineInstaller::isInstalled("[]", kCommand));
     EXPECT_THROW(ClaudeStatusLineInstaller::installing("42", kCommand), InstallError);

@@ -29,7 +29,10 @@ public:
 
     std::vector<std::string> list(const Path &folder) const override { return m_real.list(folder); }
     std::optional<std::string> read(const Path &file) const override { return m_real.read(file); }
-    std::optional<Date> modificationTime(const Path &path) const override { return m_real.modificationTime(path); }
+    std::optional<Date> modificationTime(const Path &path) const override
+    {
+        return m_real.modificationTime(path);
+    }
     std::optional<FileMode> mode(const Path &path) const override { return m_real.mode(path); }
     bool exists(const Path &path) const override { return m_real.exists(path); }
     bool isDirectory(const Path &path) const override { return m_real.isDirectory(path); }
@@ -39,7 +42,10 @@ public:
     }
     bool rename(const Path &from, const Path &to) override { return m_real.rename(from, to); }
     bool remove(const Path &path) override { return m_real.remove(path); }
-    bool createFolders(const Path &folder, FileMode mode) override { return m_real.createFolders(folder, mode); }
+    bool createFolders(const Path &folder, FileMode mode) override
+    {
+        return m_real.createFolders(folder, mode);
+    }
     Path resolveLinks(const Path &path) const override { return m_real.resolveLinks(path); }
 
 private:
@@ -64,7 +70,8 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 
 FileMode modeOf(const Path &path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
@@ -91,8 +98,8 @@ protected:
     /// The realistic settings file, with its legacy entries pointing at this support directory.
     std::string userSettings() const
     {
-        return replaceAll(fixture("claude-code/settings-with-user-hooks.json"), "/home/ann/.local/share/Brimlet",
-                          support.string());
+        return replaceAll(fixture("claude-code/settings-with-user-hooks.json"),
+            "/home/ann/.local/share/Brimlet", support.string());
     }
 
     std::string text(const Path &path) const { return fileSystem.read(path).value_or("<missing>"); }
@@ -113,23 +120,23 @@ TEST_F(HookInstallationTest, ClaudeInstallThenRemoveRestoresTheUserSettings)
     EXPECT_EQ(text(claude.backupFile()), original);
     EXPECT_EQ(modeOf(claude.backupFile()), 0600u);
     EXPECT_EQ(text(support / "statusline-original.json"),
-              R"({"command":"printf 'user:'; cat","padding":2,"type":"command"})");
+        R"({"command":"printf 'user:'; cat","padding":2,"type":"command"})");
     EXPECT_EQ(text(support / "statusline-wrapped"), "printf 'user:'; cat");
     const std::string toolText = text(tool);
     const struct {
         const char *name;
         std::string_view text;
     } files[] = {{"claude-hook.sh", HookScripts::kClaudeHook},
-                 {"claude-permission.sh", HookScripts::kClaudePermission},
-                 {"claude-statusline.sh", HookScripts::kClaudeStatusLine},
-                 {"brimlet-json-get", toolText}};
+        {"claude-permission.sh", HookScripts::kClaudePermission},
+        {"claude-statusline.sh", HookScripts::kClaudeStatusLine}, {"brimlet-json-get", toolText}};
     for (const auto &file : files) {
         SCOPED_TRACE(file.name);
         EXPECT_EQ(text(support / file.name), file.text);
         EXPECT_EQ(modeOf(support / file.name), 0755u);
     }
     const json installed = parsed(settingsFile);
-    EXPECT_EQ(installed["statusLine"]["command"], SupportDirectory::commandForm(support / "claude-statusline.sh"));
+    EXPECT_EQ(installed["statusLine"]["command"],
+        SupportDirectory::commandForm(support / "claude-statusline.sh"));
     EXPECT_EQ(installed["env"], json::parse(original)["env"]);
 
     EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude));
@@ -147,7 +154,8 @@ TEST_F(HookInstallationTest, ClaudeInstallThenRemoveRestoresTheUserSettings)
     EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::NotInstalled);
 }
 
-TEST_F(HookInstallationTest, ClaudeInstallWithoutSettingsCreatesAPrivateFileAndDropsOldSavedStatusLine)
+TEST_F(
+    HookInstallationTest, ClaudeInstallWithoutSettingsCreatesAPrivateFileAndDropsOldSavedStatusLine)
 {
     folder.write("ann's data/Brimlet/statusline-original.json", R"({"command":"old"})");
     folder.write("ann's data/Brimlet/statusline-wrapped", "old");
@@ -167,13 +175,15 @@ TEST_F(HookInstallationTest, ClaudeInstallWithoutSettingsCreatesAPrivateFileAndD
 
 TEST_F(HookInstallationTest, ReinstallingKeepsTheSavedStatusLine)
 {
-    folder.write("home/.claude/settings.json", R"({"statusLine": {"type": "command", "command": "mine"}})");
+    folder.write(
+        "home/.claude/settings.json", R"({"statusLine": {"type": "command", "command": "mine"}})");
     HookInstallation::installClaude(fileSystem, claude, tool);
     HookInstallation::installClaude(fileSystem, claude, tool);
     EXPECT_EQ(text(support / "statusline-wrapped"), "mine");
 
     HookInstallation::removeClaude(fileSystem, claude);
-    EXPECT_EQ(parsed(settingsFile), json::parse(R"({"statusLine": {"type": "command", "command": "mine"}})"));
+    EXPECT_EQ(parsed(settingsFile),
+        json::parse(R"({"statusLine": {"type": "command", "command": "mine"}})"));
 }
 
 TEST_F(HookInstallationTest, AStatusLineWithoutACommandDropsALeftoverWrappedCommand)
@@ -217,22 +227,32 @@ TEST_F(HookInstallationTest, RefusedConfigurationsChangeNoFile)
         std::function<void(const TemporaryFolder &, const Path &)> prepare;
         InstallError::Reason reason;
     } rows[] = {
-        {"an array", [](const TemporaryFolder &f, const Path &) { f.write("home/.claude/settings.json", "[]"); },
-         InstallError::Reason::NotAnObject},
-        {"a number", [](const TemporaryFolder &f, const Path &) { f.write("home/.claude/settings.json", "42"); },
-         InstallError::Reason::NotAnObject},
+        {"an array",
+            [](const TemporaryFolder &f, const Path &) {
+                f.write("home/.claude/settings.json", "[]");
+            },
+            InstallError::Reason::NotAnObject},
+        {"a number",
+            [](const TemporaryFolder &f, const Path &) {
+                f.write("home/.claude/settings.json", "42");
+            },
+            InstallError::Reason::NotAnObject},
         {"invalid UTF-8",
-         [](const TemporaryFolder &f, const Path &) { f.write("home/.claude/settings.json", "{\"a\": \"\xc3\x28\"}"); },
-         InstallError::Reason::NotAnObject},
+            [](const TemporaryFolder &f, const Path &) {
+                f.write("home/.claude/settings.json", "{\"a\": \"\xc3\x28\"}");
+            },
+            InstallError::Reason::NotAnObject},
         {"a dangling link",
-         [](const TemporaryFolder &f, const Path &settings) {
-             std::filesystem::create_directories(settings.parent_path());
-             std::filesystem::create_symlink(f / "nowhere.json", settings);
-         },
-         InstallError::Reason::CannotRead},
+            [](const TemporaryFolder &f, const Path &settings) {
+                std::filesystem::create_directories(settings.parent_path());
+                std::filesystem::create_symlink(f / "nowhere.json", settings);
+            },
+            InstallError::Reason::CannotRead},
         {"a folder",
-         [](const TemporaryFolder &, const Path &settings) { std::filesystem::create_directories(settings); },
-         InstallError::Reason::CannotRead},
+            [](const TemporaryFolder &, const Path &settings) {
+                std::filesystem::create_directories(settings);
+            },
+            InstallError::Reason::CannotRead},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -257,7 +277,8 @@ TEST_F(HookInstallationTest, RefusedConfigurationsChangeNoFile)
 
 TEST_F(HookInstallationTest, MissingExtractorStopsTheInstallationBeforeAnyWrite)
 {
-    EXPECT_THROW(HookInstallation::installClaude(fileSystem, claude, folder / "bin/none"), InstallError);
+    EXPECT_THROW(
+        HookInstallation::installClaude(fileSystem, claude, folder / "bin/none"), InstallError);
     EXPECT_FALSE(fileSystem.exists(support));
     EXPECT_FALSE(fileSystem.exists(settingsFile));
 }
@@ -343,24 +364,26 @@ TEST_F(HookInstallationTest, StateReportsWhatIsMissing)
         HookState codex;
     } rows[] = {
         {"everything", [] {}, HookState::Installed, HookState::Installed},
-        {"extractor not executable", [&] { setMode(support / "brimlet-json-get", 0644); }, HookState::Outdated,
-         HookState::Installed},
+        {"extractor not executable", [&] { setMode(support / "brimlet-json-get", 0644); },
+            HookState::Outdated, HookState::Installed},
         {"scripts missing",
-         [&] {
-             fileSystem.remove(support / "claude-permission.sh");
-             fileSystem.remove(support / "codex-hook.sh");
-         },
-         HookState::Outdated, HookState::Outdated},
-        {"hooks without status line", [&] { folder.write("home/.claude/settings.json", hooksOnly.dump()); },
-         HookState::Outdated, HookState::Installed},
-        {"status line alone", [&] { folder.write("home/.claude/settings.json", statusLineOnly.dump()); },
-         HookState::Outdated, HookState::Installed},
+            [&] {
+                fileSystem.remove(support / "claude-permission.sh");
+                fileSystem.remove(support / "codex-hook.sh");
+            },
+            HookState::Outdated, HookState::Outdated},
+        {"hooks without status line",
+            [&] { folder.write("home/.claude/settings.json", hooksOnly.dump()); },
+            HookState::Outdated, HookState::Installed},
+        {"status line alone",
+            [&] { folder.write("home/.claude/settings.json", statusLineOnly.dump()); },
+            HookState::Outdated, HookState::Installed},
         {"unreadable configurations",
-         [&] {
-             folder.write("home/.claude/settings.json", "[]");
-             folder.write("home/.codex/hooks.json", "{");
-         },
-         HookState::NotInstalled, HookState::NotInstalled},
+            [&] {
+                folder.write("home/.claude/settings.json", "[]");
+                folder.write("home/.codex/hooks.json", "{");
+            },
+            HookState::NotInstalled, HookState::NotInstalled},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -44,7 +44,8 @@ TEST(ProtocolFilesTest, AnswerIsTheRawValueAndReplacesAnEarlierOne)
     EXPECT_EQ(fileSystem.read(answers / "aB3xQz"), "deny");
     EXPECT_TRUE(ProtocolFiles::writeAnswer(fileSystem, answers, ClaudeDecision::Allow, "aB3xQz"));
     EXPECT_EQ(fileSystem.read(answers / "aB3xQz"), "allow");
-    EXPECT_TRUE(ProtocolFiles::writeAnswer(fileSystem, answers, ClaudeDecision::Pass, "4182-aB3xQz"));
+    EXPECT_TRUE(
+        ProtocolFiles::writeAnswer(fileSystem, answers, ClaudeDecision::Pass, "4182-aB3xQz"));
     EXPECT_EQ(fileSystem.read(answers / "4182-aB3xQz"), "pass");
 }
 
@@ -71,9 +72,11 @@ TEST(ProtocolFilesTest, StaleAnswersGoAfterSixtySeconds)
         const char *name;
         double age;
         bool kept;
-    } rows[] = {{"young", 59, true}, {"exactly", 60, true}, {"old", 61, false}, {"ancient", 86400, false}};
+    } rows[] = {
+        {"young", 59, true}, {"exactly", 60, true}, {"old", 61, false}, {"ancient", 86400, false}};
     for (const auto &row : rows) {
-        TemporaryFolder::setModificationTime(folder.write(std::string("answers/") + row.name, "allow"), now - row.age);
+        TemporaryFolder::setModificationTime(
+            folder.write(std::string("answers/") + row.name, "allow"), now - row.age);
     }
 
     ProtocolFiles::removeStaleAnswers(fileSystem, answers, secondsSinceEpoch(now));

@@ -1,5 +1,5 @@
-#include "core/agents/ClaudeDecision.h"
 #include "core/agents/SpoolNames.h"
+#include "core/agents/ClaudeDecision.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@ namespace {
 
 TEST(ClaudeDecisionTest, AcceptsOnlyTheExactRawValues)
 {
-    for (const auto decision : {ClaudeDecision::Allow, ClaudeDecision::Deny, ClaudeDecision::Pass}) {
+    for (const auto decision :
+        {ClaudeDecision::Allow, ClaudeDecision::Deny, ClaudeDecision::Pass}) {
         EXPECT_EQ(claudeDecisionFromRawValue(rawValue(decision)), decision);
     }
     EXPECT_EQ(rawValue(ClaudeDecision::Deny), "deny");

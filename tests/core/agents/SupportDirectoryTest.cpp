@@ -30,8 +30,9 @@ TEST(SupportDirectoryTest, LocatesUnderXdgDataHomeOnlyWhenItIsAbsolute)
 TEST(SupportDirectoryTest, CommandFormQuotesThePathAndEscapesQuotes)
 {
     EXPECT_EQ(SupportDirectory::commandForm("/home/ann/.local/share/Brimlet/claude-hook.sh"),
-              "'/home/ann/.local/share/Brimlet/claude-hook.sh'");
-    EXPECT_EQ(SupportDirectory::commandForm("/tmp/ann's data/x.sh"), R"('/tmp/ann'\''s data/x.sh')");
+        "'/home/ann/.local/share/Brimlet/claude-hook.sh'");
+    EXPECT_EQ(
+        SupportDirectory::commandForm("/tmp/ann's data/x.sh"), R"('/tmp/ann'\''s data/x.sh')");
     EXPECT_EQ(SupportDirectory::commandForm("/a''b/$(x) `y`"), R"('/a'\'''\''b/$(x) `y`')");
 }
 

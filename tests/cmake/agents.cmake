@@ -1,0 +1,8 @@
+# The hook scripts run for real under dash and bash, with the JSON value extractor built first.
+brimlet_add_tests(brimlet_agent_script_tests
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/scripts/HookScriptsTest.cpp
+    LIBS brimlet_platform
+    LABELS scripts)
+add_dependencies(brimlet_agent_script_tests brimlet-json-get)
+target_compile_definitions(brimlet_agent_script_tests PRIVATE
+    BRIMLET_JSON_VALUE_TOOL="$<TARGET_FILE:brimlet-json-get>")

@@ -1,0 +1,628 @@
+#include "core/agents/HookInstallation.h"
+#include "core/agents/ProtocolFiles.h"
+#include "core/agents/SpoolNames.h"
+#include "core/agents/SupportDirectory.h"
+#include "platform/PosixFileSystem.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern "C" char **environ;
+
+namespace brimlet {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using Path = std::filesystem::path;
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+constexpr std::string_view kAllowOutput =
+    R"({"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"allow"}}})";
+constexpr std::string_view kDenyOutput =
+    R"({"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"deny","message":"Declined from Brimlet"}}})";
+
+std::string fixture(const std::string &name)
+{
+    std::ifstream stream(std::string(BRIMLET_TEST_FIXTURES) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+struct Outcome {
+    std::string output;
+    int status = -1;
+    SteadyTime ended;
+};
+
+/// A command run by a shell with its input on a pipe; finish() collects it.
+class ScriptProcess
+{
+public:
+    ScriptProcess(const std::vector<std::string> &argv, std::string_view input,
+        const std::map<std::string, std::string> &environment)
+    {
+        int in[2];
+        int out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+            std::abort();
+        }
+        std::vector<std::string> variables;
+        for (char **variable = environ; *variable; ++variable) {
+            if (!std::string_view(*variable).starts_with("BRIMLET_PERMISSION_WAIT=")) {
+                variables.emplace_back(*variable);
+            }
+        }
+        for (const auto &[name, value] : environment) {
+            variables.push_back(name + "=" + value);
+        }
+        std::vector<char *> arguments;
+        for (const auto &argument : argv) {
+            arguments.push_back(const_cast<char *>(argument.c_str()));
+        }
+        arguments.push_back(nullptr);
+        std::vector<char *> envp;
+        for (auto &variable : variables) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        if (posix_spawn(&m_pid, arguments[0], &actions, nullptr, arguments.data(), envp.data())
+            != 0) {
+            std::abort();
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        m_output = out[0];
+        // Scripts that step aside do not read their input; the pipe's buffer still takes it.
+        for (std::string_view rest = input; !rest.empty();) {
+            const auto written = ::write(in[1], rest.data(), rest.size());
+            if (written <= 0) {
+                break;
+            }
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        ::close(in[1]);
+        // Collected on its own thread, so the time it ended is exact however late finish() is
+        // called.
+        m_collector = std::thread([this] { m_outcome = collect(); });
+    }
+    ScriptProcess(const ScriptProcess &) = delete;
+    ScriptProcess &operator=(const ScriptProcess &) = delete;
+    ~ScriptProcess()
+    {
+        if (m_collector.joinable()) {
+            m_collector.join();
+        }
+    }
+
+    Outcome finish()
+    {
+        if (m_collector.joinable()) {
+            m_collector.join();
+        }
+        return m_outcome;
+    }
+
+private:
+    Outcome collect()
+    {
+        Outcome outcome;
+        char buffer[4096];
+        for (;;) {
+            const auto count = ::read(m_output, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                break;
+            }
+            outcome.output.append(buffer, static_cast<std::size_t>(count));
+        }
+        ::close(m_output);
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
+        outcome.ended = std::chrono::steady_clock::now();
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return outcome;
+    }
+
+    pid_t m_pid = -1;
+    int m_output = -1;
+    Outcome m_outcome;
+    std::thread m_collector;
+};
+
+/// How the registered command is run. "sh" is how the agents run it: the command through
+/// /bin/sh, the script through its #!/bin/sh line (dash on Debian). "bash" runs the same
+/// command text through bash, with the script itself under bash too, as where /bin/sh is bash.
+struct Shell {
+    const char *name;
+    std::vector<std::string> (*argv)(const std::string &command);
+};
+
+const Shell kShells[] = {
+    {"sh",
+        [](const std::string &command) {
+            return std::vector<std::string>{"/bin/sh", "-c", command};
+        }},
+    {"bash",
+        [](const std::string &command) {
+            return std::vector<std::string>{"/bin/bash", "-c", "/bin/bash " + command};
+        }},
+};
+
+std::int64_t unixNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+/// Sleeps to just past the start of a second, so a script started now reads the same
+/// `date +%s` as the heartbeat the test writes.
+void waitForFreshSecond()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto intoSecond = now - std::chrono::duration_cast<std::chrono::seconds>(now);
+    std::this_thread::sleep_for(1s - intoSecond + 20ms);
+}
+
+/// Both agents' scripts installed by the real flows into a support directory whose path holds
+/// a space and a single quote, and the commands read back from the configuration files.
+class HookScriptsTest : public ::testing::TestWithParam<Shell>
+{
+protected:
+    static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
+
+    void SetUp() override
+    {
+        if (!userStatusLine.empty()) {
+            folder.write("home/.claude/settings.json",
+                json({{"statusLine", {{"type", "command"}, {"command", userStatusLine}}}}).dump());
+        }
+        const auto claude = HookLocations::claude(support, folder / "home/.claude/settings.json");
+        const auto codex = HookLocations::codex(support, folder / "home/.codex");
+        HookInstallation::installClaude(fileSystem, claude, BRIMLET_JSON_VALUE_TOOL);
+        HookInstallation::installCodex(fileSystem, codex);
+        claudeSettings = json::parse(*fileSystem.read(claude.configurationFile));
+        codexHooks = json::parse(*fileSystem.read(codex.configurationFile));
+    }
+
+    std::string claudeCommand(const std::string &event) const
+    {
+        return claudeSettings["hooks"][event].back()["hooks"][0]["command"];
+    }
+    std::string codexCommand(const std::string &event) const
+    {
+        return codexHooks["hooks"][event].back()["hooks"][0]["command"];
+    }
+    std::string statusLineCommand() const { return claudeSettings["statusLine"]["command"]; }
+
+    std::unique_ptr<ScriptProcess> start(const std::string &command, std::string_view input,
+        const std::map<std::string, std::string> &environment = {}) const
+    {
+        return std::make_unique<ScriptProcess>(GetParam().argv(command), input, environment);
+    }
+    Outcome run(const std::string &command, std::string_view input,
+        const std::map<std::string, std::string> &environment = {}) const
+    {
+        return start(command, input, environment)->finish();
+    }
+
+    void writeHeartbeat(std::int64_t seconds) const
+    {
+        folder.write("ann's support/Brimlet/heartbeat", std::to_string(seconds));
+    }
+
+    std::vector<std::string> names(std::string_view subfolder) const
+    {
+        auto list = fileSystem.list(support / subfolder);
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+
+    /// The published permission requests in \p spool (not the temporary files still being written).
+    std::vector<std::string> requests(std::string_view spool) const
+    {
+        auto list = names(spool);
+        std::erase_if(list, [](const std::string &name) {
+            return !name.starts_with("perm-") || !name.ends_with(".json");
+        });
+        return list;
+    }
+
+    /// Waits (with a deadline) for the script's request to appear in \p spool.
+    std::optional<std::string> waitForRequest(std::string_view spool) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const auto &name : fileSystem.list(support / spool)) {
+                if (name.starts_with("perm-") && name.ends_with(".json")) {
+                    return name;
+                }
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
+
+    std::string userStatusLine;
+    TemporaryFolder folder{"brimlet scripts"};
+    Path support = folder / "ann's support/Brimlet";
+    PosixFileSystem fileSystem;
+    json claudeSettings;
+    json codexHooks;
+};
+
+/// The same, with a user's own status line that our status-line script keeps running.
+class WrappedStatusLineTest : public HookScriptsTest
+{
+protected:
+    void SetUp() override
+    {
+        userStatusLine = "printf 'user:'; cat";
+        HookScriptsTest::SetUp();
+    }
+};
+
+std::string nameOfShell(const ::testing::TestParamInfo<Shell> &info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, HookScriptsTest, ::testing::ValuesIn(kShells), nameOfShell);
+INSTANTIATE_TEST_SUITE_P(Shells, WrappedStatusLineTest, ::testing::ValuesIn(kShells), nameOfShell);
+
+TEST(HookScriptsShellTest, BinShIsDash)
+{
+    std::error_code error;
+    const auto shell = std::filesystem::canonical("/bin/sh", error);
+    EXPECT_EQ(shell.filename(), "dash")
+        << "the scripts must be tested under dash, Debian's /bin/sh";
+}
+
+TEST_P(HookScriptsTest, EventScriptsSpoolTheirInputUnderTheirNames)
+{
+    const auto payload = fixture("claude-code/PreToolUse.json");
+    for (const auto &event : {"UserPromptSubmit", "PreToolUse"}) {
+        SCOPED_TRACE(event);
+        const auto claude = run(claudeCommand(event), payload);
+        EXPECT_EQ(claude.status, 0);
+        EXPECT_EQ(claude.output, "");
+        const auto codex = run(codexCommand(event), payload);
+        EXPECT_EQ(codex.status, 0);
+        EXPECT_EQ(codex.output, "");
+    }
+
+    const auto claudeNames = names("claude-spool");
+    ASSERT_EQ(claudeNames.size(), 2u);
+    for (const auto &name : claudeNames) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(name.size(), std::string("tmp.XXXXXX.json").size());
+        EXPECT_TRUE(name.starts_with("tmp.") && name.ends_with(".json"));
+        EXPECT_EQ(ClaudeSpoolName::parse(name)->kind, ClaudeSpoolName::Kind::Event);
+        EXPECT_EQ(fileSystem.read(support / "claude-spool" / name), payload);
+    }
+    const auto codexNames = names("codex-spool");
+    ASSERT_EQ(codexNames.size(), 2u);
+    for (const auto &name : codexNames) {
+        SCOPED_TRACE(name);
+        const auto parsed = CodexSpoolName::parse(name);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->kind, CodexSpoolName::Kind::Event);
+        EXPECT_TRUE(parsed->pid.has_value());
+        EXPECT_EQ(fileSystem.read(support / "codex-spool" / name), payload);
+    }
+}
+
+TEST_P(HookScriptsTest, PermissionScriptsStepAsideWithoutAFreshHeartbeat)
+{
+    const auto payload = fixture("claude-code/PermissionRequest.json");
+    const struct {
+        const char *name;
+        std::optional<std::string> heartbeat; // nothing: no file; "@<n>": now + n seconds
+        bool spooled;
+    } rows[] = {
+        {"missing", std::nullopt, false},
+        {"leading space", " 17", false},
+        {"trailing letter", "17a", false},
+        {"empty", "", false},
+        {"seven seconds old", "@-7", false},
+        {"exactly six seconds old", "@-6", true},
+        {"now", "@0", true},
+        {"from the future", "@3600", true},
+    };
+    for (const auto &row : rows) {
+        for (const auto &[agent, command, spool] :
+            {std::tuple{"claude", claudeCommand("PermissionRequest"), "claude-spool"},
+                std::tuple{"codex", codexCommand("PermissionRequest"), "codex-spool"}}) {
+            SCOPED_TRACE(std::string(row.name) + " " + agent);
+            fileSystem.remove(support / "heartbeat");
+            if (row.heartbeat && row.heartbeat->starts_with('@')) {
+                if (*row.heartbeat == "@-6") {
+                    waitForFreshSecond();
+                }
+                writeHeartbeat(unixNow() + std::stoll(row.heartbeat->substr(1)));
+            } else if (row.heartbeat) {
+                folder.write("ann's support/Brimlet/heartbeat", *row.heartbeat);
+            }
+
+            const auto outcome = run(command, payload, {{"BRIMLET_PERMISSION_WAIT", "0"}});
+
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.output, "");
+            const auto spooled = names(spool);
+            ASSERT_EQ(spooled.size(), row.spooled ? 1u : 0u);
+            if (row.spooled) {
+                EXPECT_EQ(fileSystem.read(support / spool / spooled.front()), payload);
+                fileSystem.remove(support / spool / spooled.front());
+            }
+        }
+    }
+}
+
+TEST_P(HookScriptsTest, PermissionScriptsPrintTheAnsweredDecision)
+{
+    const struct {
+        const char *name;
+        std::string answer;
+        std::string_view printed;
+    } rows[] = {
+        {"allow", "allow", kAllowOutput},
+        {"allow with line feed", "allow\n", kAllowOutput},
+        {"deny", "deny", kDenyOutput},
+        {"pass", "pass", ""},
+        {"anything else", "Allow", ""},
+    };
+    struct Waiting {
+        std::string name;
+        std::unique_ptr<ScriptProcess> script;
+        std::string payload;
+        std::string spool;
+        std::string answers;
+        std::string answer;
+        std::string_view printed;
+        std::string id;
+        SteadyTime answered;
+    };
+    // All requests wait at once; each is told apart by its payload.
+    ProtocolFiles::writeHeartbeat(fileSystem, support, std::chrono::system_clock::now());
+    std::vector<Waiting> waiting;
+    for (const auto &row : rows) {
+        for (const auto &[agent, command, spool, answers] :
+            {std::tuple{"claude", claudeCommand("PermissionRequest"), "claude-spool", "answers"},
+                std::tuple{
+                    "codex", codexCommand("PermissionRequest"), "codex-spool", "codex-answers"}}) {
+            auto payload = fixture("claude-code/PermissionRequest.json");
+            payload.insert(1, "\"row\": " + std::to_string(waiting.size()) + ", ");
+            auto script = start(command, payload, {{"BRIMLET_PERMISSION_WAIT", "10"}});
+            waiting.push_back({std::string(row.name) + " " + agent, std::move(script), payload,
+                spool, answers, row.answer, row.printed, {}, {}});
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    std::size_t published = 0;
+    while (published < waiting.size() && std::chrono::steady_clock::now() < deadline) {
+        published = requests("claude-spool").size() + requests("codex-spool").size();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(published, waiting.size());
+    for (const auto &spool : {"claude-spool", "codex-spool"}) {
+        for (const auto &name : requests(spool)) {
+            const auto payload = *fileSystem.read(support / spool / name);
+            const auto row = std::find_if(waiting.begin(), waiting.end(),
+                [&](const Waiting &entry) { return entry.payload == payload; });
+            ASSERT_NE(row, waiting.end()) << name;
+            EXPECT_EQ(row->spool, spool);
+            row->id = name.substr(5, name.size() - 10);
+        }
+    }
+    for (auto &entry : waiting) {
+        SCOPED_TRACE(entry.name);
+        const auto folder = support / entry.answers;
+        if (const auto decision = claudeDecisionFromRawValue(entry.answer)) {
+            ASSERT_TRUE(ProtocolFiles::writeAnswer(fileSystem, folder, *decision, entry.id));
+        } else {
+            ASSERT_TRUE(fileSystem.writeAtomically(folder / entry.id, entry.answer, 0600));
+        }
+        entry.answered = std::chrono::steady_clock::now();
+    }
+    for (auto &entry : waiting) {
+        SCOPED_TRACE(entry.name);
+        const auto outcome = entry.script->finish();
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.output, entry.printed);
+        // Many scripts poll at once here; the single round trip below holds the tight bound.
+        EXPECT_LT(outcome.ended - entry.answered, 3s);
+        EXPECT_FALSE(fileSystem.exists(support / entry.answers / entry.id));
+    }
+}
+
+TEST_P(HookScriptsTest, PermissionRoundTripEndsWithinHalfASecondOfTheAnswer)
+{
+    const auto payload = fixture("claude-code/PermissionRequest.json");
+    for (const auto &[command, spool, answers] :
+        {std::tuple{claudeCommand("PermissionRequest"), "claude-spool", "answers"},
+            std::tuple{codexCommand("PermissionRequest"), "codex-spool", "codex-answers"}}) {
+        SCOPED_TRACE(spool);
+        ProtocolFiles::writeHeartbeat(fileSystem, support, std::chrono::system_clock::now());
+        const auto script = start(command, payload);
+        const auto request = waitForRequest(spool);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(fileSystem.read(support / spool / *request), payload);
+
+        ASSERT_TRUE(ProtocolFiles::writeAnswer(fileSystem, support / answers, ClaudeDecision::Allow,
+            request->substr(5, request->size() - 10)));
+        const auto answered = std::chrono::steady_clock::now();
+        const auto outcome = script->finish();
+
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.output, kAllowOutput);
+        EXPECT_LT(outcome.ended - answered, 500ms);
+    }
+}
+
+TEST_P(HookScriptsTest, PermissionScriptsGiveUpAfterTheirWait)
+{
+    for (const auto &command :
+        {claudeCommand("PermissionRequest"), codexCommand("PermissionRequest")}) {
+        SCOPED_TRACE(command);
+        ProtocolFiles::writeHeartbeat(fileSystem, support, std::chrono::system_clock::now());
+        const auto began = std::chrono::steady_clock::now();
+        const auto outcome = run(command, "{}", {{"BRIMLET_PERMISSION_WAIT", "1"}});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_GE(outcome.ended - began, 900ms);
+        EXPECT_LT(outcome.ended - began, 3s);
+    }
+}
+
+TEST_P(HookScriptsTest, MalformedWaitsCountAsTheDefault)
+{
+    const auto marker = folder / "injected";
+    const std::string values[] = {
+        "abc",
+        "1+1",
+        "-5",
+        " 3",
+        "08",
+        "99999999999999999999",
+        "a[$(touch '" + marker.string() + "')]",
+        "",
+    };
+    ProtocolFiles::writeHeartbeat(fileSystem, support, std::chrono::system_clock::now());
+    std::vector<std::unique_ptr<ScriptProcess>> scripts;
+    for (const auto &value : values) {
+        scripts.push_back(
+            start(claudeCommand("PermissionRequest"), "{}", {{"BRIMLET_PERMISSION_WAIT", value}}));
+        scripts.push_back(
+            start(codexCommand("PermissionRequest"), "{}", {{"BRIMLET_PERMISSION_WAIT", value}}));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (requests("claude-spool").size() + requests("codex-spool").size() < scripts.size()
+        && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    // Still waiting well after publishing, where a zero or failed wait would have ended.
+    std::this_thread::sleep_for(400ms);
+    for (const auto &[spool, answers] :
+        {std::pair{"claude-spool", "answers"}, std::pair{"codex-spool", "codex-answers"}}) {
+        for (const auto &name : requests(spool)) {
+            ASSERT_TRUE(ProtocolFiles::writeAnswer(fileSystem, support / answers,
+                ClaudeDecision::Deny, name.substr(5, name.size() - 10)));
+        }
+    }
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        SCOPED_TRACE(values[i / 2]);
+        const auto outcome = scripts[i]->finish();
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.output, kDenyOutput);
+    }
+    EXPECT_FALSE(fileSystem.exists(marker));
+}
+
+TEST_P(HookScriptsTest, StatusLineSavesTheSnapshotAndPrintsItsOwnLine)
+{
+    const struct {
+        const char *name;
+        std::string input;
+        std::string snapshot;
+        std::string printed;
+    } rows[] = {
+        {"session id",
+            R"({"session_id":"bb7e1b8e-7c4b-4725-9cb4-8a643e853472","model":{"display_name":"M"},)"
+            R"("context_window":{"used_percentage":41.7},"rate_limits":{"five_hour":{"used_percentage":12}}})",
+            "bb7e1b8e-7c4b-4725-9cb4-8a643e853472.json", "M · ctx 41% · 5h 12%"},
+        {"unsafe session id", R"({"session_id":"../x","model":{"display_name":"Opus 4.5"}})",
+            "unknown.json", "Opus 4.5"},
+        {"utilization only",
+            R"({"model":{"display_name":"M"},"rate_limits":{"five_hour":{"utilization":7.5}}})",
+            "unknown.json", "M · 5h 7%"},
+        {"fraction only",
+            R"({"session_id":"s1","model":{"display_name":"M"},"context_window":{"used_percentage":0.5}})",
+            "s1.json", "M · ctx 0%"},
+        {"text percentage", R"({"session_id":"s2","context_window":{"used_percentage":"50%"}})",
+            "s2.json", ""},
+        {"not JSON", "status please", "unknown.json", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto outcome = run(statusLineCommand(), row.input);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.output, row.printed);
+        EXPECT_EQ(fileSystem.read(support / "statusline" / row.snapshot), row.input);
+    }
+    const auto saved = names("statusline");
+    EXPECT_EQ(saved,
+        (std::vector<std::string>{
+            "bb7e1b8e-7c4b-4725-9cb4-8a643e853472.json", "s1.json", "s2.json", "unknown.json"}));
+}
+
+TEST_P(WrappedStatusLineTest, StatusLineRunsTheUserCommandWithTheSameInput)
+{
+    const std::string input = R"({"session_id":"s1","model":{"display_name":"M"}})";
+    const auto outcome = run(statusLineCommand(), input);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, "user:" + input);
+    EXPECT_EQ(fileSystem.read(support / "statusline/s1.json"), input);
+}
+
+TEST_P(HookScriptsTest, ManyScriptsAtOnceSpoolEveryRequestWhole)
+{
+    // A heartbeat ahead of time stays fresh however slowly a loaded machine starts the scripts.
+    writeHeartbeat(unixNow() + 3600);
+    const std::string commands[] = {claudeCommand("Stop"), claudeCommand("PermissionRequest"),
+        codexCommand("Stop"), codexCommand("PermissionRequest")};
+    constexpr int kEach = 15;
+    std::set<std::string> payloads;
+    std::vector<std::unique_ptr<ScriptProcess>> running;
+    for (int i = 0; i < kEach; ++i) {
+        for (const auto &command : commands) {
+            // Larger than a pipe's atomic write, so a torn copy would show.
+            const auto payload =
+                json({{"n", payloads.size()}, {"filler", std::string(5000, 'x')}}).dump();
+            payloads.insert(payload);
+            running.push_back(start(command, payload, {{"BRIMLET_PERMISSION_WAIT", "0"}}));
+        }
+    }
+    for (auto &script : running) {
+        const auto outcome = script->finish();
+        EXPECT_EQ(outcome.status, 0);
+    }
+
+    std::size_t whole = 0;
+    for (const auto &spool : {"claude-spool", "codex-spool"}) {
+        const auto spooled = names(spool);
+        EXPECT_EQ(spooled.size(), 2u * kEach) << spool;
+        for (const auto &name : spooled) {
+            EXPECT_TRUE(name.ends_with(".json")) << name;
+            whole += payloads.erase(*fileSystem.read(support / spool / name));
+        }
+    }
+    EXPECT_EQ(whole, 4u * kEach);
+    EXPECT_TRUE(payloads.empty()) << payloads.size() << " requests missing or torn";
+}
+
+} // namespace
+} // namespace brimlet
