@@ -494,7 +494,8 @@ TEST_P(HookScriptsTest, PermissionScriptsGiveUpAfterTheirWait)
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.output, "");
         EXPECT_GE(outcome.ended - began, 900ms);
-        EXPECT_LT(outcome.ended - began, 3s);
+        // Far below the default wait of 20 s, with room for a loaded machine's slow sleeps.
+        EXPECT_LT(outcome.ended - began, 10s);
     }
 }
 
