@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -179,15 +180,6 @@ std::int64_t unixNow()
         .count();
 }
 
-/// Sleeps to just past the start of a second, so a script started now reads the same
-/// `date +%s` as the heartbeat the test writes.
-void waitForFreshSecond()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto intoSecond = now - std::chrono::duration_cast<std::chrono::seconds>(now);
-    std::this_thread::sleep_for(1s - intoSecond + 20ms);
-}
-
 /// Both agents' scripts installed by the real flows into a support directory whose path holds
 /// a space and a single quote, and the commands read back from the configuration files.
 class HookScriptsTest : public ::testing::TestWithParam<Shell>
@@ -338,10 +330,19 @@ TEST_P(HookScriptsTest, EventScriptsSpoolTheirInputUnderTheirNames)
 
 TEST_P(HookScriptsTest, PermissionScriptsStepAsideWithoutAFreshHeartbeat)
 {
+    // The scripts' `date +%s` answers a fixed time, so the boundary of six seconds holds however
+    // slowly a loaded machine starts them.
+    constexpr std::int64_t kNow = 1700000000;
+    const auto fakeDate =
+        folder.write("fake bin/date", "#!/bin/sh\necho " + std::to_string(kNow) + "\n");
+    std::filesystem::permissions(fakeDate, std::filesystem::perms::owner_all);
+    const std::string path = fakeDate.parent_path().string() + ":" + std::getenv("PATH");
+
     const auto payload = fixture("claude-code/PermissionRequest.json");
     const struct {
         const char *name;
-        std::optional<std::string> heartbeat; // nothing: no file; "@<n>": now + n seconds
+        std::optional<std::string>
+            heartbeat; // nothing: no file; "@<n>": the scripts' now + n seconds
         bool spooled;
     } rows[] = {
         {"missing", std::nullopt, false},
@@ -360,15 +361,13 @@ TEST_P(HookScriptsTest, PermissionScriptsStepAsideWithoutAFreshHeartbeat)
             SCOPED_TRACE(std::string(row.name) + " " + agent);
             fileSystem.remove(support / "heartbeat");
             if (row.heartbeat && row.heartbeat->starts_with('@')) {
-                if (*row.heartbeat == "@-6") {
-                    waitForFreshSecond();
-                }
-                writeHeartbeat(unixNow() + std::stoll(row.heartbeat->substr(1)));
+                writeHeartbeat(kNow + std::stoll(row.heartbeat->substr(1)));
             } else if (row.heartbeat) {
                 folder.write("ann's support/Brimlet/heartbeat", *row.heartbeat);
             }
 
-            const auto outcome = run(command, payload, {{"BRIMLET_PERMISSION_WAIT", "0"}});
+            const auto outcome =
+                run(command, payload, {{"BRIMLET_PERMISSION_WAIT", "0"}, {"PATH", path}});
 
             EXPECT_EQ(outcome.status, 0);
             EXPECT_EQ(outcome.output, "");

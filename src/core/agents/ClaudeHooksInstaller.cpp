@@ -91,8 +91,13 @@ json ClaudeHooksInstaller::parse(const std::optional<std::string> &text)
 
 std::string ClaudeHooksInstaller::render(const json &root)
 {
-    // nlohmann keeps object keys sorted and never escapes "/".
-    return root.dump(2) + "\n";
+    // nlohmann keeps object keys sorted and never escapes "/". A command built from a path that is
+    // not UTF-8 cannot be written as JSON.
+    try {
+        return root.dump(2) + "\n";
+    } catch (const json::exception &) {
+        throw InstallError(InstallError::Reason::CannotWrite);
+    }
 }
 
 bool ClaudeHooksInstaller::groupHolds(const json &group, std::string_view command)

@@ -54,7 +54,8 @@ struct ClaudeHooksInstaller {
 
     /// A missing or blank text is an empty configuration. Throws InstallError(NotAnObject).
     static nlohmann::json parse(const std::optional<std::string> &text);
-    /// Pretty-printed, keys sorted, one line feed at the end: the whole new file.
+    /// Pretty-printed, keys sorted, one line feed at the end: the whole new file. Throws
+    /// InstallError(CannotWrite) for text that is not UTF-8.
     static std::string render(const nlohmann::json &root);
 
     /// Adds our event and permission groups where missing and drops groups of \p legacyCommands

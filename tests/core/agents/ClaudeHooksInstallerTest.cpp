@@ -214,6 +214,17 @@ TEST(ClaudeHooksInstallerTest, TextsThatAreNotObjectsAreRefusedEverywhere)
     }
 }
 
+TEST(ClaudeHooksInstallerTest, ACommandThatIsNotUtf8IsRefusedNotWritten)
+{
+    try {
+        ClaudeHooksInstaller::installing(
+            std::nullopt, "'/home/\xff/claude-hook.sh'", kPermission, {}, Set::claude);
+        ADD_FAILURE() << "installed";
+    } catch (const InstallError &error) {
+        EXPECT_EQ(error.reason(), InstallError::Reason::CannotWrite);
+    }
+}
+
 TEST(ClaudeHooksInstallerTest, InstalledAndPartlyInstalled)
 {
     json full = json::parse(installClaude(std::nullopt));
