@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "support/QtEventLoop.h"
+
 #include <gtest/gtest.h>
 
 namespace brimlet {
@@ -11,29 +13,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// Spins the event loop until \p done or a generous deadline.
-template <typename Predicate>
-bool waitFor(Predicate done, int deadlineMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < deadlineMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
 class QtSchedulerTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "tests";
-            static char *argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        ensureCoreApplication();
     }
     QtScheduler scheduler;
 };

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include "support/QtEventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,18 +26,6 @@ namespace brimlet {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// Spins the event loop until \p done or the deadline.
-template <typename Predicate> bool waitFor(Predicate done, int deadlineMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < deadlineMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 void spin(int milliseconds)
 {
@@ -204,12 +194,7 @@ class MetronomeEngineTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "tests";
-            static char *argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        ensureCoreApplication();
     }
 
     void SetUp() override

@@ -7,21 +7,12 @@
 #include <QProcess>
 #include <QThread>
 
+#include "support/QtEventLoop.h"
+
 #include <gtest/gtest.h>
 
 namespace brimlet {
 namespace {
-
-template <typename Predicate> bool waitFor(Predicate done, int deadlineMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < deadlineMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return done();
-}
 
 /// A private message bus standing in for the system bus.
 class LogindSleepNotifierTest : public ::testing::Test
@@ -29,12 +20,7 @@ class LogindSleepNotifierTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "tests";
-            static char *argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        ensureCoreApplication();
     }
 
     void SetUp() override

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "support/QtEventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,28 +14,13 @@
 namespace brimlet {
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int deadlineMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < deadlineMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
 /// Adapters written as small shell scripts, to drive the runner through exact output.
 class AdapterProcessRunnerTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "tests";
-            static char *argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        ensureCoreApplication();
     }
 
     QString script(std::string_view name, std::string_view body)

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "support/QtEventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,12 +20,7 @@ class MprisSpotifyApplicationTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "tests";
-            static char *argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        ensureCoreApplication();
     }
     void SetUp() override
     {
