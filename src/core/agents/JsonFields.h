@@ -1,0 +1,58 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brimlet {
+
+/// Small readers for the agents' JSON payloads, which are outside input: nothing here throws.
+namespace json_fields {
+
+/// The payload as a JSON object; nothing when it is not JSON or its top level is no object.
+inline std::optional<nlohmann::json> parseObject(std::string_view payload)
+{
+    auto value = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded() || !value.is_object()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+/// The text at \p key of \p object, or nothing when it is absent or not a text.
+inline const std::string *text(const nlohmann::json &object, std::string_view key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) {
+        return nullptr;
+    }
+    return it->get_ptr<const std::string *>();
+}
+
+/// The text at \p key, or the empty text.
+inline std::string textOrEmpty(const nlohmann::json &object, std::string_view key)
+{
+    const std::string *value = text(object, key);
+    return value ? *value : std::string();
+}
+
+/// The object at \p key, or an empty object.
+inline nlohmann::json objectOrEmpty(const nlohmann::json &object, std::string_view key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_object()) {
+        return nlohmann::json::object();
+    }
+    return *it;
+}
+
+/// JSON text of any value; invalid UTF-8 is replaced rather than thrown about.
+inline std::string dump(const nlohmann::json &value)
+{
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+} // namespace json_fields
+} // namespace brimlet

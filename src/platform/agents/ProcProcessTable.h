@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/agents/ProcessTable.h"
+
+#include <filesystem>
+
+namespace brimlet {
+
+/// The process table as Linux shows it under /proc.
+class ProcProcessTable final : public ProcessTable
+{
+public:
+    /// \p procRoot is where the proc file system is mounted; tests may point it elsewhere.
+    explicit ProcProcessTable(std::filesystem::path procRoot = "/proc");
+
+    bool isAlive(ProcessId pid) const override;
+    std::optional<ProcessId> parentOf(ProcessId pid) const override;
+    std::optional<std::string> executablePath(ProcessId pid) const override;
+    std::optional<std::string> workingFolder(ProcessId pid) const override;
+    std::vector<ProcessId> processIds() const override;
+
+    /// The parent id from the text of /proc/<pid>/stat. The command name in parentheses may
+    /// itself hold ")" and spaces, so the fields are read after the last ")".
+    static std::optional<ProcessId> parentFromStat(std::string_view stat);
+
+private:
+    std::optional<std::string> readLink(ProcessId pid, const char *name) const;
+
+    std::filesystem::path m_root;
+};
+
+} // namespace brimlet

@@ -1,0 +1,202 @@
+#include "platform/agents/ProcProcessTable.h"
+
+#include "core/agents/ProcessQueries.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace brimlet {
+namespace {
+
+/// A process started for the test, killed and reaped at the end.
+class Child
+{
+public:
+    /// Runs \p program with \p arguments in \p folder; with \p output, its standard output goes
+    /// to a pipe that readLine() reads.
+    Child(const std::string &program, std::vector<std::string> arguments,
+        const std::filesystem::path &folder = std::filesystem::current_path(), bool output = false)
+    {
+        int pipeEnds[2] = {-1, -1};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        if (output && ::pipe(pipeEnds) == 0) {
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        }
+        std::vector<char *> argv;
+        arguments.insert(arguments.begin(), program);
+        for (auto &argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        if (pipeEnds[1] >= 0) {
+            ::close(pipeEnds[1]);
+            m_output = ::fdopen(pipeEnds[0], "r");
+        }
+    }
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+    ~Child()
+    {
+        end();
+        if (m_output) {
+            std::fclose(m_output);
+        }
+    }
+
+    ProcessId pid() const { return m_pid; }
+    std::string readLine()
+    {
+        char line[64] = {};
+        if (!m_output || !std::fgets(line, sizeof line, m_output)) {
+            return {};
+        }
+        std::string text(line);
+        while (!text.empty() && text.back() == '\n') {
+            text.pop_back();
+        }
+        return text;
+    }
+    void end()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::FILE *m_output = nullptr;
+};
+
+TEST(ProcProcessTableTest, ReadsParentsOfAChildAndAGrandchild)
+{
+    const ProcProcessTable table;
+    Child shell(
+        "/bin/sh", {"-c", "sleep 60 & echo $!; wait"}, std::filesystem::current_path(), true);
+    ASSERT_GT(shell.pid(), 0);
+    const std::string grandchildText = shell.readLine();
+    ASSERT_FALSE(grandchildText.empty());
+    const ProcessId grandchild = std::stoi(grandchildText);
+
+    EXPECT_EQ(table.parentOf(shell.pid()), ::getpid());
+    EXPECT_EQ(table.parentOf(grandchild), shell.pid());
+    EXPECT_TRUE(table.isAlive(grandchild));
+    const auto ids = table.processIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), grandchild), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), ::getpid()), ids.end());
+
+    ::kill(grandchild, SIGKILL);
+}
+
+TEST(ProcProcessTableTest, LivenessNeverAddressesGroupsOrEveryone)
+{
+    const ProcProcessTable table;
+    EXPECT_TRUE(table.isAlive(::getpid()));
+    EXPECT_FALSE(table.isAlive(0));
+    EXPECT_FALSE(table.isAlive(-1));
+    EXPECT_FALSE(table.isAlive(-::getpid()));
+    EXPECT_FALSE(table.parentOf(0));
+    EXPECT_FALSE(table.executablePath(-1));
+    if (::geteuid() != 0) {
+        // init belongs to root: it exists but we may not signal it.
+        EXPECT_FALSE(table.isAlive(1));
+    }
+
+    Child child("/bin/sleep", {"60"});
+    const ProcessId pid = child.pid();
+    ASSERT_TRUE(table.isAlive(pid));
+    child.end();
+    EXPECT_FALSE(table.isAlive(pid));
+    EXPECT_FALSE(table.parentOf(pid));
+    EXPECT_FALSE(table.workingFolder(pid));
+}
+
+TEST(ProcProcessTableTest, FindsCodexClientsWithTheirWorkingFolders)
+{
+    const TemporaryFolder folder("brimlet proc 'test'");
+    const auto bin = folder.path() / "bin";
+    const auto work = folder.path() / "my project";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(work);
+    std::filesystem::create_directories(folder.path() / "app-server");
+    const auto copy = [](const std::filesystem::path &to) {
+        std::filesystem::copy_file("/bin/sleep", to);
+        std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+        return to.string();
+    };
+    const std::string codex = copy(bin / "codex");
+    const std::string upgraded = copy(bin / "codex-old");
+    const std::string helper = copy(bin / "codex-helper");
+    const std::string server = copy(folder.path() / "app-server" / "codex");
+
+    Child client(codex, {"60"}, work);
+    Child helperProcess(helper, {"60"}, work);
+    Child serverProcess(server, {"60"}, work);
+    // A client whose binary was replaced while it ran, as an upgrade does.
+    std::filesystem::rename(upgraded, bin / "codex");
+    Child oldClient(codex, {"60"}, folder.path());
+    std::filesystem::remove(bin / "codex");
+    ASSERT_GT(client.pid(), 0);
+
+    const ProcProcessTable table;
+    EXPECT_EQ(table.workingFolder(client.pid()), work.string());
+    EXPECT_EQ(table.executablePath(oldClient.pid()), codex + " (deleted)");
+
+    const auto clients = ProcessQueries::runningClients(table);
+    const auto has = [&](ProcessId pid, const std::filesystem::path &cwd) {
+        return std::find(clients.begin(), clients.end(), CodexClient{pid, cwd.string()})
+            != clients.end();
+    };
+    EXPECT_TRUE(has(client.pid(), work));
+    EXPECT_TRUE(has(oldClient.pid(), folder.path()));
+    for (const auto &each : clients) {
+        EXPECT_NE(each.pid, helperProcess.pid());
+        EXPECT_NE(each.pid, serverProcess.pid());
+    }
+}
+
+TEST(ProcProcessTableTest, ReadsTheParentAfterTheLastParenthesis)
+{
+    const struct {
+        std::string_view stat;
+        std::optional<ProcessId> parent;
+    } rows[] = {
+        {"1234 (bash) S 1200 1234 1234 34816 1300 4194304", 1200},
+        {"1234 (a) b) R 77 1 1", 77},
+        {"1234 (name with spaces) S 9 9", 9},
+        {"1234 ()) S 5", 5},
+        {"1234 (x) Z 0 0", 0},
+        {"1234 (x) S", std::nullopt},
+        {"1234 (x) S notanumber", std::nullopt},
+        {"1234 x S 5", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.stat);
+        EXPECT_EQ(ProcProcessTable::parentFromStat(row.stat), row.parent);
+    }
+}
+
+} // namespace
+} // namespace brimlet
