@@ -1,0 +1,122 @@
+#include "platform/agents/InotifyDirectoryWatcher.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace brimlet {
+namespace {
+
+template <typename Predicate> bool waitFor(Predicate done, int deadlineMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < deadlineMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+/// Lets events that are already on their way arrive.
+void settle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 100) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+class InotifyDirectoryWatcherTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "tests";
+            static char *argv[] = {name, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
+    }
+
+    InotifyDirectoryWatcher watcher;
+    TemporaryFolder folder{"brimlet-watch"};
+    int changes = 0;
+};
+
+TEST_F(InotifyDirectoryWatcherTest, ReportsEachWayAFileArrivesOrLeaves)
+{
+    const auto spool = folder / "spool";
+    std::filesystem::create_directories(spool);
+    const auto watch = watcher.watch(spool, [this] { ++changes; });
+    ASSERT_TRUE(watch);
+
+    const struct {
+        const char *name;
+        std::function<void()> action;
+    } steps[] = {
+        {"written in place", [&] { std::ofstream(spool / "a.json") << "{}"; }},
+        {"renamed in from outside",
+            [&] {
+                std::ofstream(folder / "tmp.x") << "{}";
+                std::filesystem::rename(folder / "tmp.x", spool / "perm-abc.json");
+            }},
+        {"renamed inside", [&] { std::filesystem::rename(spool / "a.json", spool / "b.json"); }},
+        {"deleted", [&] { std::filesystem::remove(spool / "b.json"); }},
+        {"folder made", [&] { std::filesystem::create_directory(spool / "sub"); }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        settle();
+        const int before = changes;
+        step.action();
+        EXPECT_TRUE(waitFor([&] { return changes > before; }));
+    }
+}
+
+TEST_F(InotifyDirectoryWatcherTest, StopsWhenTheWatchEnds)
+{
+    const auto spool = folder / "spool";
+    std::filesystem::create_directories(spool);
+    auto watch = watcher.watch(spool, [this] { ++changes; });
+    ASSERT_TRUE(watch);
+    std::ofstream(spool / "a.json") << "{}";
+    // Ended after the event was read but before its call arrived, and before any was read.
+    watch.reset();
+    std::ofstream(spool / "b.json") << "{}";
+    settle();
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(InotifyDirectoryWatcherTest, AHandlerMayEndItsOwnWatch)
+{
+    const auto spool = folder / "spool";
+    std::filesystem::create_directories(spool);
+    std::unique_ptr<DirectoryWatch> watch;
+    watch = watcher.watch(spool, [&] {
+        ++changes;
+        watch.reset();
+    });
+    std::ofstream(spool / "a.json") << "{}";
+    EXPECT_TRUE(waitFor([&] { return changes == 1; }));
+    std::ofstream(spool / "b.json") << "{}";
+    settle();
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(InotifyDirectoryWatcherTest, MissingOrNonFolderCannotBeWatched)
+{
+    EXPECT_FALSE(watcher.watch(folder / "missing", [] {}));
+    const auto file = folder.write("plain.txt", "x");
+    EXPECT_FALSE(watcher.watch(file, [] {}));
+}
+
+} // namespace
+} // namespace brimlet

@@ -1,0 +1,45 @@
+#include "platform/agents/SupportDirectoryLock.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace brimlet {
+namespace {
+
+TEST(SupportDirectoryLockTest, OneHolderAtATime)
+{
+    const TemporaryFolder home("brimlet-lock");
+    const auto support = home / "data" / "Brimlet";
+    auto first = SupportDirectoryLock::acquire(support);
+    ASSERT_TRUE(first);
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(support.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    EXPECT_FALSE(SupportDirectoryLock::acquire(support)) << "a second holder in this process";
+    // And in another process, as a second Brimlet would be.
+    const std::string command =
+        "flock -n '" + (support / SupportDirectoryLock::kFileName).string() + "' true";
+    EXPECT_NE(std::system(command.c_str()), 0);
+
+    first.reset();
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(SupportDirectoryLock::acquire(support)) << "free again once released";
+}
+
+TEST(SupportDirectoryLockTest, FailsWhereNoFolderCanBeMade)
+{
+    const TemporaryFolder home("brimlet-lock");
+    const auto blocker = home.write("file", "not a folder");
+    EXPECT_FALSE(SupportDirectoryLock::acquire(blocker / "Brimlet"));
+}
+
+} // namespace
+} // namespace brimlet
