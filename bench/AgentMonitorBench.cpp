@@ -1,0 +1,217 @@
+// Run from a release build: build-bench/bench/brimlet_bench_AgentMonitorBench
+// The monitors speak the agent file protocol; they build once its headers are in the tree.
+#if __has_include("core/agents/ProtocolFiles.h")
+#include "core/agents/ClaudeMonitor.h"
+#include "core/agents/HostWindows.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "platform/PosixFileSystem.h"
+#include "platform/QtScheduler.h"
+#include "platform/SystemClock.h"
+#include "platform/agents/InotifyDirectoryWatcher.h"
+#include "platform/agents/ProcProcessTable.h"
+#include "platform/usage/PosixTranscriptFiles.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace brimlet {
+namespace {
+
+using nlohmann::json;
+
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+class NoWindows final : public HostWindows
+{
+public:
+    std::optional<WindowId> windowOf(ProcessId) const override { return std::nullopt; }
+    std::optional<ProcessId> activeProcess() const override { return std::nullopt; }
+    void activate(WindowId) override {}
+};
+
+/// A throwaway home folder with a running Claude monitor over the real services.
+struct Bench {
+    Bench()
+    {
+        application();
+        char pattern[] = "/tmp/brimlet-bench.XXXXXX";
+        home = ::mkdtemp(pattern);
+        SettingsKeys::registerDefaults(settings);
+    }
+    ~Bench()
+    {
+        monitor.stop();
+        std::error_code error;
+        std::filesystem::remove_all(home, error);
+    }
+    static void write(const std::filesystem::path &file, const std::string &text)
+    {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+    void spin(const std::function<bool()> &done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(
+                QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        }
+    }
+
+    /// Runs whatever is already queued, for a few milliseconds.
+    void settle()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+
+    std::filesystem::path home;
+    std::filesystem::path support = home / "support";
+    SystemClock clock;
+    QtScheduler scheduler;
+    MemorySettingsStore settings;
+    ProcProcessTable processes;
+    NoWindows windows;
+    InotifyDirectoryWatcher watcher;
+    PosixFileSystem files;
+    PosixTranscriptFiles transcripts;
+    AgentServices services{files, clock, clock, scheduler, settings, processes, windows, watcher,
+        transcripts, DayCalendar::local()};
+    ClaudeMonitor monitor{ClaudeMonitor::Locations::standard(home, support, {}), services};
+};
+
+std::string permissionPayload(const std::string &session)
+{
+    return json{{"session_id", session}, {"cwd", "/home/ann/proj"},
+        {"hook_event_name", "PermissionRequest"}, {"tool_name", "Bash"},
+        {"tool_input", {{"command", "make -j3"}, {"description", "Build"}}}}
+        .dump();
+}
+
+// From a request file's rename into the spool to the monitor's change callback, driven by the
+// watcher (the 2-second loop would take up to 2 s).
+void BM_PermissionRenameToChange(benchmark::State &state)
+{
+    Bench bench;
+    bench.monitor.start();
+    int changes = 0;
+    Connection counting = bench.monitor.onChange.connect([&] { ++changes; });
+    std::vector<double> latencies;
+    int index = 0;
+    for (auto _ : state) {
+        const std::string id = "lat" + std::to_string(100000 + index++).substr(1);
+        const auto staged = bench.support / ("staged-" + id);
+        Bench::write(staged, permissionPayload("s"));
+        bench.settle(); // let the staging write's events pass first
+        const int before = changes;
+        const auto start = std::chrono::steady_clock::now();
+        std::filesystem::rename(staged, bench.support / "claude-spool" / ("perm-" + id + ".json"));
+        bench.spin([&] { return changes > before; });
+        const Seconds elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        latencies.push_back(elapsed.count() * 1000);
+        bench.monitor.answer(id, ClaudeDecision::Allow);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    if (!latencies.empty()) {
+        state.counters["median_ms"] = latencies[latencies.size() / 2];
+        state.counters["p95_ms"] = latencies[latencies.size() * 95 / 100];
+        state.counters["max_ms"] = latencies.back();
+    }
+}
+BENCHMARK(BM_PermissionRenameToChange)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+
+// One refresh with 50 known sessions, 20 new spool files and the usage monitor's transcripts.
+void BM_RefreshFiftySessionsTwentySpoolFiles(benchmark::State &state)
+{
+    Bench bench;
+    const auto sessions = bench.home / ".claude" / "sessions";
+    for (int index = 0; index < 50; ++index) {
+        const std::string id = "session-" + std::to_string(index);
+        Bench::write(sessions / (id + ".json"),
+            json{{"pid", ::getpid()}, {"sessionId", id}, {"cwd", "/home/ann/p" + id},
+                {"status", index % 3 == 0 ? "busy" : "idle"}, {"statusUpdatedAt", 1768467600000}}
+                .dump());
+    }
+    // Today's transcripts: a few projects with a few hundred assistant lines each.
+    const std::string line =
+        R"({"type":"assistant","timestamp":"2026-01-15T09:00:00.000Z","message":{"id":"m","model":"claude-sonnet-4-5","usage":{"input_tokens":10,"output_tokens":20,"cache_read_input_tokens":300}}})";
+    for (int project = 0; project < 5; ++project) {
+        std::string text;
+        for (int index = 0; index < 400; ++index) {
+            text += line + "\n";
+        }
+        Bench::write(
+            bench.home / ".claude" / "projects" / ("p" + std::to_string(project)) / "t.jsonl",
+            text);
+    }
+    bench.monitor.usage().loadToday();
+    bench.spin([&] { return bench.monitor.usage().isLoaded(); });
+    bench.monitor.refresh();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int index = 0; index < 20; ++index) {
+            const std::string session = "session-" + std::to_string(index);
+            const char *event = index % 2 == 0 ? "PreToolUse" : "PostToolUse";
+            Bench::write(bench.support / "claude-spool"
+                    / ("tmp." + std::to_string(round) + "x" + std::to_string(index) + ".json"),
+                json{{"session_id", session}, {"hook_event_name", event}, {"tool_name", "Bash"},
+                    {"tool_input", {{"command", "ls"}}}}
+                    .dump());
+        }
+        ++round;
+        state.ResumeTiming();
+        bench.monitor.refresh();
+    }
+}
+BENCHMARK(BM_RefreshFiftySessionsTwentySpoolFiles)->Unit(benchmark::kMicrosecond);
+
+// The same monitor when nothing new has arrived: the steady cost of the 2-second loop.
+void BM_RefreshFiftySessionsIdle(benchmark::State &state)
+{
+    Bench bench;
+    const auto sessions = bench.home / ".claude" / "sessions";
+    for (int index = 0; index < 50; ++index) {
+        const std::string id = "session-" + std::to_string(index);
+        Bench::write(sessions / (id + ".json"),
+            json{{"pid", ::getpid()}, {"sessionId", id}, {"status", "busy"}}.dump());
+    }
+    bench.monitor.refresh();
+    for (auto _ : state) {
+        bench.monitor.refresh();
+    }
+}
+BENCHMARK(BM_RefreshFiftySessionsIdle)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace brimlet
+
+#endif

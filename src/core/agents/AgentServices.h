@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/usage/DayCalendar.h"
+
+namespace brimlet {
+
+class Clock;
+class DirectoryWatcher;
+class FileSystem;
+class HostWindows;
+class ProcessTable;
+class Scheduler;
+class SettingsStore;
+class TranscriptFiles;
+
+/// The system services an agent monitor works through. Every port must outlive the monitors
+/// built over it.
+struct AgentServices {
+    FileSystem &files;
+    /// The time for session and request logic.
+    Clock &clock;
+    /// The time written into the heartbeat. The permission scripts compare it with the system's
+    /// own clock, so this is always the system clock, even where the logic runs on another.
+    Clock &wallClock;
+    Scheduler &scheduler;
+    /// Where the two approval settings are read.
+    SettingsStore &settings;
+    ProcessTable &processes;
+    HostWindows &windows;
+    DirectoryWatcher &watcher;
+    /// For the usage monitors' transcript reading.
+    TranscriptFiles &transcripts;
+    /// Which local day the usage monitors count tokens for.
+    DayCalendar calendar;
+};
+
+} // namespace brimlet

@@ -1,0 +1,276 @@
+// The monitors speak the agent file protocol; they build once its headers are in the tree.
+#if __has_include("core/agents/ProtocolFiles.h")
+#include "core/agents/ClaudeMonitor.h"
+
+#include "core/FileSystem.h"
+#include "core/agents/HookInstallation.h"
+#include "core/agents/ProcessQueries.h"
+#include "core/agents/ProtocolFiles.h"
+#include "core/agents/SpoolEntry.h"
+#include "core/agents/SpoolNames.h"
+#include "core/agents/SupportDirectory.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+
+#include <algorithm>
+
+namespace brimlet {
+
+ClaudeMonitor::Locations ClaudeMonitor::Locations::standard(const std::filesystem::path &home,
+    const std::filesystem::path &supportDirectory, const std::filesystem::path &jsonValueTool)
+{
+    const auto claudeFolder = home / ".claude";
+    return {home, supportDirectory, claudeFolder / "sessions", claudeFolder / "settings.json",
+        claudeFolder / "projects", jsonValueTool};
+}
+
+ClaudeMonitor::ClaudeMonitor(Locations locations, AgentServices services)
+    : m_locations(std::move(locations)), m_services(services),
+      m_loop(services.scheduler, kLoopInterval, [this] {
+          ProtocolFiles::writeHeartbeat(
+              m_services.files, m_locations.supportDirectory, m_services.wallClock.now());
+          refresh();
+      })
+{
+    m_usage = std::make_unique<ClaudeUsageMonitor>(
+        m_locations.supportDirectory / SupportDirectory::kStatusLine, m_locations.projectsDirectory,
+        m_services.files, m_services.transcripts, m_services.clock, m_services.scheduler,
+        m_services.calendar, [this] { return m_liveSessionIds; });
+}
+
+ClaudeMonitor::~ClaudeMonitor() = default;
+
+std::filesystem::path ClaudeMonitor::spoolFolder() const
+{
+    return m_locations.supportDirectory / SupportDirectory::kClaudeSpool;
+}
+
+std::filesystem::path ClaudeMonitor::answerFolder() const
+{
+    return m_locations.supportDirectory / SupportDirectory::kClaudeAnswers;
+}
+
+void ClaudeMonitor::start()
+{
+    m_services.files.createFolders(spoolFolder(), SupportDirectory::kFolderMode);
+    ProtocolFiles::writeHeartbeat(
+        m_services.files, m_locations.supportDirectory, m_services.wallClock.now());
+    m_running = true;
+    refresh();
+    m_usage->loadToday();
+    // A second start replaces the watchers rather than adding to them.
+    m_watches.clear();
+    watch(m_locations.sessionsDirectory);
+    watch(spoolFolder());
+    m_loop.start();
+}
+
+void ClaudeMonitor::stop()
+{
+    ProtocolFiles::removeHeartbeat(m_services.files, m_locations.supportDirectory);
+    m_loop.stop();
+    m_expiryTask.cancel();
+    m_watches.clear();
+    m_running = false;
+}
+
+void ClaudeMonitor::watch(const std::filesystem::path &folder)
+{
+    if (auto watch = m_services.watcher.watch(folder, [this] { refresh(); })) {
+        m_watches.push_back(std::move(watch));
+    }
+}
+
+void ClaudeMonitor::refresh()
+{
+    const auto requests = readSpool();
+    m_sessionFiles = readSessionFiles();
+    if (m_services.files.exists(m_locations.sessionsDirectory)) {
+        std::set<std::string> ids;
+        for (const auto &file : m_sessionFiles) {
+            ids.insert(file.sessionId);
+        }
+        m_liveSessionIds = std::move(ids);
+    } else {
+        m_liveSessionIds.reset();
+    }
+    m_state.update(m_sessionFiles, m_services.clock.now());
+    m_usage->refresh();
+    handle(requests);
+    ProtocolFiles::removeStaleAnswers(m_services.files, answerFolder(), m_services.clock.now());
+    updateHookState();
+    publish();
+}
+
+std::vector<ClaudePermissionRequest> ClaudeMonitor::readSpool()
+{
+    std::vector<ClaudePermissionRequest> requests;
+    const Date cutoff = m_services.clock.now() - toDateDuration(kEventMaxAge);
+    for (const auto &entry : SpoolEntry::list(m_services.files, spoolFolder())) {
+        const auto name = ClaudeSpoolName::parse(entry.name);
+        if (name && name->kind == ClaudeSpoolName::Kind::Permission) {
+            // A request is used whatever its age: its script may still be waiting.
+            const auto bytes = m_services.files.read(entry.path);
+            auto request = bytes ? ClaudePermissionRequest::parse(
+                               *bytes, name->id, entry.time, m_locations.home.string())
+                                 : std::nullopt;
+            if (request) {
+                requests.push_back(std::move(*request));
+            } else {
+                writeAnswer(name->id, ClaudeDecision::Pass);
+            }
+        } else if (name && name->kind == ClaudeSpoolName::Kind::Event && !(entry.time < cutoff)) {
+            if (const auto bytes = m_services.files.read(entry.path)) {
+                if (const auto event = ClaudeHookEvent::parse(*bytes, entry.time)) {
+                    m_state.apply(*event);
+                }
+            }
+        }
+        // Every entry goes, read or not, so nothing is handled twice.
+        m_services.files.remove(entry.path);
+    }
+    return requests;
+}
+
+std::vector<ClaudeSessionFile> ClaudeMonitor::readSessionFiles() const
+{
+    std::vector<ClaudeSessionFile> files;
+    for (const auto &name : m_services.files.list(m_locations.sessionsDirectory)) {
+        if (!name.ends_with(".json")) {
+            continue;
+        }
+        const auto bytes = m_services.files.read(m_locations.sessionsDirectory / name);
+        if (!bytes) {
+            continue;
+        }
+        auto file = ClaudeSessionFile::parse(*bytes);
+        // Claude Code may leave the file of an ended session behind.
+        if (file && m_services.processes.isAlive(file->pid)) {
+            files.push_back(std::move(*file));
+        }
+    }
+    return files;
+}
+
+void ClaudeMonitor::handle(const std::vector<ClaudePermissionRequest> &requests)
+{
+    if (requests.empty()) {
+        return;
+    }
+    const bool wait = m_services.settings.boolValue(SettingsKeys::claudeAnswerFromIsland)
+        && m_services.settings.boolValue(SettingsKeys::claudeApprovalAlerts);
+    const auto sessions = m_state.summaries(m_services.clock.now());
+    for (const auto &request : requests) {
+        const auto session = std::find_if(sessions.begin(), sessions.end(),
+            [&](const auto &each) { return each.id == request.sessionId; });
+        // A session we do not know yet has no host to ask about: the island takes it.
+        const bool hostInFront = session != sessions.end()
+            && ProcessQueries::hostIsFrontmost(
+                session->pid, m_services.processes, m_services.windows);
+        if (wait && !hostInFront) {
+            m_permissions.add(request);
+        } else {
+            writeAnswer(request.id, ClaudeDecision::Pass);
+        }
+    }
+}
+
+void ClaudeMonitor::updateHookState()
+{
+    const auto state = HookInstallation::claudeState(m_services.files,
+        HookLocations::claude(m_locations.supportDirectory, m_locations.settingsFile));
+    const bool installed = state == HookState::Installed;
+    const bool outdated = state == HookState::Outdated;
+    if (installed == m_hooksInstalled && outdated == m_hooksOutdated) {
+        return;
+    }
+    m_hooksInstalled = installed;
+    m_hooksOutdated = outdated;
+    onHooksChange();
+}
+
+void ClaudeMonitor::publish()
+{
+    const Date now = m_services.clock.now();
+    auto summaries = m_state.summaries(now);
+    for (const auto &request : m_permissions.pending(now)) {
+        const auto file = std::find_if(m_sessionFiles.begin(), m_sessionFiles.end(),
+            [&](const auto &each) { return each.sessionId == request.sessionId; });
+        // The session left its busy or waiting state after the request came: it has moved on.
+        if (file != m_sessionFiles.end() && !file->isBusy && !file->waitingFor && file->statusSince
+            && *file->statusSince > request.receivedAt) {
+            m_permissions.remove(request.id);
+        }
+    }
+    auto pending = m_permissions.pending(now);
+    scheduleExpiry();
+    if (summaries == m_summaries && pending == m_pendingRequests) {
+        return;
+    }
+    m_summaries = std::move(summaries);
+    m_pendingRequests = std::move(pending);
+    onChange();
+}
+
+void ClaudeMonitor::scheduleExpiry()
+{
+    const auto expiry = m_permissions.nextExpiry();
+    if (!m_running || !expiry) {
+        m_expiryTask.cancel();
+        return;
+    }
+    // Refresh when the first held request expires, so the island drops it as its script gives
+    // up rather than up to a loop period later.
+    const Seconds delay = *expiry - m_services.clock.now();
+    m_expiryTask = m_services.scheduler.after(
+        std::max(delay, Seconds(0)) + Seconds(0.001), [this] { refresh(); });
+}
+
+void ClaudeMonitor::writeAnswer(std::string_view id, ClaudeDecision decision)
+{
+    ProtocolFiles::writeAnswer(m_services.files, answerFolder(), decision, id);
+}
+
+void ClaudeMonitor::answer(std::string_view id, ClaudeDecision decision)
+{
+    writeAnswer(id, decision);
+    m_permissions.remove(id);
+    publish();
+}
+
+void ClaudeMonitor::jump(std::string_view sessionId)
+{
+    const auto session = std::find_if(m_summaries.begin(), m_summaries.end(),
+        [&](const auto &each) { return each.id == sessionId; });
+    if (session != m_summaries.end()) {
+        ProcessQueries::activateHost(session->pid, m_services.processes, m_services.windows);
+    }
+    m_state.markSeen(sessionId);
+    m_state.dismissApproval(sessionId);
+    publish();
+}
+
+void ClaudeMonitor::dismissApproval(std::string_view sessionId)
+{
+    m_state.dismissApproval(sessionId);
+    publish();
+}
+
+void ClaudeMonitor::installHooks()
+{
+    HookInstallation::installClaude(m_services.files,
+        HookLocations::claude(m_locations.supportDirectory, m_locations.settingsFile),
+        m_locations.jsonValueTool);
+    refresh();
+}
+
+void ClaudeMonitor::removeHooks()
+{
+    HookInstallation::removeClaude(m_services.files,
+        HookLocations::claude(m_locations.supportDirectory, m_locations.settingsFile));
+    refresh();
+}
+
+} // namespace brimlet
+
+#endif

@@ -1,0 +1,138 @@
+#pragma once
+
+// The monitors speak the agent file protocol; they build once its headers are in the tree.
+#if __has_include("core/agents/ProtocolFiles.h")
+
+#include "core/Clock.h"
+#include "core/Signal.h"
+#include "core/agents/AgentServices.h"
+#include "core/agents/ClaudeDecision.h"
+#include "core/agents/ClaudePermissionRequest.h"
+#include "core/agents/ClaudePermissions.h"
+#include "core/agents/ClaudeSessionFile.h"
+#include "core/agents/ClaudeSessionSummary.h"
+#include "core/agents/ClaudeSessions.h"
+#include "core/agents/DirectoryWatcher.h"
+#include "core/agents/RefreshLoop.h"
+#include "core/usage/ClaudeUsageMonitor.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brimlet {
+
+/// Our side of the Claude Code hook protocol: keeps the heartbeat fresh, consumes the spool,
+/// tracks the sessions, holds permission requests for the island or hands them back to the
+/// terminal, writes the island's answers and drives the Claude usage monitor. Main thread only.
+class ClaudeMonitor
+{
+public:
+    /// The heartbeat and refresh period.
+    static constexpr Seconds kLoopInterval{2.0};
+    /// Hook events spooled longer ago than this are dropped unread.
+    static constexpr Seconds kEventMaxAge{86400.0};
+
+    struct Locations {
+        /// The user's home folder; request texts shorten paths inside it to "~".
+        std::filesystem::path home;
+        std::filesystem::path supportDirectory;
+        /// Claude Code's own session files.
+        std::filesystem::path sessionsDirectory;
+        std::filesystem::path settingsFile;
+        /// Where Claude Code keeps its transcripts.
+        std::filesystem::path projectsDirectory;
+        /// Our JSON value extractor, which installing copies beside the scripts.
+        std::filesystem::path jsonValueTool;
+
+        /// The places under \p home where Claude Code keeps its files. Only computes paths.
+        static Locations standard(const std::filesystem::path &home,
+            const std::filesystem::path &supportDirectory,
+            const std::filesystem::path &jsonValueTool);
+    };
+
+    /// Touches no file and starts nothing.
+    ClaudeMonitor(Locations locations, AgentServices services);
+    ClaudeMonitor(const ClaudeMonitor &) = delete;
+    ClaudeMonitor &operator=(const ClaudeMonitor &) = delete;
+    ~ClaudeMonitor();
+
+    /// Writes the heartbeat, refreshes, starts the usage monitor's first read, watches the
+    /// sessions and spool folders and starts the 2-second loop. Starting again restarts.
+    void start();
+    /// Deletes the heartbeat (so the scripts step aside at once) and ends the loop, the
+    /// watchers and every scheduled refresh. Sessions and held requests stay as they are.
+    void stop();
+    bool isRunning() const { return m_running; }
+
+    /// Reads the spool and the session files, updates sessions and usage, decides on new
+    /// requests, checks the hook installation and publishes. Also works while stopped.
+    void refresh();
+    /// Writes \p decision as the answer to request \p id and drops the request.
+    void answer(std::string_view id, ClaudeDecision decision);
+    /// Brings forward the application hosting the session, marks it seen and hides its approval.
+    void jump(std::string_view sessionId);
+    /// Hides the session's approval without answering.
+    void dismissApproval(std::string_view sessionId);
+
+    /// Installs the scripts, the hooks and the status line, then refreshes. Throws InstallError.
+    void installHooks();
+    /// Removes our hooks and restores the user's status line, then refreshes. Throws InstallError.
+    void removeHooks();
+
+    const std::vector<ClaudeSessionSummary> &summaries() const { return m_summaries; }
+    const std::vector<ClaudePermissionRequest> &pendingRequests() const
+    {
+        return m_pendingRequests;
+    }
+    bool hooksInstalled() const { return m_hooksInstalled; }
+    bool hooksOutdated() const { return m_hooksOutdated; }
+    /// Ids of the sessions with a live session file; nothing while the sessions folder is absent.
+    const std::optional<std::set<std::string>> &liveSessionIds() const { return m_liveSessionIds; }
+    ClaudeUsageMonitor &usage() { return *m_usage; }
+    const Locations &locations() const { return m_locations; }
+
+    /// After a publish that changed the sessions or the pending requests.
+    Signal<> onChange;
+    /// After hooksInstalled() or hooksOutdated() changed.
+    Signal<> onHooksChange;
+
+private:
+    std::vector<ClaudePermissionRequest> readSpool();
+    std::vector<ClaudeSessionFile> readSessionFiles() const;
+    void handle(const std::vector<ClaudePermissionRequest> &requests);
+    void updateHookState();
+    void publish();
+    void scheduleExpiry();
+    void writeAnswer(std::string_view id, ClaudeDecision decision);
+    void watch(const std::filesystem::path &folder);
+    std::filesystem::path spoolFolder() const;
+    std::filesystem::path answerFolder() const;
+
+    const Locations m_locations;
+    AgentServices m_services;
+    std::unique_ptr<ClaudeUsageMonitor> m_usage;
+
+    std::vector<ClaudeSessionSummary> m_summaries;
+    std::vector<ClaudePermissionRequest> m_pendingRequests;
+    bool m_hooksInstalled = false;
+    bool m_hooksOutdated = false;
+
+    ClaudeSessions m_state;
+    ClaudePermissions m_permissions;
+    std::vector<ClaudeSessionFile> m_sessionFiles;
+    std::optional<std::set<std::string>> m_liveSessionIds;
+
+    bool m_running = false;
+    RefreshLoop m_loop;
+    Task m_expiryTask;
+    std::vector<std::unique_ptr<DirectoryWatch>> m_watches;
+};
+
+} // namespace brimlet
+
+#endif

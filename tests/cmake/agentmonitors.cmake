@@ -1,0 +1,8 @@
+# The agent monitors on a real event loop with inotify, answering the real permission scripts.
+file(GLOB BRIMLET_ROUNDTRIP_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/*.cpp)
+brimlet_add_tests(brimlet_permission_roundtrip_tests
+    SOURCES ${BRIMLET_ROUNDTRIP_TESTS}
+    LIBS brimlet_platform Qt6::Core
+    LABELS scripts
+    ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+brimlet_qt_defaults(brimlet_permission_roundtrip_tests)

@@ -1,0 +1,346 @@
+// The monitors speak the agent file protocol; they build once its headers are in the tree.
+#if __has_include("core/agents/ProtocolFiles.h")
+#include "core/agents/ClaudeMonitor.h"
+
+#include "core/settings/SettingsKeys.h"
+#include "support/AgentFixtures.h"
+#include "support/AgentMonitorHarness.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace brimlet {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr const char *kSession = "bb7e1b8e-7c4b-4725-9cb4-8a643e853472";
+
+class ClaudeMonitorTest : public ::testing::Test, protected AgentMonitorHarness
+{
+protected:
+    ClaudeMonitorTest()
+    {
+        changes = monitor.onChange.connect([this] { ++changeCount; });
+    }
+
+    std::filesystem::path spool() const { return support() / "claude-spool"; }
+    std::filesystem::path sessions() const { return home() / ".claude" / "sessions"; }
+
+    void spoolPermission(std::string_view id, Date time, std::string payload = {})
+    {
+        writeAt(spool() / ("perm-" + std::string(id) + ".json"),
+            payload.empty() ? agentFixture("claude-code/PermissionRequest.json") : payload, time);
+    }
+    void spoolEvent(std::string_view name, std::string_view fixture, Date time)
+    {
+        writeAt(
+            spool() / name, agentFixture("claude-code/" + std::string(fixture) + ".json"), time);
+    }
+    /// A live Claude Code session file; the process is added to the fake table.
+    void writeSession(std::string_view status, std::optional<Date> since, ProcessId pid = 4000,
+        std::string_view id = kSession)
+    {
+        json file = {{"pid", pid}, {"sessionId", id}, {"cwd", "/home/ann/proj"},
+            {"startedAt", 1768467000000}, {"status", status}};
+        if (since) {
+            file["statusUpdatedAt"] =
+                std::chrono::duration_cast<std::chrono::milliseconds>(since->time_since_epoch())
+                    .count();
+        }
+        processes.addChild(pid, 1);
+        writeAt(sessions() / (std::string(id) + ".json"), file.dump(), clock.now());
+    }
+    std::vector<std::string> pendingIds() const
+    {
+        std::vector<std::string> ids;
+        for (const auto &request : monitor.pendingRequests()) {
+            ids.push_back(request.id);
+        }
+        return ids;
+    }
+
+    ClaudeMonitor monitor{ClaudeMonitor::Locations::standard(home(), support(), {}), services};
+    Connection changes;
+    int changeCount = 0;
+};
+
+TEST_F(ClaudeMonitorTest, BuildingOnlyComputesPaths)
+{
+    EXPECT_TRUE(std::filesystem::is_empty(home()));
+    const auto &locations = monitor.locations();
+    EXPECT_EQ(locations.sessionsDirectory, home() / ".claude/sessions");
+    EXPECT_EQ(locations.settingsFile, home() / ".claude/settings.json");
+    EXPECT_EQ(locations.projectsDirectory, home() / ".claude/projects");
+    EXPECT_TRUE(monitor.summaries().empty());
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_TRUE(watcher.watched().empty());
+}
+
+TEST_F(ClaudeMonitorTest, HoldsARequestOfAKnownSessionAndPublishesIt)
+{
+    writeSession("waiting", clock.now() - 1s);
+    spoolPermission("Ab3xZ9", clock.now() - 1s);
+    monitor.refresh();
+    ASSERT_EQ(pendingIds(), std::vector<std::string>{"Ab3xZ9"});
+    const auto &request = monitor.pendingRequests()[0];
+    EXPECT_EQ(request.sessionId, kSession);
+    EXPECT_EQ(request.tool, "Bash");
+    EXPECT_EQ(request.receivedAt, clock.now() - 1s) << "the spool file's time";
+    EXPECT_EQ(request.agent, AgentKind::Claude);
+    EXPECT_EQ(changeCount, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(spool()));
+    EXPECT_FALSE(answer("answers", "Ab3xZ9"));
+
+    monitor.answer("Ab3xZ9", ClaudeDecision::Allow);
+    EXPECT_EQ(answer("answers", "Ab3xZ9"), "allow");
+    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_EQ(changeCount, 2);
+}
+
+TEST_F(ClaudeMonitorTest, HandsRequestsBackToTheTerminalUnlessBothSettingsAreOn)
+{
+    const struct {
+        bool answerFromIsland;
+        bool approvalAlerts;
+        bool held;
+    } rows[] = {
+        {true, true, true}, {false, true, false}, {true, false, false}, {false, false, false}};
+    int index = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(index);
+        settings.set(SettingsKeys::claudeAnswerFromIsland, row.answerFromIsland);
+        settings.set(SettingsKeys::claudeApprovalAlerts, row.approvalAlerts);
+        const std::string id = "req00" + std::to_string(index++);
+        spoolPermission(id, clock.now());
+        monitor.refresh();
+        EXPECT_EQ(
+            answer("answers", id), row.held ? std::nullopt : std::optional<std::string>("pass"));
+        const auto ids = pendingIds();
+        EXPECT_EQ(std::find(ids.begin(), ids.end(), id) != ids.end(), row.held);
+    }
+}
+
+TEST_F(ClaudeMonitorTest, PassesWhenTheSessionsHostIsInFront)
+{
+    processes.addChild(200, 1); // the terminal, which owns a window
+    processes.addChild(300, 200); // the shell
+    windows.setWindow(200, 0x2000001);
+    writeSession("busy", clock.now(), 4000);
+    processes.addChild(4000, 300);
+
+    windows.setActiveProcess(200);
+    spoolPermission("front1", clock.now());
+    monitor.refresh();
+    EXPECT_EQ(answer("answers", "front1"), "pass");
+
+    windows.setActiveProcess(999);
+    spoolPermission("back01", clock.now());
+    monitor.refresh();
+    EXPECT_FALSE(answer("answers", "back01"));
+    EXPECT_EQ(pendingIds(), std::vector<std::string>{"back01"});
+}
+
+TEST_F(ClaudeMonitorTest, ARequestOfAnUnknownSessionWaitsForTheIsland)
+{
+    spoolPermission("nosess", clock.now());
+    monitor.refresh();
+    EXPECT_EQ(pendingIds(), std::vector<std::string>{"nosess"});
+}
+
+TEST_F(ClaudeMonitorTest, AnswersPassForUnreadableRequestsAndDropsEveryFile)
+{
+    spoolPermission("broken", clock.now(), "{\"session_id\": ");
+    spoolPermission(
+        "notreq", clock.now(), R"({"session_id": "s", "hook_event_name": "PreToolUse"})");
+    writeAt(spool() / "tmp.Ab12Cd", "{partial", clock.now()); // still being written by its script
+    monitor.refresh();
+    EXPECT_EQ(answer("answers", "broken"), "pass");
+    EXPECT_EQ(answer("answers", "notreq"), "pass");
+    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_FALSE(exists(spool() / "perm-broken.json"));
+    EXPECT_TRUE(exists(spool() / "tmp.Ab12Cd"));
+}
+
+TEST_F(ClaudeMonitorTest, OldRequestsAreStillAnsweredButOldEventsAreDroppedUnread)
+{
+    settings.set(SettingsKeys::claudeAnswerFromIsland, false);
+    writeSession("busy", clock.now() - 3s);
+    spoolPermission("old003", clock.now() - 72h);
+    json notification = {{"session_id", kSession}, {"hook_event_name", "Notification"},
+        {"notification_type", "permission_prompt"}, {"message", "old question"}};
+    writeAt(spool() / "tmp.Old001.json", notification.dump(), clock.now() - 25h);
+    monitor.refresh();
+    EXPECT_EQ(answer("answers", "old003"), "pass") << "a three-day-old request is still handled";
+    ASSERT_EQ(monitor.summaries().size(), 1u);
+    EXPECT_EQ(monitor.summaries()[0].status.kind, ClaudeSessionStatus::Kind::Working)
+        << "the day-old notification was not applied";
+    EXPECT_TRUE(std::filesystem::is_empty(spool()));
+}
+
+TEST_F(ClaudeMonitorTest, SpoolFilesOfEqualTimeAreHandledByName)
+{
+    writeSession("idle", clock.now() - 60s);
+    const Date time = clock.now() - 1s;
+    // Same time: the prompt (a) then the stop (b) leaves the session finished.
+    spoolEvent("tmp.aaaaaa.json", "UserPromptSubmit", time);
+    spoolEvent("tmp.bbbbbb.json", "Stop", time);
+    monitor.refresh();
+    ASSERT_EQ(monitor.summaries().size(), 1u);
+    EXPECT_EQ(monitor.summaries()[0].status, ClaudeSessionStatus::finished(time));
+
+    // The other way round, the prompt clears the finish.
+    spoolEvent("tmp.aaaaab.json", "Stop", time + 1s);
+    spoolEvent("tmp.bbbbbc.json", "UserPromptSubmit", time + 1s);
+    monitor.refresh();
+    EXPECT_EQ(monitor.summaries()[0].status, ClaudeSessionStatus::idle());
+}
+
+TEST_F(ClaudeMonitorTest, OnlyLiveSessionFilesCount)
+{
+    writeSession("busy", clock.now(), 4000, "alive");
+    writeSession("busy", clock.now(), 4001, "ended");
+    processes.setAlive(4001, false);
+    writeAt(sessions() / "broken.json", "{", clock.now());
+    writeAt(sessions() / "other.txt", "{}", clock.now());
+    monitor.refresh();
+    ASSERT_EQ(monitor.summaries().size(), 1u);
+    EXPECT_EQ(monitor.summaries()[0].id, "alive");
+    EXPECT_EQ(monitor.liveSessionIds(), (std::set<std::string>{"alive"}));
+}
+
+TEST_F(ClaudeMonitorTest, AMissingSessionsFolderIsNotWatchedAndGivesNoLiveIds)
+{
+    watcher.refuse(sessions());
+    monitor.start();
+    EXPECT_FALSE(monitor.liveSessionIds());
+    EXPECT_EQ(watcher.watched(), (std::multiset<std::filesystem::path>{spool()}));
+}
+
+TEST_F(ClaudeMonitorTest, DropsAHeldRequestOnceItsSessionHasMovedOn)
+{
+    writeSession("waiting", clock.now() - 2s);
+    spoolPermission("moved1", clock.now() - 1s);
+    monitor.refresh();
+    ASSERT_EQ(pendingIds(), std::vector<std::string>{"moved1"});
+
+    // Idle, but with a status time before the request: not yet moved on.
+    writeSession("idle", clock.now() - 2s);
+    monitor.refresh();
+    EXPECT_EQ(pendingIds(), std::vector<std::string>{"moved1"});
+
+    writeSession("idle", clock.now());
+    monitor.refresh();
+    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_FALSE(answer("answers", "moved1")) << "no answer: the agent already went on";
+}
+
+TEST_F(ClaudeMonitorTest, AnUnansweredRequestExpiresWhenItsScriptGivesUp)
+{
+    monitor.start();
+    spoolPermission("expire", clock.now() - 1500ms);
+    watcher.change(spool());
+    ASSERT_EQ(pendingIds(), std::vector<std::string>{"expire"});
+    const int before = changeCount;
+
+    scheduler.advance(Seconds(18.4));
+    EXPECT_EQ(pendingIds(), std::vector<std::string>{"expire"});
+    // Expires at 18.5 s from now, between two loop refreshes; it goes then, not at the next one.
+    scheduler.advance(Seconds(0.2));
+    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_EQ(changeCount, before + 1);
+    EXPECT_FALSE(answer("answers", "expire"));
+}
+
+TEST_F(ClaudeMonitorTest, ARefreshThatChangesNothingStaysQuiet)
+{
+    writeSession("busy", clock.now());
+    monitor.refresh();
+    EXPECT_EQ(changeCount, 1);
+    monitor.refresh();
+    monitor.refresh();
+    EXPECT_EQ(changeCount, 1);
+}
+
+TEST_F(ClaudeMonitorTest, JumpBringsTheHostForwardAndEndsTheFinishedState)
+{
+    processes.addChild(200, 1);
+    windows.setWindow(200, 0x2000001);
+    writeSession("busy", clock.now() - 10s, 4000);
+    processes.addChild(4000, 200);
+    monitor.refresh();
+    writeSession("idle", clock.now());
+    processes.addChild(4000, 200);
+    monitor.refresh();
+    ASSERT_EQ(monitor.summaries()[0].status.kind, ClaudeSessionStatus::Kind::Finished);
+
+    monitor.jump(kSession);
+    EXPECT_EQ(windows.activations(), std::vector<WindowId>{0x2000001});
+    EXPECT_EQ(monitor.summaries()[0].status.kind, ClaudeSessionStatus::Kind::Idle);
+
+    monitor.jump("no-such-session");
+    EXPECT_EQ(windows.activations().size(), 1u);
+}
+
+TEST_F(ClaudeMonitorTest, DismissHidesAWaitWithoutAnswering)
+{
+    writeSession("waiting", clock.now());
+    monitor.refresh();
+    ASSERT_EQ(monitor.summaries()[0].status.kind, ClaudeSessionStatus::Kind::NeedsApproval);
+    monitor.dismissApproval(kSession);
+    EXPECT_EQ(monitor.summaries()[0].status.kind, ClaudeSessionStatus::Kind::Idle);
+}
+
+TEST_F(ClaudeMonitorTest, RunsTheHeartbeatLoopAndStopsEverything)
+{
+    monitor.start();
+    const auto heartbeat = support() / "heartbeat";
+    std::ifstream first(heartbeat);
+    std::string seconds;
+    first >> seconds;
+    EXPECT_EQ(seconds, "1800000000") << "written from the wall clock, not the logic's clock";
+    EXPECT_TRUE(std::filesystem::is_directory(spool()));
+    EXPECT_EQ(watcher.watched().size(), 2u);
+
+    monitor.start(); // a second start doubles nothing
+    EXPECT_EQ(watcher.watched().size(), 2u);
+
+    wallClock.advance(Seconds(2.0));
+    spoolEvent("tmp.loop01.json", "Stop", clock.now());
+    scheduler.advance(Seconds(2.0));
+    EXPECT_FALSE(exists(spool() / "tmp.loop01.json")) << "the loop refreshed";
+    std::ifstream second(heartbeat);
+    second >> seconds;
+    EXPECT_EQ(seconds, "1800000002");
+
+    monitor.stop();
+    EXPECT_FALSE(exists(heartbeat));
+    EXPECT_TRUE(watcher.watched().empty());
+    spoolEvent("tmp.after1.json", "Stop", clock.now());
+    scheduler.advance(Seconds(10.0));
+    EXPECT_TRUE(exists(spool() / "tmp.after1.json"));
+    EXPECT_FALSE(exists(heartbeat));
+}
+
+TEST_F(ClaudeMonitorTest, AWatcherEventRefreshesAtOnce)
+{
+    monitor.start();
+    spoolPermission("watch1", clock.now());
+    watcher.change(spool());
+    EXPECT_EQ(pendingIds(), std::vector<std::string>{"watch1"});
+}
+
+TEST_F(ClaudeMonitorTest, NothingInstalledIsNeitherInstalledNorOutdated)
+{
+    monitor.refresh();
+    EXPECT_FALSE(monitor.hooksInstalled());
+    EXPECT_FALSE(monitor.hooksOutdated());
+}
+
+} // namespace
+} // namespace brimlet
+
+#endif

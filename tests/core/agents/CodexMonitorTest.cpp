@@ -1,0 +1,265 @@
+// The monitors speak the agent file protocol; they build once its headers are in the tree.
+#if __has_include("core/agents/ProtocolFiles.h")
+#include "core/agents/CodexMonitor.h"
+
+#include "core/settings/SettingsKeys.h"
+#include "support/AgentMonitorHarness.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace brimlet {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+using Kind = ClaudeSessionStatus::Kind;
+
+constexpr const char *kSession = "019b2c4e-7d1a-7f30-9a41-3c5e8b0d2f61";
+
+json payload(std::string_view event)
+{
+    return {{"session_id", kSession}, {"turn_id", "3"},
+        {"transcript_path", "/home/ann/.codex/sessions/2026/01/15/rollout.jsonl"},
+        {"cwd", "/home/ann/api"}, {"model", "gpt-5-codex"}, {"hook_event_name", event}};
+}
+
+json permission(std::string_view tool = "Bash")
+{
+    json request = payload("PermissionRequest");
+    request["tool_name"] = tool;
+    request["tool_input"] = {{"command", "cargo test"}};
+    return request;
+}
+
+/// Counts how often the process table is listed.
+class CountingProcessTable final : public ProcessTable
+{
+public:
+    explicit CountingProcessTable(ProcessTable &inner) : m_inner(inner) {}
+    bool isAlive(ProcessId pid) const override { return m_inner.isAlive(pid); }
+    std::optional<ProcessId> parentOf(ProcessId pid) const override
+    {
+        return m_inner.parentOf(pid);
+    }
+    std::optional<std::string> executablePath(ProcessId pid) const override
+    {
+        return m_inner.executablePath(pid);
+    }
+    std::optional<std::string> workingFolder(ProcessId pid) const override
+    {
+        return m_inner.workingFolder(pid);
+    }
+    std::vector<ProcessId> processIds() const override
+    {
+        ++listings;
+        return m_inner.processIds();
+    }
+    mutable int listings = 0;
+
+private:
+    ProcessTable &m_inner;
+};
+
+class CodexMonitorTest : public ::testing::Test, protected AgentMonitorHarness
+{
+protected:
+    CodexMonitorTest()
+    {
+        changes = monitor.onChange.connect([this] { ++changeCount; });
+        // The client that sends the events, running in its project.
+        processes.add(4242, {1, "/usr/local/bin/codex", "/home/ann/api"});
+    }
+
+    std::filesystem::path spool() const { return support() / "codex-spool"; }
+    void spool(std::string_view name, const json &contents, Date time)
+    {
+        writeAt(spool() / name, contents.dump(), time);
+    }
+    std::optional<ClaudeSessionSummary> session() const
+    {
+        for (const auto &each : monitor.summaries()) {
+            if (each.id == kSession) {
+                return each;
+            }
+        }
+        return std::nullopt;
+    }
+
+    CountingProcessTable counting{processes};
+    AgentServices countingServices{files, clock, wallClock, scheduler, settings, counting, windows,
+        watcher, transcripts, DayCalendar()};
+    CodexMonitor monitor{CodexMonitor::Locations::standard(home(), support()), countingServices};
+    Connection changes;
+    int changeCount = 0;
+};
+
+TEST_F(CodexMonitorTest, BuildingOnlyComputesPaths)
+{
+    EXPECT_TRUE(std::filesystem::is_empty(home()));
+    EXPECT_EQ(monitor.locations().codexDirectory, home() / ".codex");
+}
+
+TEST_F(CodexMonitorTest, EventsCarryTheClientFromTheFileName)
+{
+    spool("ev-4242-aB3dE9.json", payload("UserPromptSubmit"), clock.now());
+    spool("ev-0-zz9911.json", payload("SessionStart"), clock.now() - 1s);
+    monitor.refresh();
+    const auto summary = session();
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->pid, 4242);
+    EXPECT_EQ(summary->name, "api");
+    EXPECT_EQ(summary->agent, AgentKind::Codex);
+    EXPECT_EQ(summary->status, ClaudeSessionStatus::working(clock.now()));
+}
+
+TEST_F(CodexMonitorTest, AnEventWithProcessIdZeroHasNoProcess)
+{
+    processes.remove(4242); // no client to adopt
+    spool("ev-0-aB3dE9.json", payload("SessionStart"), clock.now());
+    monitor.refresh();
+    ASSERT_TRUE(session());
+    EXPECT_EQ(session()->pid, 0);
+}
+
+TEST_F(CodexMonitorTest, BadNamesAndUnreadableFilesGoWithoutAnswer)
+{
+    spool("notes.json", payload("Stop"), clock.now());
+    // A folder where a request should be: it cannot be read as a file.
+    std::filesystem::create_directories(spool() / "perm-4242-unread.json");
+    spool("perm-4242-broken.json", json("not an object"), clock.now());
+    monitor.refresh();
+    EXPECT_FALSE(exists(spool() / "notes.json"));
+    EXPECT_FALSE(exists(spool() / "perm-4242-unread.json"));
+    EXPECT_FALSE(answer("codex-answers", "4242-unread")) << "unreadable: the script times out";
+    EXPECT_EQ(answer("codex-answers", "4242-broken"), "pass");
+}
+
+TEST_F(CodexMonitorTest, ARequestMarksItsSessionEvenWhenPassedAtOnce)
+{
+    settings.set(SettingsKeys::claudeApprovalAlerts, false);
+    spool("perm-4242-aB3dE9.json", permission("Edit"), clock.now());
+    monitor.refresh();
+    EXPECT_EQ(answer("codex-answers", "4242-aB3dE9"), "pass");
+    EXPECT_TRUE(monitor.pendingRequests().empty());
+    ASSERT_TRUE(session());
+    EXPECT_EQ(
+        session()->status, ClaudeSessionStatus::needsApproval("Wants to use Edit", clock.now()));
+    EXPECT_EQ(session()->pid, 4242) << "the request names its client too";
+}
+
+TEST_F(CodexMonitorTest, AllowAndDenyEndTheWaitButPassDoesNot)
+{
+    const struct {
+        ClaudeDecision decision;
+        const char *written;
+        Kind after;
+    } rows[] = {
+        {ClaudeDecision::Allow, "allow", Kind::Idle},
+        {ClaudeDecision::Deny, "deny", Kind::Idle},
+        {ClaudeDecision::Pass, "pass", Kind::NeedsApproval},
+    };
+    int index = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.written);
+        const std::string id = "4242-req00" + std::to_string(index++);
+        spool("perm-" + id + ".json", permission(), clock.now());
+        monitor.refresh();
+        ASSERT_EQ(monitor.pendingRequests().size(), 1u);
+        EXPECT_EQ(monitor.pendingRequests()[0].agent, AgentKind::Codex);
+        monitor.answer(id, row.decision);
+        EXPECT_EQ(answer("codex-answers", id), row.written);
+        EXPECT_TRUE(monitor.pendingRequests().empty());
+        EXPECT_EQ(session()->status.kind, row.after);
+        monitor.dismissApproval(kSession); // start the next row without a wait
+    }
+}
+
+TEST_F(CodexMonitorTest, DropsAHeldRequestWhenItsSessionStopsWaiting)
+{
+    spool("perm-4242-aaaaaa.json", permission(), clock.now());
+    monitor.refresh();
+    ASSERT_EQ(monitor.pendingRequests().size(), 1u);
+    // The tool ran (answered in the terminal): the session no longer waits.
+    spool("ev-4242-bbbbbb.json", payload("PostToolUse"), clock.now() + 1s);
+    clock.advance(Seconds(1.0));
+    monitor.refresh();
+    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_FALSE(answer("codex-answers", "4242-aaaaaa"));
+
+    spool("perm-4242-cccccc.json", permission(), clock.now());
+    monitor.refresh();
+    ASSERT_EQ(monitor.pendingRequests().size(), 1u);
+    spool("ev-4242-dddddd.json", payload("SessionEnd"), clock.now());
+    monitor.refresh();
+    EXPECT_TRUE(monitor.pendingRequests().empty());
+}
+
+TEST_F(CodexMonitorTest, ScansProcessesOnlyWhileThereAreSessions)
+{
+    monitor.refresh();
+    EXPECT_EQ(counting.listings, 0);
+    spool("ev-4242-aB3dE9.json", payload("SessionStart"), clock.now());
+    monitor.refresh();
+    EXPECT_EQ(counting.listings, 1);
+}
+
+TEST_F(CodexMonitorTest, SessionsOfDeadClientsGo)
+{
+    spool("ev-4242-aB3dE9.json", payload("UserPromptSubmit"), clock.now());
+    monitor.refresh();
+    ASSERT_TRUE(session());
+    processes.remove(4242);
+    monitor.refresh();
+    EXPECT_FALSE(session());
+}
+
+TEST_F(CodexMonitorTest, JumpActivatesOnlyAKnownProcess)
+{
+    windows.setWindow(4242, 0x3000001);
+    json elsewhere = payload("Stop");
+    elsewhere["cwd"] = "/home/ann/elsewhere"; // so no running client is adopted
+    spool("ev-0-aB3dE9.json", elsewhere, clock.now());
+    monitor.refresh();
+    ASSERT_EQ(session()->status.kind, Kind::Finished);
+    monitor.jump(kSession);
+    EXPECT_TRUE(windows.activations().empty()) << "pid 0 names no process";
+    EXPECT_EQ(session()->status.kind, Kind::Idle) << "but the session is seen";
+
+    spool("ev-4242-bB3dE9.json", payload("Stop"), clock.now());
+    monitor.refresh();
+    monitor.jump(kSession);
+    EXPECT_EQ(windows.activations(), std::vector<WindowId>{0x3000001});
+}
+
+TEST_F(CodexMonitorTest, StopDeletesTheSharedHeartbeatAndWatchesOnlyTheSpool)
+{
+    monitor.start();
+    EXPECT_EQ(watcher.watched(), (std::multiset<std::filesystem::path>{spool()}));
+    EXPECT_TRUE(exists(support() / "heartbeat"));
+    monitor.start();
+    EXPECT_EQ(watcher.watched().size(), 1u);
+    monitor.stop();
+    EXPECT_FALSE(exists(support() / "heartbeat"));
+    EXPECT_TRUE(watcher.watched().empty());
+    scheduler.advance(Seconds(10.0));
+    EXPECT_FALSE(exists(support() / "heartbeat")) << "no loop left to write it again";
+}
+
+TEST_F(CodexMonitorTest, AnUnansweredRequestExpiresAfterTwentySeconds)
+{
+    monitor.start();
+    spool("perm-4242-expire.json", permission(), clock.now() - 500ms);
+    watcher.change(spool());
+    ASSERT_EQ(monitor.pendingRequests().size(), 1u);
+    scheduler.advance(Seconds(19.4));
+    EXPECT_EQ(monitor.pendingRequests().size(), 1u);
+    scheduler.advance(Seconds(0.2));
+    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_FALSE(answer("codex-answers", "4242-expire"));
+}
+
+} // namespace
+} // namespace brimlet
+
+#endif

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/agents/AgentServices.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "platform/PosixFileSystem.h"
+#include "platform/usage/PosixTranscriptFiles.h"
+#include "support/FakeClock.h"
+#include "support/FakeDirectoryWatcher.h"
+#include "support/FakeHostWindows.h"
+#include "support/FakeProcessTable.h"
+#include "support/ManualScheduler.h"
+#include "support/TemporaryFolder.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brimlet {
+
+/// Everything an agent monitor needs, over a temporary home folder: real files, fake processes,
+/// windows and watchers, a manual scheduler, and a wall clock apart from the logic's clock.
+class AgentMonitorHarness
+{
+public:
+    AgentMonitorHarness();
+
+    const std::filesystem::path &home() const { return m_home.path(); }
+    std::filesystem::path support() const { return m_home / "support"; }
+
+    /// Writes \p contents to \p file (creating folders) and sets its modification time to \p time.
+    std::filesystem::path writeAt(
+        const std::filesystem::path &file, std::string_view contents, Date time) const;
+    /// The content of an answer file, or nothing when there is none.
+    std::optional<std::string> answer(std::string_view folder, std::string_view id) const;
+    bool exists(const std::filesystem::path &path) const { return std::filesystem::exists(path); }
+
+    TemporaryFolder m_home{"brimlet-monitor"};
+    FakeClock clock;
+    /// Deliberately far from the logic's clock: the heartbeat must follow this one.
+    FakeClock wallClock{Date(std::chrono::seconds(1800000000))};
+    ManualScheduler scheduler{clock};
+    MemorySettingsStore settings;
+    FakeProcessTable processes;
+    FakeHostWindows windows;
+    FakeDirectoryWatcher watcher;
+    PosixFileSystem files;
+    PosixTranscriptFiles transcripts;
+    AgentServices services{files, clock, wallClock, scheduler, settings, processes, windows,
+        watcher, transcripts, DayCalendar()};
+};
+
+} // namespace brimlet
