@@ -1,6 +1,4 @@
 // Run from a release build: build-bench/bench/brimlet_bench_AgentMonitorBench
-// The monitors speak the agent file protocol; they build once its headers are in the tree.
-#if __has_include("core/agents/ProtocolFiles.h")
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/HostWindows.h"
 #include "core/settings/MemorySettingsStore.h"
@@ -213,5 +211,3 @@ BENCHMARK(BM_RefreshFiftySessionsIdle)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace brimlet
-
-#endif

@@ -1,5 +1,3 @@
-// The monitors speak the agent file protocol; they build once its headers are in the tree.
-#if __has_include("core/agents/ProtocolFiles.h")
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
@@ -261,5 +259,3 @@ TEST_F(PermissionRoundTripTest, FiftyScriptsAtOnceAreEachAnsweredOnce)
 
 } // namespace
 } // namespace brimlet
-
-#endif

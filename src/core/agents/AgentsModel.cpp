@@ -1,5 +1,3 @@
-// The monitors speak the agent file protocol; they build once its headers are in the tree.
-#if __has_include("core/agents/ProtocolFiles.h")
 #include "core/agents/AgentsModel.h"
 
 #include "core/agents/ClaudeMonitor.h"
@@ -120,5 +118,3 @@ void AgentsModel::dismissApproval(std::string_view sessionId)
 }
 
 } // namespace brimlet
-
-#endif

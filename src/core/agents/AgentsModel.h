@@ -1,7 +1,5 @@
 #pragma once
 
-// The monitors speak the agent file protocol; they build once its headers are in the tree.
-#if __has_include("core/agents/ProtocolFiles.h")
 
 #include "core/Signal.h"
 #include "core/agents/ClaudeDecision.h"
@@ -67,5 +65,3 @@ private:
 };
 
 } // namespace brimlet
-
-#endif

@@ -1,5 +1,3 @@
-// The monitors speak the agent file protocol; they build once its headers are in the tree.
-#if __has_include("core/agents/ProtocolFiles.h")
 #include "core/agents/ClaudeMonitor.h"
 
 #include "core/FileSystem.h"
@@ -272,5 +270,3 @@ void ClaudeMonitor::removeHooks()
 }
 
 } // namespace brimlet
-
-#endif

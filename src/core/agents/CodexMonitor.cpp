@@ -1,5 +1,3 @@
-// The monitors speak the agent file protocol; they build once its headers are in the tree.
-#if __has_include("core/agents/ProtocolFiles.h")
 #include "core/agents/CodexMonitor.h"
 
 #include "core/FileSystem.h"
@@ -248,5 +246,3 @@ void CodexMonitor::removeHooks()
 }
 
 } // namespace brimlet
-
-#endif

@@ -1,7 +1,5 @@
 #pragma once
 
-// The monitors speak the agent file protocol; they build once its headers are in the tree.
-#if __has_include("core/agents/ProtocolFiles.h")
 
 #include "core/Clock.h"
 #include "core/Signal.h"
@@ -107,5 +105,3 @@ private:
 };
 
 } // namespace brimlet
-
-#endif

@@ -1,5 +1,3 @@
-// The monitors speak the agent file protocol; they build once its headers are in the tree.
-#if __has_include("core/agents/ProtocolFiles.h")
 #include "core/agents/ClaudeMonitor.h"
 
 #include "core/settings/SettingsKeys.h"
@@ -342,5 +340,3 @@ TEST_F(ClaudeMonitorTest, NothingInstalledIsNeitherInstalledNorOutdated)
 
 } // namespace
 } // namespace brimlet
-
-#endif

@@ -1,5 +1,3 @@
-// The monitors speak the agent file protocol; they build once its headers are in the tree.
-#if __has_include("core/agents/ProtocolFiles.h")
 #include "core/agents/CodexMonitor.h"
 
 #include "core/settings/SettingsKeys.h"
@@ -261,5 +259,3 @@ TEST_F(CodexMonitorTest, AnUnansweredRequestExpiresAfterTwentySeconds)
 
 } // namespace
 } // namespace brimlet
-
-#endif
