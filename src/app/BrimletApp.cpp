@@ -20,7 +20,8 @@ FileSystem::Path settingsFile()
 /// folder of helper programs.
 QString adapterPath()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/brimlet-nowplaying");
+    const QString beside =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/brimlet-nowplaying");
     if (QFileInfo(beside).isExecutable()) {
         return beside;
     }
@@ -36,21 +37,19 @@ JsonSettingsStore &registered(JsonSettingsStore &settings)
 } // namespace
 
 BrimletApp::BrimletApp()
-    : m_settings(m_files, settingsFile())
-    , m_adapter(adapterPath())
-    , m_timer(&m_timerNotifier, registered(m_settings), m_clock, m_scheduler, m_sound, m_haptic)
-    , m_music(m_settings, m_scripts, m_adapter, m_spotify, m_covers, m_clock, m_scheduler)
-    , m_metronome(m_settings, m_metronomeEngine, m_scheduler, m_clock, m_sleep)
-    , m_keepAwake(m_settings, m_power, m_clock, m_scheduler)
-    , m_panel(m_windows, IslandContents{})
-    , m_controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows, m_sound,
-                    m_textMeasure},
-                   {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake})
+    : m_settings(m_files, settingsFile()), m_adapter(adapterPath()),
+      m_timer(&m_timerNotifier, registered(m_settings), m_clock, m_scheduler, m_sound, m_haptic),
+      m_music(m_settings, m_scripts, m_adapter, m_spotify, m_covers, m_clock, m_scheduler),
+      m_metronome(m_settings, m_metronomeEngine, m_scheduler, m_clock, m_sleep),
+      m_keepAwake(m_settings, m_power, m_clock, m_scheduler), m_panel(m_windows, IslandContents{}),
+      m_controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows,
+                       m_sound, m_textMeasure},
+          {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake})
 {
     QObject::connect(&m_menuBarItem, &MenuBarItem::settingsRequested, &m_menuBarItem,
-                     [this] { showSettings(); });
+        [this] { showSettings(); });
     QObject::connect(&m_menuBarItem, &MenuBarItem::quitRequested, &m_menuBarItem,
-                     [] { QCoreApplication::quit(); });
+        [] { QCoreApplication::quit(); });
 }
 
 BrimletApp::~BrimletApp()

@@ -46,14 +46,14 @@ int main(int argc, char *argv[])
                              "session (DISPLAY is not set or refuses connections).\n"
                            : "Brimlet needs an X11 display: DISPLAY is not set or refuses "
                              "connections.\n",
-                   stderr);
+            stderr);
         return 1;
     }
     if (wayland) {
         std::fputs("Brimlet runs through XWayland here. Under Wayland the island stays above X11 "
                    "windows only, follows the pointer only while it is over X11 windows, cannot "
                    "see full-screen Wayland windows, and cannot bring Wayland windows forward.\n",
-                   stderr);
+            stderr);
     }
     // The island is an X11 window through and through, also under Wayland.
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -72,7 +72,8 @@ int main(int argc, char *argv[])
             [[maybe_unused]] const ssize_t read = ::read(s_signalPipe[1], &byte, 1);
             QCoreApplication::quit();
         });
-        struct sigaction action {};
+        struct sigaction action {
+        };
         action.sa_handler = onTerminationSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
@@ -80,8 +81,8 @@ int main(int argc, char *argv[])
         sigaction(SIGINT, &action, nullptr);
     }
 
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
-                     [&app] { app->stop(); });
+    QObject::connect(
+        &application, &QCoreApplication::aboutToQuit, &application, [&app] { app->stop(); });
     QTimer::singleShot(0, &application, [&app] { app->start(); });
     const int status = QApplication::exec();
     app.reset();

@@ -25,10 +25,7 @@ class Task
 {
 public:
     Task() = default;
-    explicit Task(std::shared_ptr<TaskState> state)
-        : m_state(std::move(state))
-    {
-    }
+    explicit Task(std::shared_ptr<TaskState> state) : m_state(std::move(state)) {}
     Task(const Task &) = delete;
     Task &operator=(const Task &) = delete;
     Task(Task &&other) noexcept = default;
@@ -73,15 +70,15 @@ public:
 
     /// Runs \p work on a worker thread, then hands its result to \p then on the main thread.
     /// \p then is dropped when the returned Task is gone. \p work must not capture `this`.
-    template <typename Work, typename Then>
-    Task background(Work work, Then then)
+    template <typename Work, typename Then> Task background(Work work, Then then)
     {
         using Result = std::invoke_result_t<Work &>;
         auto state = std::make_shared<TaskState>();
         auto thenHolder = std::make_shared<Then>(std::move(then));
         runInBackground(state, [work = std::make_shared<Work>(std::move(work)), thenHolder]() {
             auto result = std::make_shared<Result>((*work)());
-            return std::function<void()>([thenHolder, result] { (*thenHolder)(std::move(*result)); });
+            return std::function<void()>(
+                [thenHolder, result] { (*thenHolder)(std::move(*result)); });
         });
         return Task(std::move(state));
     }
@@ -89,9 +86,8 @@ public:
 protected:
     /// Runs \p work off the main thread; the closure it returns runs on the main thread unless
     /// \p state was cancelled by then.
-    virtual void runInBackground(std::shared_ptr<TaskState> state,
-                                 std::function<std::function<void()>()> work)
-        = 0;
+    virtual void runInBackground(
+        std::shared_ptr<TaskState> state, std::function<std::function<void()>()> work) = 0;
 };
 
 } // namespace brimlet

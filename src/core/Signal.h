@@ -18,10 +18,7 @@ class Connection
 {
 public:
     Connection() = default;
-    explicit Connection(std::weak_ptr<detail::SlotBase> slot)
-        : m_slot(std::move(slot))
-    {
-    }
+    explicit Connection(std::weak_ptr<detail::SlotBase> slot) : m_slot(std::move(slot)) {}
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
     Connection(Connection &&) noexcept = default;
@@ -54,8 +51,7 @@ private:
 
 /// A list of handlers called synchronously, in connection order. Handlers may connect,
 /// disconnect or emit again while being called; one disconnected meanwhile is not called.
-template <typename... Args>
-class Signal
+template <typename... Args> class Signal
 {
 public:
     Signal() = default;

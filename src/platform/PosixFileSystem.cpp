@@ -51,7 +51,8 @@ std::optional<std::string> PosixFileSystem::read(const Path &file) const
     if (descriptor < 0) {
         return std::nullopt;
     }
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(descriptor);
         return std::nullopt;
@@ -78,18 +79,20 @@ std::optional<std::string> PosixFileSystem::read(const Path &file) const
 
 std::optional<Date> PosixFileSystem::modificationTime(const Path &path) const
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
-    const auto sinceEpoch = std::chrono::seconds(info.st_mtim.tv_sec)
-        + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    const auto sinceEpoch =
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
     return Date(std::chrono::duration_cast<Date::duration>(sinceEpoch));
 }
 
 std::optional<FileMode> PosixFileSystem::mode(const Path &path) const
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
@@ -98,13 +101,15 @@ std::optional<FileMode> PosixFileSystem::mode(const Path &path) const
 
 bool PosixFileSystem::exists(const Path &path) const
 {
-    struct stat info {};
+    struct stat info {
+    };
     return ::lstat(path.c_str(), &info) == 0;
 }
 
 bool PosixFileSystem::isDirectory(const Path &path) const
 {
-    struct stat info {};
+    struct stat info {
+    };
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -136,7 +141,8 @@ bool PosixFileSystem::rename(const Path &from, const Path &to)
 
 bool PosixFileSystem::remove(const Path &path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::lstat(path.c_str(), &info) != 0) {
         return errno == ENOENT;
     }

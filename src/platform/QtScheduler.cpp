@@ -15,8 +15,7 @@ constexpr Seconds kBootClockThreshold{1.0};
 
 } // namespace
 
-QtScheduler::QtScheduler(QObject *parent)
-    : QObject(parent)
+QtScheduler::QtScheduler(QObject *parent) : QObject(parent)
 {
     m_pool.setMaxThreadCount(2);
 }
@@ -43,7 +42,7 @@ Task QtScheduler::after(Seconds delay, std::function<void()> work)
     };
     if (Seconds(seconds) >= kBootClockThreshold) {
         afterOnBootClock(std::chrono::duration_cast<std::chrono::nanoseconds>(Seconds(seconds)),
-                         state, std::move(run));
+            state, std::move(run));
     } else {
         const auto milliseconds = static_cast<int>(std::ceil(seconds * 1000));
         QTimer::singleShot(milliseconds, Qt::PreciseTimer, this, std::move(run));
@@ -51,13 +50,13 @@ Task QtScheduler::after(Seconds delay, std::function<void()> work)
     return Task(std::move(state));
 }
 
-void QtScheduler::afterOnBootClock(std::chrono::nanoseconds delay,
-                                   std::shared_ptr<TaskState> state, std::function<void()> work)
+void QtScheduler::afterOnBootClock(
+    std::chrono::nanoseconds delay, std::shared_ptr<TaskState> state, std::function<void()> work)
 {
     const int descriptor = timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (descriptor < 0) {
         QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(delay),
-                           Qt::PreciseTimer, this, std::move(work));
+            Qt::PreciseTimer, this, std::move(work));
         return;
     }
     itimerspec spec{};
@@ -87,14 +86,14 @@ void QtScheduler::afterOnBootClock(std::chrono::nanoseconds delay,
         }
     });
     sweep->start();
-    connect(notifier, &QSocketNotifier::activated, this,
-            [finish, finished, work = std::move(work)] {
-                if (*finished) {
-                    return;
-                }
-                finish();
-                work();
-            });
+    connect(
+        notifier, &QSocketNotifier::activated, this, [finish, finished, work = std::move(work)] {
+            if (*finished) {
+                return;
+            }
+            finish();
+            work();
+        });
 }
 
 void QtScheduler::post(std::function<void()> work)
@@ -102,8 +101,8 @@ void QtScheduler::post(std::function<void()> work)
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
-void QtScheduler::runInBackground(std::shared_ptr<TaskState> state,
-                                  std::function<std::function<void()>()> work)
+void QtScheduler::runInBackground(
+    std::shared_ptr<TaskState> state, std::function<std::function<void()>()> work)
 {
     m_pool.start([this, state, work = std::move(work)] {
         auto then = work();

@@ -24,12 +24,12 @@ public:
     void post(std::function<void()> work) override;
 
 protected:
-    void runInBackground(std::shared_ptr<TaskState> state,
-                         std::function<std::function<void()>()> work) override;
+    void runInBackground(
+        std::shared_ptr<TaskState> state, std::function<std::function<void()>()> work) override;
 
 private:
     void afterOnBootClock(std::chrono::nanoseconds delay, std::shared_ptr<TaskState> state,
-                          std::function<void()> work);
+        std::function<void()> work);
 
     QThreadPool m_pool;
 };

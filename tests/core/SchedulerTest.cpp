@@ -74,9 +74,11 @@ TEST(ManualSchedulerTest, BackgroundResultArrivesLaterAndIsDroppedWithItsOwner)
     FakeClock clock;
     ManualScheduler scheduler(clock);
     std::vector<int> results;
-    auto kept = scheduler.background([] { return 41 + 1; }, [&](int value) { results.push_back(value); });
+    auto kept =
+        scheduler.background([] { return 41 + 1; }, [&](int value) { results.push_back(value); });
     {
-        auto dropped = scheduler.background([] { return 7; }, [&](int value) { results.push_back(value); });
+        auto dropped =
+            scheduler.background([] { return 7; }, [&](int value) { results.push_back(value); });
     }
     EXPECT_TRUE(results.empty()); // never from inside the call that asked
     scheduler.runPending();

@@ -38,7 +38,7 @@ TEST(PosixFileSystemTest, FoldersLinksAndRemoval)
     EXPECT_TRUE(fileSystem.remove(folder / "link.json"));
     EXPECT_TRUE(fileSystem.exists(target));
     EXPECT_TRUE(fileSystem.remove(folder / "gone")); // nothing there is success
-    EXPECT_FALSE(fileSystem.read(nested));            // a folder is not a file to read
+    EXPECT_FALSE(fileSystem.read(nested)); // a folder is not a file to read
     EXPECT_FALSE(fileSystem.modificationTime(folder / "gone"));
 }
 
@@ -50,7 +50,8 @@ TEST(PosixFileSystemTest, ModificationTimeKeepsFractions)
     TemporaryFolder::setModificationTime(file, 1768467600.25);
     const auto time = fileSystem.modificationTime(file);
     ASSERT_TRUE(time);
-    EXPECT_DOUBLE_EQ(std::chrono::duration<double>(time->time_since_epoch()).count(), 1768467600.25);
+    EXPECT_DOUBLE_EQ(
+        std::chrono::duration<double>(time->time_since_epoch()).count(), 1768467600.25);
 }
 
 } // namespace

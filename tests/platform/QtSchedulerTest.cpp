@@ -16,10 +16,7 @@ using namespace std::chrono_literals;
 class QtSchedulerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureCoreApplication();
-    }
+    static void SetUpTestSuite() { ensureCoreApplication(); }
     QtScheduler scheduler;
 };
 
@@ -52,13 +49,15 @@ TEST_F(QtSchedulerTest, BackgroundWorkRunsOffTheMainThreadAndReportsOnIt)
     const auto *mainThread = QThread::currentThread();
     const QThread *workThread = nullptr;
     const QThread *thenThread = nullptr;
-    auto task = scheduler.background([&workThread] {
-        workThread = QThread::currentThread();
-        return 5;
-    }, [&](int value) {
-        thenThread = QThread::currentThread();
-        EXPECT_EQ(value, 5);
-    });
+    auto task = scheduler.background(
+        [&workThread] {
+            workThread = QThread::currentThread();
+            return 5;
+        },
+        [&](int value) {
+            thenThread = QThread::currentThread();
+            EXPECT_EQ(value, 5);
+        });
     ASSERT_TRUE(waitFor([&] { return thenThread != nullptr; }));
     EXPECT_NE(workThread, mainThread);
     EXPECT_EQ(thenThread, mainThread);
@@ -69,11 +68,13 @@ TEST_F(QtSchedulerTest, BackgroundResultIsDroppedWhenItsOwnerIsGone)
     bool called = false;
     std::atomic<bool> worked = false;
     {
-        auto task = scheduler.background([&worked] {
-            QThread::msleep(50);
-            worked = true;
-            return 1;
-        }, [&](int) { called = true; });
+        auto task = scheduler.background(
+            [&worked] {
+                QThread::msleep(50);
+                worked = true;
+                return 1;
+            },
+            [&](int) { called = true; });
     }
     ASSERT_TRUE(waitFor([&] { return worked.load(); }));
     waitFor([] { return false; }, 100);

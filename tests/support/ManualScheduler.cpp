@@ -5,10 +5,7 @@
 
 namespace brimlet {
 
-ManualScheduler::ManualScheduler(FakeClock &clock)
-    : m_clock(clock)
-{
-}
+ManualScheduler::ManualScheduler(FakeClock &clock) : m_clock(clock) {}
 
 Task ManualScheduler::after(Seconds delay, std::function<void()> work)
 {
@@ -17,7 +14,7 @@ Task ManualScheduler::after(Seconds delay, std::function<void()> work)
     }
     auto state = std::make_shared<TaskState>();
     schedule(m_clock.monotonicNow() + std::chrono::round<MonotonicTime::duration>(delay), state,
-             std::move(work));
+        std::move(work));
     return Task(std::move(state));
 }
 
@@ -26,8 +23,8 @@ void ManualScheduler::post(std::function<void()> work)
     schedule(m_clock.monotonicNow(), std::make_shared<TaskState>(), std::move(work));
 }
 
-void ManualScheduler::runInBackground(std::shared_ptr<TaskState> state,
-                                      std::function<std::function<void()>()> work)
+void ManualScheduler::runInBackground(
+    std::shared_ptr<TaskState> state, std::function<std::function<void()>()> work)
 {
     schedule(m_clock.monotonicNow(), state, [state, work = std::move(work)] {
         auto then = work();
@@ -37,8 +34,8 @@ void ManualScheduler::runInBackground(std::shared_ptr<TaskState> state,
     });
 }
 
-void ManualScheduler::schedule(MonotonicTime due, std::shared_ptr<TaskState> state,
-                               std::function<void()> work)
+void ManualScheduler::schedule(
+    MonotonicTime due, std::shared_ptr<TaskState> state, std::function<void()> work)
 {
     m_entries.push_back({due, m_nextOrder++, std::move(state), std::move(work)});
 }
@@ -46,10 +43,10 @@ void ManualScheduler::schedule(MonotonicTime due, std::shared_ptr<TaskState> sta
 bool ManualScheduler::runNextDueBy(MonotonicTime limit)
 {
     std::erase_if(m_entries, [](const Entry &entry) { return entry.state->isCancelled(); });
-    const auto next = std::min_element(m_entries.begin(), m_entries.end(),
-                                       [](const Entry &a, const Entry &b) {
-                                           return a.due != b.due ? a.due < b.due : a.order < b.order;
-                                       });
+    const auto next =
+        std::min_element(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
     if (next == m_entries.end() || next->due > limit) {
         return false;
     }
@@ -65,8 +62,7 @@ bool ManualScheduler::runNextDueBy(MonotonicTime limit)
 void ManualScheduler::advance(Seconds by)
 {
     const auto limit = m_clock.monotonicNow() + std::chrono::round<MonotonicTime::duration>(by);
-    while (runNextDueBy(limit)) {
-    }
+    while (runNextDueBy(limit)) {}
     if (limit > m_clock.monotonicNow()) {
         m_clock.advance(limit - m_clock.monotonicNow());
     }
@@ -74,8 +70,8 @@ void ManualScheduler::advance(Seconds by)
 
 std::size_t ManualScheduler::pendingCount() const
 {
-    return static_cast<std::size_t>(std::count_if(
-        m_entries.begin(), m_entries.end(), [](const Entry &entry) { return !entry.state->isCancelled(); }));
+    return static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(),
+        [](const Entry &entry) { return !entry.state->isCancelled(); }));
 }
 
 std::optional<Seconds> ManualScheduler::nextDelay() const

@@ -33,8 +33,8 @@ public:
     std::optional<Seconds> nextDelay() const;
 
 protected:
-    void runInBackground(std::shared_ptr<TaskState> state,
-                         std::function<std::function<void()>()> work) override;
+    void runInBackground(
+        std::shared_ptr<TaskState> state, std::function<std::function<void()>()> work) override;
 
 private:
     struct Entry {

@@ -11,7 +11,8 @@ namespace brimlet {
 
 TemporaryFolder::TemporaryFolder(std::string_view nameHint)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(nameHint) + ".XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(nameHint) + ".XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::abort();
     }
@@ -26,15 +27,16 @@ TemporaryFolder::~TemporaryFolder()
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
         if (it->is_directory(error) && !it->is_symlink(error)) {
             std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, error);
+                std::filesystem::perm_options::add, error);
         }
     }
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, error);
+    std::filesystem::permissions(
+        m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(m_path, error);
 }
 
-std::filesystem::path TemporaryFolder::write(std::string_view relative, std::string_view contents) const
+std::filesystem::path TemporaryFolder::write(
+    std::string_view relative, std::string_view contents) const
 {
     const auto file = m_path / relative;
     std::filesystem::create_directories(file.parent_path());
@@ -43,7 +45,8 @@ std::filesystem::path TemporaryFolder::write(std::string_view relative, std::str
     return file;
 }
 
-void TemporaryFolder::setModificationTime(const std::filesystem::path &path, double secondsSinceEpoch)
+void TemporaryFolder::setModificationTime(
+    const std::filesystem::path &path, double secondsSinceEpoch)
 {
     const double whole = std::floor(secondsSinceEpoch);
     timespec times[2];

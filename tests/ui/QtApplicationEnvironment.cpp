@@ -24,8 +24,8 @@ private:
     std::unique_ptr<QApplication> m_application;
 };
 
-[[maybe_unused]] const auto *const kEnvironment
-    = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+[[maybe_unused]] const auto *const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 } // namespace
 } // namespace brimlet

@@ -20,7 +20,9 @@ TEST(QtTextMeasureTest, MeasuresTheIslandsMonospacedFont)
     EXPECT_EQ(measure.width("", activity), 0);
     // Larger text is wider; bad sizes fall back instead of failing.
     EXPECT_GT(measure.width("0", {{}, 24, FontWeight::Semibold, true}), zero);
-    EXPECT_GT(measure.width("0", {{}, std::numeric_limits<double>::quiet_NaN(), FontWeight::Regular, true}), 0);
+    EXPECT_GT(measure.width(
+                  "0", {{}, std::numeric_limits<double>::quiet_NaN(), FontWeight::Regular, true}),
+        0);
 }
 
 } // namespace

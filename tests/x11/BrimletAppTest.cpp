@@ -22,7 +22,8 @@ const QColor kBackground(90, 110, 130);
 
 QImage screenImage()
 {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
 }
 
 bool isBlack(const QColor &color)
@@ -81,9 +82,9 @@ class BrimletAppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xsetroot"),
-                                    {QStringLiteral("-solid"), kBackground.name()}),
-                  0);
+        ASSERT_EQ(QProcess::execute(
+                      QStringLiteral("xsetroot"), {QStringLiteral("-solid"), kBackground.name()}),
+            0);
         ASSERT_TRUE(movePointer(kCentreX, 600));
         m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
         m_brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
@@ -119,7 +120,8 @@ TEST_F(BrimletAppTest, ClicksBesideTheIslandReachTheWindowUnderneath)
     Underneath window(QColor(220, 220, 220));
     window.setGeometry(0, 0, 1280, 400);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
     // The island stays above the new window.
     EXPECT_TRUE(waitUntil([] { return islandWidthAt(kFakeNotchHeight / 2) == kFakeNotchWidth; }));
     const QPoint beside = window.mapToGlobal(QPoint(kCentreX + 200, 10));

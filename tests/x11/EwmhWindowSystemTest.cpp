@@ -22,9 +22,9 @@ constexpr double kScreenHeight = 800;
 bool setProperty(WId window, const char *name, const char *format, const QString &value)
 {
     return QProcess::execute(QStringLiteral("xprop"),
-                             {QStringLiteral("-id"), QString::number(window), QStringLiteral("-f"),
-                              QString::fromLatin1(name), QString::fromLatin1(format), QStringLiteral("-set"),
-                              QString::fromLatin1(name), value})
+               {QStringLiteral("-id"), QString::number(window), QStringLiteral("-f"),
+                   QString::fromLatin1(name), QString::fromLatin1(format), QStringLiteral("-set"),
+                   QString::fromLatin1(name), value})
         == 0;
 }
 
@@ -80,11 +80,11 @@ TEST(EwmhWindowSystemTest, TopPanelStrutBecomesTheScreensMenuBarHeight)
     QWidget panel;
     panel.setGeometry(0, 0, int(kScreenWidth), 30);
     panel.winId();
-    ASSERT_TRUE(setProperty(panel.winId(), "_NET_WM_WINDOW_TYPE", "32a",
-                            QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")));
+    ASSERT_TRUE(setProperty(
+        panel.winId(), "_NET_WM_WINDOW_TYPE", "32a", QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")));
     panel.show();
     ASSERT_TRUE(setProperty(panel.winId(), "_NET_WM_STRUT_PARTIAL", "32c",
-                            QStringLiteral("0,0,30,0,0,0,0,0,0,1279,0,0")));
+        QStringLiteral("0,0,30,0,0,0,0,0,0,1279,0,0")));
     EXPECT_TRUE(waitUntil([&] { return screens.screens()[0].menuBarHeight == 30; }));
     EXPECT_TRUE(waitUntil([&] { return changes > 0; }));
 
@@ -103,7 +103,8 @@ TEST(X11PointerDeviceTest, ReportsMovesPressesAndHeldButtonsFromAnywhere)
     int moves = 0;
     std::vector<Point> presses;
     const Connection moveConnection = pointer.onMove([&] { ++moves; });
-    const Connection pressConnection = pointer.onButtonPress([&](Point at) { presses.push_back(at); });
+    const Connection pressConnection =
+        pointer.onButtonPress([&](Point at) { presses.push_back(at); });
 
     ASSERT_TRUE(movePointer(200, 150));
     EXPECT_TRUE(waitUntil([&] { return moves > 0; }));

@@ -38,9 +38,9 @@ bool movePointer(int x, int y)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)})
         && xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("1"),
-                    QStringLiteral("0")})
-        && xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-1"),
-                    QStringLiteral("0")});
+            QStringLiteral("0")})
+        && xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
+            QStringLiteral("-1"), QStringLiteral("0")});
 }
 
 } // namespace brimlet

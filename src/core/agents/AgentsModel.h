@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "core/Signal.h"
 #include "core/agents/ClaudeDecision.h"
 #include "core/agents/ClaudePermissionRequest.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "core/Clock.h"
 #include "core/Signal.h"
 #include "core/agents/AgentServices.h"

@@ -16,15 +16,15 @@ std::int64_t nearest(double value)
 
 } // namespace
 
-MetronomeClock::MetronomeClock(int bpm, int beatsPerBar, std::int64_t startSample, double sampleRate)
+MetronomeClock::MetronomeClock(
+    int bpm, int beatsPerBar, std::int64_t startSample, double sampleRate)
     : m_sampleRate(sampleRate)
 {
     m_segments.push_back({0, startSample, samplesPerBeat(bpm), std::max(beatsPerBar, 1), 0});
 }
 
 MetronomeClock::MetronomeClock(std::vector<Segment> segments, double sampleRate)
-    : m_segments(std::move(segments))
-    , m_sampleRate(sampleRate)
+    : m_segments(std::move(segments)), m_sampleRate(sampleRate)
 {
 }
 
@@ -56,7 +56,8 @@ const MetronomeClock::Segment &MetronomeClock::segmentForSample(std::int64_t sam
 std::int64_t MetronomeClock::beatTime(std::int64_t beat) const
 {
     const auto &segment = segmentForBeat(beat);
-    return segment.startSample + nearest(segment.samplesPerBeat * static_cast<double>(beat - segment.fromBeat));
+    return segment.startSample
+        + nearest(segment.samplesPerBeat * static_cast<double>(beat - segment.fromBeat));
 }
 
 std::optional<BeatPosition> MetronomeClock::beat(std::int64_t sample) const
@@ -67,7 +68,7 @@ std::optional<BeatPosition> MetronomeClock::beat(std::int64_t sample) const
     const auto &segment = segmentForSample(sample);
     auto number = segment.fromBeat
         + static_cast<std::int64_t>(
-                      std::floor(static_cast<double>(sample - segment.startSample) / segment.samplesPerBeat));
+            std::floor(static_cast<double>(sample - segment.startSample) / segment.samplesPerBeat));
     if (sample < beatTime(number)) {
         --number;
     }
@@ -97,8 +98,8 @@ MetronomeClock MetronomeClock::withTempo(int bpm, std::int64_t fromBeat) const
     for (const auto &segment : m_segments) {
         if (segment.fromBeat > fromBeat) {
             segments.push_back({segment.fromBeat,
-                                start + nearest(length * static_cast<double>(segment.fromBeat - fromBeat)),
-                                length, segment.beatsPerBar, segment.barStartBeat});
+                start + nearest(length * static_cast<double>(segment.fromBeat - fromBeat)), length,
+                segment.beatsPerBar, segment.barStartBeat});
         }
     }
     return MetronomeClock(std::move(segments), m_sampleRate);
@@ -118,7 +119,8 @@ MetronomeClock MetronomeClock::withBeatsPerBar(int beatsPerBar, std::int64_t fro
     segments.push_back({fromBeat, start, old.samplesPerBeat, length, fromBeat});
     for (const auto &segment : m_segments) {
         if (segment.fromBeat > fromBeat) {
-            segments.push_back({segment.fromBeat, segment.startSample, segment.samplesPerBeat, length, fromBeat});
+            segments.push_back(
+                {segment.fromBeat, segment.startSample, segment.samplesPerBeat, length, fromBeat});
         }
     }
     return MetronomeClock(std::move(segments), m_sampleRate);

@@ -18,7 +18,8 @@ std::optional<int> TapTempo::tap(MonotonicTime at)
     if (m_taps.size() < 2) {
         return std::nullopt;
     }
-    const double mean = Seconds(m_taps.back() - m_taps.front()).count() / static_cast<double>(m_taps.size() - 1);
+    const double mean =
+        Seconds(m_taps.back() - m_taps.front()).count() / static_cast<double>(m_taps.size() - 1);
     if (mean <= 0) {
         return std::nullopt;
     }

@@ -6,7 +6,8 @@ namespace brimlet {
 
 const std::array<TimeSignature, 6> &TimeSignature::all()
 {
-    static const std::array<TimeSignature, 6> signatures = {{{2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 8}, {7, 8}}};
+    static const std::array<TimeSignature, 6> signatures = {
+        {{2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 8}, {7, 8}}};
     return signatures;
 }
 

@@ -39,8 +39,22 @@ std::size_t leadingSpaceLength(std::string_view text)
         return 1;
     }
     static constexpr std::string_view kSeparators[] = {
-        "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005",
-        "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u202F", "\u205F", "\u3000",
+        "\u00A0",
+        "\u1680",
+        "\u2000",
+        "\u2001",
+        "\u2002",
+        "\u2003",
+        "\u2004",
+        "\u2005",
+        "\u2006",
+        "\u2007",
+        "\u2008",
+        "\u2009",
+        "\u200A",
+        "\u202F",
+        "\u205F",
+        "\u3000",
     };
     for (const auto separator : kSeparators) {
         if (text.starts_with(separator)) {
@@ -99,7 +113,8 @@ std::vector<std::string_view> split(std::string_view text, char separator)
     std::size_t start = 0;
     for (;;) {
         const auto end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        pieces.push_back(text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) {
             return pieces;
         }
@@ -160,10 +175,7 @@ double width(WidgetID id, WidgetSize size)
 
 } // namespace widget_id
 
-WidgetLayout::WidgetLayout(std::vector<WidgetEntry> entries)
-    : m_entries(std::move(entries))
-{
-}
+WidgetLayout::WidgetLayout(std::vector<WidgetEntry> entries) : m_entries(std::move(entries)) {}
 
 WidgetLayout WidgetLayout::defaultLayout()
 {
@@ -192,7 +204,7 @@ WidgetLayout WidgetLayout::fromStoredValue(std::optional<std::string_view> text)
         std::vector<std::string_view> parts;
         const auto colon = piece.find(':');
         for (const auto part : {piece.substr(0, colon),
-                                colon == std::string_view::npos ? std::string_view() : piece.substr(colon + 1)}) {
+                 colon == std::string_view::npos ? std::string_view() : piece.substr(colon + 1)}) {
             if (!part.empty()) {
                 parts.push_back(trimSpaces(part));
             }

@@ -13,15 +13,24 @@ enum class WidgetSize { Small = 1, Wide = 2 };
 
 /// 1 is small, 2 is wide; any other count is no size.
 std::optional<WidgetSize> widgetSizeFromUnits(long long units);
-inline int units(WidgetSize size) { return static_cast<int>(size); }
+inline int units(WidgetSize size)
+{
+    return static_cast<int>(size);
+}
 
 /// The widgets of the rack, in their declared order.
 enum class WidgetID { Clock, Timer, Meters, Music, Metronome, Claude, ClaudeUsage, KeepAwake };
 
 namespace widget_id {
 inline constexpr std::array<WidgetID, 8> allCases = {
-    WidgetID::Clock, WidgetID::Timer, WidgetID::Meters, WidgetID::Music,
-    WidgetID::Metronome, WidgetID::Claude, WidgetID::ClaudeUsage, WidgetID::KeepAwake,
+    WidgetID::Clock,
+    WidgetID::Timer,
+    WidgetID::Meters,
+    WidgetID::Music,
+    WidgetID::Metronome,
+    WidgetID::Claude,
+    WidgetID::ClaudeUsage,
+    WidgetID::KeepAwake,
 };
 
 /// The stored name: "clock", "timer", "meters", "music", "metronome", "claude", "claudeUsage",

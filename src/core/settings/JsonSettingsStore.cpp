@@ -52,8 +52,7 @@ nlohmann::json toJson(const SettingValue &value)
 } // namespace
 
 JsonSettingsStore::JsonSettingsStore(FileSystem &fileSystem, FileSystem::Path file)
-    : m_fileSystem(fileSystem)
-    , m_file(std::move(file))
+    : m_fileSystem(fileSystem), m_file(std::move(file))
 {
     load();
 }

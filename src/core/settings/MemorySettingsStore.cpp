@@ -2,10 +2,7 @@
 
 namespace brimlet {
 
-MemorySettingsStore::MemorySettingsStore(SettingsDictionary stored)
-    : m_stored(std::move(stored))
-{
-}
+MemorySettingsStore::MemorySettingsStore(SettingsDictionary stored) : m_stored(std::move(stored)) {}
 
 void MemorySettingsStore::registerDefaults(const SettingsDictionary &defaults)
 {

@@ -12,7 +12,8 @@ namespace brimlet {
 enum class DisplayChoice { BuiltIn, Main };
 
 namespace display_choice {
-inline constexpr std::array<DisplayChoice, 2> allCases = {DisplayChoice::BuiltIn, DisplayChoice::Main};
+inline constexpr std::array<DisplayChoice, 2> allCases = {
+    DisplayChoice::BuiltIn, DisplayChoice::Main};
 /// "builtIn" or "main".
 std::string_view rawValue(DisplayChoice choice);
 std::optional<DisplayChoice> fromRawValue(std::string_view text);
@@ -50,7 +51,8 @@ struct SettingsKeys {
     static constexpr std::string_view claudeAnswerFromIsland = "claudeAnswerFromIsland";
 
     /// The sounds a timer can end with; "None" plays nothing.
-    static constexpr std::array<std::string_view, 5> timerSounds = {"Glass", "Ping", "Hero", "Submarine", "None"};
+    static constexpr std::array<std::string_view, 5> timerSounds = {
+        "Glass", "Ping", "Hero", "Submarine", "None"};
 
     struct SpacingRange {
         double lowerBound;

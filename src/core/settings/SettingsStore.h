@@ -27,7 +27,8 @@ using SettingsDictionary = std::map<std::string, SettingValue, std::less<>>;
 ///   that number; anything else, or nothing, is 0. Non-finite values are kept: readers that do
 ///   arithmetic check them.
 /// - intValue: a whole number as it is; a finite number within range is truncated toward zero; a
-///   flag is 1 or 0; a text that is wholly a decimal number is read the same way; anything else is 0.
+///   flag is 1 or 0; a text that is wholly a decimal number is read the same way; anything else is
+///   0.
 /// - textValue: a text as it is; anything else, or nothing, is none.
 class SettingsStore
 {
@@ -47,7 +48,8 @@ public:
     virtual void setValue(std::string_view key, SettingValue value) = 0;
     virtual void remove(std::string_view key) = 0;
     /// Called with the key after every write or remove, synchronously, once the write is done.
-    [[nodiscard]] virtual Connection onChange(std::function<void(const std::string &key)> handler) = 0;
+    [[nodiscard]] virtual Connection onChange(
+        std::function<void(const std::string &key)> handler) = 0;
 
     bool boolValue(std::string_view key) const;
     double doubleValue(std::string_view key) const;

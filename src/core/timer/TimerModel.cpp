@@ -143,7 +143,8 @@ void TimerModel::finishIfDue()
         onStateChange();
     }
     setShowingDone(true);
-    if (const auto sound = m_settings.textValue(SettingsKeys::timerSound); sound && *sound != "None") {
+    if (const auto sound = m_settings.textValue(SettingsKeys::timerSound);
+        sound && *sound != "None") {
         m_sound.play(*sound);
     }
     if (m_settings.boolValue(SettingsKeys::timerNotifications) && m_notifier) {

@@ -5,9 +5,8 @@
 namespace brimlet {
 
 UpdaterModel::UpdaterModel(Updating &updater)
-    : m_updater(updater)
-    , m_canCheckForUpdates(updater.canCheckForUpdates())
-    , m_automaticallyChecks(updater.automaticallyChecksForUpdates())
+    : m_updater(updater), m_canCheckForUpdates(updater.canCheckForUpdates()),
+      m_automaticallyChecks(updater.automaticallyChecksForUpdates())
 {
     m_canCheckConnection = m_updater.onCanCheckForUpdatesChange.connect(
         [this](bool canCheck) { setCanCheckForUpdates(canCheck); });

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <string>
 #include <set>
+#include <string>
 #include <unistd.h>
 
 namespace brimlet {
@@ -23,8 +23,7 @@ namespace {
 
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 
-template <typename Reply>
-struct Freed {
+template <typename Reply> struct Freed {
     Reply *reply = nullptr;
     ~Freed() { std::free(reply); }
     Reply *operator->() const { return reply; }
@@ -33,7 +32,8 @@ struct Freed {
 
 bool hasAtom(const xcb_ewmh_get_atoms_reply_t &atoms, xcb_atom_t atom)
 {
-    return std::find(atoms.atoms, atoms.atoms + atoms.atoms_len, atom) != atoms.atoms + atoms.atoms_len;
+    return std::find(atoms.atoms, atoms.atoms + atoms.atoms_len, atom)
+        != atoms.atoms + atoms.atoms_len;
 }
 
 double pixelRatio()
@@ -142,9 +142,11 @@ struct EwmhWindowSystem::Impl {
         std::vector<xcb_window_t> windows;
         xcb_ewmh_get_windows_reply_t reply;
         const xcb_get_property_cookie_t cookie = which == ewmh._NET_CLIENT_LIST_STACKING
-            ? xcb_ewmh_get_client_list_stacking(const_cast<xcb_ewmh_connection_t *>(&ewmh), screenNumber)
+            ? xcb_ewmh_get_client_list_stacking(
+                const_cast<xcb_ewmh_connection_t *>(&ewmh), screenNumber)
             : xcb_ewmh_get_client_list(const_cast<xcb_ewmh_connection_t *>(&ewmh), screenNumber);
-        if (xcb_ewmh_get_windows_reply(const_cast<xcb_ewmh_connection_t *>(&ewmh), cookie, &reply, nullptr)) {
+        if (xcb_ewmh_get_windows_reply(
+                const_cast<xcb_ewmh_connection_t *>(&ewmh), cookie, &reply, nullptr)) {
             windows.assign(reply.windows, reply.windows + reply.windows_len);
             xcb_ewmh_get_windows_reply_wipe(&reply);
         }
@@ -167,7 +169,8 @@ struct EwmhWindowSystem::Impl {
     {
         std::uint32_t pid = 0;
         auto *mutableEwmh = const_cast<xcb_ewmh_connection_t *>(&ewmh);
-        if (!xcb_ewmh_get_wm_pid_reply(mutableEwmh, xcb_ewmh_get_wm_pid(mutableEwmh, window), &pid, nullptr)
+        if (!xcb_ewmh_get_wm_pid_reply(
+                mutableEwmh, xcb_ewmh_get_wm_pid(mutableEwmh, window), &pid, nullptr)
             || pid == 0 || pid > 0x7FFFFFFF) {
             return std::nullopt;
         }
@@ -193,7 +196,8 @@ struct EwmhWindowSystem::Impl {
         if (!keptAbove) {
             return;
         }
-        Freed<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)};
+        Freed<xcb_query_tree_reply_t> tree{
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)};
         if (!tree) {
             return;
         }
@@ -226,8 +230,7 @@ struct EwmhWindowSystem::Impl {
     }
 };
 
-EwmhWindowSystem::EwmhWindowSystem()
-    : m_impl(std::make_unique<Impl>())
+EwmhWindowSystem::EwmhWindowSystem() : m_impl(std::make_unique<Impl>())
 {
     Impl &impl = *m_impl;
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
@@ -244,19 +247,20 @@ EwmhWindowSystem::EwmhWindowSystem()
     impl.hasEwmh = true;
     impl.root = impl.ewmh.screens[impl.screenNumber]->root;
     const std::string selection = "_NET_WM_CM_S" + std::to_string(impl.screenNumber);
-    Freed<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(
-        impl.connection,
-        xcb_intern_atom(impl.connection, 0, std::uint16_t(selection.size()), selection.c_str()), nullptr)};
+    Freed<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(impl.connection,
+        xcb_intern_atom(impl.connection, 0, std::uint16_t(selection.size()), selection.c_str()),
+        nullptr)};
     if (atom) {
         impl.compositorSelection = atom->atom;
     }
-    const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    const std::uint32_t rootMask =
+        XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(impl.connection, impl.root, XCB_CW_EVENT_MASK, &rootMask);
     impl.context = std::make_unique<QObject>();
-    impl.notifier = new QSocketNotifier(xcb_get_file_descriptor(impl.connection),
-                                        QSocketNotifier::Read, impl.context.get());
-    QObject::connect(impl.notifier, &QSocketNotifier::activated, impl.context.get(),
-                     [&impl] { impl.drain(); });
+    impl.notifier = new QSocketNotifier(
+        xcb_get_file_descriptor(impl.connection), QSocketNotifier::Read, impl.context.get());
+    QObject::connect(
+        impl.notifier, &QSocketNotifier::activated, impl.context.get(), [&impl] { impl.drain(); });
     impl.owner = this;
     impl.watchClients();
     impl.lastStruts = topStruts();
@@ -302,8 +306,8 @@ std::optional<ProcessId> EwmhWindowSystem::activeProcess() const
     m_impl->queueDrain();
     auto *ewmh = &m_impl->ewmh;
     xcb_window_t active = 0;
-    if (!xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, m_impl->screenNumber),
-                                          &active, nullptr)
+    if (!xcb_ewmh_get_active_window_reply(
+            ewmh, xcb_ewmh_get_active_window(ewmh, m_impl->screenNumber), &active, nullptr)
         || active == 0) {
         return std::nullopt;
     }
@@ -319,17 +323,18 @@ void EwmhWindowSystem::activate(WindowId window)
     auto *ewmh = &m_impl->ewmh;
     std::uint32_t desktop = 0;
     std::uint32_t current = 0;
-    if (xcb_ewmh_get_wm_desktop_reply(ewmh, xcb_ewmh_get_wm_desktop(ewmh, window), &desktop, nullptr)
+    if (xcb_ewmh_get_wm_desktop_reply(
+            ewmh, xcb_ewmh_get_wm_desktop(ewmh, window), &desktop, nullptr)
         && desktop != kAllDesktops
         && xcb_ewmh_get_current_desktop_reply(
             ewmh, xcb_ewmh_get_current_desktop(ewmh, m_impl->screenNumber), &current, nullptr)
         && desktop != current) {
-        xcb_ewmh_request_change_current_desktop(ewmh, m_impl->screenNumber, desktop, XCB_CURRENT_TIME);
+        xcb_ewmh_request_change_current_desktop(
+            ewmh, m_impl->screenNumber, desktop, XCB_CURRENT_TIME);
     }
     // Asking as a pager: window managers honour that without focus-stealing checks.
     xcb_ewmh_request_change_active_window(ewmh, m_impl->screenNumber, window,
-                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
-                                          XCB_NONE);
+        XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_NONE);
     xcb_flush(m_impl->connection);
 }
 
@@ -359,15 +364,16 @@ std::vector<WindowFrame> EwmhWindowSystem::onScreenWindows() const
         }
         std::uint32_t desktop = kAllDesktops;
         if (knowsDesktop
-            && xcb_ewmh_get_wm_desktop_reply(ewmh, xcb_ewmh_get_wm_desktop(ewmh, window), &desktop, nullptr)
+            && xcb_ewmh_get_wm_desktop_reply(
+                ewmh, xcb_ewmh_get_wm_desktop(ewmh, window), &desktop, nullptr)
             && desktop != kAllDesktops && desktop != currentDesktop) {
             continue;
         }
         xcb_ewmh_get_atoms_reply_t types;
         bool isDock = false;
         bool isDesktop = false;
-        if (xcb_ewmh_get_wm_window_type_reply(ewmh, xcb_ewmh_get_wm_window_type(ewmh, window), &types,
-                                              nullptr)) {
+        if (xcb_ewmh_get_wm_window_type_reply(
+                ewmh, xcb_ewmh_get_wm_window_type(ewmh, window), &types, nullptr)) {
             isDock = hasAtom(types, ewmh->_NET_WM_WINDOW_TYPE_DOCK);
             isDesktop = hasAtom(types, ewmh->_NET_WM_WINDOW_TYPE_DESKTOP);
             xcb_ewmh_get_atoms_reply_wipe(&types);
@@ -375,18 +381,19 @@ std::vector<WindowFrame> EwmhWindowSystem::onScreenWindows() const
         if (isDesktop) {
             continue;
         }
-        Freed<xcb_get_geometry_reply_t> geometry{
-            xcb_get_geometry_reply(impl.connection, xcb_get_geometry(impl.connection, window), nullptr)};
-        Freed<xcb_translate_coordinates_reply_t> origin{xcb_translate_coordinates_reply(
-            impl.connection, xcb_translate_coordinates(impl.connection, window, impl.root, 0, 0), nullptr)};
+        Freed<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(
+            impl.connection, xcb_get_geometry(impl.connection, window), nullptr)};
+        Freed<xcb_translate_coordinates_reply_t> origin{
+            xcb_translate_coordinates_reply(impl.connection,
+                xcb_translate_coordinates(impl.connection, window, impl.root, 0, 0), nullptr)};
         if (!geometry || !origin) {
             continue;
         }
         const QRectF rect(origin->dst_x / ratio, origin->dst_y / ratio, geometry->width / ratio,
-                          geometry->height / ratio);
+            geometry->height / ratio);
         frames.push_back({ScreenCoordinates::toGlobal(rect, bottom),
-                          isDock ? WindowFrame::kStatusLayer : WindowFrame::kNormalLayer,
-                          impl.pidOf(window) == self});
+            isDock ? WindowFrame::kStatusLayer : WindowFrame::kNormalLayer,
+            impl.pidOf(window) == self});
     }
     return frames;
 }
@@ -408,11 +415,11 @@ std::vector<EwmhWindowSystem::TopStrut> EwmhWindowSystem::topStruts() const
     const double ratio = pixelRatio();
     for (const xcb_window_t window : impl.windowList(ewmh->_NET_CLIENT_LIST)) {
         xcb_ewmh_wm_strut_partial_t partial{};
-        if (xcb_ewmh_get_wm_strut_partial_reply(ewmh, xcb_ewmh_get_wm_strut_partial(ewmh, window),
-                                                &partial, nullptr)) {
+        if (xcb_ewmh_get_wm_strut_partial_reply(
+                ewmh, xcb_ewmh_get_wm_strut_partial(ewmh, window), &partial, nullptr)) {
             if (partial.top > 0 && partial.top_end_x >= partial.top_start_x) {
                 struts.push_back({int(partial.top / ratio), int(partial.top_start_x / ratio),
-                                  int(partial.top_end_x / ratio)});
+                    int(partial.top_end_x / ratio)});
             }
             continue;
         }
@@ -437,9 +444,8 @@ bool EwmhWindowSystem::hasCompositor() const
         return false;
     }
     m_impl->queueDrain();
-    Freed<xcb_get_selection_owner_reply_t> owner{xcb_get_selection_owner_reply(
-        m_impl->connection, xcb_get_selection_owner(m_impl->connection, m_impl->compositorSelection),
-        nullptr)};
+    Freed<xcb_get_selection_owner_reply_t> owner{xcb_get_selection_owner_reply(m_impl->connection,
+        xcb_get_selection_owner(m_impl->connection, m_impl->compositorSelection), nullptr)};
     return owner && owner->owner != XCB_NONE;
 }
 

@@ -11,8 +11,7 @@
 namespace brimlet {
 
 QtScreenList::QtScreenList(EwmhWindowSystem &windows, QObject *parent)
-    : QObject(parent)
-    , m_windows(windows)
+    : QObject(parent), m_windows(windows)
 {
     const auto changed = [this] { m_changed.emit(); };
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, changed](QScreen *screen) {
@@ -55,7 +54,8 @@ std::vector<ScreenDescription> QtScreenList::screens() const
             // screen when it reaches below the screen's top within the screen's columns.
             const bool overlaps = strut.startX <= geometry.right() && strut.endX >= geometry.left();
             if (overlaps && strut.height > geometry.top()) {
-                strip = std::max(strip, double(std::min(strut.height - geometry.top(), geometry.height())));
+                strip = std::max(
+                    strip, double(std::min(strut.height - geometry.top(), geometry.height())));
             }
         }
         ScreenDescription description;

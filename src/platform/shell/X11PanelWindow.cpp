@@ -27,10 +27,14 @@ std::vector<xcb_rectangle_t> toX11(const std::vector<QRect> &rects)
         if (rect.isEmpty()) {
             continue;
         }
-        const auto clampCoordinate = [](int value) { return std::int16_t(std::clamp(value, -32768, 32767)); };
-        const auto clampLength = [](int value) { return std::uint16_t(std::clamp(value, 0, 65535)); };
-        result.push_back({clampCoordinate(rect.x()), clampCoordinate(rect.y()), clampLength(rect.width()),
-                          clampLength(rect.height())});
+        const auto clampCoordinate = [](int value) {
+            return std::int16_t(std::clamp(value, -32768, 32767));
+        };
+        const auto clampLength = [](int value) {
+            return std::uint16_t(std::clamp(value, 0, 65535));
+        };
+        result.push_back({clampCoordinate(rect.x()), clampCoordinate(rect.y()),
+            clampLength(rect.width()), clampLength(rect.height())});
     }
     return result;
 }
@@ -42,8 +46,8 @@ void setShape(xcb_shape_kind_t kind, std::uint32_t window, const std::vector<QRe
         return;
     }
     const auto x11Rects = toX11(rects);
-    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
-                         std::uint32_t(x11Rects.size()), x11Rects.data());
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0,
+        0, std::uint32_t(x11Rects.size()), x11Rects.data());
     xcb_flush(connection);
 }
 

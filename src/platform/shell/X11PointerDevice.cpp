@@ -19,8 +19,8 @@ namespace {
 
 constexpr std::uint32_t kLeftButton = 1;
 constexpr std::uint32_t kRightButton = 3;
-constexpr std::uint16_t kAnyButtonMask
-    = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+constexpr std::uint16_t kAnyButtonMask =
+    XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
 
 } // namespace
 
@@ -45,12 +45,13 @@ struct X11PointerDevice::Impl {
                     if (generic->event_type == XCB_INPUT_RAW_MOTION) {
                         anyMotion = true;
                     } else if (generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS) {
-                        const auto *press
-                            = reinterpret_cast<xcb_input_raw_button_press_event_t *>(event);
+                        const auto *press =
+                            reinterpret_cast<xcb_input_raw_button_press_event_t *>(event);
                         // A press may come from the physical device and again from its master;
                         // count it once. Wheel clicks (4 to 7) are no clicks outside.
                         const bool fromSource = press->deviceid == press->sourceid;
-                        if (fromSource && (press->detail == kLeftButton || press->detail == kRightButton)) {
+                        if (fromSource
+                            && (press->detail == kLeftButton || press->detail == kRightButton)) {
                             ++presses;
                         }
                     } else if (generic->event_type == XCB_INPUT_RAW_BUTTON_RELEASE) {
@@ -71,12 +72,12 @@ struct X11PointerDevice::Impl {
 
     Point position() const
     {
-        return ScreenCoordinates::toGlobal(QPointF(QCursor::pos()), ScreenCoordinates::primaryBottom());
+        return ScreenCoordinates::toGlobal(
+            QPointF(QCursor::pos()), ScreenCoordinates::primaryBottom());
     }
 };
 
-X11PointerDevice::X11PointerDevice()
-    : m_impl(std::make_unique<Impl>())
+X11PointerDevice::X11PointerDevice() : m_impl(std::make_unique<Impl>())
 {
     Impl &impl = *m_impl;
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
@@ -87,7 +88,8 @@ X11PointerDevice::X11PointerDevice()
     if (!impl.connection || xcb_connection_has_error(impl.connection)) {
         return;
     }
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(impl.connection, &xcb_input_id);
+    const xcb_query_extension_reply_t *extension =
+        xcb_get_extension_data(impl.connection, &xcb_input_id);
     if (!extension || !extension->present) {
         return;
     }
@@ -108,14 +110,15 @@ X11PointerDevice::X11PointerDevice()
         xcb_input_event_mask_t header;
         std::uint32_t mask;
     } selection{{XCB_INPUT_DEVICE_ALL, 1},
-                XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
-                    | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
+        XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
+            | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
     xcb_input_xi_select_events(impl.connection, impl.root, 1, &selection.header);
     xcb_flush(impl.connection);
     impl.context = std::make_unique<QObject>();
-    auto *notifier = new QSocketNotifier(xcb_get_file_descriptor(impl.connection), QSocketNotifier::Read,
-                                         impl.context.get());
-    QObject::connect(notifier, &QSocketNotifier::activated, impl.context.get(), [&impl] { impl.drain(); });
+    auto *notifier = new QSocketNotifier(
+        xcb_get_file_descriptor(impl.connection), QSocketNotifier::Read, impl.context.get());
+    QObject::connect(
+        notifier, &QSocketNotifier::activated, impl.context.get(), [&impl] { impl.drain(); });
     impl.listening = true;
 }
 
@@ -142,8 +145,8 @@ bool X11PointerDevice::isAnyButtonDown() const
     if (!m_impl->listening) {
         return QGuiApplication::mouseButtons() != Qt::NoButton;
     }
-    auto *reply = xcb_query_pointer_reply(m_impl->connection,
-                                          xcb_query_pointer(m_impl->connection, m_impl->root), nullptr);
+    auto *reply = xcb_query_pointer_reply(
+        m_impl->connection, xcb_query_pointer(m_impl->connection, m_impl->root), nullptr);
     const bool down = reply && (reply->mask & kAnyButtonMask) != 0;
     std::free(reply);
     // The reply may have pulled events into the queue behind the notifier's back.

@@ -2,8 +2,7 @@
 
 namespace brimlet {
 
-SettingsWindow::SettingsWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+SettingsWindow::SettingsWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(tr("Brimlet Settings"));
     resize(560, 420);

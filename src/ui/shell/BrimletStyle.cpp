@@ -27,22 +27,55 @@ QColor blend(const QColor &from, const QColor &to, double fraction)
 {
     const auto mix = [fraction](float a, float b) { return float(a + (b - a) * fraction); };
     return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
-                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+        mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
 }
 
 } // namespace
 
-QColor textPrimary() { return grey(0.95); }
-QColor textSecondary() { return grey(0.54); }
-QColor keySurface() { return grey(0.10); }
-QColor keySurfacePressed() { return grey(0.16); }
-QColor traySurface() { return grey(0.085); }
-QColor hairline() { return grey(1, 0.08); }
-QColor unlitTick() { return grey(1, 0.1); }
-QColor claudeOrange() { return rgb255(215, 119, 87); }
-QColor levelLow() { return QColor::fromRgbF(0.243f, 0.878f, 0.478f); }
-QColor levelMid() { return QColor::fromRgbF(1.0f, 0.773f, 0.239f); }
-QColor levelHigh() { return QColor::fromRgbF(1.0f, 0.302f, 0.18f); }
+QColor textPrimary()
+{
+    return grey(0.95);
+}
+QColor textSecondary()
+{
+    return grey(0.54);
+}
+QColor keySurface()
+{
+    return grey(0.10);
+}
+QColor keySurfacePressed()
+{
+    return grey(0.16);
+}
+QColor traySurface()
+{
+    return grey(0.085);
+}
+QColor hairline()
+{
+    return grey(1, 0.08);
+}
+QColor unlitTick()
+{
+    return grey(1, 0.1);
+}
+QColor claudeOrange()
+{
+    return rgb255(215, 119, 87);
+}
+QColor levelLow()
+{
+    return QColor::fromRgbF(0.243f, 0.878f, 0.478f);
+}
+QColor levelMid()
+{
+    return QColor::fromRgbF(1.0f, 0.773f, 0.239f);
+}
+QColor levelHigh()
+{
+    return QColor::fromRgbF(1.0f, 0.302f, 0.18f);
+}
 
 QColor levelColor(double fraction)
 {

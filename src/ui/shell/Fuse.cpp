@@ -11,10 +11,8 @@
 namespace brimlet {
 
 Fuse::Fuse(double height, std::optional<QColor> tint, QWidget *parent)
-    : QWidget(parent)
-    , m_height(height)
-    , m_tint(std::move(tint))
-    , m_animation(new QVariantAnimation(this))
+    : QWidget(parent), m_height(height), m_tint(std::move(tint)),
+      m_animation(new QVariantAnimation(this))
 {
     m_animation->setDuration(250);
     m_animation->setEasingCurve(QEasingCurve::Linear);
@@ -65,7 +63,8 @@ void Fuse::paintEvent(QPaintEvent *)
     const QRectF bar(0, top, width() * m_shownFraction, m_height);
     QPainterPath capsule;
     capsule.addRoundedRect(bar, m_height / 2, m_height / 2);
-    painter.fillPath(capsule, m_tint.value_or(BrimletStyle::accentColor(BrimletStyle::accentOf(this))));
+    painter.fillPath(
+        capsule, m_tint.value_or(BrimletStyle::accentColor(BrimletStyle::accentOf(this))));
 }
 
 } // namespace brimlet

@@ -15,8 +15,8 @@ class Fuse final : public QWidget
     Q_OBJECT
 
 public:
-    explicit Fuse(double height = 3, std::optional<QColor> tint = std::nullopt,
-                  QWidget *parent = nullptr);
+    explicit Fuse(
+        double height = 3, std::optional<QColor> tint = std::nullopt, QWidget *parent = nullptr);
 
     double fraction() const { return m_fraction; }
     void setFraction(double fraction);

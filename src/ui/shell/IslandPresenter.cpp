@@ -78,24 +78,22 @@ NotchView::Transition contentTransition(IslandState state)
     return NotchView::Transition::None;
 }
 
-QRect contentArea(IslandState state, const IslandLook &look, const NotchViewModel &model, int viewWidth)
+QRect contentArea(
+    IslandState state, const IslandLook &look, const NotchViewModel &model, int viewWidth)
 {
     const QRectF island(std::floor((viewWidth - look.width) / 2), 0, look.width, look.height);
     const double notchHeight = model.notchSize().height;
     QRectF area = island;
     if (state == IslandState::Alert || state == IslandState::ClaudeAlert) {
-        area = island.adjusted(kAlertSideInset, notchHeight + kAlertTopGap, -kAlertSideInset,
-                               -kAlertBottomInset);
+        area = island.adjusted(
+            kAlertSideInset, notchHeight + kAlertTopGap, -kAlertSideInset, -kAlertBottomInset);
     }
     return area.toAlignedRect();
 }
 
-IslandPresenter::IslandPresenter(NotchViewModel &model, NotchView &view, IslandContents contents,
-                                 QObject *parent)
-    : QObject(parent)
-    , m_model(model)
-    , m_view(view)
-    , m_contents(std::move(contents))
+IslandPresenter::IslandPresenter(
+    NotchViewModel &model, NotchView &view, IslandContents contents, QObject *parent)
+    : QObject(parent), m_model(model), m_view(view), m_contents(std::move(contents))
 {
     m_modelConnection = m_model.onChange.connect([this] { refresh(); });
     ShellRack &rack = m_model.models().rack;
@@ -122,13 +120,15 @@ void IslandPresenter::refresh()
     m_shownState = state;
     const IslandContentFactory &factory = m_contents[static_cast<std::size_t>(state)];
     QWidget *content = factory ? factory(m_model) : nullptr;
-    m_view.setContent(content, contentTransition(state), contentArea(state, look, m_model, m_view.width()));
+    m_view.setContent(
+        content, contentTransition(state), contentArea(state, look, m_model, m_view.width()));
 }
 
 void IslandPresenter::applyAccent()
 {
     const auto text = m_model.settings().textValue(SettingsKeys::accent);
-    BrimletStyle::setAccent(&m_view, accent::fromRawValue(text.value_or("")).value_or(Accent::Lime));
+    BrimletStyle::setAccent(
+        &m_view, accent::fromRawValue(text.value_or("")).value_or(Accent::Lime));
 }
 
 } // namespace brimlet

@@ -25,8 +25,8 @@ IslandLook islandLook(IslandState state, const NotchViewModel &model);
 NotchView::Transition contentTransition(IslandState state);
 /// Where the content of \p state goes, for an island of \p look centred in a view \p viewWidth
 /// wide: beside the notch for activities, below it (padded) for alerts, all of it when open.
-QRect contentArea(IslandState state, const IslandLook &look, const NotchViewModel &model,
-                  int viewWidth);
+QRect contentArea(
+    IslandState state, const IslandLook &look, const NotchViewModel &model, int viewWidth);
 
 /// Keeps a NotchView in step with its view model: the island's look after every change, the
 /// content of the state after every change of state, and the accent after a settings change.
@@ -36,8 +36,8 @@ class IslandPresenter final : public QObject
 
 public:
     /// \p model must outlive the presenter; \p view is borrowed as well.
-    IslandPresenter(NotchViewModel &model, NotchView &view, IslandContents contents,
-                    QObject *parent = nullptr);
+    IslandPresenter(
+        NotchViewModel &model, NotchView &view, IslandContents contents, QObject *parent = nullptr);
 
     std::optional<IslandState> shownState() const { return m_shownState; }
     /// Looks at the model again; the first call places the island without animation.

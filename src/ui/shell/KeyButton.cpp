@@ -34,18 +34,18 @@ QColor withAlpha(QColor color, double alpha)
 } // namespace
 
 KeyButton::KeyButton(const QString &text, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_pressAnimation(new QVariantAnimation(this))
+    : QAbstractButton(parent), m_pressAnimation(new QVariantAnimation(this))
 {
     setText(text);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_pressAnimation->setDuration(kPressMilliseconds);
     m_pressAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_pressAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_pressOffset = value.toDouble();
-        update();
-    });
+    connect(
+        m_pressAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_pressOffset = value.toDouble();
+            update();
+        });
     connect(this, &QAbstractButton::pressed, this, [this] {
         m_pressAnimation->stop();
         m_pressAnimation->setStartValue(m_pressOffset);

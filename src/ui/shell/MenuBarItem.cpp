@@ -24,7 +24,8 @@ QIcon trayIcon()
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(Symbols::font(side));
         painter.setPen(Qt::white);
-        painter.drawText(pixmap.rect(), Qt::AlignCenter, Symbols::glyph("rectangle.topthird.inset.filled"));
+        painter.drawText(
+            pixmap.rect(), Qt::AlignCenter, Symbols::glyph("rectangle.topthird.inset.filled"));
         painter.end();
         icon.addPixmap(pixmap);
     }
@@ -34,9 +35,7 @@ QIcon trayIcon()
 } // namespace
 
 MenuBarItem::MenuBarItem(UpdaterModel &updater, QObject *parent)
-    : QObject(parent)
-    , m_updater(updater)
-    , m_menu(new QMenu)
+    : QObject(parent), m_updater(updater), m_menu(new QMenu)
 {
     m_menu->setToolTipsVisible(true);
     m_settings = m_menu->addAction(tr("Settings…"));
@@ -57,11 +56,12 @@ MenuBarItem::MenuBarItem(UpdaterModel &updater, QObject *parent)
     m_icon->setToolTip(QStringLiteral("Brimlet"));
     m_icon->setContextMenu(m_menu);
     // A left click opens the same menu, as a menu-bar item does.
-    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) {
-            m_menu->popup(QCursor::pos());
-        }
-    });
+    connect(m_icon, &QSystemTrayIcon::activated, this,
+        [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger) {
+                m_menu->popup(QCursor::pos());
+            }
+        });
 }
 
 MenuBarItem::~MenuBarItem()
@@ -84,9 +84,10 @@ void MenuBarItem::updateCheckForUpdates()
     const bool canCheck = m_updater.canCheckForUpdates();
     m_checkForUpdates->setEnabled(canCheck);
     // Linux programs are updated by whatever installed them; say so where the item is greyed out.
-    m_checkForUpdates->setToolTip(canCheck ? QString()
-                                           : tr("Brimlet is updated by the package manager or build "
-                                                "that installed it, not from here."));
+    m_checkForUpdates->setToolTip(canCheck
+            ? QString()
+            : tr("Brimlet is updated by the package manager or build "
+                 "that installed it, not from here."));
 }
 
 } // namespace brimlet

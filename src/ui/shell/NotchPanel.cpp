@@ -11,11 +11,10 @@ namespace brimlet {
 
 NotchPanel::NotchPanel(EwmhWindowSystem &windows, IslandContents contents)
     : QWidget(nullptr,
-              Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                  | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus
-                  | Qt::NoDropShadowWindowHint)
-    , m_windows(windows)
-    , m_contents(std::move(contents))
+        Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+            | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus
+            | Qt::NoDropShadowWindowHint),
+      m_windows(windows), m_contents(std::move(contents))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -45,8 +44,8 @@ void NotchPanel::setContent(NotchViewModel &model)
 
 void NotchPanel::setFrame(const Rect &frame)
 {
-    const QRect geometry
-        = ScreenCoordinates::toQt(frame, ScreenCoordinates::primaryBottom()).toAlignedRect();
+    const QRect geometry =
+        ScreenCoordinates::toQt(frame, ScreenCoordinates::primaryBottom()).toAlignedRect();
     setGeometry(geometry);
     if (m_view) {
         m_view->setGeometry(rect());
@@ -85,7 +84,8 @@ void NotchPanel::applyInputRegion()
     const double bottom = ScreenCoordinates::primaryBottom();
     QRegion local;
     for (const Rect &rect : m_inputRegion) {
-        local += ScreenCoordinates::toQt(rect, bottom).toAlignedRect().translated(-geometry().topLeft());
+        local +=
+            ScreenCoordinates::toQt(rect, bottom).toAlignedRect().translated(-geometry().topLeft());
     }
     m_localInputRegion = local;
     if (!testAttribute(Qt::WA_WState_Created)) {

@@ -3,13 +3,13 @@
 #include "ui/shell/BrimletStyle.h"
 #include "ui/shell/NotchShape.h"
 
-#include <qdrawutil.h>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QPaintEvent>
-#include <QResizeEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +46,8 @@ QPixmap shadowTile(int radius)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, int(255 * kShadowOpacity)));
-        painter.drawRoundedRect(QRectF(inset, inset, side - 2 * inset, side - 2 * inset), radius, radius);
+        painter.drawRoundedRect(
+            QRectF(inset, inset, side - 2 * inset, side - 2 * inset), radius, radius);
     }
     // Three box blurs in each direction come close to a gaussian of the shadow's radius.
     const int box = std::max(1, blur / 2);
@@ -81,16 +82,17 @@ QPixmap shadowTile(int radius)
     return pixmap;
 }
 
-void drawShadow(QPainter &painter, const QRectF &island, double topRadius, double bottomRadius,
-                double strength)
+void drawShadow(
+    QPainter &painter, const QRectF &island, double topRadius, double bottomRadius, double strength)
 {
     const int radius = int(std::lround(bottomRadius));
     const QPixmap tile = shadowTile(radius);
     const int margin = 2 * int(NotchView::kShadowRadius) + radius;
     // The body below the flares casts the shadow, a few points lower.
-    const QRectF body = island.adjusted(topRadius, 0, -topRadius, 0).translated(0, NotchView::kShadowOffset);
+    const QRectF body =
+        island.adjusted(topRadius, 0, -topRadius, 0).translated(0, NotchView::kShadowOffset);
     const QRect target = body.adjusted(-2 * NotchView::kShadowRadius, -2 * NotchView::kShadowRadius,
-                                       2 * NotchView::kShadowRadius, 2 * NotchView::kShadowRadius)
+                                 2 * NotchView::kShadowRadius, 2 * NotchView::kShadowRadius)
                              .toAlignedRect();
     if (target.width() < 2 * margin || target.height() < 2 * margin) {
         return;
@@ -103,8 +105,7 @@ void drawShadow(QPainter &painter, const QRectF &island, double topRadius, doubl
 
 } // namespace
 
-NotchView::NotchView(QWidget *parent)
-    : QWidget(parent)
+NotchView::NotchView(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
@@ -138,7 +139,7 @@ void NotchView::setLook(const IslandLook &look, Motion motion)
 IslandLook NotchView::shownLook() const
 {
     return {m_width.value(), m_height.value(), m_topRadius.value(), m_bottomRadius.value(),
-            m_dropped.value() > 0.5};
+        m_dropped.value() > 0.5};
 }
 
 QRectF NotchView::islandRect() const
@@ -232,8 +233,8 @@ void NotchView::startFrames()
 
 void NotchView::onFrame()
 {
-    const Seconds elapsed
-        = std::min<Seconds>(Seconds(m_frameClock.nsecsElapsed() / 1e9), kLongestFrame);
+    const Seconds elapsed =
+        std::min<Seconds>(Seconds(m_frameClock.nsecsElapsed() / 1e9), kLongestFrame);
     m_frameClock.restart();
     advance(elapsed);
 }
@@ -302,8 +303,8 @@ void NotchView::paintEvent(QPaintEvent *event)
     const QPainterPath outline = shape.path(island);
     const double dropped = std::clamp(m_dropped.value(), 0.0, 1.0);
     if (dropped > 0) {
-        drawShadow(painter, island, shape.clampedTopRadius(island), shape.clampedBottomRadius(island),
-                   dropped);
+        drawShadow(painter, island, shape.clampedTopRadius(island),
+            shape.clampedBottomRadius(island), dropped);
     }
     painter.fillPath(outline, Qt::black);
     if (dropped > 0) {

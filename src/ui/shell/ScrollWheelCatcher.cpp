@@ -4,8 +4,7 @@
 
 namespace brimlet {
 
-ScrollWheelCatcher::ScrollWheelCatcher(QWidget *parent)
-    : QWidget(parent)
+ScrollWheelCatcher::ScrollWheelCatcher(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
 }

@@ -19,15 +19,13 @@ QColor mix(const QColor &from, const QColor &to, double fraction)
 {
     const auto blend = [fraction](float a, float b) { return float(a + (b - a) * fraction); };
     return QColor::fromRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()),
-                            blend(from.blueF(), to.blueF()), blend(from.alphaF(), to.alphaF()));
+        blend(from.blueF(), to.blueF()), blend(from.alphaF(), to.alphaF()));
 }
 
 } // namespace
 
 SegmentedMeter::SegmentedMeter(Options options, QWidget *parent)
-    : QWidget(parent)
-    , m_options(std::move(options))
-    , m_animation(new QVariantAnimation(this))
+    : QWidget(parent), m_options(std::move(options)), m_animation(new QVariantAnimation(this))
 {
     m_options.segments = std::max(0, m_options.segments);
     m_animation->setDuration(kAnimationMilliseconds);
@@ -104,7 +102,7 @@ void SegmentedMeter::paintEvent(QPaintEvent *)
         }
         QPainterPath tick;
         tick.addRoundedRect(QRectF(index * (tickWidth + spacing), top, tickWidth, m_options.height),
-                            kTickRadius, kTickRadius);
+            kTickRadius, kTickRadius);
         painter.fillPath(tick, color);
     }
 }

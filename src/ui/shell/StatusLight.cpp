@@ -19,10 +19,8 @@ constexpr double kGlowOpacity = 0.6;
 } // namespace
 
 StatusLight::StatusLight(double size, std::optional<QColor> tint, QWidget *parent)
-    : QWidget(parent)
-    , m_size(size)
-    , m_tint(std::move(tint))
-    , m_animation(new QVariantAnimation(this))
+    : QWidget(parent), m_size(size), m_tint(std::move(tint)),
+      m_animation(new QVariantAnimation(this))
 {
     m_animation->setDuration(120);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -76,7 +74,7 @@ void StatusLight::paintEvent(QPaintEvent *)
             glow.setAlphaF(float(kGlowOpacity * m_shownOn * (1.0 - ring / (kGlowRadius + 1)) / 2));
             QPainterPath halo;
             halo.addRoundedRect(lamp.adjusted(-ring, -ring, ring, ring), kCornerRadius + ring,
-                                kCornerRadius + ring);
+                kCornerRadius + ring);
             painter.fillPath(halo, glow);
         }
     }

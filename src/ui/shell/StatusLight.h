@@ -15,8 +15,8 @@ class StatusLight final : public QWidget
     Q_OBJECT
 
 public:
-    explicit StatusLight(double size = 6, std::optional<QColor> tint = std::nullopt,
-                         QWidget *parent = nullptr);
+    explicit StatusLight(
+        double size = 6, std::optional<QColor> tint = std::nullopt, QWidget *parent = nullptr);
 
     bool isOn() const { return m_on; }
     void setOn(bool on);

@@ -192,10 +192,7 @@ std::vector<std::int64_t> onsets(const std::vector<float> &samples)
 class MetronomeEngineTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureCoreApplication();
-    }
+    static void SetUpTestSuite() { ensureCoreApplication(); }
 
     void SetUp() override
     {

@@ -21,10 +21,7 @@ const KeepAwakeHold kAgent{false, KeepAwakeHold::Reason::Claude};
 class KeepAwakeModelTest : public ::testing::Test
 {
 protected:
-    KeepAwakeModelTest()
-    {
-        SettingsKeys::registerDefaults(settings);
-    }
+    KeepAwakeModelTest() { SettingsKeys::registerDefaults(settings); }
 
     KeepAwakeModel &makeModel()
     {

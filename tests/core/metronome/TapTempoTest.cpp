@@ -13,7 +13,8 @@ std::vector<std::optional<int>> tapEvery(double seconds, int count, double start
     std::vector<std::optional<int>> results;
     const MonotonicTime start{};
     for (int index = 0; index < count; ++index) {
-        const auto at = start + std::chrono::round<MonotonicTime::duration>(Seconds(startAt + seconds * index));
+        const auto at =
+            start + std::chrono::round<MonotonicTime::duration>(Seconds(startAt + seconds * index));
         results.push_back(tapTempo.tap(at));
     }
     return results;

@@ -18,7 +18,8 @@ TEST(WidgetLayoutTest, PacksWithoutSplittingWideWidgets)
 TEST(WidgetLayoutTest, DefaultLayoutRoundTripsThroughItsStoredForm)
 {
     const auto layout = WidgetLayout::defaultLayout();
-    EXPECT_EQ(layout.storedValue(), "timer,music,metronome:2,claude:2,claudeUsage,meters,keepAwake");
+    EXPECT_EQ(
+        layout.storedValue(), "timer,music,metronome:2,claude:2,claudeUsage,meters,keepAwake");
     EXPECT_EQ(WidgetLayout::fromStoredValue(layout.storedValue()), layout);
     EXPECT_EQ(layout.available(), std::vector<WidgetID>{WidgetID::Clock});
     EXPECT_EQ(layout.pages().size(), 2u);
@@ -42,7 +43,8 @@ TEST(WidgetLayoutTest, ReaderSkipsWhatItCannotRead)
         {"unknown word", "banana", defaults},
         {"capitalised id", "Music", defaults},
         {"padded wide music", " music : 2 ", WidgetLayout({{WidgetID::Music, WidgetSize::Wide}})},
-        {"unicode padding", "\u2003music\u3000:\u00A02", WidgetLayout({{WidgetID::Music, WidgetSize::Wide}})},
+        {"unicode padding", "\u2003music\u3000:\u00A02",
+            WidgetLayout({{WidgetID::Music, WidgetSize::Wide}})},
         {"wide clock is small", "clock:2", WidgetLayout({{WidgetID::Clock, WidgetSize::Small}})},
         {"size 7 is default", "timer:7", WidgetLayout({{WidgetID::Timer, WidgetSize::Wide}})},
         {"plus sign", "music:+2", WidgetLayout({{WidgetID::Music, WidgetSize::Wide}})},
@@ -52,7 +54,8 @@ TEST(WidgetLayoutTest, ReaderSkipsWhatItCannotRead)
         {"trailing colon", "metronome:", WidgetLayout({{WidgetID::Metronome, WidgetSize::Small}})},
         {"leading colon", ":2,music", WidgetLayout({{WidgetID::Music, WidgetSize::Small}})},
         {"first occurrence wins", "music:2,music:1,,timer:1",
-         WidgetLayout({{WidgetID::Music, WidgetSize::Wide}, {WidgetID::Timer, WidgetSize::Small}})},
+            WidgetLayout(
+                {{WidgetID::Music, WidgetSize::Wide}, {WidgetID::Timer, WidgetSize::Small}})},
         {"line break inside a part is kept", "music\n", defaults},
     };
     for (const auto &row : rows) {
@@ -89,8 +92,8 @@ TEST(WidgetLayoutTest, ClampedIndexKeepsADraggedWidgetOnItsPage)
     const std::vector<int> units = {2, 1, 2, 2, 1, 1, 1};
     EXPECT_EQ(WidgetLayout::clampedIndex(units, 6, 0, 1), 3);
     EXPECT_EQ(WidgetLayout::clampedIndex(units, 6, 1, 0), 1);
-    EXPECT_EQ(WidgetLayout::clampedIndex(units, 9, 4, 0), 4);  // nothing is moving
-    EXPECT_EQ(WidgetLayout::clampedIndex(units, 6, 2, 7), 2);  // no such page
+    EXPECT_EQ(WidgetLayout::clampedIndex(units, 9, 4, 0), 4); // nothing is moving
+    EXPECT_EQ(WidgetLayout::clampedIndex(units, 6, 2, 7), 2); // no such page
     const auto layout = WidgetLayout::defaultLayout();
     EXPECT_EQ(layout.clampedIndex(0, WidgetID::KeepAwake, 1), 3);
     EXPECT_EQ(layout.clampedIndex(5, WidgetID::Clock, 0), 5);

@@ -18,7 +18,7 @@ TEST(SettingsKeysTest, FreshUserReadsEveryRegisteredDefault)
     EXPECT_EQ(store.textValue(SettingsKeys::accent), "lime");
     EXPECT_EQ(store.textValue(SettingsKeys::timerSound), "Glass");
     EXPECT_EQ(store.textValue(SettingsKeys::widgetLayout),
-              "timer,music,metronome:2,claude:2,claudeUsage,meters,keepAwake");
+        "timer,music,metronome:2,claude:2,claudeUsage,meters,keepAwake");
     EXPECT_FALSE(store.boolValue(SettingsKeys::widgetSpacingAutomatic));
     EXPECT_DOUBLE_EQ(store.doubleValue(SettingsKeys::widgetSpacing), 60);
     EXPECT_EQ(store.textValue(SettingsKeys::liveActivityPriority), "music");
@@ -48,9 +48,12 @@ TEST(SettingsKeysTest, OnlyExactlyMainSelectsTheMainDisplay)
         std::optional<std::string_view> text;
         DisplayChoice expected;
     } rows[] = {
-        {"main", DisplayChoice::Main},     {"Main", DisplayChoice::BuiltIn},
-        {"", DisplayChoice::BuiltIn},      {"mian", DisplayChoice::BuiltIn},
-        {"builtIn", DisplayChoice::BuiltIn}, {std::nullopt, DisplayChoice::BuiltIn},
+        {"main", DisplayChoice::Main},
+        {"Main", DisplayChoice::BuiltIn},
+        {"", DisplayChoice::BuiltIn},
+        {"mian", DisplayChoice::BuiltIn},
+        {"builtIn", DisplayChoice::BuiltIn},
+        {std::nullopt, DisplayChoice::BuiltIn},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text.value_or("<none>"));

@@ -110,7 +110,8 @@ TEST_F(JsonSettingsStoreTest, FreshUserReadsDefaultsAndDefaultsAreNeverWritten)
     }
     const auto written = nlohmann::json::parse(readFile(file));
     EXPECT_EQ(written, nlohmann::json({{"accent", "pink"}}));
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -123,7 +124,7 @@ TEST_F(JsonSettingsStoreTest, FreshUserReadsDefaultsAndDefaultsAreNeverWritten)
 TEST_F(JsonSettingsStoreTest, ReadsEachJsonTypeAndKeepsEntriesItCannotHold)
 {
     folder.write("config/Brimlet/settings.json",
-                 R"({"flag": false, "count": 3, "delay": 0.25, "name": "x", "list": [1, 2], "nothing": null})");
+        R"({"flag": false, "count": 3, "delay": 0.25, "name": "x", "list": [1, 2], "nothing": null})");
     JsonSettingsStore store(fileSystem, file);
     EXPECT_FALSE(store.boolValue("flag"));
     EXPECT_EQ(store.intValue("count"), 3);

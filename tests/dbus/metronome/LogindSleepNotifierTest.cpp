@@ -18,10 +18,7 @@ namespace {
 class LogindSleepNotifierTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureCoreApplication();
-    }
+    static void SetUpTestSuite() { ensureCoreApplication(); }
 
     void SetUp() override
     {

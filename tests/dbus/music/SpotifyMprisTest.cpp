@@ -128,11 +128,11 @@ TEST(QtCoverImagesTest, DownloadsHttpsCoversWithinLimits)
     server.route("/text", {"200 OK", {}, "not an image"});
     server.route("/big.png", {"200 OK", {}, QByteArray(64 * 1024, 'x')});
     server.route("/to-http",
-        {"302 Found",
-            "Location: " + plain.address(QStringLiteral("/cover.png")).toUtf8() + "\r\n", {}});
+        {"302 Found", "Location: " + plain.address(QStringLiteral("/cover.png")).toUtf8() + "\r\n",
+            {}});
     server.route("/to-https",
-        {"302 Found",
-            "Location: " + server.address(QStringLiteral("/cover.png")).toUtf8() + "\r\n", {}});
+        {"302 Found", "Location: " + server.address(QStringLiteral("/cover.png")).toUtf8() + "\r\n",
+            {}});
 
     QtCoverImages covers(
         QtCoverImages::Limits{std::chrono::milliseconds(5000), 32 * 1024}, nullptr);

@@ -18,10 +18,7 @@ namespace {
 class AdapterProcessRunnerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureCoreApplication();
-    }
+    static void SetUpTestSuite() { ensureCoreApplication(); }
 
     QString script(std::string_view name, std::string_view body)
     {

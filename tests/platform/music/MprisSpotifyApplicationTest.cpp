@@ -18,10 +18,7 @@ namespace {
 class MprisSpotifyApplicationTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureCoreApplication();
-    }
+    static void SetUpTestSuite() { ensureCoreApplication(); }
     void SetUp() override
     {
         m_savedDataHome = qgetenv("XDG_DATA_HOME");

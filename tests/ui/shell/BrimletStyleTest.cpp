@@ -76,16 +76,18 @@ TEST(KeyButtonTest, ColoursFollowPrimarySelectedAndPressed)
         QColor border;
     } rows[] = {
         {"plain", false, false, false, {}, BrimletStyle::textPrimary(), BrimletStyle::keySurface(),
-         QColor::fromRgbF(1, 1, 1, 0.06f)},
+            QColor::fromRgbF(1, 1, 1, 0.06f)},
         {"plain pressed", false, false, true, {}, BrimletStyle::textPrimary(),
-         BrimletStyle::keySurfacePressed(), QColor::fromRgbF(1, 1, 1, 0.06f)},
+            BrimletStyle::keySurfacePressed(), QColor::fromRgbF(1, 1, 1, 0.06f)},
         {"primary", true, false, false, {}, Qt::black, lime, QColor::fromRgbF(1, 1, 1, 0)},
         {"primary pressed", true, false, true, {}, Qt::black,
-         QColor::fromRgbF(lime.redF(), lime.greenF(), lime.blueF(), 0.8f), QColor::fromRgbF(1, 1, 1, 0)},
+            QColor::fromRgbF(lime.redF(), lime.greenF(), lime.blueF(), 0.8f),
+            QColor::fromRgbF(1, 1, 1, 0)},
         {"selected", false, true, false, {}, lime, BrimletStyle::keySurface(),
-         QColor::fromRgbF(lime.redF(), lime.greenF(), lime.blueF(), 0.5f)},
-        {"selected with its own tint", false, true, false, orange, orange, BrimletStyle::keySurface(),
-         QColor::fromRgbF(orange.redF(), orange.greenF(), orange.blueF(), 0.5f)},
+            QColor::fromRgbF(lime.redF(), lime.greenF(), lime.blueF(), 0.5f)},
+        {"selected with its own tint", false, true, false, orange, orange,
+            BrimletStyle::keySurface(),
+            QColor::fromRgbF(orange.redF(), orange.greenF(), orange.blueF(), 0.5f)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -116,8 +118,15 @@ TEST(SegmentedMeterTest, LightsTicksByRoundingTheLevelUp)
         int segments;
         int lit;
     } rows[] = {
-        {0.01, 10, 1}, {0.0, 10, 0}, {-0.5, 10, 0}, {1.2, 10, 10}, {0.5, 10, 5},
-        {0.51, 10, 6}, {std::nan(""), 10, 0}, {0.5, 0, 0}, {0.5, -3, 0},
+        {0.01, 10, 1},
+        {0.0, 10, 0},
+        {-0.5, 10, 0},
+        {1.2, 10, 10},
+        {0.5, 10, 5},
+        {0.51, 10, 6},
+        {std::nan(""), 10, 0},
+        {0.5, 0, 0},
+        {0.5, -3, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(testing::Message() << row.fraction << " of " << row.segments);

@@ -33,11 +33,12 @@ int blackRun(const QImage &image, int y)
     }
     int left = centre;
     int right = centre;
-    while (left > 0 && image.pixelColor(left - 1, y).alpha() == 255 && image.pixelColor(left - 1, y).red() < 40) {
+    while (left > 0 && image.pixelColor(left - 1, y).alpha() == 255
+        && image.pixelColor(left - 1, y).red() < 40) {
         --left;
     }
     while (right < image.width() - 1 && image.pixelColor(right + 1, y).alpha() == 255
-           && image.pixelColor(right + 1, y).red() < 40) {
+        && image.pixelColor(right + 1, y).red() < 40) {
         ++right;
     }
     return right - left + 1;
@@ -98,7 +99,7 @@ TEST_F(IslandPresenterTest, ClosedIslandIsTwelveWiderThanTheNotchWithoutOutline)
 {
     const auto presenter = present();
     EXPECT_EQ(islandLook(IslandState::Closed, m_model),
-              (IslandLook{kNotchWidth + 12, kNotchHeight, 6, 8, false}));
+        (IslandLook{kNotchWidth + 12, kNotchHeight, 6, 8, false}));
     EXPECT_EQ(m_view.shownLook().width, kNotchWidth + 12); // placed at once, not animated in
     const QImage image = settledImage(*presenter);
     EXPECT_EQ(islandDepth(image), kNotchHeight);
@@ -119,17 +120,18 @@ TEST_F(IslandPresenterTest, SizesEachStateFromTheNotchAndTheModels)
     EXPECT_EQ(islandLook(IslandState::MusicActivity, m_model).width, kNotchWidth + 74);
     m_models.metronome.start();
     ASSERT_EQ(m_model.state(), IslandState::MetronomeActivity);
-    EXPECT_EQ(islandLook(IslandState::MetronomeActivity, m_model).width, kNotchWidth + 2 * metronomeWing);
+    EXPECT_EQ(
+        islandLook(IslandState::MetronomeActivity, m_model).width, kNotchWidth + 2 * metronomeWing);
     m_models.metronome.stop();
 
     // An approval alert with a held request is 520 wide and 104 deeper than the notch, whatever
     // the default alert size; sessions waiting without a request take the default size.
     m_agents.waiting = {{"s1", m_clock.now()}};
     EXPECT_EQ(islandLook(IslandState::ClaudeAlert, m_model),
-              (IslandLook{alert.width, alert.height, 10, 14, true}));
+        (IslandLook{alert.width, alert.height, 10, 14, true}));
     m_agents.pendingRequests = 1;
     EXPECT_EQ(islandLook(IslandState::ClaudeAlert, m_model),
-              (IslandLook{520, kNotchHeight + 104, 10, 14, true}));
+        (IslandLook{520, kNotchHeight + 104, 10, 14, true}));
 
     m_rack.width = 700;
     const IslandLook open = islandLook(IslandState::Expanded, m_model);

@@ -32,8 +32,9 @@ TEST(MenuBarItemTest, OffersSettingsUpdatesAndQuitInThatOrder)
     for (const QAction *action : item.menu()->actions()) {
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Settings…"), QStringLiteral("Check for Updates…"),
-                                  QStringLiteral("-"), QStringLiteral("Quit Brimlet")}));
+    EXPECT_EQ(texts,
+        (QStringList{QStringLiteral("Settings…"), QStringLiteral("Check for Updates…"),
+            QStringLiteral("-"), QStringLiteral("Quit Brimlet")}));
     EXPECT_EQ(item.settingsAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(item.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 

@@ -37,10 +37,10 @@ TEST(NotchViewTest, DrawsTheIslandAtTheTopCentreAndNothingElse)
     EXPECT_EQ(view.islandRect(), QRectF(461, 0, 212, 32));
     const QImage image = render(view);
     EXPECT_EQ(image.pixelColor(567, 16), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(567, 40).alpha(), 0);  // below the island
-    EXPECT_EQ(image.pixelColor(455, 10).alpha(), 0);  // beside it
-    EXPECT_EQ(image.pixelColor(462, 20).alpha(), 0);  // under the flare, inside the rect
-    EXPECT_EQ(image.pixelColor(567, 36).alpha(), 0);  // no shadow while closed
+    EXPECT_EQ(image.pixelColor(567, 40).alpha(), 0); // below the island
+    EXPECT_EQ(image.pixelColor(455, 10).alpha(), 0); // beside it
+    EXPECT_EQ(image.pixelColor(462, 20).alpha(), 0); // under the flare, inside the rect
+    EXPECT_EQ(image.pixelColor(567, 36).alpha(), 0); // no shadow while closed
 }
 
 TEST(NotchViewTest, DroppedDownIslandHasOutlineAndShadow)

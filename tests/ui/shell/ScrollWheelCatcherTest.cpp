@@ -47,7 +47,7 @@ TEST(ScrollWheelCatcherTest, TurnsWheelAndTrackpadScrollingIntoStepsAndSwallowsI
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         QWheelEvent event(QPointF(10, 10), QPointF(10, 10), row.pixels, row.angle, Qt::NoButton,
-                          Qt::NoModifier, row.phase, row.inverted);
+            Qt::NoModifier, row.phase, row.inverted);
         QApplication::sendEvent(catcher, &event);
         EXPECT_TRUE(event.isAccepted());
     }

@@ -57,7 +57,8 @@ int main(int argc, char *argv[])
     EwmhWindowSystem windows;
     QtScreenList screens(windows);
     const auto screen = screens.screens().at(0);
-    const NotchGeometry geometry(ScreenMetrics{screen.frame, 0, std::nullopt, std::nullopt, screen.menuBarHeight});
+    const NotchGeometry geometry(
+        ScreenMetrics{screen.frame, 0, std::nullopt, std::nullopt, screen.menuBarHeight});
     NotchViewModel model(geometry, models.models(), settings, measure, clock);
     NotchPanel panel(windows, IslandContents{});
     panel.setContent(model);
