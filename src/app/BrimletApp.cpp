@@ -1,5 +1,7 @@
 #include "BrimletApp.h"
 
+#include "IslandContentTable.h"
+
 #include "core/settings/SettingsKeys.h"
 
 #include <QApplication>
@@ -41,7 +43,10 @@ BrimletApp::BrimletApp()
       m_timer(&m_timerNotifier, registered(m_settings), m_clock, m_scheduler, m_sound, m_haptic),
       m_music(m_settings, m_scripts, m_adapter, m_spotify, m_covers, m_clock, m_scheduler),
       m_metronome(m_settings, m_metronomeEngine, m_scheduler, m_clock, m_sleep),
-      m_keepAwake(m_settings, m_power, m_clock, m_scheduler), m_panel(m_windows, IslandContents{}),
+      m_keepAwake(m_settings, m_power, m_clock, m_scheduler),
+      m_panel(m_windows,
+          islandContentTable({m_timer, m_music, m_metronome, m_keepAwake, m_rack, m_settings,
+              m_clock, m_scheduler})),
       m_controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows,
                        m_sound, m_textMeasure},
           {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake})

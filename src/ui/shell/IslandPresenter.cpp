@@ -114,14 +114,17 @@ void IslandPresenter::refresh()
     const IslandLook look = islandLook(state, m_model);
     const bool first = !m_shownState.has_value();
     m_view.setLook(look, first ? NotchView::Motion::Immediate : NotchView::Motion::Animated);
+    const QRect area = contentArea(state, look, m_model, m_view.width());
     if (m_shownState == state) {
+        // The same content in an island of another size: the edit tray, a new rack width, a
+        // request arriving while the waiting card shows.
+        m_view.setContentArea(area);
         return;
     }
     m_shownState = state;
     const IslandContentFactory &factory = m_contents[static_cast<std::size_t>(state)];
     QWidget *content = factory ? factory(m_model) : nullptr;
-    m_view.setContent(
-        content, contentTransition(state), contentArea(state, look, m_model, m_view.width()));
+    m_view.setContent(content, contentTransition(state), area);
 }
 
 void IslandPresenter::applyAccent()

@@ -29,7 +29,8 @@ QRect contentArea(
     IslandState state, const IslandLook &look, const NotchViewModel &model, int viewWidth);
 
 /// Keeps a NotchView in step with its view model: the island's look after every change, the
-/// content of the state after every change of state, and the accent after a settings change.
+/// content of the state after every change of state, the content's place whenever the island's
+/// size changes, and the accent after a settings change.
 class IslandPresenter final : public QObject
 {
     Q_OBJECT

@@ -181,6 +181,15 @@ void NotchView::setContent(QWidget *content, Transition transition, const QRect 
     }
 }
 
+void NotchView::setContentArea(const QRect &area)
+{
+    if (m_content.area == area) {
+        return;
+    }
+    m_content.area = area;
+    placePiece(m_content);
+}
+
 void NotchView::placePiece(Piece &piece)
 {
     if (!piece.widget) {

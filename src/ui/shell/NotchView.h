@@ -47,6 +47,10 @@ public:
     /// \p area (this widget's coordinates).
     void setContent(QWidget *content, Transition transition, const QRect &area);
     QWidget *content() const { return m_content.widget; }
+    /// Moves the current content to \p area (this widget's coordinates) without a transition:
+    /// the island changed size while its state stayed.
+    void setContentArea(const QRect &area);
+    QRect contentArea() const { return m_content.area; }
 
     /// Moves the animation forward as if \p elapsed had passed; for tests and benchmarks.
     void advanceForTesting(Seconds elapsed) { advance(elapsed); }

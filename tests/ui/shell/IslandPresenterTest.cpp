@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace brimlet {
@@ -196,6 +199,71 @@ TEST_F(IslandPresenterTest, ContentFollowsTheStateWithItsTransition)
     settledImage(*presenter);
     EXPECT_TRUE(music.isNull());
     EXPECT_EQ(m_view.shownLook().width, kNotchWidth + 12);
+}
+
+IslandContents labelled(IslandState state, int &built)
+{
+    IslandContents contents;
+    contents[static_cast<std::size_t>(state)] = [&built](const NotchViewModel &) {
+        ++built;
+        return new QLabel(QStringLiteral("content"));
+    };
+    return contents;
+}
+
+TEST_F(IslandPresenterTest, ContentMovesWithTheIslandWhileTheStateStays)
+{
+    int built = 0;
+    m_model.setExpanded(true);
+    const auto presenter = present(labelled(IslandState::Expanded, built));
+    QPointer<QWidget> rack = m_view.content();
+    ASSERT_NE(rack, nullptr);
+    const QRect open = rack->geometry();
+    EXPECT_EQ(open.height(), int(m_model.expandedSize().height));
+
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        QSize size;
+    };
+    const double tall = m_model.expandedSize().height + 44;
+    const std::vector<Step> steps{
+        {"edit tray", [&] { m_rack.setEditing(true); }, QSize(open.width(), int(tall))},
+        {"wider rack", [&] { m_rack.setWidth(800); }, QSize(800, int(tall))},
+        {"tray gone", [&] { m_rack.setEditing(false); }, QSize(800, open.height())},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_EQ(m_view.content(), rack.data()); // the same view, not a new one
+        EXPECT_EQ(rack->geometry().size(), step.size);
+        EXPECT_EQ(rack->geometry().left(), (kViewWidth - step.size.width()) / 2); // centred
+    }
+    settledImage(*presenter);
+    EXPECT_EQ(rack->geometry().size(), QSize(800, open.height()));
+    EXPECT_EQ(built, 1);
+}
+
+TEST_F(IslandPresenterTest, WaitingCardGrowsIntoTheRequestWithTheSameContent)
+{
+    int built = 0;
+    const auto presenter = present(labelled(IslandState::ClaudeAlert, built));
+    m_agents.waiting = {{"s1", m_clock.now()}};
+    m_model.setClock(m_clock.now() + 1s);
+    ASSERT_EQ(presenter->shownState(), IslandState::ClaudeAlert);
+    QPointer<QWidget> card = m_view.content();
+    ASSERT_NE(card, nullptr);
+    const QRect waiting = card->geometry();
+
+    m_agents.pendingRequests = 1;
+    m_model.setClock(m_clock.now() + 2s);
+    EXPECT_EQ(m_view.content(), card.data());
+    EXPECT_EQ(built, 1);
+    // Inside the 520 x 104 below the notch, inset as alerts are.
+    EXPECT_EQ(card->geometry().size(), QSize(520 - 2 * 24, 104 - 6 - 12));
+    EXPECT_NE(card->geometry().size(), waiting.size());
+    settledImage(*presenter); // the card has slid in
+    EXPECT_EQ(card->geometry().topLeft(), QPoint((kViewWidth - 520) / 2 + 24, kNotchHeight + 6));
 }
 
 TEST_F(IslandPresenterTest, AccentComesFromTheSettingAndFollowsIt)

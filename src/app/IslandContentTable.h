@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/shell/IslandPresenter.h"
+
+namespace brimlet {
+
+class Clock;
+class KeepAwakeModel;
+class MetronomeModel;
+class MusicModel;
+class Scheduler;
+class SettingsStore;
+class ShellRack;
+class TimerModel;
+
+/// The program's models as the island's content views read them. All must outlive the views.
+struct IslandContentModels {
+    TimerModel &timer;
+    MusicModel &music;
+    MetronomeModel &metronome;
+    KeepAwakeModel &keepAwake;
+    ShellRack &rack;
+    SettingsStore &settings;
+    const Clock &clock;
+    Scheduler &scheduler;
+};
+
+/// The content view of every island state, each built over \p models when its state is shown.
+/// A state without an entry shows the bare island.
+IslandContents islandContentTable(const IslandContentModels &models);
+
+} // namespace brimlet

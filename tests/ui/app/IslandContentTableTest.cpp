@@ -1,0 +1,80 @@
+#include "app/IslandContentTable.h"
+
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/shell/IslandTestModels.h"
+#include "platform/QtTextMeasure.h"
+
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace {
+
+using namespace std::chrono_literals;
+
+const ScreenMetrics kNotchedScreen{{0, 0, 1512, 982}, 32, 663.5, 663.5, 37};
+constexpr int kViewWidth = 1134;
+
+constexpr IslandState kStates[] = {IslandState::Closed, IslandState::LiveActivity,
+    IslandState::MusicActivity, IslandState::MetronomeActivity, IslandState::ClaudeActivity,
+    IslandState::ClaudeWorkingActivity, IslandState::KeepAwakeActivity, IslandState::Alert,
+    IslandState::ClaudeAlert, IslandState::Expanded};
+
+class IslandContentTableTest : public ::testing::Test
+{
+protected:
+    IslandContentTableTest() { m_view.resize(kViewWidth, 300); }
+
+    static MemorySettingsStore &registered(MemorySettingsStore &settings)
+    {
+        SettingsKeys::registerDefaults(settings);
+        return settings;
+    }
+
+    IslandContentModels contentModels()
+    {
+        return {m_models.timer, m_models.music, m_models.metronome, m_models.keepAwake,
+            m_models.rack, m_settings, m_clock, m_scheduler};
+    }
+
+    FakeClock m_clock;
+    ManualScheduler m_scheduler{m_clock};
+    MemorySettingsStore m_settings;
+    QtTextMeasure m_measure;
+    island_test::IslandTestModels m_models{m_clock, m_scheduler, registered(m_settings)};
+    NotchGeometry m_geometry{kNotchedScreen};
+    NotchViewModel m_model{m_geometry, m_models.models(), m_settings, m_measure, m_clock};
+    NotchView m_view;
+};
+
+TEST_F(IslandContentTableTest, EveryViewBuildsOverTheModelsAndFillsItsArea)
+{
+    const IslandContents contents = islandContentTable(contentModels());
+    for (const IslandState state : kStates) {
+        SCOPED_TRACE(static_cast<int>(state));
+        const IslandContentFactory &factory = contents[static_cast<std::size_t>(state)];
+        if (!factory) {
+            continue;
+        }
+        const QRect area = contentArea(state, islandLook(state, m_model), m_model, kViewWidth);
+        QPointer<QWidget> content = factory(m_model);
+        if (!content) {
+            continue; // nothing to show yet is allowed
+        }
+        m_view.setContent(content, contentTransition(state), area);
+        for (int frame = 0; frame < 300 && m_view.isAnimating(); ++frame) {
+            m_view.advanceForTesting(Seconds(1.0 / 60));
+        }
+        ASSERT_EQ(m_view.content(), content.data());
+        EXPECT_EQ(content->geometry(), area);
+        EXPECT_FALSE(m_view.grab().isNull());
+        // Time passing with the view shown must not disturb it.
+        m_scheduler.advance(5s);
+        m_view.setContent(nullptr, NotchView::Transition::None, {});
+    }
+}
+
+} // namespace
+} // namespace brimlet
