@@ -1,5 +1,7 @@
 #include "core/agents/ClaudeHooksInstaller.h"
 
+#include "core/agents/JsonFields.h"
+
 #include <algorithm>
 
 namespace brimlet {
@@ -82,7 +84,7 @@ json ClaudeHooksInstaller::parse(const std::optional<std::string> &text)
         return json::object();
     }
     // The parser also rejects bytes that are not UTF-8, which must not reach the writer.
-    json root = json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    json root = json_fields::parse(*text);
     if (root.is_discarded() || !root.is_object()) {
         throw InstallError(InstallError::Reason::NotAnObject);
     }

@@ -1,6 +1,7 @@
 #include "core/agents/ClaudeStatusLineInstaller.h"
 
 #include "core/agents/ClaudeHooksInstaller.h"
+#include "core/agents/JsonFields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,8 +44,7 @@ std::string ClaudeStatusLineInstaller::removing(const std::optional<std::string>
     json root = ClaudeHooksInstaller::parse(text);
     const auto found = root.find(kStatusLineKey);
     if (found != root.end() && isBrimlets(*found, command)) {
-        json restored = previous ? json::parse(*previous, nullptr, /*allow_exceptions=*/false)
-                                 : json(json::value_t::discarded);
+        json restored = previous ? json_fields::parse(*previous) : json(json::value_t::discarded);
         if (restored.is_discarded()) {
             root.erase(std::string(kStatusLineKey));
         } else {

@@ -4,6 +4,7 @@
 #include "core/agents/ClaudeHooksInstaller.h"
 #include "core/agents/ClaudeStatusLineInstaller.h"
 #include "core/agents/HookScripts.h"
+#include "core/agents/JsonFields.h"
 #include "core/agents/SupportDirectory.h"
 
 #include <nlohmann/json.hpp>
@@ -121,7 +122,7 @@ void removeSavedStatusLine(FileSystem &fileSystem, const Path &supportDirectory)
 /// The command of a previous status line, when it is an object with a text command.
 std::optional<std::string> wrappedCommand(const std::string &previous)
 {
-    const auto value = nlohmann::json::parse(previous, nullptr, /*allow_exceptions=*/false);
+    const auto value = json_fields::parse(previous);
     if (!value.is_object()) {
         return std::nullopt;
     }

@@ -8,13 +8,26 @@
 
 namespace brimlet {
 
-/// Small readers for the agents' JSON payloads, which are outside input: nothing here throws.
+/// Small readers for the JSON we are handed (agent payloads, transcripts, settings), which is
+/// outside input: nothing here throws.
 namespace json_fields {
 
-/// The payload as a JSON object; nothing when it is not JSON or its top level is no object.
+/// The deepest nesting of arrays and objects we read. Copying, comparing and printing a value
+/// recurse once per level, so a deeper text could overflow the stack; no file we read comes close.
+constexpr int kMaxDepth = 128;
+
+/// True when arrays and objects in \p text nest more than \p depth levels deep. Brackets inside
+/// strings do not count; for text that is not JSON the answer means nothing.
+bool nestsDeeperThan(std::string_view text, int depth);
+
+/// The JSON value of \p text; a discarded value when it is not JSON or nests deeper than
+/// kMaxDepth.
+nlohmann::json parse(std::string_view text);
+
+/// The payload as a JSON object; nothing when parse() refuses it or its top level is no object.
 inline std::optional<nlohmann::json> parseObject(std::string_view payload)
 {
-    auto value = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
+    auto value = parse(payload);
     if (value.is_discarded() || !value.is_object()) {
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "core/music/NowPlaying.h"
 
+#include "core/agents/JsonFields.h"
+
 #include <date/date.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -143,7 +145,7 @@ std::optional<NowPlaying> SpotifyNotification::nowPlaying(const SpotifyUserInfo 
 
 bool AdapterState::apply(std::string_view line)
 {
-    auto parsed = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+    auto parsed = json_fields::parse(line);
     if (parsed.is_discarded() || !parsed.is_object()) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "core/settings/JsonSettingsStore.h"
 
+#include "core/agents/JsonFields.h"
+
 #include <cmath>
 #include <limits>
 
@@ -64,7 +66,7 @@ void JsonSettingsStore::load()
         m_fileIsCorrupt = m_fileSystem.exists(m_file);
         return;
     }
-    const auto parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    const auto parsed = json_fields::parse(*text);
     if (parsed.is_discarded() || !parsed.is_object()) {
         m_fileIsCorrupt = true;
         return;

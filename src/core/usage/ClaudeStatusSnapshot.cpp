@@ -1,5 +1,6 @@
 #include "core/usage/ClaudeStatusSnapshot.h"
 
+#include "core/agents/JsonFields.h"
 #include "core/usage/JsonValues.h"
 #include "core/usage/UsageTimestamp.h"
 
@@ -53,7 +54,7 @@ std::optional<ClaudeLimit> limit(const json *value)
 std::optional<ClaudeStatusSnapshot> ClaudeStatusSnapshot::parse(
     std::string_view bytes, Date receivedAt)
 {
-    const json root = json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    const json root = json_fields::parse(bytes);
     if (root.is_discarded() || !root.is_object()) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "core/usage/CodexUsageLine.h"
 
+#include "core/agents/JsonFields.h"
 #include "core/usage/JsonValues.h"
 #include "core/usage/UsageTimestamp.h"
 
@@ -62,7 +63,7 @@ CodexLimits limits(const json &rateLimits, Date at)
 std::vector<CodexUsageLine> CodexUsageLine::parse(std::string_view line)
 {
     std::vector<CodexUsageLine> readings;
-    const json root = json::parse(line, nullptr, /*allow_exceptions=*/false);
+    const json root = json_fields::parse(line);
     if (root.is_discarded() || !root.is_object()) {
         return readings;
     }

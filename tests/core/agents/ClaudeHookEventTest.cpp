@@ -1,6 +1,7 @@
 #include "core/agents/ClaudeHookEvent.h"
 
 #include "support/AgentFixtures.h"
+#include "support/NestedJson.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,8 @@ TEST(ClaudeHookEventTest, RejectsPayloadsWithoutSessionOrEventName)
         {"empty session", with("session_id", "")},
         {"session not text", with("session_id", 12)},
         {"event name not text", with("hook_event_name", nullptr)},
+        {"tool input nested too deep",
+            withDeepToolInput(json::parse(agentFixture("claude-code/PreToolUse.json")))},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

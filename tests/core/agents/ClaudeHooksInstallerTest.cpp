@@ -1,5 +1,7 @@
 #include "core/agents/ClaudeHooksInstaller.h"
 
+#include "support/NestedJson.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -198,8 +200,10 @@ TEST(ClaudeHooksInstallerTest, InstallThenRemoveGivesBackTheUserConfiguration)
 
 TEST(ClaudeHooksInstallerTest, TextsThatAreNotObjectsAreRefusedEverywhere)
 {
-    for (const std::string text : {"[]", "42", "null", "\"text\"", "{", "{\"a\": 1,}", "{} {}",
-             "{\"a\": \"\xff\xfe\"}", "{\"a\": 1} // note", "\xef\xbb"}) {
+    const std::string texts[] = {"[]", "42", "null", "\"text\"", "{", "{\"a\": 1,}", "{} {}",
+        "{\"a\": \"\xff\xfe\"}", "{\"a\": 1} // note", "\xef\xbb",
+        R"({"hooks": )" + nestedArrays(kStackBreakingDepth) + "}"};
+    for (const auto &text : texts) {
         SCOPED_TRACE(text);
         try {
             installClaude(text);

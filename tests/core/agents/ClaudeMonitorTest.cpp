@@ -3,6 +3,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "support/AgentFixtures.h"
 #include "support/AgentMonitorHarness.h"
+#include "support/NestedJson.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -154,10 +155,14 @@ TEST_F(ClaudeMonitorTest, AnswersPassForUnreadableRequestsAndDropsEveryFile)
     spoolPermission("broken", clock.now(), "{\"session_id\": ");
     spoolPermission(
         "notreq", clock.now(), R"({"session_id": "s", "hook_event_name": "PreToolUse"})");
+    spoolPermission("deep", clock.now(),
+        withDeepToolInput(json::parse(agentFixture("claude-code/PermissionRequest.json"))));
     writeAt(spool() / "tmp.Ab12Cd", "{partial", clock.now()); // still being written by its script
     monitor.refresh();
     EXPECT_EQ(answer("answers", "broken"), "pass");
     EXPECT_EQ(answer("answers", "notreq"), "pass");
+    EXPECT_EQ(answer("answers", "deep"), "pass");
+    EXPECT_FALSE(exists(spool() / "perm-deep.json"));
     EXPECT_TRUE(monitor.pendingRequests().empty());
     EXPECT_FALSE(exists(spool() / "perm-broken.json"));
     EXPECT_TRUE(exists(spool() / "tmp.Ab12Cd"));

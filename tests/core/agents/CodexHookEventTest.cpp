@@ -1,5 +1,7 @@
 #include "core/agents/CodexHookEvent.h"
 
+#include "support/NestedJson.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -61,6 +63,9 @@ TEST(CodexHookEventTest, ToolStartCarriesTheActivityLabel)
     start["tool_input"] = {{"command", "cargo test\n"}};
     event = CodexHookEvent::parse(start.dump(), kTime, std::nullopt);
     EXPECT_EQ(event->label, "Bash: cargo test");
+
+    // Too deep to copy safely: malformed, like text that is not JSON.
+    EXPECT_FALSE(CodexHookEvent::parse(withDeepToolInput(start), kTime, std::nullopt));
 }
 
 TEST(CodexHookEventTest, SessionIdMustBePlain)

@@ -2,6 +2,7 @@
 
 #include "core/settings/SettingsKeys.h"
 #include "support/AgentMonitorHarness.h"
+#include "support/NestedJson.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -126,11 +127,14 @@ TEST_F(CodexMonitorTest, BadNamesAndUnreadableFilesGoWithoutAnswer)
     // A folder where a request should be: it cannot be read as a file.
     std::filesystem::create_directories(spool() / "perm-4242-unread.json");
     spool("perm-4242-broken.json", json("not an object"), clock.now());
+    writeAt(spool() / "perm-4242-deep.json", withDeepToolInput(permission()), clock.now());
     monitor.refresh();
     EXPECT_FALSE(exists(spool() / "notes.json"));
     EXPECT_FALSE(exists(spool() / "perm-4242-unread.json"));
     EXPECT_FALSE(answer("codex-answers", "4242-unread")) << "unreadable: the script times out";
     EXPECT_EQ(answer("codex-answers", "4242-broken"), "pass");
+    EXPECT_EQ(answer("codex-answers", "4242-deep"), "pass");
+    EXPECT_FALSE(exists(spool() / "perm-4242-deep.json"));
 }
 
 TEST_F(CodexMonitorTest, ARequestMarksItsSessionEvenWhenPassedAtOnce)

@@ -2,6 +2,7 @@
 #include "core/settings/MemorySettingsStore.h"
 
 #include "platform/PosixFileSystem.h"
+#include "support/NestedJson.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +141,9 @@ TEST_F(JsonSettingsStoreTest, ReadsEachJsonTypeAndKeepsEntriesItCannotHold)
 
 TEST_F(JsonSettingsStoreTest, CorruptFileIsKeptAsideBeforeTheFirstWrite)
 {
-    for (const std::string corrupt : {"{not json", "[1, 2]", "", "\xff\xfe"}) {
+    const std::string corrupts[] = {"{not json", "[1, 2]", "", "\xff\xfe",
+        R"({"deep": )" + nestedArrays(kStackBreakingDepth) + "}"};
+    for (const auto &corrupt : corrupts) {
         SCOPED_TRACE(corrupt);
         std::filesystem::remove_all(folder / "config");
         folder.write("config/Brimlet/settings.json", corrupt);
