@@ -1,20 +1,16 @@
 # Window-system tests: each run starts its own Xvfb with openbox (tests/x11/run-under-xvfb) and
 # drives the pointer with xdotool.
 file(GLOB BRIMLET_X11_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/x11/*.cpp)
-if(BRIMLET_X11_TESTS AND TARGET brimlet_ui)
-    add_executable(brimlet_x11_tests ${BRIMLET_X11_TESTS}
-        ${CMAKE_CURRENT_SOURCE_DIR}/ui/QtApplicationEnvironment.cpp)
-    target_link_libraries(brimlet_x11_tests PRIVATE brimlet_test_support brimlet_ui GTest::gtest_main)
-    brimlet_warnings(brimlet_x11_tests)
-    brimlet_qt_defaults(brimlet_x11_tests)
-    if(TARGET brimlet)
-        # The application tests start the real program.
-        add_dependencies(brimlet_x11_tests brimlet)
-    endif()
-    add_test(NAME brimlet_x11_tests
-        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb $<TARGET_FILE:brimlet_x11_tests>)
-    set_tests_properties(brimlet_x11_tests PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300)
-endif()
+add_executable(brimlet_x11_tests ${BRIMLET_X11_TESTS}
+    ${CMAKE_CURRENT_SOURCE_DIR}/ui/QtApplicationEnvironment.cpp)
+target_link_libraries(brimlet_x11_tests PRIVATE brimlet_test_support brimlet_ui GTest::gtest_main)
+brimlet_warnings(brimlet_x11_tests)
+brimlet_qt_defaults(brimlet_x11_tests)
+# The application tests start the real program.
+add_dependencies(brimlet_x11_tests brimlet)
+add_test(NAME brimlet_x11_tests
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb $<TARGET_FILE:brimlet_x11_tests>)
+set_tests_properties(brimlet_x11_tests PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 # A picture of the virtual screen, for looking at the island by eye.
 add_executable(brimlet_screenshot ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot/main.cpp)
@@ -22,9 +18,7 @@ target_link_libraries(brimlet_screenshot PRIVATE Qt6::Gui)
 brimlet_qt_defaults(brimlet_screenshot)
 
 # Pictures of the island in each of its states on a real X11 panel, for looking at by eye.
-if(TARGET brimlet_ui)
-    add_executable(brimlet_island_pictures ${CMAKE_CURRENT_SOURCE_DIR}/x11/pictures/main.cpp)
-    target_link_libraries(brimlet_island_pictures PRIVATE brimlet_test_support brimlet_ui)
-    brimlet_warnings(brimlet_island_pictures)
-    brimlet_qt_defaults(brimlet_island_pictures)
-endif()
+add_executable(brimlet_island_pictures ${CMAKE_CURRENT_SOURCE_DIR}/x11/pictures/main.cpp)
+target_link_libraries(brimlet_island_pictures PRIVATE brimlet_test_support brimlet_ui)
+brimlet_warnings(brimlet_island_pictures)
+brimlet_qt_defaults(brimlet_island_pictures)

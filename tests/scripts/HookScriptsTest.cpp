@@ -458,34 +458,32 @@ TEST_P(HookScriptsTest, PermissionScriptsPrintTheAnsweredDecision)
     }
 }
 
-TEST_P(HookScriptsTest, PermissionRoundTripEndsWithinHalfASecondOfTheAnswer)
+TEST_P(HookScriptsTest, PermissionRoundTripEndsSoonAfterTheAnswer)
 {
     const auto payload = fixture("claude-code/PermissionRequest.json");
     for (const auto &[command, spool, answers] :
         {std::tuple{claudeCommand("PermissionRequest"), "claude-spool", "answers"},
             std::tuple{codexCommand("PermissionRequest"), "codex-spool", "codex-answers"}}) {
         SCOPED_TRACE(spool);
-        // The script sees an answer at its next poll, 0.2 s apart; a busy machine can delay one
-        // trip's forks, so the quickest of three trips is held to the bound.
-        auto quickest = std::chrono::steady_clock::duration::max();
-        for (int trip = 0; trip < 3 && quickest >= 500ms; ++trip) {
-            ProtocolFiles::writeHeartbeat(fileSystem, support, std::chrono::system_clock::now());
-            const auto script = start(command, payload);
-            const auto request = waitForRequest(spool);
-            ASSERT_TRUE(request);
-            EXPECT_EQ(fileSystem.read(support / spool / *request), payload);
+        ProtocolFiles::writeHeartbeat(fileSystem, support, std::chrono::system_clock::now());
+        const auto script = start(command, payload, {{"BRIMLET_PERMISSION_WAIT", "30"}});
+        const auto request = waitForRequest(spool);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(fileSystem.read(support / spool / *request), payload);
 
-            ASSERT_TRUE(ProtocolFiles::writeAnswer(fileSystem, support / answers,
-                ClaudeDecision::Allow, request->substr(5, request->size() - 10)));
-            const auto answered = std::chrono::steady_clock::now();
-            const auto outcome = script->finish();
-            fileSystem.remove(support / spool / *request);
+        const auto id = request->substr(5, request->size() - 10);
+        ASSERT_TRUE(
+            ProtocolFiles::writeAnswer(fileSystem, support / answers, ClaudeDecision::Allow, id));
+        const auto answered = std::chrono::steady_clock::now();
+        const auto outcome = script->finish();
+        fileSystem.remove(support / spool / *request);
 
-            EXPECT_EQ(outcome.status, 0);
-            EXPECT_EQ(outcome.output, kAllowOutput);
-            quickest = std::min(quickest, outcome.ended - answered);
-        }
-        EXPECT_LT(quickest, 500ms);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.output, kAllowOutput);
+        // Far below the 30 s wait: the script took the answer, not its time-out. How quickly it
+        // does so is measured by bench/HookScriptBench.
+        EXPECT_LT(outcome.ended - answered, 10s);
+        EXPECT_FALSE(fileSystem.exists(support / answers / id));
     }
 }
 
