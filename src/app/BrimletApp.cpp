@@ -41,6 +41,7 @@ JsonSettingsStore &registered(JsonSettingsStore &settings)
 BrimletApp::BrimletApp()
     : m_settings(m_files, settingsFile()), m_adapter(adapterPath()),
       m_timer(&m_timerNotifier, registered(m_settings), m_clock, m_scheduler, m_sound, m_haptic),
+      m_rack(m_settings, m_haptic),
       m_music(m_settings, m_scripts, m_adapter, m_spotify, m_covers, m_clock, m_scheduler),
       m_metronome(m_settings, m_metronomeEngine, m_scheduler, m_clock, m_sleep),
       m_keepAwake(m_settings, m_power, m_clock, m_scheduler),

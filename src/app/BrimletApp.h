@@ -5,6 +5,8 @@
 #include "core/awake/KeepAwakeModel.h"
 #include "core/metronome/MetronomeModel.h"
 #include "core/music/MusicModel.h"
+#include "core/rack/RackModel.h"
+#include "core/rack/SystemSampler.h"
 #include "core/settings/JsonSettingsStore.h"
 #include "core/shell/NotchWindowController.h"
 #include "core/timer/TimerModel.h"
@@ -21,6 +23,7 @@
 #include "platform/music/MprisScriptRunner.h"
 #include "platform/music/MprisSpotifyApplication.h"
 #include "platform/music/QtCoverImages.h"
+#include "platform/rack/LinuxSystemProbes.h"
 #include "platform/shell/EwmhWindowSystem.h"
 #include "platform/shell/QtScreenList.h"
 #include "platform/shell/X11PointerDevice.h"
@@ -71,10 +74,12 @@ private:
     MprisSpotifyApplication m_spotify;
     QtCoverImages m_covers;
     AppUpdater m_updater;
+    LinuxSystemProbes m_systemProbes;
     UpdaterModel m_updaterModel{m_updater};
 
     TimerModel m_timer;
-    DefaultRack m_rack;
+    RackModel m_rack;
+    SystemSampler m_sampler{m_systemProbes, m_scheduler};
     MusicModel m_music;
     MetronomeModel m_metronome;
     NoAgents m_agents;

@@ -110,7 +110,8 @@ TEST_F(BrimletAppTest, HangsAtTheTopCentreAndOpensOnHover)
     EXPECT_EQ(islandWidthAt(kFakeNotchHeight / 2), kFakeNotchWidth);
     ASSERT_TRUE(movePointer(kCentreX, 5));
     EXPECT_TRUE(waitUntil([] { return islandDepth() == kOpenHeight; }));
-    EXPECT_TRUE(waitUntil([] { return islandWidthAt(kOpenHeight / 2) == 520 - 2 * 12; }));
+    // The default rack's first page: 794 points wide at the top, less the two flares below.
+    EXPECT_TRUE(waitUntil([] { return islandWidthAt(kOpenHeight / 2) == 794 - 2 * 12; }));
     ASSERT_TRUE(movePointer(kCentreX, 600));
     EXPECT_TRUE(waitUntil([] { return islandDepth() == kFakeNotchHeight; }));
 }
@@ -158,7 +159,7 @@ TEST(BrimletAppCompositedTest, WithACompositorTheIslandCastsItsShadowOnWhatIsBen
     const QImage image = screenImage();
     const QColor backdrop = image.pixelColor(20, 700);
     // Beside the open island the panel is see-through; just below it lies a soft shadow.
-    EXPECT_EQ(image.pixelColor(kCentreX - 300, 20), backdrop);
+    EXPECT_EQ(image.pixelColor(kCentreX - 450, 20), backdrop);
     const QColor shade = image.pixelColor(kCentreX, kOpenHeight + 5);
     EXPECT_LT(shade.lightness(), backdrop.lightness());
     EXPECT_FALSE(isBlack(shade));
