@@ -1,0 +1,72 @@
+#include "core/metronome/MetronomeFace.h"
+
+#include "core/HapticFeedback.h"
+
+#include <algorithm>
+
+namespace brimlet {
+namespace {
+
+// A bar is never drawn with more pads than fit a wide tile, whatever a signature claims.
+constexpr int kMostPads = 16;
+
+} // namespace
+
+std::vector<PadFace> MetronomeFace::pads(
+    TimeSignature signature, std::optional<int> litPosition, bool numbered)
+{
+    std::vector<PadFace> pads;
+    const int count = std::clamp(signature.beats, 0, kMostPads);
+    for (int index = 0; index < count; ++index) {
+        PadFace pad;
+        pad.isLit = litPosition == index;
+        pad.litOpacity = index == 0 ? 1.0 : 0.75;
+        pad.isDownbeat = index == 0;
+        pad.number = numbered ? std::to_string(index + 1) : std::string();
+        pads.push_back(pad);
+    }
+    return pads;
+}
+
+BeatDotFace MetronomeFace::beatDot(std::optional<BeatPhase> phase)
+{
+    if (!phase || !(phase->secondsIntoBeat < kFlash)) {
+        return {};
+    }
+    return {true, phase->inBar == 0 ? 1.0 : 0.75};
+}
+
+MetronomeWidgetFace MetronomeFace::widget(int bpm, TimeSignature signature, bool isRunning,
+    std::optional<int> litPosition, WidgetSize size)
+{
+    const bool wide = size == WidgetSize::Wide;
+    MetronomeWidgetFace face;
+    face.signature = signature.display();
+    face.tempo = std::to_string(bpm);
+    face.tempoSize = wide ? 30 : 26;
+    face.padSide = wide ? 22 : 14;
+    face.hasLabel = wide;
+    face.pads = pads(signature, litPosition, wide);
+    if (wide) {
+        face.keys.push_back(MetronomeKey::text(MetronomeAction::Tap, "Tap", "Tap the tempo"));
+        face.keys.push_back(MetronomeKey::text(MetronomeAction::Slower, "\u2212", "Slower", -1));
+        face.keys.push_back(MetronomeKey::text(MetronomeAction::Faster, "+", "Faster", 1));
+    }
+    MetronomeKey run = MetronomeKey::text(
+        isRunning ? MetronomeAction::Stop : MetronomeAction::Start, isRunning ? "Stop" : "Start");
+    run.isPrimary = true;
+    run.afterGap = wide;
+    face.keys.push_back(run);
+    return face;
+}
+
+void MetronomeFace::changeTempo(MetronomeModel &model, int steps, HapticFeedback &haptic)
+{
+    const int before = model.bpm();
+    model.adjust(steps);
+    if (model.bpm() != before) {
+        haptic.performAlignment();
+    }
+}
+
+} // namespace brimlet

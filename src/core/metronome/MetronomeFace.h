@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/metronome/MetronomeModel.h"
+#include "core/metronome/TimeSignature.h"
+#include "core/rack/WidgetLayout.h"
+#include "core/shell/KeyFace.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brimlet {
+
+class HapticFeedback;
+
+enum class MetronomeAction { Tap, Slower, Faster, Start, Stop };
+using MetronomeKey = KeyFace<MetronomeAction>;
+
+/// One pad of the beat row.
+struct PadFace {
+    bool isLit = false;
+    /// Opacity of the accent fill while lit: full on the downbeat, softer on the others.
+    double litOpacity = 1;
+    /// The downbeat's pad is always outlined in the accent colour.
+    bool isDownbeat = false;
+    /// The beat's number, empty when the pads are unnumbered.
+    std::string number;
+
+    friend bool operator==(const PadFace &, const PadFace &) = default;
+};
+
+/// The live activity's beat dot.
+struct BeatDotFace {
+    /// The first moments of a heard beat: lit and glowing.
+    bool isFlashing = false;
+    double opacity = 0.2;
+
+    friend bool operator==(const BeatDotFace &, const BeatDotFace &) = default;
+};
+
+/// The metronome widget as drawn on one frame.
+struct MetronomeWidgetFace {
+    std::string signature;
+    std::string tempo;
+    double tempoSize = 26;
+    double padSide = 14;
+    /// The wide tile has a "Metronome" label above the tempo.
+    bool hasLabel = false;
+    std::vector<PadFace> pads;
+    std::vector<MetronomeKey> keys;
+
+    friend bool operator==(const MetronomeWidgetFace &, const MetronomeWidgetFace &) = default;
+};
+
+/// The faces of the metronome: its widget and its live activity.
+struct MetronomeFace {
+    /// How long the live activity's dot stays lit after each heard click.
+    static constexpr Seconds kFlash{0.12};
+
+    /// One pad per beat of the bar, the one at \p litPosition lit.
+    static std::vector<PadFace> pads(
+        TimeSignature signature, std::optional<int> litPosition, bool numbered);
+    static BeatDotFace beatDot(std::optional<BeatPhase> phase);
+    static MetronomeWidgetFace widget(int bpm, TimeSignature signature, bool isRunning,
+        std::optional<int> litPosition, WidgetSize size);
+
+    /// Changes the tempo by \p steps and plays the haptic when the tempo changed.
+    static void changeTempo(MetronomeModel &model, int steps, HapticFeedback &haptic);
+};
+
+} // namespace brimlet

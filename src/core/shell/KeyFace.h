@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace brimlet {
+
+/// One keycap of a widget as its view draws it: label, help text, look and what it does.
+template <typename Action> struct KeyFace {
+    Action action{};
+    /// What the action takes, where it takes something (a preset's minutes or position).
+    int value = 0;
+    /// The label text; empty when the key shows a symbol instead.
+    std::string label;
+    /// A symbol name drawn in place of the label; empty for a text key.
+    std::string symbol;
+    /// The tooltip; empty for none.
+    std::string help;
+    bool isPrimary = false;
+    bool isSelected = false;
+    /// A flexible gap stands between this key and the one before it.
+    bool afterGap = false;
+
+    /// A plain key with a text label.
+    static KeyFace text(Action action, std::string label, std::string help = {}, int value = 0)
+    {
+        KeyFace key;
+        key.action = action;
+        key.value = value;
+        key.label = std::move(label);
+        key.help = std::move(help);
+        return key;
+    }
+
+    friend bool operator==(const KeyFace &, const KeyFace &) = default;
+};
+
+} // namespace brimlet

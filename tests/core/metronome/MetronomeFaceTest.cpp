@@ -1,0 +1,143 @@
+#include "core/metronome/MetronomeFace.h"
+
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "support/FakeHapticFeedback.h"
+#include "support/FakeMetronomePlayer.h"
+#include "support/FakeSleepNotifier.h"
+#include "support/ManualScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brimlet {
+namespace {
+
+/// Each pad as a short text: "[" marks the downbeat's outline, "*" a lit pad, then its number.
+std::string drawn(const std::vector<PadFace> &pads)
+{
+    std::string text;
+    for (const auto &pad : pads) {
+        text += std::string(pad.isDownbeat ? "[" : "(") + (pad.isLit ? "*" : "") + pad.number
+            + (pad.isDownbeat ? "]" : ")");
+    }
+    return text;
+}
+
+TEST(MetronomeFaceTest, OnePadPerBeatWithTheHeardBeatLit)
+{
+    const struct {
+        TimeSignature signature;
+        std::optional<int> lit;
+        bool numbered;
+        const char *pads;
+    } rows[] = {
+        {{4, 4}, std::nullopt, false, "[]()()()"}, {{4, 4}, 0, true, "[*1](2)(3)(4)"},
+        {{4, 4}, 2, true, "[1](2)(*3)(4)"}, {{3, 4}, 2, false, "[]()(*)"},
+        {{7, 8}, 6, true, "[1](2)(3)(4)(5)(6)(*7)"},
+        {{2, 4}, 3, true, "[1](2)"}, // a position from a longer bar lights nothing
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.signature.display());
+        EXPECT_EQ(drawn(MetronomeFace::pads(row.signature, row.lit, row.numbered)), row.pads);
+    }
+    const auto pads = MetronomeFace::pads({4, 4}, 1, false);
+    EXPECT_DOUBLE_EQ(pads[0].litOpacity, 1.0);
+    EXPECT_DOUBLE_EQ(pads[1].litOpacity, 0.75);
+}
+
+TEST(MetronomeFaceTest, BeatDotFlashesForTheFirstMomentsOfEachHeardBeat)
+{
+    const struct {
+        const char *name;
+        std::optional<BeatPhase> phase;
+        BeatDotFace dot;
+    } rows[] = {
+        {"stopped", std::nullopt, {false, 0.2}},
+        {"downbeat just heard", BeatPhase{0, Seconds(0)}, {true, 1.0}},
+        {"downbeat, late in the flash", BeatPhase{0, Seconds(0.119)}, {true, 1.0}},
+        {"downbeat, flash over", BeatPhase{0, Seconds(0.12)}, {false, 0.2}},
+        {"other beat", BeatPhase{2, Seconds(0.05)}, {true, 0.75}},
+        {"other beat, resting", BeatPhase{2, Seconds(0.4)}, {false, 0.2}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MetronomeFace::beatDot(row.phase), row.dot);
+    }
+}
+
+TEST(MetronomeFaceTest, WideTileHasLabelNumbersAndTempoKeys)
+{
+    const struct {
+        WidgetSize size;
+        bool running;
+        std::vector<std::string> keys;
+        double tempoSize;
+        double padSide;
+        bool label;
+    } rows[] = {
+        {WidgetSize::Small, false, {"Start*"}, 26, 14, false},
+        {WidgetSize::Small, true, {"Stop*"}, 26, 14, false},
+        {WidgetSize::Wide, false, {"Tap", "\u2212", "+", "| Start*"}, 30, 22, true},
+        {WidgetSize::Wide, true, {"Tap", "\u2212", "+", "| Stop*"}, 30, 22, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << units(row.size) << row.running);
+        const auto face = MetronomeFace::widget(137, {6, 8}, row.running, 0, row.size);
+        std::vector<std::string> keys;
+        for (const auto &key : face.keys) {
+            keys.push_back((key.afterGap ? "| " : "") + key.label + (key.isPrimary ? "*" : ""));
+        }
+        EXPECT_EQ(keys, row.keys);
+        EXPECT_EQ(face.tempo, "137");
+        EXPECT_EQ(face.signature, "6/8");
+        EXPECT_EQ(face.tempoSize, row.tempoSize);
+        EXPECT_EQ(face.padSide, row.padSide);
+        EXPECT_EQ(face.hasLabel, row.label);
+        ASSERT_EQ(face.pads.size(), 6u);
+        EXPECT_EQ(face.pads[0].number.empty(), !row.label);
+    }
+    const auto wide = MetronomeFace::widget(120, {4, 4}, false, std::nullopt, WidgetSize::Wide);
+    EXPECT_EQ(wide.keys[0].help, "Tap the tempo");
+    EXPECT_EQ(wide.keys[1].help, "Slower");
+    EXPECT_EQ(wide.keys[2].help, "Faster");
+}
+
+TEST(MetronomeFaceTest, TempoChangesGiveOneHapticOnlyWhenTheTempoMoved)
+{
+    FakeClock clock;
+    ManualScheduler scheduler(clock);
+    MemorySettingsStore settings;
+    SettingsKeys::registerDefaults(settings);
+    FakeMetronomePlayer player(clock);
+    FakeSleepNotifier sleep;
+    FakeHapticFeedback haptic;
+    MetronomeModel model(settings, player, scheduler, clock, sleep);
+
+    const struct {
+        int from;
+        int steps;
+        int to;
+        int haptics;
+    } rows[] = {
+        {298, 3, 300, 1},
+        {300, 1, 300, 0},
+        {300, 5, 300, 0},
+        {30, -1, 30, 0},
+        {31, -4, 30, 1},
+        {120, -1, 119, 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.from << " by " << row.steps);
+        model.setBpm(row.from);
+        haptic.alignments = 0;
+        MetronomeFace::changeTempo(model, row.steps, haptic);
+        EXPECT_EQ(model.bpm(), row.to);
+        EXPECT_EQ(haptic.alignments, row.haptics);
+    }
+}
+
+} // namespace
+} // namespace brimlet
