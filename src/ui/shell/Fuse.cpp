@@ -39,6 +39,15 @@ void Fuse::setFraction(double fraction)
     m_animation->start();
 }
 
+void Fuse::setOpacity(double opacity)
+{
+    if (opacity == m_opacity) {
+        return;
+    }
+    m_opacity = opacity;
+    update();
+}
+
 double Fuse::filledWidth() const
 {
     if (!std::isfinite(m_fraction) || m_fraction < 0) {
@@ -59,6 +68,7 @@ void Fuse::paintEvent(QPaintEvent *)
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
     const double top = (height() - m_height) / 2;
     const QRectF bar(0, top, width() * m_shownFraction, m_height);
     QPainterPath capsule;

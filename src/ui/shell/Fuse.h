@@ -20,6 +20,9 @@ public:
 
     double fraction() const { return m_fraction; }
     void setFraction(double fraction);
+    /// How opaque the bar is drawn, 0...1; switches at once.
+    double opacity() const { return m_opacity; }
+    void setOpacity(double opacity);
     /// Width of the filled part for the fraction: nothing below 0, no upper clamp; none at all
     /// (-1) for a negative or non-finite fraction.
     double filledWidth() const;
@@ -33,6 +36,7 @@ private:
     double m_height;
     std::optional<QColor> m_tint;
     double m_fraction = 0;
+    double m_opacity = 1;
     double m_shownFraction = 0;
     QVariantAnimation *m_animation = nullptr;
 };

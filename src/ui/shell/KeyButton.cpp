@@ -78,6 +78,13 @@ void KeyButton::setTintOverride(std::optional<QColor> tint)
     update();
 }
 
+void KeyButton::setSymbolFont(std::optional<QFont> font)
+{
+    m_symbolFont = std::move(font);
+    updateGeometry();
+    update();
+}
+
 QColor KeyButton::tint() const
 {
     return m_tintOverride.value_or(BrimletStyle::accentColor(BrimletStyle::accentOf(this)));
@@ -109,13 +116,13 @@ QColor KeyButton::borderColor() const
 
 QString KeyButton::labelText() const
 {
-    return text().toUpper();
+    return m_symbolFont ? text() : text().toUpper();
 }
 
 QSize KeyButton::sizeHint() const
 {
     // The label is never truncated: the key grows to fit it.
-    const QFontMetricsF metrics(labelFont());
+    const QFontMetricsF metrics(m_symbolFont.value_or(labelFont()));
     const double width = std::ceil(metrics.horizontalAdvance(labelText()) + 2 * kHorizontalPadding);
     return {int(std::max(kMinimumWidth, width)), int(kHeight)};
 }
@@ -131,7 +138,7 @@ void KeyButton::paintEvent(QPaintEvent *)
     painter.fillPath(shape, fillColor());
     painter.setPen(QPen(borderColor(), 1));
     painter.drawPath(shape);
-    painter.setFont(labelFont());
+    painter.setFont(m_symbolFont.value_or(labelFont()));
     painter.setPen(labelColor());
     painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, labelText());
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 
 #include <optional>
 
@@ -26,6 +27,8 @@ public:
     void setSelected(bool selected);
     /// A tint of its own instead of the accent.
     void setTintOverride(std::optional<QColor> tint);
+    /// Draws the label as a symbol in \p font, as it stands; none goes back to the keycap font.
+    void setSymbolFont(std::optional<QFont> font);
 
     /// The colour the key is tinted with: the override, else the accent's colour.
     QColor tint() const;
@@ -47,6 +50,7 @@ private:
     bool m_primary = false;
     bool m_selected = false;
     std::optional<QColor> m_tintOverride;
+    std::optional<QFont> m_symbolFont;
     double m_pressOffset = 0;
     QVariantAnimation *m_pressAnimation = nullptr;
 };

@@ -59,6 +59,25 @@ void SegmentedMeter::setFraction(double fraction)
     m_animation->start();
 }
 
+void SegmentedMeter::setTint(std::optional<QColor> tint)
+{
+    if (tint == m_options.tint) {
+        return;
+    }
+    m_options.tint = std::move(tint);
+    update();
+}
+
+void SegmentedMeter::setOpacity(double opacity)
+{
+    const double clamped = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+    if (clamped == m_opacity) {
+        return;
+    }
+    m_opacity = clamped;
+    update();
+}
+
 QColor SegmentedMeter::tickColor(int index) const
 {
     return index < litCount() ? litColor(index) : BrimletStyle::unlitTick();
@@ -89,6 +108,7 @@ void SegmentedMeter::paintEvent(QPaintEvent *)
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
     const double spacing = m_options.spacing;
     const double tickWidth = std::max(0.0, (width() - spacing * (segments - 1)) / segments);
     const double top = (height() - m_options.height) / 2;

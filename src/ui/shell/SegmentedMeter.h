@@ -30,6 +30,11 @@ public:
 
     double fraction() const { return m_fraction; }
     void setFraction(double fraction);
+    /// A tint of its own instead of the accent; none goes back to the accent.
+    void setTint(std::optional<QColor> tint);
+    /// How opaque the whole bar is drawn, 0...1.
+    double opacity() const { return m_opacity; }
+    void setOpacity(double opacity);
 
     /// Ticks lit for the fraction: a fraction above 1 lights all, 0 or below (or NaN) none.
     int litCount() const { return litCountFor(m_fraction, m_options.segments); }
@@ -47,6 +52,7 @@ private:
 
     Options m_options;
     double m_fraction = 0;
+    double m_opacity = 1;
     double m_shownLit = 0;
     QVariantAnimation *m_animation = nullptr;
 };

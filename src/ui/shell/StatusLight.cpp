@@ -42,6 +42,15 @@ void StatusLight::setOn(bool on)
     m_animation->start();
 }
 
+void StatusLight::setTint(std::optional<QColor> tint)
+{
+    if (tint == m_tint) {
+        return;
+    }
+    m_tint = std::move(tint);
+    update();
+}
+
 QColor StatusLight::tint() const
 {
     return m_tint.value_or(BrimletStyle::accentColor(BrimletStyle::accentOf(this)));

@@ -20,6 +20,8 @@ public:
 
     bool isOn() const { return m_on; }
     void setOn(bool on);
+    /// A tint of its own instead of the accent; none goes back to the accent.
+    void setTint(std::optional<QColor> tint);
     /// The lamp's colour at rest: full tint when on, a fifth of it when off.
     QColor lampColor() const;
 

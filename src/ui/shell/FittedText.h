@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+namespace brimlet {
+
+/// One line of text that shrinks, down to a floor, rather than wrap or be cut when short of room.
+class FittedText final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr double kSmallestScale = 0.6;
+
+    /// \p font is the size the text takes when it fits.
+    FittedText(QFont font, QColor color, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    void setOpacity(double opacity);
+    double opacity() const { return m_opacity; }
+    void setFont(const QFont &font);
+    void setAlignment(Qt::Alignment alignment);
+    /// The font the text is drawn in at the present width.
+    QFont fittedFont() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+    double m_opacity = 1;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+} // namespace brimlet

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/shell/KeyFace.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+
+namespace brimlet {
+
+class KeyButton;
+
+/// A row of keycaps with flexible gaps where the keys ask for them. Rebuilds its keys only when
+/// their arrangement changes, so a key keeps its press state across redraws.
+class KeyRow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Key {
+        QString label;
+        /// A symbol name drawn instead of the label.
+        QString symbol;
+        QString help;
+        bool isPrimary = false;
+        bool isSelected = false;
+        bool afterGap = false;
+        std::optional<QColor> tint;
+    };
+
+    static constexpr int kSpacing = 6;
+
+    explicit KeyRow(QWidget *parent = nullptr);
+
+    /// \p trailingGap leaves a flexible gap after the last key.
+    void setKeys(const std::vector<Key> &keys, bool trailingGap = false);
+    /// Called with the index of the key pressed.
+    void setOnPressed(std::function<void(int)> onPressed) { m_onPressed = std::move(onPressed); }
+    const std::vector<KeyButton *> &buttons() const { return m_buttons; }
+
+    template <typename Action>
+    static Key keyOf(const KeyFace<Action> &face, std::optional<QColor> tint = std::nullopt)
+    {
+        return {QString::fromStdString(face.label), QString::fromStdString(face.symbol),
+            QString::fromStdString(face.help), face.isPrimary, face.isSelected, face.afterGap,
+            tint};
+    }
+
+private:
+    void rebuild(const std::vector<Key> &keys, bool trailingGap);
+
+    QHBoxLayout *m_layout;
+    std::vector<KeyButton *> m_buttons;
+    std::vector<bool> m_arrangement;
+    std::function<void(int)> m_onPressed;
+};
+
+} // namespace brimlet

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/rack/WidgetLayout.h"
+#include "core/shell/Accent.h"
+
+#include <QWidget>
+
+namespace brimlet {
+
+class BrimletLabel;
+class FittedText;
+class KeyRow;
+class SegmentedMeter;
+class StatusLight;
+class TimerModel;
+class ViewTimeline;
+
+/// The timer tile while a countdown exists: the time left, a blinking lamp, a draining meter and
+/// the Pause or Resume, +1, +5 and End keys. Redrawn four times a second while it shows.
+class RunningTimerView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// \p timer must outlive the view.
+    RunningTimerView(TimerModel &timer, WidgetSize size, QWidget *parent = nullptr);
+
+    /// Reads the countdown at the model's present moment.
+    void redraw();
+
+    BrimletLabel *header() const { return m_header; }
+    StatusLight *lamp() const { return m_lamp; }
+    FittedText *time() const { return m_time; }
+    SegmentedMeter *meter() const { return m_meter; }
+    KeyRow *keys() const { return m_keys; }
+    ViewTimeline *timeline() const { return m_timeline; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TimerModel &m_timer;
+    WidgetSize m_size;
+    Accent m_accent = Accent::Lime;
+    BrimletLabel *m_header;
+    StatusLight *m_lamp;
+    FittedText *m_time;
+    SegmentedMeter *m_meter;
+    KeyRow *m_keys;
+    ViewTimeline *m_timeline;
+};
+
+} // namespace brimlet

@@ -1,0 +1,76 @@
+#include "ui/timer/TimerLiveActivityView.h"
+
+#include "core/shell/ActivityWings.h"
+#include "core/timer/TimerFace.h"
+#include "core/timer/TimerModel.h"
+#include "ui/shell/BrimletStyle.h"
+#include "ui/shell/FittedText.h"
+#include "ui/shell/SegmentedMeter.h"
+#include "ui/shell/ViewTimeline.h"
+
+#include <cmath>
+
+namespace brimlet {
+
+using namespace std::chrono_literals;
+
+TimerLiveActivityView::TimerLiveActivityView(
+    TimerModel &timer, const LiveActivityMetrics &metrics, Size notchSize, QWidget *parent)
+    : QWidget(parent), m_timer(timer), m_metrics(metrics), m_notch(notchSize),
+      m_meter(new SegmentedMeter({6, 10, 1.5, false, false, std::nullopt}, this)),
+      m_time(new FittedText(
+          BrimletStyle::monospacedFont(12, QFont::DemiBold), BrimletStyle::textPrimary(), this)),
+      m_timeline(new ViewTimeline(*this, 250ms, [this] { redraw(); }))
+{
+    m_time->setAlignment(Qt::AlignCenter);
+    redraw();
+}
+
+double TimerLiveActivityView::wingWidth() const
+{
+    const auto &countdown = m_timer.countdown();
+    return countdown ? m_metrics.wingWidth(countdown->duration) : 0;
+}
+
+void TimerLiveActivityView::redraw()
+{
+    const auto &countdown = m_timer.countdown();
+    m_meter->setVisible(countdown.has_value());
+    m_time->setVisible(countdown.has_value());
+    if (!countdown) {
+        return;
+    }
+    const TimerActivityFace face = TimerFace::activity(*countdown, m_timer.now());
+    const Accent accent = BrimletStyle::accentOf(this);
+    m_meter->setTint(
+        face.isUrgent ? std::optional(BrimletStyle::urgentColor(accent)) : std::nullopt);
+    m_meter->setFraction(face.meterFraction);
+    m_meter->setOpacity(face.meterOpacity);
+    m_time->setText(QString::fromStdString(face.time));
+    m_time->setColor(
+        face.isUrgent ? BrimletStyle::urgentColor(accent) : BrimletStyle::textPrimary());
+    m_time->setOpacity(face.timeOpacity);
+    // An extension past the hour widens the wings.
+    place();
+}
+
+void TimerLiveActivityView::resizeEvent(QResizeEvent *)
+{
+    place();
+}
+
+void TimerLiveActivityView::place()
+{
+    const double wing = wingWidth();
+    const ActivityWings wings = ActivityWings::place(width(), m_notch.width, wing);
+    const double rowHeight = m_notch.height;
+    const double top = (height() - rowHeight) / 2;
+    const double meterLeft = wings.leading.centre() - kMeterWidth / 2;
+    m_meter->setGeometry(
+        int(std::lround(meterLeft)), int(std::lround(top)), int(kMeterWidth), int(rowHeight));
+    m_time->setGeometry(QRectF(wings.trailing.left, top, wings.trailing.width, rowHeight)
+                            .toAlignedRect()
+                            .intersected(rect()));
+}
+
+} // namespace brimlet

@@ -1,0 +1,96 @@
+#include "ui/timer/TimerPickerView.h"
+
+#include "core/timer/TimerFace.h"
+#include "core/timer/TimerModel.h"
+#include "ui/shell/BrimletLabel.h"
+#include "ui/shell/BrimletStyle.h"
+#include "ui/shell/FittedText.h"
+#include "ui/shell/KeyRow.h"
+#include "ui/shell/ScrollWheelCatcher.h"
+#include "ui/shell/SegmentedMeter.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace brimlet {
+
+TimerPickerView::TimerPickerView(TimerModel &timer, WidgetSize size, QWidget *parent)
+    : QWidget(parent), m_timer(timer), m_size(size),
+      m_header(new BrimletLabel(QStringLiteral("Timer"), BrimletStyle::textSecondary(), this)),
+      m_hint(new BrimletLabel({}, BrimletStyle::textSecondary(), this)),
+      m_time(new FittedText(
+          BrimletStyle::monospacedFont(size == WidgetSize::Small ? 26 : 30, QFont::DemiBold),
+          BrimletStyle::textPrimary(), this)),
+      m_catcher(new ScrollWheelCatcher(this)),
+      m_meter(new SegmentedMeter(
+          {size == WidgetSize::Small ? 10 : 24, 6, 2, false, false, std::nullopt}, this)),
+      m_keys(new KeyRow(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *headerRow = new QHBoxLayout;
+    headerRow->addWidget(m_header);
+    headerRow->addStretch(1);
+    headerRow->addWidget(m_hint);
+    column->addLayout(headerRow);
+    // The catcher lies over the time, in the same cell.
+    auto *timeCell = new QGridLayout;
+    timeCell->setContentsMargins(0, 0, 0, 0);
+    timeCell->addWidget(m_time, 0, 0);
+    timeCell->addWidget(m_catcher, 0, 0);
+    column->addLayout(timeCell);
+    column->addWidget(m_meter);
+    column->addStretch(1);
+    column->addWidget(m_keys);
+    m_meter->setFixedHeight(6);
+    m_catcher->setToolTip(QStringLiteral("Scroll to change the time"));
+    m_catcher->setOnSteps([this](int steps) { m_timer.adjustSelection(steps); });
+
+    m_keys->setOnPressed([this](int index) {
+        const auto keys =
+            TimerFace::picker(m_timer.selectedMinutes(), m_timer.isShowingDone(), m_size).keys;
+        if (index < 0 || std::size_t(index) >= keys.size()) {
+            return;
+        }
+        const TimerKey &key = keys[std::size_t(index)];
+        if (key.action == TimerAction::Select) {
+            m_timer.select(key.value);
+        } else if (key.action == TimerAction::Start) {
+            m_timer.start();
+        }
+    });
+    redraw();
+}
+
+void TimerPickerView::redraw()
+{
+    const TimerPickerFace face =
+        TimerFace::picker(m_timer.selectedMinutes(), m_timer.isShowingDone(), m_size);
+    m_accent = BrimletStyle::accentOf(this);
+    QColor halfAccent = BrimletStyle::accentColor(m_accent);
+    m_header->setCaption(QString::fromStdString(face.header));
+    m_header->setColor(face.isHeaderAccent ? halfAccent : BrimletStyle::textSecondary());
+    m_hint->setCaption(QString::fromStdString(face.hint));
+    m_hint->setVisible(!face.hint.empty());
+    m_time->setText(QString::fromStdString(face.time));
+    halfAccent.setAlphaF(0.5f);
+    m_meter->setTint(halfAccent);
+    m_meter->setFraction(face.meterFraction);
+    std::vector<KeyRow::Key> keys;
+    for (const TimerKey &key : face.keys) {
+        keys.push_back(KeyRow::keyOf(key));
+    }
+    m_keys->setKeys(keys);
+}
+
+void TimerPickerView::paintEvent(QPaintEvent *)
+{
+    // The accent may have changed since the last redraw.
+    if (BrimletStyle::accentOf(this) != m_accent) {
+        redraw();
+    }
+}
+
+} // namespace brimlet
