@@ -1,0 +1,56 @@
+#include "app/RackWidgetViews.h"
+
+#include "core/rack/SystemProbes.h"
+#include "core/rack/SystemSampler.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/shell/IslandTestModels.h"
+#include "ui/rack/MetersWidget.h"
+#include "ui/shell/ClockView.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace {
+
+class NoSystem final : public SystemProbes
+{
+public:
+    std::optional<CPUTicks> cpuTicks() override { return std::nullopt; }
+    std::optional<std::uint64_t> memoryUsed() override { return std::nullopt; }
+    std::uint64_t memoryTotal() override { return 0; }
+    std::optional<BatteryReading> batteryReading() override { return std::nullopt; }
+    std::optional<DiskUsage> diskUsage() override { return std::nullopt; }
+};
+
+MemorySettingsStore &registered(MemorySettingsStore &settings)
+{
+    SettingsKeys::registerDefaults(settings);
+    return settings;
+}
+
+TEST(RackWidgetViewsTest, BuildsTheRacksOwnWidgetsAtTheirSize)
+{
+    FakeClock clock;
+    ManualScheduler scheduler(clock);
+    MemorySettingsStore settings;
+    island_test::IslandTestModels models(clock, scheduler, registered(settings));
+    NoSystem probes;
+    SystemSampler sampler(probes, scheduler);
+    const WidgetViewFactory views = rackWidgetViews({models.timer, sampler, models.music,
+        models.metronome, models.keepAwake, settings, clock, scheduler});
+
+    QWidget parent;
+    EXPECT_TRUE(
+        qobject_cast<ClockView *>(views.build(WidgetID::Clock, WidgetSize::Small, &parent)));
+    auto *meters =
+        qobject_cast<MetersWidget *>(views.build(WidgetID::Meters, WidgetSize::Wide, &parent));
+    ASSERT_TRUE(meters);
+    EXPECT_EQ(meters->sizeHint().width(), 230);
+    EXPECT_EQ(meters->parent(), &parent);
+}
+
+} // namespace
+} // namespace brimlet
