@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/Signal.h"
+#include "core/rack/WidgetLayout.h"
+#include "core/shell/Accent.h"
+
+#include <QWidget>
+
+namespace brimlet {
+
+class BrimletLabel;
+class FittedText;
+class HapticFeedback;
+class KeepAwakeModel;
+class KeyRow;
+class PlainButton;
+class ScrollWheelCatcher;
+class ViewTimeline;
+
+/// The keep-awake rack tile: starts a preset hold, shows the time left or the hold's state,
+/// moves the end in quarter hours, stops the hold and switches staying awake for agents.
+/// Redrawn every second while it shows.
+class KeepAwakeWidget final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// \p keepAwake and \p haptic must outlive the view.
+    KeepAwakeWidget(KeepAwakeModel &keepAwake, HapticFeedback &haptic, WidgetSize size,
+        QWidget *parent = nullptr);
+
+    void redraw();
+
+    BrimletLabel *title() const { return m_title; }
+    PlainButton *agentsKey() const { return m_agents; }
+    FittedText *status() const { return m_status; }
+    ScrollWheelCatcher *catcher() const { return m_catcher; }
+    BrimletLabel *detail() const { return m_detail; }
+    KeyRow *keys() const { return m_keys; }
+    ViewTimeline *timeline() const { return m_timeline; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void press(int index);
+
+    KeepAwakeModel &m_keepAwake;
+    HapticFeedback &m_haptic;
+    WidgetSize m_size;
+    Accent m_accent = Accent::Lime;
+    BrimletLabel *m_title;
+    PlainButton *m_agents;
+    FittedText *m_status;
+    ScrollWheelCatcher *m_catcher;
+    BrimletLabel *m_detail;
+    KeyRow *m_keys;
+    ViewTimeline *m_timeline;
+    Connection m_modelConnection;
+};
+
+} // namespace brimlet
