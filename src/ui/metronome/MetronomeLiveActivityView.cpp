@@ -1,0 +1,97 @@
+#include "ui/metronome/MetronomeLiveActivityView.h"
+
+#include "core/metronome/MetronomeModel.h"
+#include "core/shell/ActivityWings.h"
+#include "ui/shell/BrimletStyle.h"
+#include "ui/shell/FittedText.h"
+#include "ui/shell/ViewTimeline.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace brimlet {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kFrame = 16ms; // at most 60 frames a second
+constexpr double kDotRadius = 1.5;
+constexpr double kGlowRadius = 3;
+constexpr double kGlowOpacity = 0.6;
+
+} // namespace
+
+MetronomeLiveActivityView::MetronomeLiveActivityView(
+    MetronomeModel &metronome, const LiveActivityMetrics &metrics, Size notchSize, QWidget *parent)
+    : QWidget(parent), m_metronome(metronome), m_metrics(metrics), m_notch(notchSize),
+      m_tempo(new FittedText(
+          BrimletStyle::monospacedFont(12, QFont::DemiBold), BrimletStyle::textPrimary(), this)),
+      m_timeline(new ViewTimeline(
+          *this, kFrame, [this] { redraw(); }, Qt::PreciseTimer))
+{
+    m_tempo->setAlignment(Qt::AlignCenter);
+    m_modelConnection = m_metronome.onPropertyChange.connect([this] {
+        m_timeline->setAllowed(m_metronome.isRunning());
+        redraw();
+    });
+    m_timeline->setAllowed(m_metronome.isRunning());
+    redraw();
+}
+
+void MetronomeLiveActivityView::redraw()
+{
+    m_tempo->setText(QString::number(m_metronome.bpm()));
+    const BeatDotFace dot = MetronomeFace::beatDot(m_metronome.beatPhase());
+    if (dot != m_dot) {
+        m_dot = dot;
+        update(dotRect()
+                   .adjusted(-kGlowRadius - 1, -kGlowRadius - 1, kGlowRadius + 1, kGlowRadius + 1)
+                   .toAlignedRect());
+    }
+}
+
+QRectF MetronomeLiveActivityView::dotRect() const
+{
+    const ActivityWings wings = ActivityWings::place(width(), m_notch.width, wingWidth());
+    return {wings.leading.centre() - kDotSide / 2, (height() - kDotSide) / 2, kDotSide, kDotSide};
+}
+
+void MetronomeLiveActivityView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
+    const QRectF square = dotRect();
+    if (m_dot.isFlashing) {
+        // The glow: a few widening, fading outlines stand in for a blurred shadow.
+        for (int ring = 1; ring <= int(kGlowRadius); ++ring) {
+            QColor glow = accent;
+            glow.setAlphaF(float(kGlowOpacity * (1.0 - ring / (kGlowRadius + 1)) / 2));
+            QPainterPath halo;
+            halo.addRoundedRect(
+                square.adjusted(-ring, -ring, ring, ring), kDotRadius + ring, kDotRadius + ring);
+            painter.fillPath(halo, glow);
+        }
+    }
+    QColor fill = accent;
+    fill.setAlphaF(float(m_dot.opacity));
+    QPainterPath shape;
+    shape.addRoundedRect(square, kDotRadius, kDotRadius);
+    painter.fillPath(shape, fill);
+}
+
+void MetronomeLiveActivityView::resizeEvent(QResizeEvent *)
+{
+    place();
+}
+
+void MetronomeLiveActivityView::place()
+{
+    const ActivityWings wings = ActivityWings::place(width(), m_notch.width, wingWidth());
+    const double top = (height() - m_notch.height) / 2;
+    m_tempo->setGeometry(QRectF(wings.trailing.left, top, wings.trailing.width, m_notch.height)
+                             .toAlignedRect()
+                             .intersected(rect()));
+}
+
+} // namespace brimlet

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/Signal.h"
+#include "core/metronome/MetronomeFace.h"
+#include "core/shell/LiveActivityMetrics.h"
+#include "core/shell/Rect.h"
+
+#include <QWidget>
+
+namespace brimlet {
+
+class FittedText;
+class MetronomeModel;
+class ViewTimeline;
+
+/// The playing metronome beside the closed notch: a dot that flashes on every heard beat in the
+/// left wing, the tempo in the right one. Redrawn up to 60 times a second while it plays.
+class MetronomeLiveActivityView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr double kDotSide = 8;
+
+    /// \p metronome and the text measure behind \p metrics must outlive the view.
+    MetronomeLiveActivityView(MetronomeModel &metronome, const LiveActivityMetrics &metrics,
+        Size notchSize, QWidget *parent = nullptr);
+
+    void redraw();
+    double wingWidth() const { return m_metrics.metronomeWing(); }
+    /// The dot as last drawn.
+    BeatDotFace dot() const { return m_dot; }
+    /// Where the dot is drawn, in this view's coordinates.
+    QRectF dotRect() const;
+
+    FittedText *tempo() const { return m_tempo; }
+    ViewTimeline *timeline() const { return m_timeline; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+
+    MetronomeModel &m_metronome;
+    LiveActivityMetrics m_metrics;
+    Size m_notch;
+    BeatDotFace m_dot;
+    FittedText *m_tempo;
+    ViewTimeline *m_timeline;
+    Connection m_modelConnection;
+};
+
+} // namespace brimlet

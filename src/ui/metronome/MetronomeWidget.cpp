@@ -1,0 +1,157 @@
+#include "ui/metronome/MetronomeWidget.h"
+
+#include "core/metronome/MetronomeFace.h"
+#include "core/metronome/MetronomeModel.h"
+#include "ui/metronome/PadRow.h"
+#include "ui/shell/BrimletLabel.h"
+#include "ui/shell/BrimletStyle.h"
+#include "ui/shell/FittedText.h"
+#include "ui/shell/KeyRow.h"
+#include "ui/shell/PlainButton.h"
+#include "ui/shell/ScrollWheelCatcher.h"
+#include "ui/shell/ViewTimeline.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace brimlet {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kFrame = 16ms; // at most 60 frames a second
+
+} // namespace
+
+MetronomeWidget::MetronomeWidget(
+    MetronomeModel &metronome, HapticFeedback &haptic, WidgetSize size, QWidget *parent)
+    : QWidget(parent), m_metronome(metronome), m_haptic(haptic), m_size(size),
+      m_signature(new PlainButton({}, this)),
+      m_label(new BrimletLabel(QStringLiteral("Metronome"), BrimletStyle::textSecondary(), this)),
+      m_tempo(new FittedText(
+          BrimletStyle::monospacedFont(size == WidgetSize::Wide ? 30 : 26, QFont::DemiBold),
+          BrimletStyle::textPrimary(), this)),
+      m_unit(new BrimletLabel(QStringLiteral("BPM"), BrimletStyle::textSecondary(), this)),
+      m_catcher(new ScrollWheelCatcher(this)),
+      m_pads(new PadRow(size == WidgetSize::Wide ? 22 : 14, this)), m_keys(new KeyRow(this)),
+      m_timeline(new ViewTimeline(
+          *this, kFrame, [this] { redraw(); }, Qt::PreciseTimer))
+{
+    setFixedWidth(int(widget_id::width(WidgetID::Metronome, size)));
+    const bool wide = size == WidgetSize::Wide;
+    m_tempo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_signature->setToolTip(QStringLiteral("Change the time signature"));
+    m_catcher->setToolTip(QStringLiteral("Scroll to change the tempo"));
+
+    // The tempo and its unit, with the catcher over both.
+    auto *readout = new QWidget(this);
+    auto *readoutRow = new QHBoxLayout;
+    readoutRow->setContentsMargins(0, 0, 0, 0);
+    readoutRow->setSpacing(6);
+    readoutRow->addWidget(m_tempo, 0, Qt::AlignBaseline);
+    readoutRow->addWidget(m_unit, 0, Qt::AlignBaseline);
+    auto *readoutCell = new QGridLayout(readout);
+    readoutCell->setContentsMargins(0, 0, 0, 0);
+    readoutCell->addLayout(readoutRow, 0, 0);
+    readoutCell->addWidget(m_catcher, 0, 0);
+    readout->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (wide) {
+        auto *top = new QVBoxLayout;
+        top->setSpacing(5);
+        auto *header = new QHBoxLayout;
+        header->addWidget(m_label);
+        header->addStretch(1);
+        header->addWidget(m_signature);
+        top->addLayout(header);
+        top->addWidget(readout, 0, Qt::AlignLeft);
+        top->addWidget(m_pads, 0, Qt::AlignLeft);
+        column->addLayout(top);
+        column->addStretch(1);
+        column->addSpacing(4);
+        column->addWidget(m_keys);
+    } else {
+        m_label->hide();
+        column->addWidget(m_signature, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        column->addSpacing(4);
+        auto *middle = new QVBoxLayout;
+        middle->setSpacing(8);
+        middle->addWidget(readout, 0, Qt::AlignHCenter);
+        middle->addWidget(m_pads, 0, Qt::AlignHCenter);
+        column->addLayout(middle);
+        column->addStretch(1);
+        column->addSpacing(4);
+        column->addWidget(m_keys, 0, Qt::AlignHCenter);
+        m_keys->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    connect(m_signature, &PlainButton::clicked, this, [this] { m_metronome.cycleSignature(); });
+    m_catcher->setOnSteps(
+        [this](int steps) { MetronomeFace::changeTempo(m_metronome, steps, m_haptic); });
+    m_keys->setOnPressed([this](int index) { press(index); });
+    m_modelConnection = m_metronome.onPropertyChange.connect([this] {
+        m_timeline->setAllowed(m_metronome.isRunning());
+        redraw();
+    });
+    m_timeline->setAllowed(m_metronome.isRunning());
+    redraw();
+}
+
+void MetronomeWidget::redraw()
+{
+    const MetronomeWidgetFace face = MetronomeFace::widget(m_metronome.bpm(),
+        m_metronome.signature(), m_metronome.isRunning(), m_metronome.currentBeat(), m_size);
+    m_signature->setText(QString::fromStdString(face.signature));
+    m_signature->setColor(BrimletStyle::accentColor(BrimletStyle::accentOf(this)));
+    m_signature->updateGeometry();
+    m_tempo->setText(QString::fromStdString(face.tempo));
+    m_tempo->setMinimumWidth(m_tempo->sizeHint().width());
+    m_pads->setPads(face.pads);
+    std::vector<KeyRow::Key> keys;
+    for (const MetronomeKey &key : face.keys) {
+        keys.push_back(KeyRow::keyOf(key));
+    }
+    m_keys->setKeys(keys);
+}
+
+void MetronomeWidget::press(int index)
+{
+    const auto keys = MetronomeFace::widget(
+        m_metronome.bpm(), m_metronome.signature(), m_metronome.isRunning(), std::nullopt, m_size)
+                          .keys;
+    if (index < 0 || std::size_t(index) >= keys.size()) {
+        return;
+    }
+    const MetronomeKey &key = keys[std::size_t(index)];
+    switch (key.action) {
+    case MetronomeAction::Tap:
+        m_metronome.tap();
+        break;
+    case MetronomeAction::Slower:
+    case MetronomeAction::Faster:
+        MetronomeFace::changeTempo(m_metronome, key.value, m_haptic);
+        break;
+    case MetronomeAction::Start:
+        m_metronome.start();
+        break;
+    case MetronomeAction::Stop:
+        m_metronome.stop();
+        break;
+    }
+}
+
+void MetronomeWidget::paintEvent(QPaintEvent *)
+{
+    // The accent may have changed since the last redraw.
+    const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
+    if (m_signature->color() != accent) {
+        m_signature->setColor(accent);
+    }
+}
+
+} // namespace brimlet

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/Signal.h"
+#include "core/rack/WidgetLayout.h"
+
+#include <QWidget>
+
+namespace brimlet {
+
+class BrimletLabel;
+class FittedText;
+class HapticFeedback;
+class KeyRow;
+class MetronomeModel;
+class PadRow;
+class PlainButton;
+class ScrollWheelCatcher;
+class ViewTimeline;
+
+/// The metronome's rack tile: one pad per beat with the heard beat lit, the tempo to scroll, the
+/// time signature key, and start/stop (with tap, slower and faster when wide). Redrawn up to 60
+/// times a second, only while the metronome plays and the tile shows.
+class MetronomeWidget final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// \p metronome and \p haptic must outlive the view.
+    MetronomeWidget(MetronomeModel &metronome, HapticFeedback &haptic, WidgetSize size,
+        QWidget *parent = nullptr);
+
+    void redraw();
+
+    PlainButton *signatureKey() const { return m_signature; }
+    BrimletLabel *label() const { return m_label; }
+    FittedText *tempo() const { return m_tempo; }
+    ScrollWheelCatcher *catcher() const { return m_catcher; }
+    PadRow *pads() const { return m_pads; }
+    KeyRow *keys() const { return m_keys; }
+    ViewTimeline *timeline() const { return m_timeline; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void press(int index);
+
+    MetronomeModel &m_metronome;
+    HapticFeedback &m_haptic;
+    WidgetSize m_size;
+    PlainButton *m_signature;
+    BrimletLabel *m_label;
+    FittedText *m_tempo;
+    BrimletLabel *m_unit;
+    ScrollWheelCatcher *m_catcher;
+    PadRow *m_pads;
+    KeyRow *m_keys;
+    ViewTimeline *m_timeline;
+    Connection m_modelConnection;
+};
+
+} // namespace brimlet
