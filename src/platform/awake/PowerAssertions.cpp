@@ -77,11 +77,20 @@ void PowerAssertions::apply(const std::optional<KeepAwakeHold> &hold)
     const QString name = QString::fromUtf8(powerAssertionName(hold->reason));
     const std::uint64_t generation = m_holds->generation;
     const std::weak_ptr<Holds> weak = m_holds;
-    // Without a bus there is nobody to ask, and a call on it would never report back.
-    if (!m_holds->sleepBus.isConnected()) {
-        return;
+    // Each hold asks its own bus. A bus that is missing (no system bus in a container or a
+    // minimal session) has nobody to ask, and a call on it would never report back, but it
+    // must not keep the other hold from being asked.
+    if (m_holds->sleepBus.isConnected()) {
+        requestSleepHold(name, generation, weak);
     }
+    if (hold->display && m_holds->displayBus.isConnected()) {
+        requestDisplayHold(name, generation, weak);
+    }
+}
 
+void PowerAssertions::requestSleepHold(
+    const QString &name, std::uint64_t generation, const std::weak_ptr<Holds> &weak)
+{
     QDBusMessage inhibit = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
         QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
         QStringLiteral("Inhibit"));
@@ -98,10 +107,11 @@ void PowerAssertions::apply(const std::optional<KeepAwakeHold> &hold)
                 holds->sleepLocks.push_back(reply.value());
             }
         });
+}
 
-    if (!hold->display || !m_holds->displayBus.isConnected()) {
-        return;
-    }
+void PowerAssertions::requestDisplayHold(
+    const QString &name, std::uint64_t generation, const std::weak_ptr<Holds> &weak)
+{
     QDBusMessage displayInhibit =
         QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
             QStringLiteral("/org/freedesktop/ScreenSaver"),

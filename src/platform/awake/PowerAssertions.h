@@ -2,9 +2,11 @@
 
 #include "core/awake/PowerAsserting.h"
 
+#include <cstdint>
 #include <memory>
 
 class QDBusConnection;
+class QString;
 
 namespace brimlet {
 
@@ -26,6 +28,11 @@ public:
 
 private:
     struct Holds;
+    void requestSleepHold(
+        const QString &name, std::uint64_t generation, const std::weak_ptr<Holds> &weak);
+    void requestDisplayHold(
+        const QString &name, std::uint64_t generation, const std::weak_ptr<Holds> &weak);
+
     std::shared_ptr<Holds> m_holds;
 };
 

@@ -240,6 +240,19 @@ TEST_F(PowerAssertionsWithoutServicesTest, HoldFailsQuietly)
     settle();
 }
 
+TEST_F(PowerAssertionsTest, WithoutASystemBusTheDisplayIsStillHeldAndReleased)
+{
+    // Containers and some minimal sessions have a session bus but no system bus.
+    power = std::make_unique<PowerAssertions>(
+        QDBusConnection(QStringLiteral("not connected")), QDBusConnection::sessionBus());
+    power->apply(KeepAwakeHold{true, KeepAwakeHold::Reason::Manual});
+    ASSERT_TRUE(waitFor([&] { return screenSaver.inhibits().size() == 1; }));
+    EXPECT_TRUE(login.calls().empty());
+    settle();
+    power->apply(std::nullopt);
+    EXPECT_TRUE(waitFor([&] { return screenSaver.released() == std::vector<uint>{7}; }));
+}
+
 TEST_F(PowerAssertionsTest, AgentWorkHoldsTheSystemThroughTheModel)
 {
     FakeClock clock;
