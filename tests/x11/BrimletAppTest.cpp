@@ -20,44 +20,14 @@ constexpr int kFakeNotchHeight = 24; // no top panel: the 24-point minimum
 constexpr int kOpenHeight = kFakeNotchHeight + 18 + 112 + 26;
 const QColor kBackground(90, 110, 130);
 
-QImage screenImage()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-        QImage::Format_RGB32);
-}
-
-bool isBlack(const QColor &color)
-{
-    return color.red() < 20 && color.green() < 20 && color.blue() < 20;
-}
-
-/// Rows of black from the top of the screen at the centre column.
 int islandDepth()
 {
-    const QImage image = screenImage();
-    int y = 0;
-    while (y < image.height() && isBlack(image.pixelColor(kCentreX, y))) {
-        ++y;
-    }
-    return y;
+    return brimlet::islandDepth(kCentreX);
 }
 
-/// Width of the black run through the centre column at row \p y.
 int islandWidthAt(int y)
 {
-    const QImage image = screenImage();
-    if (!isBlack(image.pixelColor(kCentreX, y))) {
-        return 0;
-    }
-    int left = kCentreX;
-    int right = kCentreX;
-    while (left > 0 && isBlack(image.pixelColor(left - 1, y))) {
-        --left;
-    }
-    while (right < image.width() - 1 && isBlack(image.pixelColor(right + 1, y))) {
-        ++right;
-    }
-    return right - left + 1;
+    return brimlet::islandWidthAt(kCentreX, y);
 }
 
 /// A plain window that records the clicks it gets.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <unistd.h>
 
 namespace brimlet {
@@ -65,6 +67,42 @@ TEST(EwmhWindowSystemTest, FindsOurWindowActivatesItAndSeesItGoFullScreen)
 
     window.hide();
     EXPECT_TRUE(waitUntil([&] { return !windows.windowOf(getpid()).has_value(); }));
+}
+
+TEST(EwmhWindowSystemTest, WatchesAWindowThatReusesTheIdOfAClosedOne)
+{
+    EwmhWindowSystem windows;
+    ASSERT_TRUE(windows.isConnected());
+    int arrangementChanges = 0;
+    const Connection connection = windows.onArrangementChange([&] { ++arrangementChanges; });
+
+    // The server gives the next program that connects the ids of the one that just left.
+    std::optional<QString> first;
+    std::optional<QString> second;
+    for (const QString &title : {QStringLiteral("first"), QStringLiteral("second")}) {
+        QProcess program;
+        program.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, title});
+        ASSERT_TRUE(program.waitForStarted());
+        std::optional<QString> &window = title == QStringLiteral("first") ? first : second;
+        ASSERT_TRUE(waitUntil([&] { return (window = windowNamed(title)).has_value(); }));
+        pumpEvents(300);
+        if (title == QStringLiteral("first")) {
+            program.kill();
+            program.waitForFinished(5000);
+            pumpEvents(300);
+            continue;
+        }
+        if (*first != *second) {
+            GTEST_SKIP() << "the server gave the second window a new id";
+        }
+        // A state change of the window alone, with no restacking, must still be seen.
+        arrangementChanges = 0;
+        ASSERT_TRUE(setProperty(
+            second->toULong(), "_NET_WM_STATE", "32a", QStringLiteral("_NET_WM_STATE_ABOVE")));
+        EXPECT_TRUE(waitUntil([&] { return arrangementChanges > 0; }, 5000));
+        program.kill();
+        program.waitForFinished(5000);
+    }
 }
 
 TEST(EwmhWindowSystemTest, TopPanelStrutBecomesTheScreensMenuBarHeight)

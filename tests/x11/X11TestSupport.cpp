@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QThread>
 
 namespace brimlet {
@@ -41,6 +44,61 @@ bool movePointer(int x, int y)
             QStringLiteral("0")})
         && xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
             QStringLiteral("-1"), QStringLiteral("0")});
+}
+
+} // namespace brimlet
+
+namespace brimlet {
+
+std::optional<QString> windowNamed(const QString &title)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--name"),
+            QLatin1Char('^') + title + QLatin1Char('$')});
+    if (!search.waitForFinished(10000) || search.exitCode() != 0) {
+        return std::nullopt;
+    }
+    const QString ids = QString::fromLocal8Bit(search.readAllStandardOutput()).trimmed();
+    return ids.isEmpty() ? std::nullopt : std::optional(ids.section(QLatin1Char('\n'), 0, 0));
+}
+
+QImage screenImage()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+bool isBlack(const QColor &color)
+{
+    return color.red() < 20 && color.green() < 20 && color.blue() < 20;
+}
+
+int islandDepth(int x)
+{
+    const QImage image = screenImage();
+    int y = 0;
+    while (y < image.height() && isBlack(image.pixelColor(x, y))) {
+        ++y;
+    }
+    return y;
+}
+
+int islandWidthAt(int x, int y)
+{
+    const QImage image = screenImage();
+    if (!isBlack(image.pixelColor(x, y))) {
+        return 0;
+    }
+    int left = x;
+    int right = x;
+    while (left > 0 && isBlack(image.pixelColor(left - 1, y))) {
+        --left;
+    }
+    while (right < image.width() - 1 && isBlack(image.pixelColor(right + 1, y))) {
+        ++right;
+    }
+    return right - left + 1;
 }
 
 } // namespace brimlet

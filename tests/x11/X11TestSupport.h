@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace brimlet {
 
@@ -16,5 +19,16 @@ bool xdotool(const QStringList &arguments);
 /// Moves the pointer to (\p x, \p y) (y down) as a mouse would: a plain warp makes no device
 /// motion, so it ends with a nudge there and back.
 bool movePointer(int x, int y);
+
+/// The id of the first window titled \p title, from any program; none when there is none.
+std::optional<QString> windowNamed(const QString &title);
+
+/// The whole virtual screen as it is shown now.
+QImage screenImage();
+bool isBlack(const QColor &color);
+/// Rows of black from the top of the screen at column \p x.
+int islandDepth(int x);
+/// Width of the black run through column \p x at row \p y; 0 when that pixel is not black.
+int islandWidthAt(int x, int y);
 
 } // namespace brimlet

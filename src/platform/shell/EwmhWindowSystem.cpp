@@ -10,10 +10,12 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -51,6 +53,10 @@ struct EwmhWindowSystem::Impl {
     int screenNumber = 0;
     xcb_window_t root = 0;
     xcb_atom_t compositorSelection = XCB_ATOM_NONE;
+    /// The first event number of the XFixes extension, when the server has it.
+    std::optional<std::uint8_t> xfixesEvent;
+    bool hadCompositor = false;
+    Signal<> compositorChanged;
     std::unique_ptr<QObject> context;
     QSocketNotifier *notifier = nullptr;
     Signal<> arrangementChanged;
@@ -84,8 +90,13 @@ struct EwmhWindowSystem::Impl {
         bool workArea = false;
         bool restacked = false;
         bool clientsChanged = false;
+        bool compositorMayHaveChanged = false;
         while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
-            switch (event->response_type & ~0x80) {
+            const std::uint8_t type = event->response_type & ~0x80;
+            if (xfixesEvent && type == *xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+                compositorMayHaveChanged = true;
+            }
+            switch (type) {
             case XCB_PROPERTY_NOTIFY: {
                 const auto *property = reinterpret_cast<xcb_property_notify_event_t *>(event);
                 const xcb_atom_t atom = property->atom;
@@ -108,9 +119,18 @@ struct EwmhWindowSystem::Impl {
                 }
                 break;
             }
+            // Only the root's children restack; the clients' own structure events (selected to
+            // learn of their destruction) say nothing about the stacking order.
             case XCB_MAP_NOTIFY:
+                restacked |= reinterpret_cast<xcb_map_notify_event_t *>(event)->event == root;
+                break;
             case XCB_CONFIGURE_NOTIFY:
-                restacked = true;
+                restacked |= reinterpret_cast<xcb_configure_notify_event_t *>(event)->event == root;
+                break;
+            case XCB_DESTROY_NOTIFY:
+                // The server hands a destroyed window's id to the next window soon; forgetting
+                // it lets that window be watched in turn.
+                watchedClients.erase(reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window);
                 break;
             default:
                 break;
@@ -119,6 +139,13 @@ struct EwmhWindowSystem::Impl {
         }
         if (clientsChanged) {
             watchClients();
+        }
+        if (compositorMayHaveChanged) {
+            const bool hasCompositor = owner->hasCompositor();
+            if (hasCompositor != hadCompositor) {
+                hadCompositor = hasCompositor;
+                compositorChanged.emit();
+            }
         }
         if (restacked) {
             raiseKeptWindowIfCovered();
@@ -155,13 +182,40 @@ struct EwmhWindowSystem::Impl {
 
     void watchClients()
     {
-        // Full-screen switches and struts show up as property changes of the clients themselves.
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        for (const xcb_window_t window : windowList(ewmh._NET_CLIENT_LIST)) {
-            if (watchedClients.insert(window).second) {
+        // Full-screen switches and struts show up as property changes of the clients themselves;
+        // their destruction tells us to forget them.
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        const std::vector<xcb_window_t> clients = windowList(ewmh._NET_CLIENT_LIST);
+        std::set<xcb_window_t> current(clients.begin(), clients.end());
+        for (const xcb_window_t window : current) {
+            if (!watchedClients.contains(window)) {
                 xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
             }
         }
+        // A window that left the list may come back under the same id as another window.
+        watchedClients = std::move(current);
+        xcb_flush(connection);
+    }
+
+    void watchCompositor()
+    {
+        const xcb_query_extension_reply_t *extension =
+            xcb_get_extension_data(connection, &xcb_xfixes_id);
+        if (!extension || !extension->present || compositorSelection == XCB_ATOM_NONE) {
+            return;
+        }
+        Freed<xcb_xfixes_query_version_reply_t> version{xcb_xfixes_query_version_reply(connection,
+            xcb_xfixes_query_version(
+                connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+            nullptr)};
+        if (!version) {
+            return;
+        }
+        xfixesEvent = extension->first_event;
+        xcb_xfixes_select_selection_input(connection, root, compositorSelection,
+            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
         xcb_flush(connection);
     }
 
@@ -262,6 +316,8 @@ EwmhWindowSystem::EwmhWindowSystem() : m_impl(std::make_unique<Impl>())
     QObject::connect(
         impl.notifier, &QSocketNotifier::activated, impl.context.get(), [&impl] { impl.drain(); });
     impl.owner = this;
+    impl.watchCompositor();
+    impl.hadCompositor = hasCompositor();
     impl.watchClients();
     impl.lastStruts = topStruts();
     impl.queueDrain();
@@ -447,6 +503,11 @@ bool EwmhWindowSystem::hasCompositor() const
     Freed<xcb_get_selection_owner_reply_t> owner{xcb_get_selection_owner_reply(m_impl->connection,
         xcb_get_selection_owner(m_impl->connection, m_impl->compositorSelection), nullptr)};
     return owner && owner->owner != XCB_NONE;
+}
+
+Connection EwmhWindowSystem::onCompositorChange(std::function<void()> handler)
+{
+    return m_impl->compositorChanged.connect(std::move(handler));
 }
 
 void EwmhWindowSystem::keepAbove(WindowId window)

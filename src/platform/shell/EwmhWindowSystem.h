@@ -51,6 +51,8 @@ public:
 
     /// Whether a compositing manager runs, so that transparent pixels show what lies beneath.
     bool hasCompositor() const;
+    /// Called when a compositing manager starts or ends.
+    Connection onCompositorChange(std::function<void()> handler);
 
     /// Keeps \p window (one of ours, override-redirect) above every managed window: raised again
     /// whenever another window is mapped or restacked above it. 0 stops.
