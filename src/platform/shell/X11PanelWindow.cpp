@@ -6,6 +6,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 namespace brimlet::X11PanelWindow {
 namespace {
@@ -51,6 +53,15 @@ void setShape(xcb_shape_kind_t kind, std::uint32_t window, const std::vector<QRe
     xcb_flush(connection);
 }
 
+xcb_atom_t atom(xcb_connection_t *connection, std::string_view name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection,
+        xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.data()), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return result;
+}
+
 } // namespace
 
 bool isAvailable()
@@ -75,6 +86,26 @@ void clearBoundingRegion(std::uint32_t window)
         return;
     }
     xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE);
+    xcb_flush(connection);
+}
+
+void refuseCompositorShadow(std::uint32_t window)
+{
+    xcb_connection_t *connection = qtConnection();
+    if (!connection || window == 0) {
+        return;
+    }
+    // Compositors shadow a window by its type. The desktop type is the one that every common
+    // configuration leaves unshadowed (docks, for one, are shadowed by default), and it also
+    // spares the window the dimming and blurring that some give to windows without focus. The
+    // window is override-redirect, so no window manager places or stacks it by this type.
+    const xcb_atom_t type = atom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t desktop = atom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    if (type == XCB_ATOM_NONE || desktop == XCB_ATOM_NONE) {
+        return;
+    }
+    xcb_change_property(
+        connection, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &desktop);
     xcb_flush(connection);
 }
 

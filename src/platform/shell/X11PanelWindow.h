@@ -19,6 +19,9 @@ void setInputRegion(std::uint32_t window, const std::vector<QRect> &rects);
 void setBoundingRegion(std::uint32_t window, const std::vector<QRect> &rects);
 /// Restores the window's full rectangle.
 void clearBoundingRegion(std::uint32_t window);
+/// Tells compositors not to draw a shadow around the window's rectangle, because the window
+/// draws its own around what it shows.
+void refuseCompositorShadow(std::uint32_t window);
 
 } // namespace X11PanelWindow
 

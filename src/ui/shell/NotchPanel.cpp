@@ -21,6 +21,7 @@ NotchPanel::NotchPanel(EwmhWindowSystem &windows, IslandContents contents)
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setWindowTitle(QStringLiteral("Brimlet"));
     setFocusPolicy(Qt::NoFocus);
+    m_compositorConnection = m_windows.onCompositorChange([this] { followCompositor(); });
 }
 
 NotchPanel::~NotchPanel()
@@ -57,15 +58,36 @@ void NotchPanel::setFrame(const Rect &frame)
 
 void NotchPanel::show()
 {
-    // The compositor may have come or gone since the panel was last shown.
     m_cutToShape = !m_windows.hasCompositor();
     QWidget::show();
+    X11PanelWindow::refuseCompositorShadow(static_cast<std::uint32_t>(winId()));
     if (!m_cutToShape) {
         X11PanelWindow::clearBoundingRegion(static_cast<std::uint32_t>(winId()));
     }
     applyInputRegion();
     applyBoundingShape();
     m_windows.keepAbove(static_cast<WindowId>(winId()));
+}
+
+void NotchPanel::followCompositor()
+{
+    // Without a compositor the see-through pixels would show as a black block, and with one the
+    // cut would clip the island's shadow: switch at once, not at the next show.
+    const bool cutToShape = !m_windows.hasCompositor();
+    if (cutToShape == m_cutToShape) {
+        return;
+    }
+    m_cutToShape = cutToShape;
+    if (!testAttribute(Qt::WA_WState_Created)) {
+        return;
+    }
+    if (!m_cutToShape) {
+        X11PanelWindow::clearBoundingRegion(static_cast<std::uint32_t>(winId()));
+    }
+    applyBoundingShape();
+    if (m_view) {
+        m_view->update();
+    }
 }
 
 void NotchPanel::hide()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Signal.h"
 #include "core/shell/IslandPanel.h"
 #include "ui/shell/IslandPresenter.h"
 
@@ -38,6 +39,7 @@ public:
 private:
     void applyInputRegion();
     void applyBoundingShape();
+    void followCompositor();
 
     EwmhWindowSystem &m_windows;
     IslandContents m_contents;
@@ -46,6 +48,7 @@ private:
     std::vector<Rect> m_inputRegion;
     QRegion m_localInputRegion;
     bool m_cutToShape = false;
+    Connection m_compositorConnection;
 };
 
 } // namespace brimlet
