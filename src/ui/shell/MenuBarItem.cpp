@@ -1,7 +1,6 @@
 #include "ui/shell/MenuBarItem.h"
 
 #include "core/updates/UpdaterModel.h"
-#include "ui/shell/Symbols.h"
 
 #include <QAction>
 #include <QCursor>
@@ -11,6 +10,8 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
+
 namespace brimlet {
 namespace {
 
@@ -18,21 +19,36 @@ QIcon trayIcon()
 {
     QIcon icon;
     for (const int side : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(Symbols::font(side));
-        painter.setPen(Qt::white);
-        painter.drawText(
-            pixmap.rect(), Qt::AlignCenter, Symbols::glyph("rectangle.topthird.inset.filled"));
-        painter.end();
-        icon.addPixmap(pixmap);
+        icon.addPixmap(MenuBarItem::iconPicture(side));
     }
     return icon;
 }
 
 } // namespace
+
+QPixmap MenuBarItem::iconPicture(int side)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A screen with the island hanging from its top edge. Trays may be light or dark, so the
+    // screen is dark with a light rim: one of the two always stands out.
+    const qreal rim = std::max(1.0, side / 14.0);
+    const QRectF screen =
+        QRectF(pixmap.rect())
+            .adjusted(rim / 2, side * 0.16 + rim / 2, -rim / 2, -side * 0.16 - rim / 2);
+    painter.setPen(QPen(QColor(245, 245, 245), rim));
+    painter.setBrush(QColor(24, 24, 24));
+    painter.drawRoundedRect(screen, side * 0.12, side * 0.12);
+    const QRectF island(screen.center().x() - screen.width() * 0.22, screen.top(),
+        screen.width() * 0.44, screen.height() * 0.3);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(245, 245, 245));
+    painter.drawRoundedRect(island, island.height() / 2, island.height() / 2);
+    painter.end();
+    return pixmap;
+}
 
 MenuBarItem::MenuBarItem(UpdaterModel &updater, QObject *parent)
     : QObject(parent), m_updater(updater), m_menu(new QMenu)

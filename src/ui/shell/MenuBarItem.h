@@ -3,6 +3,7 @@
 #include "core/Signal.h"
 
 #include <QObject>
+#include <QPixmap>
 
 class QAction;
 class QMenu;
@@ -25,6 +26,8 @@ public:
     void show();
     /// Whether the desktop has a tray to show the item in.
     static bool isTrayAvailable();
+    /// The tray icon drawn \p side pixels square.
+    static QPixmap iconPicture(int side);
 
     QMenu *menu() const { return m_menu; }
     QAction *settingsAction() const { return m_settings; }

@@ -4,9 +4,13 @@
 #include "platform/updates/AppUpdater.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace brimlet {
 namespace {
@@ -50,6 +54,31 @@ TEST(MenuBarItemTest, OffersSettingsUpdatesAndQuitInThatOrder)
     item.settingsAction()->trigger();
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(settings, 1);
+}
+
+TEST(MenuBarItemTest, IconStandsOutOnLightAndDarkTrays)
+{
+    for (const int side : {16, 22, 32}) {
+        for (const QColor tray :
+            {QColor(Qt::white), QColor(235, 235, 235), QColor(Qt::black), QColor(40, 40, 40)}) {
+            SCOPED_TRACE(testing::Message() << side << " on " << tray.name().toStdString());
+            QImage image(side, side, QImage::Format_RGB32);
+            image.fill(tray);
+            QPainter painter(&image);
+            painter.drawPixmap(0, 0, MenuBarItem::iconPicture(side));
+            painter.end();
+            // At least a fifth of the icon differs clearly from the tray behind it.
+            int standingOut = 0;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    if (std::abs(image.pixelColor(x, y).lightness() - tray.lightness()) > 100) {
+                        ++standingOut;
+                    }
+                }
+            }
+            EXPECT_GT(standingOut, side * side / 5);
+        }
+    }
 }
 
 TEST(MenuBarItemTest, CheckForUpdatesFollowsTheUpdaterWithoutReopening)
