@@ -1,5 +1,10 @@
 #include "IslandContentTable.h"
 
+#include "ui/awake/KeepAwakeLiveActivityView.h"
+#include "ui/metronome/MetronomeLiveActivityView.h"
+#include "ui/timer/TimerDoneAlertView.h"
+#include "ui/timer/TimerLiveActivityView.h"
+
 #include <utility>
 
 namespace brimlet {
@@ -28,7 +33,21 @@ IslandContents islandContentTable(const IslandContentModels &models)
     //   table.add(IslandState::LiveActivity, [models](const NotchViewModel &island) -> QWidget * {
     //       return new TimerActivityView(models.timer, island);
     //   });
-    static_cast<void>(models);
+    table.add(IslandState::LiveActivity,
+        [&timer = models.timer](const NotchViewModel &island) -> QWidget * {
+            return new TimerLiveActivityView(timer, island.metrics(), island.notchSize());
+        });
+    table.add(IslandState::Alert, [&timer = models.timer](const NotchViewModel &) -> QWidget * {
+        return new TimerDoneAlertView(timer);
+    });
+    table.add(IslandState::MetronomeActivity,
+        [&metronome = models.metronome](const NotchViewModel &island) -> QWidget * {
+            return new MetronomeLiveActivityView(metronome, island.metrics(), island.notchSize());
+        });
+    table.add(IslandState::KeepAwakeActivity,
+        [&keepAwake = models.keepAwake](const NotchViewModel &island) -> QWidget * {
+            return new KeepAwakeLiveActivityView(keepAwake, island.metrics(), island.notchSize());
+        });
     return table.take();
 }
 

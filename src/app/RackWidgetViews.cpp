@@ -1,7 +1,10 @@
 #include "RackWidgetViews.h"
 
+#include "ui/awake/KeepAwakeWidget.h"
+#include "ui/metronome/MetronomeWidget.h"
 #include "ui/rack/MetersWidget.h"
 #include "ui/shell/ClockView.h"
+#include "ui/timer/TimerWidgetView.h"
 
 namespace brimlet {
 
@@ -16,6 +19,16 @@ WidgetViewFactory rackWidgetViews(const RackWidgetModels &models)
         [&sampler = models.sampler](WidgetSize size, QWidget *parent) -> QWidget * {
             return new MetersWidget(size, sampler, parent);
         });
+    views.add(
+        WidgetID::Timer, [&timer = models.timer](WidgetSize size, QWidget *parent) -> QWidget * {
+            return new TimerWidgetView(timer, size, parent);
+        });
+    views.add(WidgetID::Metronome,
+        [&metronome = models.metronome, &haptic = models.haptic](WidgetSize size, QWidget *parent)
+            -> QWidget * { return new MetronomeWidget(metronome, haptic, size, parent); });
+    views.add(WidgetID::KeepAwake,
+        [&keepAwake = models.keepAwake, &haptic = models.haptic](WidgetSize size, QWidget *parent)
+            -> QWidget * { return new KeepAwakeWidget(keepAwake, haptic, size, parent); });
     return views;
 }
 

@@ -5,6 +5,7 @@
 namespace brimlet {
 
 class Clock;
+class HapticFeedback;
 class KeepAwakeModel;
 class MetronomeModel;
 class MusicModel;
@@ -23,6 +24,7 @@ struct RackWidgetModels {
     SettingsStore &settings;
     const Clock &clock;
     Scheduler &scheduler;
+    HapticFeedback &haptic;
 };
 
 /// The view of every rack widget that has one, each built over \p models. A widget without an

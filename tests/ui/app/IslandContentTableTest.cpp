@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace brimlet {
@@ -73,6 +75,28 @@ TEST_F(IslandContentTableTest, EveryViewBuildsOverTheModelsAndFillsItsArea)
         // Time passing with the view shown must not disturb it.
         m_scheduler.advance(5s);
         m_view.setContent(nullptr, NotchView::Transition::None, {});
+    }
+}
+
+TEST_F(IslandContentTableTest, TimerMetronomeAndKeepAwakeStatesShowTheirOwnViews)
+{
+    const IslandContents contents = islandContentTable(contentModels());
+    const struct {
+        IslandState state;
+        const char *view;
+    } rows[] = {
+        {IslandState::LiveActivity, "brimlet::TimerLiveActivityView"},
+        {IslandState::Alert, "brimlet::TimerDoneAlertView"},
+        {IslandState::MetronomeActivity, "brimlet::MetronomeLiveActivityView"},
+        {IslandState::KeepAwakeActivity, "brimlet::KeepAwakeLiveActivityView"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.view);
+        const IslandContentFactory &factory = contents[static_cast<std::size_t>(row.state)];
+        ASSERT_TRUE(factory);
+        const std::unique_ptr<QWidget> content(factory(m_model));
+        ASSERT_TRUE(content);
+        EXPECT_STREQ(content->metaObject()->className(), row.view);
     }
 }
 

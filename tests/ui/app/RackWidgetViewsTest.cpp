@@ -40,7 +40,7 @@ TEST(RackWidgetViewsTest, BuildsTheRacksOwnWidgetsAtTheirSize)
     NoSystem probes;
     SystemSampler sampler(probes, scheduler);
     const WidgetViewFactory views = rackWidgetViews({models.timer, sampler, models.music,
-        models.metronome, models.keepAwake, settings, clock, scheduler});
+        models.metronome, models.keepAwake, settings, clock, scheduler, models.haptic});
 
     QWidget parent;
     EXPECT_TRUE(
@@ -50,6 +50,38 @@ TEST(RackWidgetViewsTest, BuildsTheRacksOwnWidgetsAtTheirSize)
     ASSERT_TRUE(meters);
     EXPECT_EQ(meters->sizeHint().width(), 230);
     EXPECT_EQ(meters->parent(), &parent);
+}
+
+TEST(RackWidgetViewsTest, BuildsTheTimerMetronomeAndKeepAwakeTilesAtTheirWidths)
+{
+    FakeClock clock;
+    ManualScheduler scheduler(clock);
+    MemorySettingsStore settings;
+    island_test::IslandTestModels models(clock, scheduler, registered(settings));
+    NoSystem probes;
+    SystemSampler sampler(probes, scheduler);
+    const WidgetViewFactory views = rackWidgetViews({models.timer, sampler, models.music,
+        models.metronome, models.keepAwake, settings, clock, scheduler, models.haptic});
+
+    const struct {
+        WidgetID id;
+        const char *view;
+    } rows[] = {
+        {WidgetID::Timer, "brimlet::TimerWidgetView"},
+        {WidgetID::Metronome, "brimlet::MetronomeWidget"},
+        {WidgetID::KeepAwake, "brimlet::KeepAwakeWidget"},
+    };
+    QWidget parent;
+    for (const auto &row : rows) {
+        for (const WidgetSize size : {WidgetSize::Small, WidgetSize::Wide}) {
+            SCOPED_TRACE(testing::Message() << row.view << " " << units(size));
+            QWidget *view = views.build(row.id, size, &parent);
+            ASSERT_TRUE(view);
+            EXPECT_STREQ(view->metaObject()->className(), row.view);
+            EXPECT_EQ(view->parent(), &parent);
+            EXPECT_EQ(view->width(), int(widget_id::width(row.id, size)));
+        }
+    }
 }
 
 } // namespace
