@@ -30,6 +30,12 @@ QString adapterPath()
     return QStringLiteral(BRIMLET_HELPER_DIR "/brimlet-nowplaying");
 }
 
+std::optional<std::string> applicationVersion()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? std::nullopt : std::optional(version.toStdString());
+}
+
 JsonSettingsStore &registered(JsonSettingsStore &settings)
 {
     SettingsKeys::registerDefaults(settings);
@@ -50,7 +56,12 @@ BrimletApp::BrimletApp()
               m_clock, m_scheduler})),
       m_controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows,
                        m_sound, m_textMeasure},
-          {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake})
+          {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake}),
+      m_autostart(
+          XdgAutostart::defaultEntryPath(), QCoreApplication::applicationFilePath().toStdString()),
+      m_settingsServices{m_settings, m_clock, m_scheduler, m_textMeasure, m_sound, m_sleep,
+          [] { return std::make_unique<MetronomeEngine>(); }, m_updaterModel, m_autostart,
+          m_spotifyPresence, applicationVersion(), IslandContents{}, {}}
 {
     QObject::connect(&m_menuBarItem, &MenuBarItem::settingsRequested, &m_menuBarItem,
         [this] { showSettings(); });
@@ -85,7 +96,7 @@ void BrimletApp::stop()
 void BrimletApp::showSettings()
 {
     if (!m_settingsWindow) {
-        m_settingsWindow = std::make_unique<SettingsWindow>();
+        m_settingsWindow = std::make_unique<SettingsWindow>(m_settingsServices);
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();

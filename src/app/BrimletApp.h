@@ -24,12 +24,15 @@
 #include "platform/music/MprisSpotifyApplication.h"
 #include "platform/music/QtCoverImages.h"
 #include "platform/rack/LinuxSystemProbes.h"
+#include "platform/settings/MprisSpotifyPresence.h"
+#include "platform/settings/XdgAutostart.h"
 #include "platform/shell/EwmhWindowSystem.h"
 #include "platform/shell/QtScreenList.h"
 #include "platform/shell/X11PointerDevice.h"
 #include "platform/sound/CanberraSoundPlayer.h"
 #include "platform/timer/TimerNotifier.h"
 #include "platform/updates/AppUpdater.h"
+#include "ui/settings/SettingsServices.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/shell/MenuBarItem.h"
 #include "ui/shell/NotchPanel.h"
@@ -88,6 +91,9 @@ private:
     NotchPanel m_panel;
     NotchWindowController m_controller;
     MenuBarItem m_menuBarItem{m_updaterModel};
+    XdgAutostart m_autostart;
+    MprisSpotifyPresence m_spotifyPresence;
+    SettingsServices m_settingsServices;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     bool m_started = false;
     bool m_stopped = false;

@@ -1,11 +1,168 @@
 #include "ui/settings/SettingsWindow.h"
 
-namespace brimlet {
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+#include "core/shell/Accent.h"
+#include "ui/settings/SettingsPage.h"
+#include "ui/settings/SettingsServices.h"
+#include "ui/shell/BrimletStyle.h"
+#include "ui/shell/Symbols.h"
 
-SettingsWindow::SettingsWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
+#include <QPainter>
+#include <QPixmap>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brimlet {
+namespace {
+
+QIcon symbolIcon(std::string_view symbol, const QColor &color)
+{
+    QIcon icon;
+    for (const int side : {16, 20, 24, 32}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(Symbols::font(side));
+        painter.setPen(color);
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, Symbols::glyph(symbol));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(SettingsServices &services, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_services(services)
 {
     setWindowTitle(tr("Brimlet Settings"));
-    resize(560, 420);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Seven tabs do not fit a 460-point row side by side; as a toolbar, icon over title, they do.
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("tabBar"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(6, 6, 6, 4);
+    barLayout->setSpacing(0);
+    m_tabButtons = new QButtonGroup(this);
+    m_tabButtons->setExclusive(true);
+    layout->addWidget(bar);
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+
+    const QColor iconColor = palette().color(QPalette::WindowText);
+    for (const SettingsTabItem &item : kSettingsTabs) {
+        QWidget *content = nullptr;
+        if (item.tab == SettingsTab::Agents) {
+            content = m_services.agentsPage ? m_services.agentsPage(m_stack) : new QWidget(m_stack);
+            m_pages.push_back(nullptr);
+        } else {
+            auto *page = new SettingsPage(item.tab, m_services, m_stack);
+            m_pages.push_back(page);
+            content = page;
+        }
+        m_stack->addWidget(content);
+        m_contents.push_back(content);
+
+        auto *button = new QToolButton(bar);
+        button->setText(
+            QString::fromUtf8(item.title.data(), static_cast<qsizetype>(item.title.size())));
+        button->setIcon(symbolIcon(item.symbol, iconColor));
+        button->setIconSize(QSize(20, 20));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_tabButtons->addButton(button, static_cast<int>(item.tab));
+        barLayout->addWidget(button);
+        m_buttons.push_back(button);
+    }
+    connect(m_tabButtons, &QButtonGroup::idClicked, this,
+        [this](int id) { showTab(static_cast<SettingsTab>(id)); });
+
+    // The desktop's usual ways to close a window that has no buttons of its own for it.
+    for (const QKeySequence &keys :
+        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] { close(); });
+    }
+
+    m_settingsConnection = m_services.settings.onChange([this](const std::string &key) {
+        if (key == SettingsKeys::accent) {
+            applyAccent();
+        }
+    });
+    applyAccent();
+    showTab(SettingsTab::General);
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+SettingsPage *SettingsWindow::page(SettingsTab tab) const
+{
+    return m_pages.at(static_cast<std::size_t>(tab));
+}
+
+QWidget *SettingsWindow::content(SettingsTab tab) const
+{
+    return m_contents.at(static_cast<std::size_t>(tab));
+}
+
+QToolButton *SettingsWindow::tabButton(SettingsTab tab) const
+{
+    return m_buttons.at(static_cast<std::size_t>(tab));
+}
+
+void SettingsWindow::showTab(SettingsTab tab)
+{
+    m_current = tab;
+    tabButton(tab)->setChecked(true);
+    m_stack->setCurrentWidget(content(tab));
+    fitCurrentTab();
+}
+
+void SettingsWindow::applyAccent()
+{
+    const auto stored = m_services.settings.textValue(SettingsKeys::accent);
+    const Accent accent = accent::fromRawValue(stored.value_or("")).value_or(Accent::Lime);
+    // Every control that follows the palette's highlight takes the accent as its tint.
+    QPalette colors = palette();
+    const QColor tint = BrimletStyle::accentColor(accent);
+    colors.setColor(QPalette::Highlight, tint);
+    colors.setColor(QPalette::HighlightedText, tint.lightness() > 150 ? Qt::black : Qt::white);
+    setPalette(colors);
+}
+
+void SettingsWindow::fitCurrentTab()
+{
+    // The window is as tall as the shown tab's content at the fixed width, wrapped lines
+    // included; the other tabs do not count.
+    QWidget *shown = content(m_current);
+    for (QWidget *page : m_contents) {
+        page->setSizePolicy(
+            QSizePolicy::Preferred, page == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    const int contentHeight = shown->hasHeightForWidth() ? shown->heightForWidth(kContentWidth)
+                                                         : shown->sizeHint().height();
+    const int chrome = layout()->sizeHint().height() - m_stack->sizeHint().height();
+    setFixedSize(
+        kContentWidth, chrome + std::max(contentHeight, shown->minimumSizeHint().height()));
 }
 
 } // namespace brimlet

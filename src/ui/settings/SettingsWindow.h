@@ -1,16 +1,54 @@
 #pragma once
 
+#include "core/Signal.h"
+#include "core/settings/SettingsForm.h"
+
 #include <QWidget>
+
+#include <vector>
+
+class QButtonGroup;
+class QStackedWidget;
+class QToolButton;
 
 namespace brimlet {
 
-/// The settings window.
+class SettingsPage;
+struct SettingsServices;
+
+/// The settings window: one tab per part of Brimlet, 460 points wide and as tall as the tab
+/// shown. It takes the stored accent as its tint; Escape and Ctrl+W close it.
 class SettingsWindow final : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit SettingsWindow(QWidget *parent = nullptr);
+    static constexpr int kContentWidth = 460;
+
+    /// \p services must outlive the window.
+    explicit SettingsWindow(SettingsServices &services, QWidget *parent = nullptr);
+    ~SettingsWindow() override;
+
+    /// The page of \p tab; null for the agents tab, whose page is its own.
+    SettingsPage *page(SettingsTab tab) const;
+    /// What \p tab shows, whichever page it is.
+    QWidget *content(SettingsTab tab) const;
+    QToolButton *tabButton(SettingsTab tab) const;
+    SettingsTab currentTab() const { return m_current; }
+    void showTab(SettingsTab tab);
+
+private:
+    void applyAccent();
+    void fitCurrentTab();
+
+    SettingsServices &m_services;
+    QButtonGroup *m_tabButtons = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    std::vector<QToolButton *> m_buttons;
+    std::vector<QWidget *> m_contents;
+    std::vector<SettingsPage *> m_pages;
+    SettingsTab m_current = SettingsTab::General;
+    Connection m_settingsConnection;
 };
 
 } // namespace brimlet

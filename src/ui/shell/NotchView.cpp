@@ -299,10 +299,13 @@ void NotchView::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // Without a compositor the panel's pixels outside the island are never shown, but with one
-    // they must be cleared to transparent on every frame.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(event->rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // they must be cleared to transparent on every frame. Inside an ordinary window (a preview)
+    // clearing would punch a black hole: there the parent's background shows instead.
+    if (window()->testAttribute(Qt::WA_TranslucentBackground)) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(event->rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
 
     const QRectF island = islandRect();
     if (island.isEmpty()) {

@@ -1,0 +1,42 @@
+#include "core/settings/AccentPreviewModels.h"
+
+#include "core/settings/SettingsKeys.h"
+
+namespace brimlet {
+namespace {
+
+MemorySettingsStore &silentTimerSettings(MemorySettingsStore &store)
+{
+    // Registered rather than stored: even the private store is never written.
+    SettingsDictionary defaults = SettingsKeys::defaults();
+    defaults[std::string(SettingsKeys::timerSound)] = std::string("None");
+    defaults[std::string(SettingsKeys::timerNotifications)] = false;
+    store.registerDefaults(defaults);
+    return store;
+}
+
+} // namespace
+
+ScreenMetrics AccentPreviewModels::screen()
+{
+    return {{0, 0, 1512, 982}, 32, 663.5, 663.5, 33};
+}
+
+AccentPreviewModels::AccentPreviewModels(
+    SettingsStore &settings, const TextMeasure &measure, Clock &clock, Scheduler &scheduler)
+    : m_clock(clock), m_timer(nullptr, silentTimerSettings(m_privateSettings), clock, scheduler,
+                          m_silence, m_silence),
+      m_music(m_privateSettings, m_players, m_players, m_players, m_covers, clock, scheduler),
+      m_metronome(m_privateSettings, m_output, scheduler, clock, m_output),
+      m_viewModel(NotchGeometry(screen()),
+          IslandModels{m_timer, m_rack, m_music, m_metronome, nullptr, nullptr}, settings, measure,
+          clock)
+{
+    m_timer.select(kTimerMinutes);
+    m_timer.start();
+    // The island shows what the models report at the view model's clock; move it on with them.
+    m_timerConnection =
+        m_timer.onPresentationChange.connect([this] { m_viewModel.setClock(m_clock.now()); });
+}
+
+} // namespace brimlet

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/HapticFeedback.h"
+#include "core/Scheduler.h"
+#include "core/SoundPlaying.h"
+#include "core/metronome/MetronomeModel.h"
+#include "core/metronome/MetronomePlaying.h"
+#include "core/metronome/SleepNotifying.h"
+#include "core/music/AdapterProcess.h"
+#include "core/music/CoverImages.h"
+#include "core/music/MusicModel.h"
+#include "core/music/ScriptRunning.h"
+#include "core/music/SpotifyApplication.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/shell/IslandModels.h"
+#include "core/shell/NotchGeometry.h"
+#include "core/shell/NotchViewModel.h"
+#include "core/timer/TimerModel.h"
+
+namespace brimlet {
+
+class TextMeasure;
+
+/// The models behind the settings window's preview island: a 25-minute timer that runs, and music
+/// and metronome models that never start. They all work over private stand-ins and a private
+/// store, so the preview writes no setting, opens no audio output, starts no process and
+/// reaches no bus; only the view model reads the user's settings (the accent and the
+/// live-activity choices), and only reads them.
+class AccentPreviewModels
+{
+public:
+    static constexpr int kTimerMinutes = 25;
+
+    /// A laptop screen with a 185 x 32 camera notch, the same wherever the window opens.
+    static ScreenMetrics screen();
+
+    /// \p settings, \p measure, \p clock and \p scheduler must outlive the models.
+    AccentPreviewModels(
+        SettingsStore &settings, const TextMeasure &measure, Clock &clock, Scheduler &scheduler);
+    AccentPreviewModels(const AccentPreviewModels &) = delete;
+    AccentPreviewModels &operator=(const AccentPreviewModels &) = delete;
+
+    NotchViewModel &viewModel() { return m_viewModel; }
+    const TimerModel &timer() const { return m_timer; }
+
+private:
+    class Silence final : public SoundPlaying, public HapticFeedback
+    {
+    public:
+        void play(std::string_view) override {}
+        void performAlignment() override {}
+    };
+    class NoPlayers final : public ScriptRunning, public AdapterProcess, public SpotifyApplication
+    {
+    public:
+        void run(const std::string &, std::function<void(ScriptResult)>) override {}
+        bool start(std::function<void(std::string)>, std::function<void(int)>) override
+        {
+            return false;
+        }
+        void stop() override {}
+        void send(int) override {}
+        [[nodiscard]] Connection observe(std::function<void(const SpotifyUserInfo &)>) override
+        {
+            return {};
+        }
+        void open() override {}
+    };
+    class NoCovers final : public CoverImages
+    {
+    public:
+        std::shared_ptr<const CoverImage> decode(const std::vector<std::uint8_t> &) override
+        {
+            return nullptr;
+        }
+        void download(
+            const std::string &, std::function<void(std::shared_ptr<const CoverImage>)>) override
+        {
+        }
+    };
+    /// Refuses to start, so nothing can ever sound.
+    class NoOutput final : public MetronomePlaying, public SleepNotifying
+    {
+    public:
+        std::optional<std::int64_t> currentSample() const override { return std::nullopt; }
+        double sampleRate() const override { return 48000; }
+        std::int64_t outputLatency() const override { return 0; }
+        std::int64_t start() override { throw MetronomeStartError(MetronomeError::EngineFailed); }
+        void stop() override {}
+        void schedule(MetronomeSound, ClickAccent, std::int64_t) override {}
+        void setVolume(float) override {}
+        [[nodiscard]] Connection onConfigurationChange(std::function<void()>) override
+        {
+            return {};
+        }
+        [[nodiscard]] Connection onWillSleep(std::function<void()>) override { return {}; }
+    };
+    /// The preview never opens, so its rack is never drawn or edited.
+    class ClosedRack final : public ShellRack
+    {
+    public:
+        bool isEditing() const override { return false; }
+        double islandWidth() const override { return 520; }
+        const WidgetLayout &layout() const override { return m_layout; }
+        void exitEditing() override {}
+        void didOpen() override {}
+        void settingsChanged() override {}
+        [[nodiscard]] Connection connectEditingChange(std::function<void(bool)>) override
+        {
+            return {};
+        }
+        [[nodiscard]] Connection connectIslandWidthChange(std::function<void(double)>) override
+        {
+            return {};
+        }
+
+    private:
+        WidgetLayout m_layout = WidgetLayout::defaultLayout();
+    };
+
+    Clock &m_clock;
+    Silence m_silence;
+    NoPlayers m_players;
+    NoCovers m_covers;
+    NoOutput m_output;
+    ClosedRack m_rack;
+    MemorySettingsStore m_privateSettings;
+    TimerModel m_timer;
+    MusicModel m_music;
+    MetronomeModel m_metronome;
+    NotchViewModel m_viewModel;
+    Connection m_timerConnection;
+};
+
+} // namespace brimlet
