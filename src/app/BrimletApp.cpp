@@ -2,6 +2,7 @@
 
 #include "IslandContentTable.h"
 
+#include "core/settings/AccentPreviewModels.h"
 #include "core/settings/SettingsKeys.h"
 
 #include <QApplication>
@@ -61,7 +62,13 @@ BrimletApp::BrimletApp()
           XdgAutostart::defaultEntryPath(), QCoreApplication::applicationFilePath().toStdString()),
       m_settingsServices{m_settings, m_clock, m_scheduler, m_textMeasure, m_sound, m_sleep,
           [] { return std::make_unique<MetronomeEngine>(); }, m_updaterModel, m_autostart,
-          m_spotifyPresence, applicationVersion(), IslandContents{}, {}}
+          m_spotifyPresence, applicationVersion(),
+          [this](AccentPreviewModels &preview) {
+              return islandContentTable(
+                  {preview.timer(), preview.music(), preview.metronome(), preview.keepAwake(),
+                      preview.rack(), preview.privateSettings(), m_clock, m_scheduler});
+          },
+          {}}
 {
     QObject::connect(&m_menuBarItem, &MenuBarItem::settingsRequested, &m_menuBarItem,
         [this] { showSettings(); });

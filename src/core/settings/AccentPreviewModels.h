@@ -4,6 +4,8 @@
 #include "core/HapticFeedback.h"
 #include "core/Scheduler.h"
 #include "core/SoundPlaying.h"
+#include "core/awake/KeepAwakeModel.h"
+#include "core/awake/PowerAsserting.h"
 #include "core/metronome/MetronomeModel.h"
 #include "core/metronome/MetronomePlaying.h"
 #include "core/metronome/SleepNotifying.h"
@@ -22,9 +24,9 @@ namespace brimlet {
 
 class TextMeasure;
 
-/// The models behind the settings window's preview island: a 25-minute timer that runs, and music
-/// and metronome models that never start. They all work over private stand-ins and a private
-/// store, so the preview writes no setting, opens no audio output, starts no process and
+/// The models behind the settings window's preview island: a 25-minute timer that runs, and music,
+/// metronome and keep-awake models that never start. They all work over private stand-ins and a
+/// private store, so the preview writes no setting, opens no audio output, starts no process and
 /// reaches no bus; only the view model reads the user's settings (the accent and the
 /// live-activity choices), and only reads them.
 class AccentPreviewModels
@@ -42,14 +44,21 @@ public:
     AccentPreviewModels &operator=(const AccentPreviewModels &) = delete;
 
     NotchViewModel &viewModel() { return m_viewModel; }
-    const TimerModel &timer() const { return m_timer; }
+    TimerModel &timer() { return m_timer; }
+    MusicModel &music() { return m_music; }
+    MetronomeModel &metronome() { return m_metronome; }
+    KeepAwakeModel &keepAwake() { return m_keepAwake; }
+    ShellRack &rack() { return m_rack; }
+    /// The store the preview's models read and write instead of the user's.
+    SettingsStore &privateSettings() { return m_privateSettings; }
 
 private:
-    class Silence final : public SoundPlaying, public HapticFeedback
+    class Silence final : public SoundPlaying, public HapticFeedback, public PowerAsserting
     {
     public:
         void play(std::string_view) override {}
         void performAlignment() override {}
+        void apply(const std::optional<KeepAwakeHold> &) override {}
     };
     class NoPlayers final : public ScriptRunning, public AdapterProcess, public SpotifyApplication
     {
@@ -129,6 +138,7 @@ private:
     TimerModel m_timer;
     MusicModel m_music;
     MetronomeModel m_metronome;
+    KeepAwakeModel m_keepAwake;
     NotchViewModel m_viewModel;
     Connection m_timerConnection;
 };

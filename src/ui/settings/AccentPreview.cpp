@@ -9,14 +9,15 @@
 namespace brimlet {
 
 AccentPreview::AccentPreview(SettingsStore &settings, const TextMeasure &measure, Clock &clock,
-    Scheduler &scheduler, IslandContents contents, QWidget *parent)
+    Scheduler &scheduler, const std::function<IslandContents(AccentPreviewModels &)> &contents,
+    QWidget *parent)
     : QWidget(parent),
       m_models(std::make_unique<AccentPreviewModels>(settings, measure, clock, scheduler))
 {
     m_island = new NotchView(this);
     m_island->setFixedSize(kIslandWidth, kIslandHeight);
-    m_presenter =
-        std::make_unique<IslandPresenter>(m_models->viewModel(), *m_island, std::move(contents));
+    m_presenter = std::make_unique<IslandPresenter>(
+        m_models->viewModel(), *m_island, contents ? contents(*m_models) : IslandContents{});
     setFixedHeight(kIslandHeight + 2 * kPadding);
     setMinimumWidth(kIslandWidth + 2 * kPadding);
 }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace brimlet {
@@ -26,8 +27,10 @@ public:
     static constexpr int kPadding = 6;
 
     /// \p settings, \p measure, \p clock and \p scheduler must outlive the preview.
+    /// \p contents builds the island's content over the preview's models; may be empty.
     AccentPreview(SettingsStore &settings, const TextMeasure &measure, Clock &clock,
-        Scheduler &scheduler, IslandContents contents, QWidget *parent = nullptr);
+        Scheduler &scheduler, const std::function<IslandContents(AccentPreviewModels &)> &contents,
+        QWidget *parent = nullptr);
     ~AccentPreview() override;
 
     NotchView *island() const { return m_island; }

@@ -11,6 +11,7 @@ class QWidget;
 
 namespace brimlet {
 
+class AccentPreviewModels;
 class Clock;
 class LoginItemService;
 class MetronomePlaying;
@@ -38,8 +39,8 @@ struct SettingsServices {
     SpotifyPresence &spotify;
     /// None in a build that has no version.
     std::optional<std::string> version;
-    /// What the preview island shows in each state.
-    IslandContents previewContents;
+    /// What the preview island shows in each state, built over the preview's own models.
+    std::function<IslandContents(AccentPreviewModels &)> previewContents;
     /// Builds the agents tab's page; without it the tab stays empty.
     std::function<QWidget *(QWidget *parent)> agentsPage;
 };
