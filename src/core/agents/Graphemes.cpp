@@ -80,4 +80,16 @@ std::string Graphemes::prefix(std::string_view text, std::size_t limit)
     return std::string(text.substr(0, end));
 }
 
+std::vector<std::string_view> Graphemes::split(std::string_view text)
+{
+    std::vector<std::string_view> characters;
+    std::size_t start = 0;
+    walkBoundaries(text, [&](std::size_t boundary) {
+        characters.push_back(text.substr(start, boundary - start));
+        start = boundary;
+        return true;
+    });
+    return characters;
+}
+
 } // namespace brimlet

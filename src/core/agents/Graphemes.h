@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brimlet {
 
@@ -17,6 +18,8 @@ public:
     static std::size_t count(std::string_view text);
     /// The first \p limit characters of \p text (all of it when it is shorter).
     static std::string prefix(std::string_view text, std::size_t limit);
+    /// Every character of \p text, in order, as views into it.
+    static std::vector<std::string_view> split(std::string_view text);
 };
 
 } // namespace brimlet

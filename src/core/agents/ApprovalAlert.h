@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/TextMeasure.h"
+#include "core/agents/AgentKind.h"
+#include "core/agents/ClaudePermissionRequest.h"
+#include "core/agents/ClaudeSessionSummary.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brimlet {
+
+/// The alert for one pending permission request, as it stands at one moment.
+struct RequestAlertContent {
+    std::string requestId;
+    std::string sessionId;
+    /// "Approve", or "Approve · Codex" for a Codex request.
+    std::string title;
+    std::string project;
+    /// "+2 waiting" when two more requests wait behind this one; empty when none does.
+    std::string othersText;
+    /// The request's text broken into the lines drawn, at most ApprovalAlert::kMaxLines.
+    std::vector<std::string> lines;
+    /// The text is not shown whole: the alert says so and Allow stays off.
+    bool isTooLong = false;
+    /// 1 when the request has just arrived, 0 once its wait is over.
+    double countdownFraction = 0;
+    bool isArmed = false;
+    /// The request's script has given up: no button may answer it any more.
+    bool isExpired = false;
+    bool jumpEnabled = false;
+    bool denyEnabled = false;
+    bool allowEnabled = false;
+
+    friend bool operator==(const RequestAlertContent &, const RequestAlertContent &) = default;
+};
+
+/// The card for a session waiting for approval when no request of it is pending.
+struct WaitingCardContent {
+    std::string sessionId;
+    /// "+2" when two more sessions wait; empty when this one waits alone.
+    std::string othersText;
+    std::string name;
+    std::string message;
+
+    friend bool operator==(const WaitingCardContent &, const WaitingCardContent &) = default;
+};
+
+/// What the approval alert shows and which of its answers may be given.
+class ApprovalAlert
+{
+public:
+    ApprovalAlert() = delete;
+
+    /// Deny and Allow stay off this long after a request's alert first shows, so a click meant
+    /// for whatever was under the pointer cannot answer it.
+    static constexpr Seconds kArmDelay{0.6};
+    /// The width of the request text: the request alert's 520 points less 24 on each side.
+    static constexpr double kTextWidth = 472;
+    static constexpr std::size_t kMaxLines = 2;
+    /// How many characters of a text too long to show stay before the ellipsis.
+    static constexpr std::size_t kShortenedLength = 129;
+    static constexpr std::string_view kTooLongLine = "Too long to show here \u00B7 use Jump";
+    static constexpr std::string_view kJumpHelp = "Answer in the terminal";
+
+    /// The 11-point medium monospaced font of the request text.
+    static FontSpec textFont();
+
+    static std::string title(AgentKind agent);
+    static std::string othersText(std::size_t others);
+    /// The session's name, else the last folder of the request's working folder.
+    static std::string projectName(
+        const ClaudePermissionRequest &request, const std::vector<ClaudeSessionSummary> &summaries);
+    /// The share of the request's wait still left at \p now, within 0...1.
+    static double countdownFraction(Date receivedAt, Date now);
+    static bool isArmed(Date shownAt, Date now);
+    static bool isExpired(Date receivedAt, Date now);
+    /// Claude's "needs your permission to use X" as "Wants to use X"; other messages as they are.
+    static std::string waitingMessage(std::string_view message);
+
+    /// \p text broken into lines no wider than \p width, after a space where a line has one and
+    /// between characters where it has none. A character wider than \p width gets a line alone.
+    static std::vector<std::string> wrap(
+        std::string_view text, double width, const FontSpec &font, const TextMeasure &measure);
+
+    /// The lines of a request's text and whether they show it whole: only a text within the
+    /// length limit that fits kMaxLines lines of kTextWidth counts as whole; anything else is
+    /// cut to its first kShortenedLength characters and an ellipsis, and to kMaxLines lines.
+    static std::pair<std::vector<std::string>, bool> layoutText(
+        std::string_view requestText, const TextMeasure &measure);
+
+    /// The alert for \p request, first of the pending ones with \p others behind it, whose alert
+    /// first showed at \p shownAt; \p lines comes from layoutText.
+    static RequestAlertContent request(const ClaudePermissionRequest &request, std::size_t others,
+        const std::vector<ClaudeSessionSummary> &summaries,
+        const std::pair<std::vector<std::string>, bool> &lines, Date shownAt, Date now);
+    /// The card for the first of \p waiting; nothing when no session waits.
+    static std::optional<WaitingCardContent> waitingCard(
+        const std::vector<ClaudeSessionSummary> &waiting);
+};
+
+} // namespace brimlet

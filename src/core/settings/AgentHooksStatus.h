@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/agents/AgentKind.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace brimlet {
+
+/// How the Agents tab shows one agent's hook installation, from its monitor's two flags.
+struct AgentHooksStatus {
+    std::string text;
+    /// Drawn in the primary style; otherwise the secondary one.
+    bool isPrimary = false;
+    bool showsUpdate = false;
+    /// "Remove" while anything of ours is installed, else "Install".
+    std::string toggleTitle;
+
+    static AgentHooksStatus from(bool installed, bool outdated);
+
+    /// The row's one failure line, whatever went wrong.
+    static std::string_view errorText(AgentKind agent);
+
+    friend bool operator==(const AgentHooksStatus &, const AgentHooksStatus &) = default;
+};
+
+/// One of the Agents tab's behaviour switches.
+struct AgentSwitch {
+    std::string_view key;
+    std::string_view title;
+    std::string_view detail;
+    /// Greyed out (keeping its stored value) while approval alerts are off.
+    bool needsApprovalAlerts = false;
+};
+
+/// The tab's texts and switches, in the order shown.
+namespace AgentsTabText {
+inline constexpr std::string_view kClaudeTitle = "Claude Code: hooks and status line";
+inline constexpr std::string_view kClaudeDetail =
+    "Adds a status line (for the usage widget; a status line you already have keeps showing) "
+    "and six hooks to ~/.claude/settings.json (backed up first) so Brimlet knows when a session "
+    "needs your approval or finishes. Remove takes out only Brimlet's.";
+inline constexpr std::string_view kClaudeFooter =
+    "Without hooks, sessions and their working time still show; approvals don't.";
+inline constexpr std::string_view kCodexTitle = "Codex: hooks";
+inline constexpr std::string_view kCodexDetail =
+    "Adds eight hooks to ~/.codex/hooks.json (backed up first) so Brimlet sees Codex CLI "
+    "sessions and can answer their approvals. Remove takes out only Brimlet's. Usage needs no "
+    "install.";
+/// Shown only while the Codex hooks are installed.
+inline constexpr std::string_view kCodexTrustFooter =
+    "Then run /hooks in Codex once and trust them: Codex runs new hooks only after you've "
+    "reviewed them.";
+
+extern const std::array<AgentSwitch, 5> kSwitches;
+} // namespace AgentsTabText
+
+} // namespace brimlet
