@@ -131,6 +131,8 @@ void KeyButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A key that cannot be pressed now is dimmed, not hidden, so the row keeps its shape.
+    painter.setOpacity(isEnabled() ? 1.0 : kDisabledOpacity);
     painter.translate(0, m_pressOffset);
     const QRectF key = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;

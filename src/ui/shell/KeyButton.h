@@ -18,6 +18,7 @@ class KeyButton final : public QAbstractButton
 public:
     static constexpr double kMinimumWidth = 34;
     static constexpr double kHeight = 26;
+    static constexpr double kDisabledOpacity = 0.4;
 
     explicit KeyButton(const QString &text, QWidget *parent = nullptr);
 

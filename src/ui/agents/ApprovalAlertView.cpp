@@ -1,0 +1,291 @@
+#include "ui/agents/ApprovalAlertView.h"
+
+#include "core/agents/AgentsModel.h"
+#include "platform/QtTextMeasure.h"
+#include "ui/shell/BrimletStyle.h"
+#include "ui/shell/Fuse.h"
+#include "ui/shell/KeyButton.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brimlet {
+namespace {
+
+constexpr double kStackSpacing = 5;
+constexpr double kHeaderSpacing = 6;
+constexpr double kRowSpacing = 8;
+constexpr double kCardSpacing = 12;
+constexpr double kCardLineSpacing = 3;
+constexpr double kFuseHeight = 2;
+const QString kEllipsis = QString::fromUtf8("\u2026");
+
+QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+QFont labelFont()
+{
+    QFont font = BrimletStyle::monospacedFont(10, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    return font;
+}
+
+/// Draws a caption in the label style with its top left at \p origin, cut to \p maxWidth;
+/// returns its width.
+double drawLabel(QPainter &painter, const QPointF &origin, const QString &caption,
+    const QColor &color, double maxWidth, Qt::TextElideMode elide = Qt::ElideRight)
+{
+    const QFont font = labelFont();
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(caption.toUpper(), elide, std::max(0.0, maxWidth));
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QPointF(origin.x(), origin.y() + metrics.ascent()), shown);
+    return metrics.horizontalAdvance(shown);
+}
+
+KeyButton *makeKey(const QString &title, QWidget *parent)
+{
+    auto *key = new KeyButton(title, parent);
+    // The alert answers clicks but never takes the keyboard from the terminal.
+    key->setFocusPolicy(Qt::NoFocus);
+    key->hide();
+    return key;
+}
+
+} // namespace
+
+ApprovalAlertView::ApprovalAlertView(
+    AgentsModel &agents, const TextMeasure &measure, const Clock &clock, QWidget *parent)
+    : QWidget(parent), m_agents(agents), m_measure(measure), m_clock(clock),
+      m_fuse(new Fuse(kFuseHeight, std::nullopt, this)), m_jump(makeKey(tr("Jump"), this)),
+      m_deny(makeKey(tr("Deny"), this)), m_allow(makeKey(tr("Allow"), this)),
+      m_dismiss(makeKey(tr("Dismiss"), this)), m_ticks(new QTimer(this))
+{
+    setFocusPolicy(Qt::NoFocus);
+    m_fuse->hide();
+    m_allow->setPrimary(true);
+    m_jump->setToolTip(text(ApprovalAlert::kJumpHelp));
+    connect(m_jump, &KeyButton::clicked, this, [this] { jump(); });
+    connect(m_deny, &KeyButton::clicked, this, [this] { answer(ClaudeDecision::Deny); });
+    connect(m_allow, &KeyButton::clicked, this, [this] { answer(ClaudeDecision::Allow); });
+    connect(m_dismiss, &KeyButton::clicked, this, [this] { dismiss(); });
+    m_ticks->setTimerType(Qt::PreciseTimer);
+    connect(m_ticks, &QTimer::timeout, this, [this] { refresh(); });
+    m_ticks->start(kTickMilliseconds);
+    m_change = m_agents.onChange.connect([this] { refresh(); });
+    refresh();
+}
+
+void ApprovalAlertView::refresh()
+{
+    const Date now = m_clock.now();
+    const auto pending = m_agents.pendingRequests();
+    m_request.reset();
+    m_card.reset();
+    if (!pending.empty()) {
+        const ClaudePermissionRequest &first = pending.front();
+        if (first.id != m_shownId) {
+            // A new request: its own arming delay, and its text laid out once.
+            m_shownId = first.id;
+            m_shownAt = now;
+            m_lines = ApprovalAlert::layoutText(first.text, m_measure);
+        }
+        m_request = ApprovalAlert::request(
+            first, pending.size() - 1, m_agents.summaries(), m_lines, m_shownAt, now);
+    } else {
+        m_shownId.clear();
+        m_card = ApprovalAlert::waitingCard(m_agents.waitingForApproval());
+    }
+
+    m_fuse->setVisible(m_request.has_value());
+    m_deny->setVisible(m_request.has_value());
+    m_allow->setVisible(m_request.has_value());
+    m_jump->setVisible(m_request || m_card);
+    m_dismiss->setVisible(m_card.has_value());
+    if (m_request) {
+        m_fuse->setFraction(m_request->countdownFraction);
+        m_jump->setPrimary(false);
+        m_jump->setTintOverride(std::nullopt);
+        m_jump->setEnabled(m_request->jumpEnabled);
+        m_deny->setEnabled(m_request->denyEnabled);
+        m_allow->setEnabled(m_request->allowEnabled);
+    } else if (m_card) {
+        m_jump->setPrimary(true);
+        m_jump->setTintOverride(BrimletStyle::urgentColor(BrimletStyle::accentOf(this)));
+        m_jump->setEnabled(true);
+    }
+    placeChildren();
+    update();
+}
+
+void ApprovalAlertView::answer(ClaudeDecision decision)
+{
+    // Decide on the state as it is at the click, not as last drawn: a request that expired or
+    // was answered elsewhere in between gets no answer from here.
+    refresh();
+    if (!m_request) {
+        return;
+    }
+    const bool enabled =
+        decision == ClaudeDecision::Allow ? m_request->allowEnabled : m_request->denyEnabled;
+    if (!enabled) {
+        return;
+    }
+    const std::string id = m_request->requestId;
+    m_agents.answer(id, decision);
+}
+
+void ApprovalAlertView::jump()
+{
+    refresh();
+    if (m_request) {
+        if (!m_request->jumpEnabled) {
+            return;
+        }
+        const RequestAlertContent request = *m_request;
+        // The terminal asks next, so it must hear "pass" before its window comes forward.
+        m_agents.answer(request.requestId, ClaudeDecision::Pass);
+        m_agents.jump(request.sessionId);
+    } else if (m_card) {
+        const std::string session = m_card->sessionId;
+        m_agents.jump(session);
+    }
+}
+
+void ApprovalAlertView::dismiss()
+{
+    refresh();
+    if (m_card) {
+        const std::string session = m_card->sessionId;
+        m_agents.dismissApproval(session);
+    }
+}
+
+void ApprovalAlertView::resizeEvent(QResizeEvent *)
+{
+    placeChildren();
+}
+
+void ApprovalAlertView::placeChildren()
+{
+    const int width = this->width();
+    const int height = this->height();
+    if (m_request) {
+        // The answer row along the bottom: fuse, then Jump, Deny, Allow from the right.
+        const int rowTop = height - int(KeyButton::kHeight);
+        int right = width;
+        for (KeyButton *key : {m_allow, m_deny, m_jump}) {
+            const QSize size = key->sizeHint();
+            right -= size.width();
+            key->setGeometry(right, rowTop, size.width(), size.height());
+            right -= int(kRowSpacing);
+        }
+        m_fuse->setGeometry(0, rowTop + int(KeyButton::kHeight - kFuseHeight) / 2,
+            std::max(0, right), int(kFuseHeight));
+    } else if (m_card) {
+        const int top = (height - int(KeyButton::kHeight)) / 2;
+        const QSize dismissSize = m_dismiss->sizeHint();
+        const QSize jumpSize = m_jump->sizeHint();
+        m_dismiss->setGeometry(
+            width - dismissSize.width(), top, dismissSize.width(), dismissSize.height());
+        m_jump->setGeometry(width - dismissSize.width() - int(kCardSpacing) - jumpSize.width(), top,
+            jumpSize.width(), jumpSize.height());
+    }
+}
+
+void ApprovalAlertView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (m_request) {
+        paintRequest(painter, *m_request);
+    } else if (m_card) {
+        paintCard(painter, *m_card);
+    }
+}
+
+void ApprovalAlertView::paintRequest(QPainter &painter, const RequestAlertContent &content)
+{
+    const Accent accent = BrimletStyle::accentOf(this);
+    const double width = this->width();
+    const QFontMetricsF labelMetrics(labelFont());
+
+    // Header: title, project, and on the right how many more wait.
+    double othersWidth = 0;
+    if (!content.othersText.empty()) {
+        const QString others = text(content.othersText).toUpper();
+        othersWidth = labelMetrics.horizontalAdvance(others);
+        drawLabel(painter, QPointF(width - othersWidth, 0), others, BrimletStyle::textSecondary(),
+            othersWidth);
+        othersWidth += 4;
+    }
+    const double titleWidth = drawLabel(painter, QPointF(0, 0), text(content.title),
+        BrimletStyle::urgentColor(accent), width - othersWidth);
+    const double projectX = titleWidth + kHeaderSpacing;
+    drawLabel(painter, QPointF(projectX, 0), text(content.project), BrimletStyle::textPrimary(),
+        width - othersWidth - projectX);
+
+    // The request text, as many of its lines as the space above the answer row holds.
+    const QFont textFont = QtTextMeasure::font(ApprovalAlert::textFont());
+    const QFontMetricsF textMetrics(textFont);
+    double top = labelMetrics.height() + kStackSpacing;
+    const double rowTop = height() - KeyButton::kHeight;
+    double bottom = rowTop - kStackSpacing;
+    if (content.isTooLong) {
+        bottom -= labelMetrics.height() + kStackSpacing;
+    }
+    const double lineHeight = textMetrics.height();
+    const auto room = std::size_t(std::max(1.0, std::floor((bottom - top) / lineHeight)));
+    const std::size_t shown = std::min(content.lines.size(), room);
+    painter.setFont(textFont);
+    painter.setPen(BrimletStyle::textPrimary());
+    for (std::size_t index = 0; index < shown; ++index) {
+        QString line = text(content.lines[index]);
+        if (index + 1 == shown && shown < content.lines.size()) {
+            line = textMetrics.elidedText(line + kEllipsis, Qt::ElideRight, width);
+        }
+        painter.drawText(QPointF(0, top + textMetrics.ascent()), line);
+        top += lineHeight;
+    }
+    if (content.isTooLong) {
+        drawLabel(painter, QPointF(0, top + kStackSpacing), text(ApprovalAlert::kTooLongLine),
+            BrimletStyle::urgentColor(accent), width);
+    }
+}
+
+void ApprovalAlertView::paintCard(QPainter &painter, const WaitingCardContent &card)
+{
+    const Accent accent = BrimletStyle::accentOf(this);
+    const QFontMetricsF labelMetrics(labelFont());
+    const QFont nameFont = BrimletStyle::monospacedFont(13, QFont::DemiBold);
+    const QFontMetricsF nameMetrics(nameFont);
+    const double columnWidth = std::max(0, m_jump->x() - int(kCardSpacing));
+    const double blockHeight =
+        2 * labelMetrics.height() + nameMetrics.height() + 2 * kCardLineSpacing;
+    double top = (height() - blockHeight) / 2;
+
+    const double titleWidth = drawLabel(painter, QPointF(0, top), QStringLiteral("Approve"),
+        BrimletStyle::urgentColor(accent), columnWidth);
+    if (!card.othersText.empty()) {
+        drawLabel(painter, QPointF(titleWidth + kHeaderSpacing, top), text(card.othersText),
+            BrimletStyle::textSecondary(), columnWidth - titleWidth - kHeaderSpacing);
+    }
+    top += labelMetrics.height() + kCardLineSpacing;
+    painter.setFont(nameFont);
+    painter.setPen(BrimletStyle::textPrimary());
+    painter.drawText(QPointF(0, top + nameMetrics.ascent()),
+        nameMetrics.elidedText(text(card.name), Qt::ElideRight, columnWidth));
+    top += nameMetrics.height() + kCardLineSpacing;
+    drawLabel(painter, QPointF(0, top), text(card.message), BrimletStyle::textSecondary(),
+        columnWidth, Qt::ElideMiddle);
+}
+
+} // namespace brimlet

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Signal.h"
+#include "core/agents/ApprovalAlert.h"
+#include "core/agents/ClaudeDecision.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QTimer;
+
+namespace brimlet {
+
+class AgentsModel;
+class Fuse;
+class KeyButton;
+class TextMeasure;
+
+/// The island dropped down for an agent: the oldest pending permission request with Jump, Deny
+/// and Allow, or, when none is pending, the first session still waiting for approval.
+class ApprovalAlertView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// How often the alert redraws its countdown and arming.
+    static constexpr int kTickMilliseconds = 100;
+
+    /// \p agents, \p measure and \p clock must outlive the view.
+    ApprovalAlertView(AgentsModel &agents, const TextMeasure &measure, const Clock &clock,
+        QWidget *parent = nullptr);
+
+    /// Looks at the agents model and the clock again.
+    void refresh();
+
+    const std::optional<RequestAlertContent> &request() const { return m_request; }
+    const std::optional<WaitingCardContent> &waitingCard() const { return m_card; }
+    KeyButton *jumpButton() const { return m_jump; }
+    KeyButton *denyButton() const { return m_deny; }
+    KeyButton *allowButton() const { return m_allow; }
+    KeyButton *dismissButton() const { return m_dismiss; }
+    Fuse *fuse() const { return m_fuse; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void answer(ClaudeDecision decision);
+    void jump();
+    void dismiss();
+    void placeChildren();
+    void paintRequest(QPainter &painter, const RequestAlertContent &content);
+    void paintCard(QPainter &painter, const WaitingCardContent &card);
+
+    AgentsModel &m_agents;
+    const TextMeasure &m_measure;
+    const Clock &m_clock;
+
+    std::optional<RequestAlertContent> m_request;
+    std::optional<WaitingCardContent> m_card;
+    /// The request whose alert is up, when it first showed, and its text as laid out.
+    std::string m_shownId;
+    Date m_shownAt{};
+    std::pair<std::vector<std::string>, bool> m_lines;
+
+    Fuse *m_fuse;
+    KeyButton *m_jump;
+    KeyButton *m_deny;
+    KeyButton *m_allow;
+    KeyButton *m_dismiss;
+    QTimer *m_ticks;
+    Connection m_change;
+};
+
+} // namespace brimlet
