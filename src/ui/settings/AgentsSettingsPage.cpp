@@ -1,0 +1,216 @@
+#include "ui/settings/AgentsSettingsPage.h"
+
+#include "core/agents/AgentsModel.h"
+#include "core/agents/ClaudeMonitor.h"
+#include "core/agents/CodexMonitor.h"
+#include "core/settings/AgentHooksStatus.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace brimlet {
+namespace {
+
+QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+/// A two-line row label: the title, then its detail in smaller, dimmer words.
+QWidget *settingLabel(std::string_view title, std::string_view detail, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *titleLabel = new QLabel(text(title), box);
+    auto *detailLabel = new QLabel(text(detail), box);
+    detailLabel->setWordWrap(true);
+    detailLabel->setForegroundRole(QPalette::PlaceholderText);
+    QFont small = detailLabel->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    detailLabel->setFont(small);
+    layout->addWidget(titleLabel);
+    layout->addWidget(detailLabel);
+    return box;
+}
+
+QLabel *calloutLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+AgentsSettingsPage::AgentsSettingsPage(
+    AgentsModel &agents, SettingsStore &settings, QWidget *parent)
+    : QWidget(parent), m_agents(agents), m_settings(settings)
+{
+    auto *page = new QVBoxLayout(this);
+
+    const auto addAgentSection = [this, page](AgentKind agent, Row &row) {
+        const bool claude = agent == AgentKind::Claude;
+        auto *section = new QGroupBox(this);
+        auto *layout = new QVBoxLayout(section);
+        auto *line = new QHBoxLayout;
+        line->addWidget(
+            settingLabel(claude ? AgentsTabText::kClaudeTitle : AgentsTabText::kCodexTitle,
+                claude ? AgentsTabText::kClaudeDetail : AgentsTabText::kCodexDetail, section),
+            1);
+        row.status = new QLabel(section);
+        row.update = new QPushButton(tr("Update"), section);
+        row.toggle = new QPushButton(section);
+        line->addSpacing(10);
+        line->addWidget(row.status);
+        line->addSpacing(10);
+        line->addWidget(row.update);
+        line->addWidget(row.toggle);
+        layout->addLayout(line);
+        row.error = calloutLabel(section);
+        QPalette red = row.error->palette();
+        red.setColor(QPalette::WindowText, QColor(220, 50, 47));
+        row.error->setPalette(red);
+        row.error->hide();
+        layout->addWidget(row.error);
+        row.footer = calloutLabel(section);
+        row.footer->setForegroundRole(QPalette::PlaceholderText);
+        row.footer->setText(
+            text(claude ? AgentsTabText::kClaudeFooter : AgentsTabText::kCodexTrustFooter));
+        layout->addWidget(row.footer);
+        page->addWidget(section);
+        connect(row.update, &QPushButton::clicked, this, [this, agent] { install(agent); });
+        connect(row.toggle, &QPushButton::clicked, this, [this, agent] { toggle(agent); });
+    };
+    addAgentSection(AgentKind::Claude, m_claude);
+    addAgentSection(AgentKind::Codex, m_codex);
+
+    auto *behaviour = new QGroupBox(this);
+    auto *switches = new QVBoxLayout(behaviour);
+    for (std::size_t index = 0; index < AgentsTabText::kSwitches.size(); ++index) {
+        const AgentSwitch &each = AgentsTabText::kSwitches[index];
+        auto *line = new QHBoxLayout;
+        line->addWidget(settingLabel(each.title, each.detail, behaviour), 1);
+        auto *check = new QCheckBox(behaviour);
+        check->setAccessibleName(text(each.title));
+        line->addWidget(check);
+        switches->addLayout(line);
+        m_switches[index] = check;
+        const std::string key(each.key);
+        connect(check, &QCheckBox::toggled, this, [this, key](bool on) {
+            if (m_settings.boolValue(key) != on) {
+                m_settings.set(key, on);
+            }
+        });
+    }
+    page->addWidget(behaviour);
+    page->addStretch(1);
+
+    m_hooksChange = m_agents.onHooksChange.connect([this] { showStatus(); });
+    m_settingsChange = m_settings.onChange([this](const std::string &) { showSwitches(); });
+    showStatus();
+    showSwitches();
+}
+
+const AgentsSettingsPage::Row &AgentsSettingsPage::row(AgentKind agent) const
+{
+    return agent == AgentKind::Claude ? m_claude : m_codex;
+}
+
+void AgentsSettingsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The configuration files may have changed since the monitors last looked.
+    m_agents.claude().refresh();
+    m_agents.codex().refresh();
+    showStatus();
+}
+
+void AgentsSettingsPage::install(AgentKind agent)
+{
+    Row &row = agent == AgentKind::Claude ? m_claude : m_codex;
+    try {
+        if (agent == AgentKind::Claude) {
+            m_agents.claude().installHooks();
+        } else {
+            m_agents.codex().installHooks();
+        }
+        row.error->hide();
+    } catch (const std::exception &) {
+        // Whatever went wrong, the row says the one thing the user can act on.
+        row.error->setText(text(AgentHooksStatus::errorText(agent)));
+        row.error->show();
+    }
+    showStatus();
+}
+
+void AgentsSettingsPage::toggle(AgentKind agent)
+{
+    const bool claude = agent == AgentKind::Claude;
+    // The flags as they are at the press, not as last drawn.
+    const bool installed =
+        claude ? m_agents.claude().hooksInstalled() : m_agents.codex().hooksInstalled();
+    const bool outdated =
+        claude ? m_agents.claude().hooksOutdated() : m_agents.codex().hooksOutdated();
+    if (!installed && !outdated) {
+        install(agent);
+        return;
+    }
+    Row &row = claude ? m_claude : m_codex;
+    try {
+        if (claude) {
+            m_agents.claude().removeHooks();
+        } else {
+            m_agents.codex().removeHooks();
+        }
+        row.error->hide();
+    } catch (const std::exception &) {
+        row.error->setText(text(AgentHooksStatus::errorText(agent)));
+        row.error->show();
+    }
+    showStatus();
+}
+
+void AgentsSettingsPage::showStatus()
+{
+    for (const AgentKind agent : kAllAgentKinds) {
+        const bool claude = agent == AgentKind::Claude;
+        const auto status = claude ? AgentHooksStatus::from(m_agents.claude().hooksInstalled(),
+                                m_agents.claude().hooksOutdated())
+                                   : AgentHooksStatus::from(m_agents.codex().hooksInstalled(),
+                                       m_agents.codex().hooksOutdated());
+        Row &row = claude ? m_claude : m_codex;
+        row.status->setText(text(status.text));
+        row.status->setForegroundRole(
+            status.isPrimary ? QPalette::WindowText : QPalette::PlaceholderText);
+        row.update->setVisible(status.showsUpdate);
+        row.toggle->setText(text(status.toggleTitle));
+        if (!claude) {
+            row.footer->setVisible(m_agents.codex().hooksInstalled());
+        }
+    }
+}
+
+void AgentsSettingsPage::showSwitches()
+{
+    const bool alerts = m_settings.boolValue(SettingsKeys::claudeApprovalAlerts);
+    for (std::size_t index = 0; index < m_switches.size(); ++index) {
+        const AgentSwitch &each = AgentsTabText::kSwitches[index];
+        QCheckBox *check = m_switches[index];
+        const QSignalBlocker quiet(check);
+        check->setChecked(m_settings.boolValue(each.key));
+        // A greyed switch keeps its stored value; it only cannot be changed.
+        check->setEnabled(!each.needsApprovalAlerts || alerts);
+    }
+}
+
+} // namespace brimlet

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/Signal.h"
+#include "core/agents/AgentKind.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace brimlet {
+
+class AgentsModel;
+class SettingsStore;
+
+/// The settings page where the user installs, updates and removes the agents' hooks and turns
+/// the island's agent behaviours on or off. All file work goes through the two monitors.
+class AgentsSettingsPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// One agent's row: its status, its buttons and its failure line.
+    struct Row {
+        QLabel *status = nullptr;
+        QPushButton *update = nullptr;
+        QPushButton *toggle = nullptr;
+        QLabel *error = nullptr;
+        QLabel *footer = nullptr;
+    };
+
+    /// \p agents and \p settings must outlive the page.
+    AgentsSettingsPage(AgentsModel &agents, SettingsStore &settings, QWidget *parent = nullptr);
+
+    const Row &row(AgentKind agent) const;
+    /// The behaviour switches, in the order shown.
+    const std::array<QCheckBox *, 5> &switches() const { return m_switches; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void install(AgentKind agent);
+    void toggle(AgentKind agent);
+    void showStatus();
+    void showSwitches();
+
+    AgentsModel &m_agents;
+    SettingsStore &m_settings;
+    Row m_claude;
+    Row m_codex;
+    std::array<QCheckBox *, 5> m_switches{};
+    Connection m_hooksChange;
+    Connection m_settingsChange;
+};
+
+} // namespace brimlet

@@ -1,0 +1,146 @@
+#include "ui/settings/AgentsSettingsPage.h"
+
+#include "core/agents/AgentsModel.h"
+#include "core/agents/ClaudeMonitor.h"
+#include "core/agents/CodexMonitor.h"
+#include "core/agents/SupportDirectory.h"
+#include "core/settings/SettingsKeys.h"
+#include "support/AgentMonitorHarness.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AgentsSettingsPageTest : public ::testing::Test, protected AgentMonitorHarness
+{
+protected:
+    AgentsSettingsPageTest()
+    {
+        writeAt(tool, "#!/bin/sh\n", clock.now());
+        std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    }
+
+    /// The texts a row shows: its status, the buttons present, and its failure line if any.
+    std::string describe(AgentKind agent) const
+    {
+        const auto &row = page.row(agent);
+        std::string shown = row.status->text().toStdString();
+        if (row.update->isVisibleTo(&page)) {
+            shown += " [" + row.update->text().toStdString() + "]";
+        }
+        shown += " [" + row.toggle->text().toStdString() + "]";
+        if (row.error->isVisibleTo(&page)) {
+            shown += " ! " + row.error->text().toStdString();
+        }
+        return shown;
+    }
+    bool primary(AgentKind agent) const
+    {
+        return page.row(agent).status->foregroundRole() == QPalette::WindowText;
+    }
+
+    std::filesystem::path tool = home() / "bin" / "brimlet-jsonget";
+    ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home(), support(), tool), services};
+    CodexMonitor codex{CodexMonitor::Locations::standard(home(), support()), services};
+    AgentsModel model{claude, codex};
+    AgentsSettingsPage page{model, settings};
+};
+
+TEST_F(AgentsSettingsPageTest, InstallsAndRemovesEachAgentsHooks)
+{
+    page.show();
+    EXPECT_EQ(describe(AgentKind::Claude), "Not installed [Install]");
+    EXPECT_EQ(describe(AgentKind::Codex), "Not installed [Install]");
+    EXPECT_FALSE(primary(AgentKind::Claude));
+    EXPECT_FALSE(page.row(AgentKind::Codex).footer->isVisibleTo(&page));
+
+    page.row(AgentKind::Claude).toggle->click();
+    EXPECT_EQ(describe(AgentKind::Claude), "Installed [Remove]");
+    EXPECT_TRUE(primary(AgentKind::Claude));
+    EXPECT_TRUE(std::filesystem::exists(home() / ".claude/settings.json"));
+
+    page.row(AgentKind::Codex).toggle->click();
+    EXPECT_EQ(describe(AgentKind::Codex), "Installed [Remove]");
+    EXPECT_TRUE(page.row(AgentKind::Codex).footer->isVisibleTo(&page));
+
+    page.row(AgentKind::Codex).toggle->click();
+    EXPECT_EQ(describe(AgentKind::Codex), "Not installed [Install]");
+    EXPECT_FALSE(page.row(AgentKind::Codex).footer->isVisibleTo(&page));
+    EXPECT_FALSE(std::filesystem::exists(home() / ".codex/hooks.json"))
+        << "a hooks file left empty goes";
+}
+
+TEST_F(AgentsSettingsPageTest, PartlyInstalledHooksOfferUpdateAndRemoveRemoves)
+{
+    page.show();
+    page.row(AgentKind::Claude).toggle->click();
+    // A script that is no longer executable leaves the installation incomplete.
+    std::filesystem::permissions(
+        support() / SupportDirectory::kJsonValueTool, std::filesystem::perms::owner_read);
+    page.hide();
+    page.show();
+    EXPECT_EQ(describe(AgentKind::Claude), "Needs update [Update] [Remove]");
+
+    page.row(AgentKind::Claude).update->click();
+    EXPECT_EQ(describe(AgentKind::Claude), "Installed [Remove]");
+
+    std::filesystem::permissions(
+        support() / SupportDirectory::kJsonValueTool, std::filesystem::perms::owner_read);
+    page.hide();
+    page.show();
+    page.row(AgentKind::Claude).toggle->click();
+    EXPECT_EQ(describe(AgentKind::Claude), "Not installed [Install]");
+}
+
+TEST_F(AgentsSettingsPageTest, AFailureShowsItsRowsLineUntilThatRowSucceeds)
+{
+    writeAt(home() / ".claude/settings.json", "[1, 2]", clock.now());
+    writeAt(home() / ".codex/hooks.json", "\"text\"", clock.now());
+    page.show();
+    page.row(AgentKind::Claude).toggle->click();
+    EXPECT_EQ(describe(AgentKind::Claude),
+        "Not installed [Install] ! Couldn't read ~/.claude/settings.json; nothing was changed.");
+    page.row(AgentKind::Codex).toggle->click();
+    const std::string codexFailure = "Not installed [Install] ! Couldn't read ~/.codex/hooks.json "
+                                     "(it must be a JSON object); nothing was changed.";
+    EXPECT_EQ(describe(AgentKind::Codex), codexFailure);
+
+    writeAt(home() / ".claude/settings.json", "{}", clock.now());
+    page.row(AgentKind::Claude).toggle->click();
+    EXPECT_EQ(describe(AgentKind::Claude), "Installed [Remove]");
+    EXPECT_EQ(describe(AgentKind::Codex), codexFailure) << "the other row keeps its failure";
+    EXPECT_EQ(*files.read(home() / ".codex/hooks.json"), "\"text\"");
+}
+
+TEST_F(AgentsSettingsPageTest, SwitchesWriteAtOnceAndGreyOutWithoutAlerts)
+{
+    const auto &switches = page.switches();
+    settings.set(SettingsKeys::claudeApprovalSound, true);
+    EXPECT_TRUE(switches[2]->isChecked());
+
+    switches[0]->click();
+    EXPECT_FALSE(settings.boolValue(SettingsKeys::claudeApprovalAlerts));
+    EXPECT_FALSE(switches[1]->isEnabled());
+    EXPECT_FALSE(switches[2]->isEnabled());
+    EXPECT_TRUE(switches[2]->isChecked()) << "a greyed switch keeps its value";
+    EXPECT_TRUE(switches[3]->isEnabled());
+
+    switches[0]->click();
+    EXPECT_TRUE(switches[2]->isEnabled());
+    EXPECT_TRUE(settings.boolValue(SettingsKeys::claudeApprovalSound));
+
+    switches[4]->click();
+    EXPECT_FALSE(settings.boolValue(SettingsKeys::claudeWorkingActivity));
+}
+
+} // namespace
+} // namespace brimlet
