@@ -17,6 +17,8 @@ public:
 
     /// Folders that cannot be watched (as if missing).
     void refuse(const std::filesystem::path &folder) { m_refused.insert(folder); }
+    /// A refused folder can be watched from now on (as if created).
+    void accept(const std::filesystem::path &folder) { m_refused.erase(folder); }
     /// Calls the handler of every live watch of \p folder.
     void change(const std::filesystem::path &folder);
     /// The folders watched now, one entry per live watch.

@@ -58,7 +58,9 @@ void ClaudeMonitor::start()
     m_usage->loadToday();
     // A second start replaces the watchers rather than adding to them.
     m_watches.clear();
-    watch(m_locations.sessionsDirectory);
+    m_sessionsWatch.reset();
+    m_sessionsAncestorWatch.reset();
+    watchSessions();
     watch(spoolFolder());
     m_loop.start();
 }
@@ -69,7 +71,34 @@ void ClaudeMonitor::stop()
     m_loop.stop();
     m_expiryTask.cancel();
     m_watches.clear();
+    m_sessionsWatch.reset();
+    m_sessionsAncestorWatch.reset();
     m_running = false;
+}
+
+void ClaudeMonitor::watchSessions()
+{
+    if (!m_running || m_sessionsWatch) {
+        return;
+    }
+    m_sessionsWatch =
+        m_services.watcher.watch(m_locations.sessionsDirectory, [this] { refresh(); });
+    if (m_sessionsWatch) {
+        m_sessionsAncestorWatch.reset();
+        return;
+    }
+    // A new user has no sessions folder yet. Watching the nearest folder that exists brings a
+    // refresh when the next one down appears, and each refresh moves the watch down.
+    std::filesystem::path ancestor = m_locations.sessionsDirectory.parent_path();
+    while (!m_services.files.exists(ancestor) && ancestor != m_locations.home
+        && ancestor.has_relative_path()) {
+        ancestor = ancestor.parent_path();
+    }
+    if (m_sessionsAncestorWatch && ancestor == m_sessionsAncestor) {
+        return;
+    }
+    m_sessionsAncestor = ancestor;
+    m_sessionsAncestorWatch = m_services.watcher.watch(ancestor, [this] { refresh(); });
 }
 
 void ClaudeMonitor::watch(const std::filesystem::path &folder)
@@ -81,6 +110,7 @@ void ClaudeMonitor::watch(const std::filesystem::path &folder)
 
 void ClaudeMonitor::refresh()
 {
+    watchSessions();
     const auto requests = readSpool();
     m_sessionFiles = readSessionFiles();
     if (m_services.files.exists(m_locations.sessionsDirectory)) {
@@ -130,9 +160,10 @@ std::vector<ClaudePermissionRequest> ClaudeMonitor::readSpool()
     return requests;
 }
 
-std::vector<ClaudeSessionFile> ClaudeMonitor::readSessionFiles() const
+std::vector<ClaudeSessionFile> ClaudeMonitor::readSessionFiles()
 {
     std::vector<ClaudeSessionFile> files;
+    std::map<std::string, ClaudeSessionFile, std::less<>> readable;
     for (const auto &name : m_services.files.list(m_locations.sessionsDirectory)) {
         if (!name.ends_with(".json")) {
             continue;
@@ -142,11 +173,19 @@ std::vector<ClaudeSessionFile> ClaudeMonitor::readSessionFiles() const
             continue;
         }
         auto file = ClaudeSessionFile::parse(*bytes);
+        if (file) {
+            readable[name] = *file;
+        } else if (const auto last = m_lastReadable.find(name); last != m_lastReadable.end()) {
+            // Caught half written: the session is as it was, not gone for one refresh.
+            file = last->second;
+            readable[name] = *file;
+        }
         // Claude Code may leave the file of an ended session behind.
         if (file && m_services.processes.isAlive(file->pid)) {
             files.push_back(std::move(*file));
         }
     }
+    m_lastReadable = std::move(readable);
     return files;
 }
 

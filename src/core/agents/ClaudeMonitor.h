@@ -14,6 +14,7 @@
 #include "core/usage/ClaudeUsageMonitor.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -100,7 +101,8 @@ public:
 
 private:
     std::vector<ClaudePermissionRequest> readSpool();
-    std::vector<ClaudeSessionFile> readSessionFiles() const;
+    std::vector<ClaudeSessionFile> readSessionFiles();
+    void watchSessions();
     void handle(const std::vector<ClaudePermissionRequest> &requests);
     void updateHookState();
     void publish();
@@ -122,12 +124,20 @@ private:
     ClaudeSessions m_state;
     ClaudePermissions m_permissions;
     std::vector<ClaudeSessionFile> m_sessionFiles;
+    /// The last readable content of each session file, by file name. Claude Code rewrites its
+    /// files in place, so a read may catch one half written; the previous content stands in.
+    std::map<std::string, ClaudeSessionFile, std::less<>> m_lastReadable;
     std::optional<std::set<std::string>> m_liveSessionIds;
 
     bool m_running = false;
     RefreshLoop m_loop;
     Task m_expiryTask;
     std::vector<std::unique_ptr<DirectoryWatch>> m_watches;
+    std::unique_ptr<DirectoryWatch> m_sessionsWatch;
+    /// While the sessions folder does not exist: its nearest existing ancestor, so the folder
+    /// is watched as soon as Claude Code creates it.
+    std::unique_ptr<DirectoryWatch> m_sessionsAncestorWatch;
+    std::filesystem::path m_sessionsAncestor;
 };
 
 } // namespace brimlet

@@ -86,6 +86,7 @@ void ClaudeSessions::update(const std::vector<ClaudeSessionFile> &files, Date no
         }
         record.wasBusy = active;
         record.file = file;
+        record.lastFile = file;
     }
 }
 
@@ -181,10 +182,20 @@ std::vector<ClaudeSessionSummary> ClaudeSessions::summaries(Date now) const
 {
     std::vector<ClaudeSessionSummary> result;
     for (const auto &[id, record] : m_records) {
+        std::optional<ClaudeSessionFile> ended;
         if (!record.file) {
-            continue;
+            // Claude Code deletes a session's file as it exits, often within milliseconds of the
+            // end of its last turn; that finish still shows for its full time.
+            const bool showingFinish = record.finishedAt && !record.seen
+                && now - *record.finishedAt < toDateDuration(kFinishedExpiry);
+            if (!record.lastFile || !showingFinish) {
+                continue;
+            }
+            ended = record.lastFile;
+            ended->isBusy = false;
+            ended->waitingFor.reset();
         }
-        const ClaudeSessionFile &file = *record.file;
+        const ClaudeSessionFile &file = record.file ? *record.file : *ended;
         ClaudeSessionSummary summary;
         summary.id = id;
         summary.name = file.name.empty() ? std::string(lastPathComponent(file.cwd)) : file.name;

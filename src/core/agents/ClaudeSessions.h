@@ -33,7 +33,8 @@ public:
     /// Hides the session's current approval, file wait or hook approval, until a new one comes.
     void dismissApproval(std::string_view sessionId);
 
-    /// Every session with a file, in the shared order.
+    /// Every session with a file, and every session showing its finish whose file has gone, in
+    /// the shared order.
     std::vector<ClaudeSessionSummary> summaries(Date now) const;
 
     /// The one order of sessions of both agents: needs approval (longest waiting first), then
@@ -48,6 +49,8 @@ private:
     };
     struct Record {
         std::optional<ClaudeSessionFile> file;
+        /// The file as last seen, kept after it is gone.
+        std::optional<ClaudeSessionFile> lastFile;
         bool wasBusy = false;
         std::optional<Date> lastPromptAt;
         std::optional<Approval> approval;

@@ -215,12 +215,90 @@ TEST_F(ClaudeMonitorTest, OnlyLiveSessionFilesCount)
     EXPECT_EQ(monitor.liveSessionIds(), (std::set<std::string>{"alive"}));
 }
 
-TEST_F(ClaudeMonitorTest, AMissingSessionsFolderIsNotWatchedAndGivesNoLiveIds)
+TEST_F(ClaudeMonitorTest, AMissingSessionsFolderIsWatchedFromAboveUntilItAppears)
 {
+    using Folders = std::multiset<std::filesystem::path>;
     watcher.refuse(sessions());
     monitor.start();
     EXPECT_FALSE(monitor.liveSessionIds());
-    EXPECT_EQ(watcher.watched(), (std::multiset<std::filesystem::path>{spool()}));
+    EXPECT_EQ(watcher.watched(), (Folders{spool(), home()}));
+
+    std::filesystem::create_directories(home() / ".claude");
+    watcher.change(home());
+    EXPECT_EQ(watcher.watched(), (Folders{spool(), home() / ".claude"}));
+
+    std::filesystem::create_directories(sessions());
+    watcher.accept(sessions());
+    watcher.change(home() / ".claude");
+    EXPECT_EQ(watcher.watched(), (Folders{spool(), sessions()}));
+
+    writeSession("busy", clock.now());
+    watcher.change(sessions());
+    EXPECT_EQ(monitor.summaries().size(), 1u);
+    monitor.stop();
+    EXPECT_TRUE(watcher.watched().empty());
+}
+
+TEST_F(ClaudeMonitorTest, AHalfWrittenSessionFileLeavesTheSessionAsItWas)
+{
+    writeSession("waiting", clock.now() - 1s);
+    monitor.refresh();
+    ASSERT_EQ(monitor.summaries().size(), 1u);
+    const auto before = monitor.summaries();
+    const int changesBefore = changeCount;
+    // Claude Code rewrites the file in place: a read may see it empty or cut short.
+    for (const std::string_view torn : {"", "{\"pid\": 4000, \"sessionId\": \"bb7e"}) {
+        writeAt(sessions() / (std::string(kSession) + ".json"), torn, clock.now());
+        monitor.refresh();
+        EXPECT_EQ(monitor.summaries(), before);
+    }
+    EXPECT_EQ(changeCount, changesBefore);
+    writeSession("busy", clock.now());
+    monitor.refresh();
+    EXPECT_EQ(monitor.summaries()[0].status.kind, ClaudeSessionStatus::Kind::Working);
+}
+
+TEST_F(ClaudeMonitorTest, AFinishShowsItsFullTimeThoughClaudeDeletesTheFileAtExit)
+{
+    const auto file = sessions() / (std::string(kSession) + ".json");
+    const struct {
+        const char *name;
+        bool idleRewriteSeen;
+        bool stopHook;
+    } rows[] = {
+        {"the files alone", true, false},
+        {"the Stop hook alone", false, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSession("busy", clock.now() - 10s);
+        monitor.refresh();
+        const Date end = clock.now();
+        if (row.stopHook) {
+            spoolEvent("tmp.stop01.json", "Stop", end);
+        }
+        // At exit: delete, write once more, delete, within milliseconds.
+        std::filesystem::remove(file);
+        monitor.refresh();
+        if (row.idleRewriteSeen) {
+            writeSession("idle", end);
+            monitor.refresh();
+        }
+        std::filesystem::remove(file);
+        processes.setAlive(4000, false);
+        monitor.refresh();
+        clock.advance(4.9s);
+        monitor.refresh();
+        ASSERT_EQ(monitor.summaries().size(), 1u);
+        const auto status = monitor.summaries()[0].status;
+        EXPECT_EQ(status.kind, ClaudeSessionStatus::Kind::Finished);
+        // File times keep microseconds at best.
+        EXPECT_LT(std::chrono::abs(status.time - end), 1ms);
+        EXPECT_EQ(monitor.summaries()[0].name, "proj");
+        clock.advance(0.2s);
+        monitor.refresh();
+        EXPECT_TRUE(monitor.summaries().empty());
+    }
 }
 
 TEST_F(ClaudeMonitorTest, DropsAHeldRequestOnceItsSessionHasMovedOn)

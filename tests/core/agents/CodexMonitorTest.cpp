@@ -206,6 +206,41 @@ TEST_F(CodexMonitorTest, ScansProcessesOnlyWhileThereAreSessions)
     EXPECT_EQ(counting.listings, 1);
 }
 
+TEST_F(CodexMonitorTest, ASessionEndsWithItsClientThoughTheHookDaemonLivesOn)
+{
+    // The interactive client runs its hooks through a daemon, whose pid the spool names carry.
+    processes.add(5000,
+        {1, home().string() + "/.codex/packages/app-server-daemon/0.169/codex", "/home/ann/api"});
+    windows.setWindow(4242, 0x42);
+    spool("ev-5000-aB3dE9.json", payload("UserPromptSubmit"), clock.now());
+    spool("perm-5000-q1.json", permission(), clock.now());
+    monitor.refresh();
+    ASSERT_TRUE(session());
+    EXPECT_EQ(session()->pid, 4242) << "the client in the session's folder, not the daemon";
+    ASSERT_EQ(monitor.pendingRequests().size(), 1u);
+
+    monitor.jump(kSession);
+    EXPECT_EQ(windows.activations(), std::vector<WindowId>{0x42});
+
+    spool("ev-5000-cD4eF0.json", payload("PreToolUse"), clock.now());
+    monitor.refresh();
+    spool("perm-5000-q2.json", permission(), clock.now());
+    monitor.refresh();
+    ASSERT_EQ(monitor.pendingRequests().size(), 1u);
+    monitor.answer("5000-q2", ClaudeDecision::Allow);
+    EXPECT_EQ(answer("codex-answers", "5000-q2"), "allow");
+
+    // Ctrl-C in the client: no SessionEnd, the daemon stays.
+    spool("perm-5000-q3.json", permission(), clock.now());
+    monitor.refresh();
+    ASSERT_EQ(monitor.pendingRequests().size(), 1u);
+    processes.remove(4242);
+    clock.advance(2s);
+    monitor.refresh();
+    EXPECT_FALSE(session());
+    EXPECT_TRUE(monitor.pendingRequests().empty());
+}
+
 TEST_F(CodexMonitorTest, SessionsOfDeadClientsGo)
 {
     spool("ev-4242-aB3dE9.json", payload("UserPromptSubmit"), clock.now());
