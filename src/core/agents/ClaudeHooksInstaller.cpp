@@ -51,6 +51,8 @@ const char *describe(InstallError::Reason reason)
     switch (reason) {
     case InstallError::Reason::NotAnObject:
         return "the configuration is not a JSON object";
+    case InstallError::Reason::UnexpectedHooks:
+        return "the configuration's hooks are not in the expected form";
     case InstallError::Reason::CannotRead:
         return "the configuration could not be read";
     case InstallError::Reason::CannotWrite:
@@ -127,8 +129,22 @@ std::string ClaudeHooksInstaller::installing(const std::optional<std::string> &t
 {
     json root = parse(text);
     json hooks = json::object();
-    if (const auto found = root.find("hooks"); found != root.end() && found->is_object()) {
+    if (const auto found = root.find("hooks"); found != root.end()) {
+        if (!found->is_object()) {
+            throw InstallError(InstallError::Reason::UnexpectedHooks);
+        }
         hooks = *found;
+    }
+    const auto requireArray = [&hooks](std::string_view event) {
+        if (const auto found = hooks.find(event); found != hooks.end() && !found->is_array()) {
+            throw InstallError(InstallError::Reason::UnexpectedHooks);
+        }
+    };
+    for (const auto &event : set.events) {
+        requireArray(event);
+    }
+    if (permissionCommand) {
+        requireArray(permissionEvent);
     }
 
     for (const auto &event : set.events) {

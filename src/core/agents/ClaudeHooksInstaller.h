@@ -10,14 +10,17 @@
 
 namespace brimlet {
 
-/// Why installing or removing the agents' hooks failed. The configuration editors raise only
-/// NotAnObject; the install and remove flows add the file failures.
+/// Why installing or removing the agents' hooks failed. The configuration editors raise
+/// NotAnObject and UnexpectedHooks; the install and remove flows add the file failures.
 class InstallError : public std::runtime_error
 {
 public:
     enum class Reason {
         /// The configuration text is not JSON, not UTF-8, or not an object at the top.
         NotAnObject,
+        /// Its "hooks", or one of the events we register, is of a type installing would have to
+        /// replace, losing what the user keeps there.
+        UnexpectedHooks,
         CannotRead,
         CannotWrite,
     };
@@ -59,7 +62,9 @@ struct ClaudeHooksInstaller {
     static std::string render(const nlohmann::json &root);
 
     /// Adds our event and permission groups where missing and drops groups of \p legacyCommands
-    /// from the set's events. Running it twice gives the same text as running it once.
+    /// from the set's events. Running it twice gives the same text as running it once. Throws
+    /// InstallError(UnexpectedHooks) when "hooks" is not an object or one of our events is not an
+    /// array, since removing would then not give the user's value back.
     static std::string installing(const std::optional<std::string> &text, std::string_view command,
         const std::optional<std::string> &permissionCommand,
         const std::vector<std::string> &legacyCommands, const HookSet &set);

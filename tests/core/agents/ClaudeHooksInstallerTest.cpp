@@ -134,24 +134,40 @@ TEST(ClaudeHooksInstallerTest, AddsNothingToAnEventThatAlreadyHoldsOurCommand)
     EXPECT_EQ(after["hooks"]["PreToolUse"], json({group(kHook)})); // no matcher added either
 }
 
-TEST(ClaudeHooksInstallerTest, ValuesOfTheWrongTypeAreReplacedByInstallingAndLeftByRemoving)
+TEST(ClaudeHooksInstallerTest, ValuesOfTheWrongTypeAreRefusedByInstallingAndLeftByRemoving)
 {
     const struct {
         const char *name;
         std::string text;
+        bool installs;
     } rows[] = {
-        {"hooks is an array", R"({"hooks": [1, 2], "model": "opus"})"},
-        {"hooks is a text", R"({"hooks": "none"})"},
-        {"event is an object",
-            R"({"hooks": {"Stop": {"command": "x"}, "Custom": [{"hooks": "x"}]}})"},
+        {"hooks is an array", R"({"hooks": [1, 2], "model": "opus"})", false},
+        {"hooks is a text", R"({"hooks": "none"})", false},
+        {"hooks is null", R"({"hooks": null})", false},
+        {"an event of ours is an object",
+            R"({"hooks": {"Stop": {"command": "x"}, "Custom": [{"hooks": "x"}]}, "model": "opus"})",
+            false},
+        {"the permission event is a text", R"({"hooks": {"PermissionRequest": "ask"}})", false},
+        {"an event outside the set is an object",
+            R"({"hooks": {"Custom": {"command": "x"}}, "model": "opus"})", true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         const json before = json::parse(row.text);
-        const json installed = json::parse(installClaude(row.text));
-        const json ours = ourClaudeHooks();
-        for (const auto &[event, groups] : ours.items()) {
-            EXPECT_EQ(installed["hooks"][event], groups) << event;
+        if (row.installs) {
+            const auto installed = installClaude(row.text);
+            EXPECT_EQ(json::parse(installed)["hooks"]["Custom"], before["hooks"]["Custom"]);
+            EXPECT_EQ(json::parse(
+                          ClaudeHooksInstaller::removing(installed, kHook, kPermission, {kLegacy})),
+                before);
+        } else {
+            try {
+                installClaude(row.text);
+                ADD_FAILURE() << "installing replaced the user's value";
+            } catch (const InstallError &error) {
+                EXPECT_EQ(error.reason(), InstallError::Reason::UnexpectedHooks);
+            }
+            EXPECT_THROW(installCodex(row.text), InstallError);
         }
         const json removed =
             json::parse(ClaudeHooksInstaller::removing(row.text, kHook, kPermission, {kLegacy}));

@@ -275,6 +275,31 @@ TEST_F(HookInstallationTest, RefusedConfigurationsChangeNoFile)
     }
 }
 
+TEST_F(HookInstallationTest, HooksInstallingWouldReplaceAreRefusedBeforeAnyWrite)
+{
+    // Installing used to replace the "Stop" object; removing then lost it for good.
+    const std::string original =
+        R"({"hooks":{"Stop":{"command":"notify-send done"}},"model":"opus"})";
+    folder.write("home/.claude/settings.json", original);
+    folder.write("home/.codex/hooks.json", original);
+    for (const auto &install : std::vector<std::function<void()>>{
+             [&] { HookInstallation::installClaude(fileSystem, claude, tool); },
+             [&] { HookInstallation::installCodex(fileSystem, codex); }}) {
+        try {
+            install();
+            ADD_FAILURE() << "installed";
+        } catch (const InstallError &error) {
+            EXPECT_EQ(error.reason(), InstallError::Reason::UnexpectedHooks);
+        }
+    }
+    EXPECT_EQ(text(settingsFile), original);
+    EXPECT_EQ(text(codex.configurationFile), original);
+    EXPECT_FALSE(fileSystem.exists(support));
+    EXPECT_FALSE(fileSystem.exists(claude.backupFile()));
+    EXPECT_FALSE(fileSystem.exists(codex.backupFile()));
+    EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::NotInstalled);
+}
+
 TEST_F(HookInstallationTest, MissingExtractorStopsTheInstallationBeforeAnyWrite)
 {
     EXPECT_THROW(
