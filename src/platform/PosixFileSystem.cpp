@@ -1,5 +1,7 @@
 #include "platform/PosixFileSystem.h"
 
+#include "core/DateLimits.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -84,9 +86,9 @@ std::optional<Date> PosixFileSystem::modificationTime(const Path &path) const
     if (::stat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
-    const auto sinceEpoch =
-        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
-    return Date(std::chrono::duration_cast<Date::duration>(sinceEpoch));
+    // Anyone can touch a file to the year 9999; such a time is no time we can hold.
+    return dateSinceEpoch(
+        std::chrono::seconds(info.st_mtim.tv_sec), std::chrono::nanoseconds(info.st_mtim.tv_nsec));
 }
 
 std::optional<FileMode> PosixFileSystem::mode(const Path &path) const

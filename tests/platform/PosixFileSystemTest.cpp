@@ -52,6 +52,10 @@ TEST(PosixFileSystemTest, ModificationTimeKeepsFractions)
     ASSERT_TRUE(time);
     EXPECT_DOUBLE_EQ(
         std::chrono::duration<double>(time->time_since_epoch()).count(), 1768467600.25);
+
+    // The year 2400: a file system holds it, a nanosecond clock does not.
+    TemporaryFolder::setModificationTime(file, 13'569'465'600);
+    EXPECT_FALSE(fileSystem.modificationTime(file));
 }
 
 } // namespace

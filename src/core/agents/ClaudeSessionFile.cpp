@@ -1,24 +1,20 @@
 #include "core/agents/ClaudeSessionFile.h"
 
+#include "core/DateLimits.h"
 #include "core/agents/JsonFields.h"
-
-#include <date/date.h>
+#include "core/usage/UsageTimestamp.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <sstream>
 
 namespace brimlet {
 namespace {
 
-// Times further than this from 1970 are surely not status times, and keeping them out means
-// differences between any two times we hold cannot overflow the clock's 64-bit nanoseconds.
-constexpr double kLimitSeconds = 4.0e9;
-
 std::optional<Date> fromMilliseconds(double milliseconds)
 {
-    if (!std::isfinite(milliseconds) || std::fabs(milliseconds) / 1000.0 > kLimitSeconds) {
+    if (!std::isfinite(milliseconds)
+        || std::fabs(milliseconds) / 1000.0 > static_cast<double>(kFarthestDateSeconds)) {
         return std::nullopt;
     }
     // Whole milliseconds exactly, the fraction rounded: a double of today's nanoseconds would
@@ -27,27 +23,6 @@ std::optional<Date> fromMilliseconds(double milliseconds)
     return Date(std::chrono::milliseconds(static_cast<std::int64_t>(whole))
         + std::chrono::round<Date::duration>(
             std::chrono::duration<double, std::milli>(milliseconds - whole)));
-}
-
-std::optional<Date> parseInternetDate(std::string text)
-{
-    // The parser takes offsets as "+hh:mm" only; "Z" is the same as "+00:00".
-    if (text.ends_with('Z')) {
-        text.replace(text.size() - 1, 1, "+00:00");
-    }
-    std::istringstream stream(text);
-    date::sys_time<std::chrono::microseconds> time;
-    // Microseconds read the fraction when there is one and accept its absence, and they hold
-    // every year the text can name without overflowing.
-    stream >> date::parse("%FT%T%Ez", time);
-    if (stream.fail() || stream.peek() != std::char_traits<char>::eof()) {
-        return std::nullopt;
-    }
-    const double seconds = std::chrono::duration<double>(time.time_since_epoch()).count();
-    if (std::fabs(seconds) > kLimitSeconds) {
-        return std::nullopt;
-    }
-    return Date(std::chrono::duration_cast<Date::duration>(time.time_since_epoch()));
 }
 
 std::optional<ProcessId> processId(const nlohmann::json &value)
@@ -71,7 +46,9 @@ std::optional<Date> ClaudeSessionFile::date(const nlohmann::json &value)
         return fromMilliseconds(value.get<double>());
     }
     if (value.is_string()) {
-        return parseInternetDate(value.get<std::string>());
+        // Our own reader checks every character, so the date library never sees a malformed
+        // offset or digit.
+        return parseUsageTimestamp(value.get_ref<const std::string &>());
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "core/music/NowPlaying.h"
 
+#include "core/DateLimits.h"
 #include "core/agents/JsonFields.h"
 
 #include <date/date.h>
@@ -297,10 +298,10 @@ std::optional<Date> parseInternetDateTime(std::string_view text)
     if (!civil.ok() || hour > 23 || minute > 59 || second > 59) {
         return std::nullopt;
     }
-    const auto local = date::sys_days(civil) + std::chrono::hours(hour)
-        + std::chrono::minutes(minute) + std::chrono::seconds(second);
-    return Date(std::chrono::duration_cast<Date::duration>(
-        (local - std::chrono::minutes(offsetMinutes)).time_since_epoch()));
+    const std::chrono::seconds moment = date::sys_days(civil).time_since_epoch()
+        + std::chrono::hours(hour) + std::chrono::minutes(minute) + std::chrono::seconds(second)
+        - std::chrono::minutes(offsetMinutes);
+    return dateSinceEpoch(moment);
 }
 
 std::string formatInternetDateTime(Date date)

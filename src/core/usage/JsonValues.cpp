@@ -1,12 +1,12 @@
 #include "core/usage/JsonValues.h"
 
+#include "core/DateLimits.h"
+
 #include <cmath>
 
 namespace brimlet::usagejson {
 namespace {
 
-// Beyond about 292 years from 1970 a nanosecond Date overflows.
-constexpr double kLargestUnixSeconds = 9.0e9;
 // 2^63: the first double past the signed 64-bit range.
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
@@ -44,7 +44,7 @@ std::optional<std::int64_t> integer(const nlohmann::json *value)
 
 std::optional<Date> dateFromUnixSeconds(double seconds)
 {
-    if (!std::isfinite(seconds) || std::fabs(seconds) > kLargestUnixSeconds) {
+    if (!std::isfinite(seconds) || std::fabs(seconds) > static_cast<double>(kFarthestDateSeconds)) {
         return std::nullopt;
     }
     return Date(toDateDuration(Seconds(seconds)));

@@ -1,5 +1,7 @@
 #include "core/usage/UsageTimestamp.h"
 
+#include "core/DateLimits.h"
+
 #include <date/date.h>
 
 #include <cstdint>
@@ -108,10 +110,11 @@ std::optional<Date> parseUsageTimestamp(std::string_view text)
     if (!civil.ok() || *hour > 23 || *minute > 59 || *second > 59) {
         return std::nullopt;
     }
-    const auto moment = date::sys_days(civil).time_since_epoch() + std::chrono::hours(*hour)
-        + std::chrono::minutes(*minute) + std::chrono::seconds(*second)
-        + std::chrono::nanoseconds(nanoseconds) - std::chrono::minutes(offsetMinutes);
-    return Date(std::chrono::duration_cast<Date::duration>(moment));
+    // Whole seconds first: every year the text can name fits them, not all fit nanoseconds.
+    const std::chrono::seconds moment = date::sys_days(civil).time_since_epoch()
+        + std::chrono::hours(*hour) + std::chrono::minutes(*minute) + std::chrono::seconds(*second)
+        - std::chrono::minutes(offsetMinutes);
+    return dateSinceEpoch(moment, std::chrono::nanoseconds(nanoseconds));
 }
 
 } // namespace brimlet

@@ -164,15 +164,11 @@ TEST(AdapterStateTest, TimestampsWithoutFractionsOnly)
         std::string_view stamp;
         std::optional<Date> parsed;
     } rows[] = {
-        {"2024-05-01T12:00:00Z", kNoon},
-        {"2024-05-01T14:00:00+02:00", kNoon},
-        {"2024-05-01T11:30:00-00:30", kNoon},
-        {"2024-05-01T12:00:00.789Z", std::nullopt},
-        {"2024-05-01 12:00:00Z", std::nullopt},
-        {"2024-02-30T12:00:00Z", std::nullopt},
-        {"2024-05-01T24:00:00Z", std::nullopt},
-        {"2024-05-01T12:00:00", std::nullopt},
-        {"", std::nullopt},
+        {"2024-05-01T12:00:00Z", kNoon}, {"2024-05-01T14:00:00+02:00", kNoon},
+        {"2024-05-01T11:30:00-00:30", kNoon}, {"2024-05-01T12:00:00.789Z", std::nullopt},
+        {"2024-05-01 12:00:00Z", std::nullopt}, {"2024-02-30T12:00:00Z", std::nullopt},
+        {"2024-05-01T24:00:00Z", std::nullopt}, {"2024-05-01T12:00:00", std::nullopt},
+        {"", std::nullopt}, {"2611-07-05T11:34:33Z", std::nullopt}, // past what a date holds
     };
     const Date fallback = kNoon + 5min;
     for (const auto &row : rows) {

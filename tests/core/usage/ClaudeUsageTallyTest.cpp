@@ -93,6 +93,8 @@ TEST(ClaudeUsageTallyTest, IgnoresLinesThatAreNotTodaysAssistantUsage)
             R"({"type":"assistant","message":{"id":"m","usage_":{}},"uuid":"x","timestamp":"2026-12-14T10:00:00Z"})"},
         {"yesterday", assistantLine("msg_Y", "req_Y", 10, 5, "2026-12-13T23:59:59.999Z")},
         {"tomorrow", assistantLine("msg_Y", "req_Y", 10, 5, "2026-12-15T00:00:00Z")},
+        {"beyond what a date holds",
+            assistantLine("msg_Y", "req_Y", 10, 5, "2611-07-05T11:34:33.709Z")},
         {"timestamp not ISO 8601", assistantLine("msg_Y", "req_Y", 10, 5, "14 Dec 2026")},
         {"no timestamp", replaced("\"timestamp\"", "\"time\"")},
         {"no key",

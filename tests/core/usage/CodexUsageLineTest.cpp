@@ -182,6 +182,8 @@ TEST(CodexUsageLineTest, IgnoresOtherLines)
             std::string(
                 R"({"timestamp": "2026-12-14T14:58:48Z", "type": "event_msg", "payload": []})"),
             std::string("not json \"token_count\""),
+            std::string(
+                R"({"timestamp": "2611-07-05T11:34:33.709Z", "type": "event_msg", "payload": {"type": "token_count", "rate_limits": {"primary": {"used_percent": 5}}}})"),
         }) {
         SCOPED_TRACE(line);
         EXPECT_TRUE(CodexUsageLine::parse(line).empty());

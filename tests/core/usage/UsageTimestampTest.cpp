@@ -24,6 +24,10 @@ TEST(UsageTimestampTest, ReadsOnlyInternetDateTimes)
         {"2026-12-14T14:42:02.Z", std::nullopt},
         {"2026-12-14T14:42:02Zjunk", std::nullopt},
         {"", std::nullopt},
+        // Past what a nanosecond clock holds, which ends in 2262.
+        {"2611-07-05T11:34:33.709Z", std::nullopt},
+        {"9999-12-31T23:59:59+23:59", std::nullopt},
+        {"0000-01-01T00:00:00Z", std::nullopt},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text);
