@@ -33,6 +33,8 @@ public:
     /// Permission bits of \p path after following links; nothing when it does not exist.
     virtual std::optional<FileMode> mode(const Path &path) const = 0;
     virtual bool exists(const Path &path) const = 0;
+    /// Whether \p path, after following links, belongs to the user we run as.
+    virtual bool isOwnedByUs(const Path &path) const = 0;
     virtual bool isDirectory(const Path &path) const = 0;
 
     /// Writes a temporary file beside \p file, flushes it to disk, gives it \p mode and renames it
@@ -43,6 +45,8 @@ public:
     virtual bool remove(const Path &path) = 0;
     /// Creates \p folder and its missing parents; new folders get \p mode. True when it exists.
     virtual bool createFolders(const Path &folder, FileMode mode) = 0;
+    /// Gives \p path, after following links, the permission bits \p mode.
+    virtual bool setMode(const Path &path, FileMode mode) = 0;
     /// \p path with every symbolic link resolved; \p path itself when it is not a link or the
     /// link cannot be followed.
     virtual Path resolveLinks(const Path &path) const = 0;

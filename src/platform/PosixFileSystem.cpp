@@ -174,6 +174,18 @@ bool PosixFileSystem::createFolders(const Path &folder, FileMode mode)
     return isDirectory(folder);
 }
 
+bool PosixFileSystem::isOwnedByUs(const Path &path) const
+{
+    struct stat info {
+    };
+    return ::stat(path.c_str(), &info) == 0 && info.st_uid == ::geteuid();
+}
+
+bool PosixFileSystem::setMode(const Path &path, FileMode mode)
+{
+    return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
 FileSystem::Path PosixFileSystem::resolveLinks(const Path &path) const
 {
     char *resolved = ::realpath(path.c_str(), nullptr);

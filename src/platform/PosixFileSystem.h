@@ -13,11 +13,13 @@ public:
     std::optional<Date> modificationTime(const Path &path) const override;
     std::optional<FileMode> mode(const Path &path) const override;
     bool exists(const Path &path) const override;
+    bool isOwnedByUs(const Path &path) const override;
     bool isDirectory(const Path &path) const override;
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode) override;
     bool rename(const Path &from, const Path &to) override;
     bool remove(const Path &path) override;
     bool createFolders(const Path &folder, FileMode mode) override;
+    bool setMode(const Path &path, FileMode mode) override;
     Path resolveLinks(const Path &path) const override;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace brimlet {
 namespace {
@@ -40,6 +41,29 @@ TEST(PosixFileSystemTest, FoldersLinksAndRemoval)
     EXPECT_TRUE(fileSystem.remove(folder / "gone")); // nothing there is success
     EXPECT_FALSE(fileSystem.read(nested)); // a folder is not a file to read
     EXPECT_FALSE(fileSystem.modificationTime(folder / "gone"));
+}
+
+TEST(PosixFileSystemTest, OwnerAndModeFollowLinks)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto mine = folder / "mine";
+    std::filesystem::create_directories(mine);
+    std::filesystem::create_symlink(mine, folder / "link");
+    EXPECT_TRUE(fileSystem.isOwnedByUs(folder / "link"));
+    EXPECT_FALSE(fileSystem.isOwnedByUs(folder / "missing"));
+    ASSERT_TRUE(fileSystem.setMode(folder / "link", 0711));
+    EXPECT_EQ(fileSystem.mode(mine), 0711u);
+    EXPECT_FALSE(fileSystem.setMode(folder / "missing", 0700));
+
+    // Someone else's folder: one we give away when we may, else the root folder.
+    auto theirs = std::filesystem::path("/");
+    if (::geteuid() == 0) {
+        theirs = folder / "theirs";
+        std::filesystem::create_directories(theirs);
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    }
+    EXPECT_FALSE(fileSystem.isOwnedByUs(theirs));
 }
 
 TEST(PosixFileSystemTest, ModificationTimeKeepsFractions)

@@ -57,6 +57,8 @@ const char *describe(InstallError::Reason reason)
         return "the configuration could not be read";
     case InstallError::Reason::CannotWrite:
         return "a file could not be written";
+    case InstallError::Reason::SupportDirectoryNotOurs:
+        return "the support folder belongs to another user";
     }
     return "installation failed";
 }

@@ -23,6 +23,8 @@ public:
         UnexpectedHooks,
         CannotRead,
         CannotWrite,
+        /// The support folder belongs to another user, who could change the scripts we install.
+        SupportDirectoryNotOurs,
     };
 
     explicit InstallError(Reason reason);

@@ -77,9 +77,18 @@ void writeConfiguration(FileSystem &fileSystem, const HookLocations &locations,
     }
 }
 
+/// The agents run our scripts from this folder, so nobody else may change them: a folder of
+/// another user is refused, and ours is made private whatever mode it was left with.
 void createSupportDirectory(FileSystem &fileSystem, const Path &supportDirectory)
 {
     if (!fileSystem.createFolders(supportDirectory, SupportDirectory::kFolderMode)) {
+        fail(InstallError::Reason::CannotWrite);
+    }
+    if (!fileSystem.isOwnedByUs(supportDirectory)) {
+        fail(InstallError::Reason::SupportDirectoryNotOurs);
+    }
+    if (fileSystem.mode(supportDirectory) != SupportDirectory::kFolderMode
+        && !fileSystem.setMode(supportDirectory, SupportDirectory::kFolderMode)) {
         fail(InstallError::Reason::CannotWrite);
     }
 }

@@ -82,15 +82,18 @@ void JsonSettingsStore::load()
 
 void JsonSettingsStore::save()
 {
+    // A settings file that is a link (into a dotfiles folder, say) is written where it points,
+    // so the link stays.
+    const FileSystem::Path file = m_fileSystem.resolveLinks(m_file);
     if (m_fileIsCorrupt) {
         // Keep the unreadable file for the user rather than writing over it.
-        auto aside = m_file;
+        auto aside = file;
         aside += ".corrupt";
         for (int attempt = 1; m_fileSystem.exists(aside); ++attempt) {
-            aside = m_file;
+            aside = file;
             aside += ".corrupt." + std::to_string(attempt);
         }
-        if (m_fileSystem.exists(m_file) && !m_fileSystem.rename(m_file, aside)) {
+        if (m_fileSystem.exists(file) && !m_fileSystem.rename(file, aside)) {
             return;
         }
         m_fileIsCorrupt = false;
@@ -99,8 +102,8 @@ void JsonSettingsStore::save()
     for (const auto &[key, value] : m_values.stored()) {
         object[key] = toJson(value);
     }
-    m_fileSystem.createFolders(m_file.parent_path(), kFolderMode);
-    m_fileSystem.writeAtomically(m_file, object.dump(2) + "\n", kFileMode);
+    m_fileSystem.createFolders(file.parent_path(), kFolderMode);
+    m_fileSystem.writeAtomically(file, object.dump(2) + "\n", kFileMode);
 }
 
 void JsonSettingsStore::registerDefaults(const SettingsDictionary &defaults)

@@ -26,6 +26,8 @@ class FaultyFileSystem final : public FileSystem
 {
 public:
     std::set<Path> failingWrites;
+    /// Paths that seem to belong to another user.
+    std::set<Path> foreign;
 
     std::vector<std::string> list(const Path &folder) const override { return m_real.list(folder); }
     std::optional<std::string> read(const Path &file) const override { return m_real.read(file); }
@@ -35,6 +37,10 @@ public:
     }
     std::optional<FileMode> mode(const Path &path) const override { return m_real.mode(path); }
     bool exists(const Path &path) const override { return m_real.exists(path); }
+    bool isOwnedByUs(const Path &path) const override
+    {
+        return !foreign.contains(path) && m_real.isOwnedByUs(path);
+    }
     bool isDirectory(const Path &path) const override { return m_real.isDirectory(path); }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode) override
     {
@@ -47,6 +53,7 @@ public:
         return m_real.createFolders(folder, mode);
     }
     Path resolveLinks(const Path &path) const override { return m_real.resolveLinks(path); }
+    bool setMode(const Path &path, FileMode mode) override { return m_real.setMode(path, mode); }
 
 private:
     PosixFileSystem m_real;
@@ -298,6 +305,32 @@ TEST_F(HookInstallationTest, HooksInstallingWouldReplaceAreRefusedBeforeAnyWrite
     EXPECT_FALSE(fileSystem.exists(claude.backupFile()));
     EXPECT_FALSE(fileSystem.exists(codex.backupFile()));
     EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::NotInstalled);
+}
+
+TEST_F(HookInstallationTest, ASupportFolderOfAnotherUserIsRefusedAndOursIsMadePrivate)
+{
+    std::filesystem::create_directories(support);
+    setMode(support, 0777);
+    fileSystem.foreign = {support};
+    for (const auto &install : std::vector<std::function<void()>>{
+             [&] { HookInstallation::installClaude(fileSystem, claude, tool); },
+             [&] { HookInstallation::installCodex(fileSystem, codex); }}) {
+        try {
+            install();
+            ADD_FAILURE() << "installed into another user's folder";
+        } catch (const InstallError &error) {
+            EXPECT_EQ(error.reason(), InstallError::Reason::SupportDirectoryNotOurs);
+        }
+    }
+    EXPECT_TRUE(fileSystem.list(support).empty());
+    EXPECT_EQ(modeOf(support), 0777u) << "another user's folder is not ours to change";
+    EXPECT_FALSE(fileSystem.exists(settingsFile));
+    EXPECT_FALSE(fileSystem.exists(codex.configurationFile));
+
+    fileSystem.foreign.clear();
+    HookInstallation::installCodex(fileSystem, codex);
+    EXPECT_EQ(modeOf(support), 0700u);
+    EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), HookState::Installed);
 }
 
 TEST_F(HookInstallationTest, MissingExtractorStopsTheInstallationBeforeAnyWrite)

@@ -157,6 +157,26 @@ TEST_F(JsonSettingsStoreTest, CorruptFileIsKeptAsideBeforeTheFirstWrite)
     }
 }
 
+TEST_F(JsonSettingsStoreTest, WritesThroughALinkAndKeepsACorruptTargetAsideBesideIt)
+{
+    const auto target = folder.write("dotfiles/brimlet.json", R"({"accent": "pink"})");
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::create_symlink(target, file);
+    {
+        JsonSettingsStore store(fileSystem, file);
+        EXPECT_EQ(store.textValue("accent"), "pink");
+        store.set("accent", "lime");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(nlohmann::json::parse(readFile(target)), nlohmann::json({{"accent", "lime"}}));
+
+    folder.write("dotfiles/brimlet.json", "{broken");
+    JsonSettingsStore(fileSystem, file).set("accent", "red");
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(readFile(folder / "dotfiles/brimlet.json.corrupt"), "{broken");
+    EXPECT_EQ(nlohmann::json::parse(readFile(target)), nlohmann::json({{"accent", "red"}}));
+}
+
 TEST_F(JsonSettingsStoreTest, ASecondCorruptFileDoesNotReplaceTheFirstOneKeptAside)
 {
     folder.write("config/Brimlet/settings.json", "first");
