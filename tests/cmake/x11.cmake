@@ -19,6 +19,6 @@ brimlet_qt_defaults(brimlet_screenshot)
 
 # Pictures of the island in each of its states on a real X11 panel, for looking at by eye.
 add_executable(brimlet_island_pictures ${CMAKE_CURRENT_SOURCE_DIR}/x11/pictures/main.cpp)
-target_link_libraries(brimlet_island_pictures PRIVATE brimlet_test_support brimlet_ui)
+target_link_libraries(brimlet_island_pictures PRIVATE brimlet_test_support brimlet_app)
 brimlet_warnings(brimlet_island_pictures)
 brimlet_qt_defaults(brimlet_island_pictures)
