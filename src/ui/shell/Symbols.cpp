@@ -1,5 +1,9 @@
 #include "ui/shell/Symbols.h"
 
+#include "ui/shell/BrimletStyle.h"
+
+#include <QStringList>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -37,6 +41,14 @@ QFont font(double size)
     QFont symbols(QStringLiteral("Material Icons"));
     symbols.setPixelSize(std::max(1, int(std::lround(size))));
     return symbols;
+}
+
+QFont textFont(double size, QFont::Weight weight)
+{
+    QFont text = BrimletStyle::monospacedFont(size, weight);
+    text.setFamilies(
+        {text.family(), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Sans")});
+    return text;
 }
 
 } // namespace brimlet::Symbols

@@ -14,6 +14,9 @@ namespace Symbols {
 QString glyph(std::string_view name);
 /// The symbol font at \p size points.
 QFont font(double size);
+/// The monospaced font for text that holds marks the monospaced font may lack ("\u273B", "\u2014",
+/// "\u00B7"): DejaVu, which Debian installs with its font configuration, draws those.
+QFont textFont(double size, QFont::Weight weight);
 
 } // namespace Symbols
 
