@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/Signal.h"
+#include "core/agents/SessionsWidgetFace.h"
+#include "core/rack/WidgetLayout.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+
+namespace brimlet {
+
+class AgentsModel;
+class BrimletLabel;
+class Clock;
+class SessionRowButton;
+
+/// The rack's sessions tile: every live session of both agents by urgency, a click on one
+/// bringing its terminal forward.
+class SessionsWidget final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// \p agents and \p clock must outlive the widget.
+    SessionsWidget(WidgetSize size, AgentsModel &agents, Clock &clock, QWidget *parent = nullptr);
+
+    const SessionsWidgetFace &face() const { return m_face; }
+    const std::vector<SessionRowButton *> &rows() const { return m_rows; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void refresh();
+
+    const WidgetSize m_size;
+    AgentsModel &m_agents;
+    Clock &m_clock;
+    SessionsWidgetFace m_face;
+    BrimletLabel *m_title;
+    BrimletLabel *m_note;
+    QWidget *m_empty;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_list;
+    std::vector<SessionRowButton *> m_rows;
+    QTimer *m_timeline;
+    Connection m_changeConnection;
+    Connection m_hooksConnection;
+};
+
+} // namespace brimlet

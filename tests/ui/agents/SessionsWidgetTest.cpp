@@ -1,0 +1,117 @@
+#include "ui/agents/SessionsWidget.h"
+
+#include "core/agents/AgentsModel.h"
+#include "core/agents/ClaudeMonitor.h"
+#include "core/agents/CodexMonitor.h"
+#include "support/AgentMonitorHarness.h"
+#include "support/QtEventLoop.h"
+#include "ui/agents/SessionRowButton.h"
+#include "ui/shell/BrimletLabel.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+
+namespace brimlet {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+class SessionsWidgetTest : public ::testing::Test, protected AgentMonitorHarness
+{
+protected:
+    void claudeSession(std::string_view id, std::string_view status, Date since, ProcessId pid)
+    {
+        const json file = {{"pid", pid}, {"sessionId", id}, {"cwd", "/home/ann/" + std::string(id)},
+            {"status", status},
+            {"statusUpdatedAt",
+                std::chrono::duration_cast<std::chrono::milliseconds>(since.time_since_epoch())
+                    .count()}};
+        processes.addChild(pid, 1);
+        writeAt(home() / ".claude/sessions" / (std::string(id) + ".json"), file.dump(), since);
+    }
+    void codexEvent(std::string_view session, std::string_view event, Date time)
+    {
+        const json payload = {
+            {"session_id", session}, {"cwd", "/home/ann/api"}, {"hook_event_name", event}};
+        writeAt(support() / "codex-spool" / ("ev-4242-e" + std::to_string(++m_events) + "x.json"),
+            payload.dump(), time);
+    }
+    QString text(QWidget &widget, const char *name)
+    {
+        auto *label = widget.findChild<BrimletLabel *>(QString::fromLatin1(name));
+        return label && label->isVisibleTo(&widget) ? label->text() : QString();
+    }
+
+    ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home(), support(), {}), services};
+    CodexMonitor codex{CodexMonitor::Locations::standard(home(), support()), services};
+    AgentsModel model{claude, codex};
+    int m_events = 0;
+};
+
+TEST_F(SessionsWidgetTest, WithoutHooksOrSessionsSaysSo)
+{
+    const struct {
+        WidgetSize size;
+        QSize slot;
+        const char *note;
+    } rows[] = {
+        {WidgetSize::Wide, {230, 112}, "NO HOOKS \u00B7 APPROVALS OFF"},
+        {WidgetSize::Small, {150, 112}, "NO HOOKS"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.note);
+        SessionsWidget widget(row.size, model, clock);
+        widget.resize(row.slot);
+        widget.show();
+        EXPECT_EQ(text(widget, "title"), QStringLiteral("CLAUDE"));
+        EXPECT_EQ(text(widget, "note"), QString::fromUtf8(row.note));
+        EXPECT_EQ(text(widget, "noSessions"), QStringLiteral("NO SESSIONS"));
+        EXPECT_TRUE(widget.rows().empty());
+    }
+}
+
+TEST_F(SessionsWidgetTest, ListsSessionsAndJumpsToTheClickedOnesWindow)
+{
+    processes.add(4242, {1, "/usr/local/bin/codex", "/home/ann/api"});
+    windows.setWindow(100, 0x1000001);
+    windows.setWindow(4242, 0x3000001);
+    claudeSession("web-shop", "busy", clock.now() - 7min, 100);
+    codexEvent("api", "UserPromptSubmit", clock.now() - 30s);
+    claude.refresh();
+    codex.refresh();
+
+    SessionsWidget widget(WidgetSize::Wide, model, clock);
+    widget.resize(230, 112);
+    widget.show();
+    EXPECT_EQ(text(widget, "title"), QStringLiteral("AGENTS"));
+    ASSERT_EQ(widget.rows().size(), 2u);
+    EXPECT_FALSE(widget.findChild<QWidget *>(QStringLiteral("noSessions"))->isVisibleTo(&widget));
+    std::map<std::string, std::string> labels;
+    for (auto *row : widget.rows()) {
+        EXPECT_TRUE(row->row().mark.has_value()) << "marks show once Codex is listed";
+        EXPECT_TRUE(widget.rect().contains(QRect(row->mapTo(&widget, QPoint()), row->size())));
+        labels[row->row().name] = row->row().label;
+    }
+    EXPECT_EQ(labels, (std::map<std::string, std::string>{{"web-shop", "7M"}, {"api", "<1M"}}));
+
+    std::vector<WindowId> expected;
+    for (auto *row : widget.rows()) {
+        row->click();
+        expected.push_back(row->row().name == "api" ? 0x3000001 : 0x1000001);
+    }
+    EXPECT_EQ(windows.activations(), expected);
+
+    // The working labels move on with the clock.
+    clock.advance(60s);
+    ASSERT_TRUE(waitFor([&] {
+        return std::any_of(widget.rows().begin(), widget.rows().end(),
+            [](auto *row) { return row->row().label == "8M"; });
+    }));
+}
+
+} // namespace
+} // namespace brimlet
