@@ -139,7 +139,10 @@ UsageWidgetFace UsageWidgetFace::make(WidgetSize size, const AgentUsage &claude,
             line.agent = agent;
             line.fiveHour = limitMeter("5H", usage.fiveHour, usage, now);
             line.week = limitMeter("WK", usage.week, usage, now);
+            // The whole line dims, not each of its meters again.
             line.dimmed = usage.limitsStale;
+            line.fiveHour.dimmed = false;
+            line.week.dimmed = false;
             face.lines.push_back(std::move(line));
         }
         face.rows.push_back(contextMeter(newest));

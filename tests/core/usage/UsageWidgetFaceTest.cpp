@@ -290,6 +290,7 @@ TEST(UsageWidgetFaceTest, BothAgentsListNewestFirstWithTheNewestContext)
     ASSERT_EQ(face.lines.size(), 2u);
     EXPECT_EQ(face.lines[0].agent, AgentKind::Codex);
     EXPECT_TRUE(face.lines[0].dimmed);
+    EXPECT_FALSE(face.lines[0].fiveHour.dimmed) << "the line dims, not its meters again";
     EXPECT_EQ(face.lines[1].agent, AgentKind::Claude);
     EXPECT_FALSE(face.lines[1].dimmed);
     EXPECT_EQ(face.lines[1].week.label, "WK");

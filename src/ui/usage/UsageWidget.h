@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/Signal.h"
+#include "core/rack/WidgetLayout.h"
+#include "core/usage/UsageWidgetFace.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QTimer;
+class QVBoxLayout;
+
+namespace brimlet {
+
+class AgentsModel;
+class BrimletLabel;
+class Clock;
+class UsageMeterView;
+
+/// The rack's usage tile: plan limits and context of the agent read most recently (both side by
+/// side in the wide size) and today's tokens of both.
+class UsageWidget final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// \p agents and \p clock must outlive the widget.
+    UsageWidget(WidgetSize size, AgentsModel &agents, Clock &clock, QWidget *parent = nullptr);
+
+    const UsageWidgetFace &face() const { return m_face; }
+    /// The meters on show, top to bottom (the two-agent view: each line's two, then context).
+    const std::vector<UsageMeterView *> &meters() const { return m_meters; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void refresh();
+    void rebuildBody();
+
+    const WidgetSize m_size;
+    AgentsModel &m_agents;
+    Clock &m_clock;
+    UsageWidgetFace m_face;
+    std::optional<UsageWidgetFace::Body> m_builtBody;
+    std::size_t m_builtLines = 0;
+    BrimletLabel *m_mark;
+    BrimletLabel *m_today = nullptr;
+    BrimletLabel *m_footer = nullptr;
+    QWidget *m_body;
+    BrimletLabel *m_message = nullptr;
+    std::vector<BrimletLabel *> m_lineMarks;
+    std::vector<QWidget *> m_lines;
+    std::vector<UsageMeterView *> m_meters;
+    QTimer *m_timeline;
+    Connection m_claudeConnection;
+    Connection m_codexConnection;
+    Connection m_hooksConnection;
+};
+
+} // namespace brimlet
