@@ -2,6 +2,7 @@
 
 #include "ui/awake/KeepAwakeLiveActivityView.h"
 #include "ui/metronome/MetronomeLiveActivityView.h"
+#include "ui/music/MusicLiveActivityView.h"
 #include "ui/timer/TimerDoneAlertView.h"
 #include "ui/timer/TimerLiveActivityView.h"
 
@@ -47,6 +48,11 @@ IslandContents islandContentTable(const IslandContentModels &models)
     table.add(IslandState::KeepAwakeActivity,
         [&keepAwake = models.keepAwake](const NotchViewModel &island) -> QWidget * {
             return new KeepAwakeLiveActivityView(keepAwake, island.metrics(), island.notchSize());
+        });
+    table.add(IslandState::MusicActivity,
+        [&music = models.music](const NotchViewModel &island) -> QWidget * {
+            const Size notch = island.notchSize();
+            return new MusicLiveActivityView(music, QSizeF(notch.width, notch.height));
         });
     return table.take();
 }

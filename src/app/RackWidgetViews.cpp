@@ -2,6 +2,7 @@
 
 #include "ui/awake/KeepAwakeWidget.h"
 #include "ui/metronome/MetronomeWidget.h"
+#include "ui/music/MusicWidget.h"
 #include "ui/rack/MetersWidget.h"
 #include "ui/shell/ClockView.h"
 #include "ui/timer/TimerWidgetView.h"
@@ -29,6 +30,9 @@ WidgetViewFactory rackWidgetViews(const RackWidgetModels &models)
     views.add(WidgetID::KeepAwake,
         [&keepAwake = models.keepAwake, &haptic = models.haptic](WidgetSize size, QWidget *parent)
             -> QWidget * { return new KeepAwakeWidget(keepAwake, haptic, size, parent); });
+    views.add(WidgetID::Music,
+        [&music = models.music, &clock = models.clock](WidgetSize size,
+            QWidget *parent) -> QWidget * { return new MusicWidget(size, music, clock, parent); });
     return views;
 }
 

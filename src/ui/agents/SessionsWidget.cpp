@@ -25,7 +25,8 @@ QColor faded(QColor color, double opacity)
 
 } // namespace
 
-SessionsWidget::SessionsWidget(WidgetSize size, AgentsModel &agents, Clock &clock, QWidget *parent)
+SessionsWidget::SessionsWidget(
+    WidgetSize size, AgentsModel &agents, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_size(size), m_agents(agents), m_clock(clock), m_timeline(new QTimer(this))
 {
     auto *layout = new QVBoxLayout(this);

@@ -27,7 +27,8 @@ class SessionsWidget final : public QWidget
 
 public:
     /// \p agents and \p clock must outlive the widget.
-    SessionsWidget(WidgetSize size, AgentsModel &agents, Clock &clock, QWidget *parent = nullptr);
+    SessionsWidget(
+        WidgetSize size, AgentsModel &agents, const Clock &clock, QWidget *parent = nullptr);
 
     const SessionsWidgetFace &face() const { return m_face; }
     const std::vector<SessionRowButton *> &rows() const { return m_rows; }
@@ -41,7 +42,7 @@ private:
 
     const WidgetSize m_size;
     AgentsModel &m_agents;
-    Clock &m_clock;
+    const Clock &m_clock;
     SessionsWidgetFace m_face;
     BrimletLabel *m_title;
     BrimletLabel *m_note;

@@ -27,7 +27,7 @@ MusicLiveActivityView::MusicLiveActivityView(MusicModel &music, QSizeF notchSize
       m_beat(new QTimer(this)), m_frames(new QTimer(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(sizeHint());
+    resize(sizeHint());
     for (auto &bar : m_bars) {
         bar.reset(MusicFace::kRestingLevel);
     }
@@ -72,8 +72,8 @@ double MusicLiveActivityView::coverOpacity() const
 QRectF MusicLiveActivityView::coverRect() const
 {
     // Centred in the left wing after its insets.
-    const QRectF space(kOuterInset, 0, LiveActivityMetrics::kMusicWing - kOuterInset - kInnerInset,
-        m_notchSize.height());
+    const QRectF space(
+        kOuterInset, 0, LiveActivityMetrics::kMusicWing - kOuterInset - kInnerInset, height());
     QRectF cover(0, 0, kCoverSide, kCoverSide);
     cover.moveCenter(space.center());
     return cover;
@@ -81,9 +81,10 @@ QRectF MusicLiveActivityView::coverRect() const
 
 QRectF MusicLiveActivityView::barRect(std::size_t index) const
 {
-    const double wingStart = LiveActivityMetrics::kMusicWing + m_notchSize.width();
+    // The wings sit at the ends of whatever width the island gives, the notch between them.
+    const double wingStart = width() - LiveActivityMetrics::kMusicWing;
     const QRectF space(wingStart + kInnerInset, 0,
-        LiveActivityMetrics::kMusicWing - kInnerInset - kOuterInset, m_notchSize.height());
+        LiveActivityMetrics::kMusicWing - kInnerInset - kOuterInset, height());
     const double rowWidth =
         MusicFace::kBarCount * kBarWidth + (MusicFace::kBarCount - 1) * kBarSpacing;
     const double left = space.center().x() - rowWidth / 2 + index * (kBarWidth + kBarSpacing);

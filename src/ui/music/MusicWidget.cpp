@@ -55,7 +55,7 @@ QVBoxLayout *column(QWidget *owner, int spacing)
 
 } // namespace
 
-MusicWidget::MusicWidget(WidgetSize size, MusicModel &music, Clock &clock, QWidget *parent)
+MusicWidget::MusicWidget(WidgetSize size, MusicModel &music, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_size(size), m_music(music), m_clock(clock), m_timeline(new QTimer(this))
 {
     auto *stack = column(this, 0);

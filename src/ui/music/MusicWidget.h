@@ -28,7 +28,7 @@ class MusicWidget final : public QWidget
 
 public:
     /// \p music and \p clock must outlive the widget.
-    MusicWidget(WidgetSize size, MusicModel &music, Clock &clock, QWidget *parent = nullptr);
+    MusicWidget(WidgetSize size, MusicModel &music, const Clock &clock, QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -42,7 +42,7 @@ private:
 
     const WidgetSize m_size;
     MusicModel &m_music;
-    Clock &m_clock;
+    const Clock &m_clock;
     CoverArt m_art;
     QTimer *m_timeline;
     Connection m_musicConnection;

@@ -44,7 +44,7 @@ QString todayText(const UsageWidgetFace &face)
 
 } // namespace
 
-UsageWidget::UsageWidget(WidgetSize size, AgentsModel &agents, Clock &clock, QWidget *parent)
+UsageWidget::UsageWidget(WidgetSize size, AgentsModel &agents, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_size(size), m_agents(agents), m_clock(clock), m_timeline(new QTimer(this))
 {
     auto *layout = new QVBoxLayout(this);

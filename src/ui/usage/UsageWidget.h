@@ -26,7 +26,8 @@ class UsageWidget final : public QWidget
 
 public:
     /// \p agents and \p clock must outlive the widget.
-    UsageWidget(WidgetSize size, AgentsModel &agents, Clock &clock, QWidget *parent = nullptr);
+    UsageWidget(
+        WidgetSize size, AgentsModel &agents, const Clock &clock, QWidget *parent = nullptr);
 
     const UsageWidgetFace &face() const { return m_face; }
     /// The meters on show, top to bottom (the two-agent view: each line's two, then context).
@@ -42,7 +43,7 @@ private:
 
     const WidgetSize m_size;
     AgentsModel &m_agents;
-    Clock &m_clock;
+    const Clock &m_clock;
     UsageWidgetFace m_face;
     std::optional<UsageWidgetFace::Body> m_builtBody;
     std::size_t m_builtLines = 0;

@@ -5,6 +5,7 @@
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/shell/IslandTestModels.h"
+#include "ui/music/MusicWidget.h"
 #include "ui/rack/MetersWidget.h"
 #include "ui/shell/ClockView.h"
 
@@ -50,6 +51,8 @@ TEST(RackWidgetViewsTest, BuildsTheRacksOwnWidgetsAtTheirSize)
     ASSERT_TRUE(meters);
     EXPECT_EQ(meters->sizeHint().width(), 230);
     EXPECT_EQ(meters->parent(), &parent);
+    EXPECT_TRUE(
+        qobject_cast<MusicWidget *>(views.build(WidgetID::Music, WidgetSize::Wide, &parent)));
 }
 
 TEST(RackWidgetViewsTest, BuildsTheTimerMetronomeAndKeepAwakeTilesAtTheirWidths)

@@ -33,7 +33,8 @@ TEST(MusicLiveActivityViewTest, IsNotchWidePlusTwoWingsWhateverTheCover)
         MusicViewHarness music;
         music.play("Song", true, 0, 100, MusicViewHarness::coverBase64(cover, Qt::darkMagenta));
         MusicLiveActivityView view(music.model, kNotch);
-        EXPECT_EQ(view.size(), QSize(254, 32));
+        EXPECT_EQ(view.sizeHint(), QSize(254, 32));
+        EXPECT_EQ(view.size(), view.sizeHint());
         EXPECT_EQ(view.coverRect().size(), QSizeF(18, 18));
         EXPECT_LE(view.coverRect().right(), 37 - 4);
         EXPECT_GE(view.coverRect().left(), 12);
