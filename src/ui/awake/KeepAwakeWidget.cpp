@@ -89,6 +89,7 @@ KeepAwakeWidget::KeepAwakeWidget(
             KeepAwakeFace::step(m_keepAwake, steps, m_haptic);
         }
     });
+    m_status->setRoll(FittedText::Roll::Up);
     m_keys->setOnPressed([this](int index) { press(index); });
     m_modelConnection = m_keepAwake.onStateChange.connect([this] { redraw(); });
     redraw();

@@ -93,6 +93,7 @@ MetronomeWidget::MetronomeWidget(
     connect(m_signature, &PlainButton::clicked, this, [this] { m_metronome.cycleSignature(); });
     m_catcher->setOnSteps(
         [this](int steps) { MetronomeFace::changeTempo(m_metronome, steps, m_haptic); });
+    m_tempo->setRoll(FittedText::Roll::Up);
     m_keys->setOnPressed([this](int index) { press(index); });
     m_modelConnection = m_metronome.onPropertyChange.connect([this] {
         m_timeline->setAllowed(m_metronome.isRunning());

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,23 @@
 namespace brimlet {
 
 FittedText::FittedText(QFont font, QColor color, QWidget *parent)
-    : QWidget(parent), m_font(std::move(font)), m_color(std::move(color))
+    : QWidget(parent), m_font(std::move(font)), m_color(std::move(color)),
+      m_animation(new QVariantAnimation(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_animation->setDuration(kRollMilliseconds);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toDouble();
+        update();
+    });
+}
+
+bool FittedText::isRolling() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
 }
 
 void FittedText::setText(const QString &text)
@@ -19,7 +34,16 @@ void FittedText::setText(const QString &text)
     if (text == m_text) {
         return;
     }
+    // Only a text that keeps its shape rolls, so the rest of it stands still meanwhile.
+    const bool rolls =
+        m_roll != Roll::None && isVisible() && !m_text.isEmpty() && text.size() == m_text.size();
+    m_previous = m_text;
     m_text = text;
+    m_animation->stop();
+    m_progress = 1;
+    if (rolls) {
+        m_animation->start();
+    }
     updateGeometry();
     update();
 }
@@ -83,14 +107,49 @@ QSize FittedText::minimumSizeHint() const
     return {int(std::ceil(natural.width() * kSmallestScale)), natural.height()};
 }
 
+void FittedText::hideEvent(QHideEvent *)
+{
+    // Nothing animates out of sight.
+    m_animation->stop();
+    m_progress = 1;
+}
+
 void FittedText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setOpacity(m_opacity);
-    painter.setFont(fittedFont());
+    const QFont font = fittedFont();
+    painter.setFont(font);
     painter.setPen(m_color);
-    painter.drawText(QRectF(rect()), int(m_alignment) | Qt::TextSingleLine, m_text);
+    const bool rolling = isRolling() && m_previous.size() == m_text.size();
+    if (!rolling) {
+        painter.drawText(QRectF(rect()), int(m_alignment) | Qt::TextSingleLine, m_text);
+        return;
+    }
+    // Lay the text out as a whole, then draw it character by character from the same origin.
+    const QFontMetricsF metrics(font);
+    const QRectF whole =
+        metrics.boundingRect(QRectF(rect()), int(m_alignment) | Qt::TextSingleLine, m_text);
+    const double travel = metrics.height() * 0.6;
+    const double direction = m_roll == Roll::Down ? 1 : -1;
+    const double baseline = whole.top() + metrics.ascent();
+    painter.setClipRect(rect());
+    double x = whole.left();
+    for (qsizetype index = 0; index < m_text.size(); ++index) {
+        const QString now(m_text.at(index));
+        const QString before(m_previous.at(index));
+        if (now == before) {
+            painter.setOpacity(m_opacity);
+            painter.drawText(QPointF(x, baseline), now);
+        } else {
+            painter.setOpacity(m_opacity * (1 - m_progress));
+            painter.drawText(QPointF(x, baseline + direction * travel * m_progress), before);
+            painter.setOpacity(m_opacity * m_progress);
+            painter.drawText(QPointF(x, baseline - direction * travel * (1 - m_progress)), now);
+        }
+        x += metrics.horizontalAdvance(now);
+    }
 }
 
 } // namespace brimlet

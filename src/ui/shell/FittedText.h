@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QWidget>
 
+class QVariantAnimation;
+
 namespace brimlet {
 
 /// One line of text that shrinks, down to a floor, rather than wrap or be cut when short of room.
@@ -13,6 +15,11 @@ class FittedText final : public QWidget
 
 public:
     static constexpr double kSmallestScale = 0.6;
+    static constexpr int kRollMilliseconds = 350;
+
+    /// How changed characters of a new text of the same length enter: rolling in from above for
+    /// a value that counts down, from below for one that counts up, or at once.
+    enum class Roll { None, Down, Up };
 
     /// \p font is the size the text takes when it fits.
     FittedText(QFont font, QColor color, QWidget *parent = nullptr);
@@ -25,6 +32,9 @@ public:
     double opacity() const { return m_opacity; }
     void setFont(const QFont &font);
     void setAlignment(Qt::Alignment alignment);
+    void setRoll(Roll roll) { m_roll = roll; }
+    /// A change is rolling in; only while the text shows.
+    bool isRolling() const;
     /// The font the text is drawn in at the present width.
     QFont fittedFont() const;
 
@@ -33,6 +43,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QString m_text;
@@ -40,6 +51,10 @@ private:
     QColor m_color;
     double m_opacity = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Roll m_roll = Roll::None;
+    QString m_previous;
+    double m_progress = 1;
+    QVariantAnimation *m_animation;
 };
 
 } // namespace brimlet

@@ -42,6 +42,7 @@ RunningTimerView::RunningTimerView(TimerModel &timer, WidgetSize size, QWidget *
     column->addWidget(m_keys);
     m_meter->setFixedHeight(6);
 
+    m_time->setRoll(FittedText::Roll::Down);
     m_keys->setOnPressed([this](int index) {
         const auto &countdown = m_timer.countdown();
         if (!countdown) {

@@ -23,6 +23,7 @@ TimerLiveActivityView::TimerLiveActivityView(
       m_timeline(new ViewTimeline(*this, 250ms, [this] { redraw(); }))
 {
     m_time->setAlignment(Qt::AlignCenter);
+    m_time->setRoll(FittedText::Roll::Down);
     redraw();
 }
 
