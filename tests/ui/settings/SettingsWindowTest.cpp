@@ -1,0 +1,473 @@
+#include "ui/settings/SettingsWindow.h"
+
+#include "core/settings/LoginItemService.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SpotifyPresence.h"
+#include "core/updates/UpdaterModel.h"
+#include "core/updates/Updating.h"
+#include "support/FakeClock.h"
+#include "support/FakeMetronomePlayer.h"
+#include "support/FakeSleepNotifier.h"
+#include "support/FakeSoundPlayer.h"
+#include "support/FakeTextMeasure.h"
+#include "support/ManualScheduler.h"
+#include "ui/settings/AccentPreview.h"
+#include "ui/settings/AccentSwatches.h"
+#include "ui/settings/SettingLabel.h"
+#include "ui/settings/SettingsPage.h"
+#include "ui/settings/SettingsServices.h"
+#include "ui/shell/BrimletStyle.h"
+#include "ui/shell/NotchView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace brimlet {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeLoginItems final : public LoginItemService
+{
+public:
+    bool isEnabled() const override { return enabled; }
+    void setEnabled(bool on) override
+    {
+        if (failure) {
+            throw LoginItemError(*failure);
+        }
+        enabled = on;
+    }
+    bool enabled = false;
+    std::optional<std::string> failure;
+};
+
+class FakeSpotify final : public SpotifyPresence
+{
+public:
+    bool isRunning() const override
+    {
+        ++asked;
+        return running;
+    }
+    bool running = false;
+    mutable int asked = 0;
+};
+
+class FakeUpdater final : public Updating
+{
+public:
+    bool canCheckForUpdates() const override { return canCheck; }
+    bool automaticallyChecksForUpdates() const override { return false; }
+    void setAutomaticallyChecksForUpdates(bool) override {}
+    void checkForUpdates() override { ++checks; }
+    void report(bool value)
+    {
+        canCheck = value;
+        onCanCheckForUpdatesChange.emit(value);
+    }
+    bool canCheck = false;
+    int checks = 0;
+};
+
+/// A settings window over a fresh store and fakes, counting every write and every sound.
+class SettingsWindowTest : public ::testing::Test
+{
+protected:
+    SettingsWindowTest()
+    {
+        SettingsKeys::registerDefaults(settings);
+        m_writeCounter = settings.onChange([this](const std::string &) { ++writes; });
+    }
+
+    SettingsWindow &window()
+    {
+        if (!m_window) {
+            m_window = std::make_unique<SettingsWindow>(services);
+            m_window->show();
+            QCoreApplication::processEvents();
+        }
+        return *m_window;
+    }
+
+    template <typename T> T *control(SettingsTab tab, std::string_view key)
+    {
+        window().showTab(tab);
+        auto *found = window().page(tab)->findChild<T *>(
+            QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+        EXPECT_NE(found, nullptr) << key;
+        return found;
+    }
+
+    std::string valueText(SettingsTab tab, std::string_view key)
+    {
+        return control<QLabel>(tab, std::string(key) + "Text")->text().toStdString();
+    }
+
+    static void press(QWidget *widget, int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+    }
+
+    /// What a pick from the combo box's menu does.
+    static void pick(QComboBox *picker, int index)
+    {
+        picker->setCurrentIndex(index);
+        Q_EMIT picker->activated(index);
+    }
+
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    FakeTextMeasure measure;
+    MemorySettingsStore settings;
+    FakeSoundPlayer sound;
+    FakeSleepNotifier sleep;
+    FakeUpdater updater;
+    UpdaterModel updaterModel{updater};
+    FakeLoginItems loginItems;
+    FakeSpotify spotify;
+    int outputsOpened = 0;
+    FakeMetronomePlayer *output = nullptr;
+    int writes = 0;
+    SettingsServices services{settings, clock, scheduler, measure, sound, sleep,
+        [this]() -> std::unique_ptr<MetronomePlaying> {
+            ++outputsOpened;
+            auto player = std::make_unique<FakeMetronomePlayer>(clock);
+            player->setCurrentSample(0);
+            output = player.get();
+            return player;
+        },
+        updaterModel, loginItems, spotify, std::nullopt, {}, {}};
+
+private:
+    Connection m_writeCounter;
+    std::unique_ptr<SettingsWindow> m_window;
+};
+
+TEST_F(SettingsWindowTest, AFreshStoreShowsTheDefaultsAndOpeningEveryTabWritesAndPlaysNothing)
+{
+    for (const auto &item : kSettingsTabs) {
+        window().showTab(item.tab);
+        QCoreApplication::processEvents();
+        SettingsPage *page = window().page(item.tab);
+        if (!page) {
+            continue;
+        }
+        for (const auto &section : settingsSections(item.tab)) {
+            for (const auto &row : section.rows) {
+                if (row.key.empty()) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(row.key));
+                switch (row.control) {
+                case RowControl::Switch:
+                    EXPECT_EQ(control<QCheckBox>(item.tab, row.key)->isChecked(),
+                        settings.boolValue(row.key));
+                    break;
+                case RowControl::MenuPicker:
+                    EXPECT_EQ(control<QComboBox>(item.tab, row.key)->currentIndex(),
+                        int(shownChoice(row, settings).value()));
+                    break;
+                case RowControl::SegmentedPicker: {
+                    const auto buttons =
+                        control<QWidget>(item.tab, row.key)->findChildren<QAbstractButton *>();
+                    EXPECT_TRUE(buttons.at(int(shownChoice(row, settings).value()))->isChecked());
+                    break;
+                }
+                case RowControl::Slider:
+                    EXPECT_EQ(control<QSlider>(item.tab, row.key)->value(),
+                        row.slider.position(settings.doubleValue(row.key)));
+                    break;
+                case RowControl::AccentSwatches:
+                case RowControl::LaunchAtLogin:
+                case RowControl::Updates:
+                case RowControl::VersionAndCheck:
+                case RowControl::AccentPreview:
+                case RowControl::SpotifyControl:
+                    break;
+                }
+            }
+        }
+    }
+    // As a new user sees them.
+    EXPECT_EQ(valueText(SettingsTab::Island, SettingsKeys::hoverDelay), "0.10 s");
+    EXPECT_EQ(valueText(SettingsTab::Island, SettingsKeys::widgetSpacing), "60 pt");
+    EXPECT_EQ(control<QComboBox>(SettingsTab::Island, SettingsKeys::displayChoice)
+                  ->currentText()
+                  .toStdString(),
+        "Built-in display");
+    EXPECT_EQ(control<QComboBox>(SettingsTab::Timer, SettingsKeys::timerSound)
+                  ->currentText()
+                  .toStdString(),
+        "Glass");
+    EXPECT_EQ(control<QComboBox>(SettingsTab::Metronome, SettingsKeys::metronomeSound)
+                  ->currentText()
+                  .toStdString(),
+        "Click");
+    const auto swatches =
+        control<AccentSwatches>(SettingsTab::Island, SettingsKeys::accent)->swatches();
+    EXPECT_TRUE(swatches.front()->isChecked());
+    EXPECT_EQ(swatches.front()->accent(), Accent::Lime);
+    EXPECT_FALSE(control<QCheckBox>(SettingsTab::General, "launchAtLogin")->isChecked());
+    EXPECT_EQ(
+        control<QLabel>(SettingsTab::General, "version")->text().toStdString(), "Version dev");
+    EXPECT_FALSE(control<QPushButton>(SettingsTab::General, "checkNow")->isEnabled());
+
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(settings.stored().empty());
+    EXPECT_TRUE(sound.played.empty());
+    EXPECT_EQ(outputsOpened, 0);
+    // The preview's timer runs to its end, silently and without a write.
+    scheduler.advance(26min);
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(sound.played.empty());
+}
+
+TEST(SettingsWindowControlsTest, EachControlWritesItsOwnKeyAndNoOther)
+{
+    for (const auto &item : kSettingsTabs) {
+        for (const auto &section : settingsSections(item.tab)) {
+            for (const auto &row : section.rows) {
+                if (row.key.empty()) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(row.key));
+                // A window of its own for each control, so one change cannot hide another.
+                class Fixture final : public SettingsWindowTest
+                {
+                public:
+                    void TestBody() override {}
+                    using SettingsWindowTest::control;
+                    using SettingsWindowTest::press;
+                    using SettingsWindowTest::settings;
+                };
+                Fixture fixture;
+                const SettingValue before = *fixture.settings.value(row.key);
+                switch (row.control) {
+                case RowControl::Switch:
+                    fixture.control<QCheckBox>(item.tab, row.key)->click();
+                    EXPECT_EQ(fixture.settings.storedValue(row.key),
+                        SettingValue(!std::get<bool>(before)));
+                    break;
+                case RowControl::MenuPicker:
+                    Fixture::press(fixture.control<QComboBox>(item.tab, row.key), Qt::Key_Down);
+                    EXPECT_EQ(fixture.settings.storedValue(row.key),
+                        SettingValue(std::string(
+                            row.choices.at(shownChoice(row, MemorySettingsStore()).value_or(0) + 1)
+                                .stored)));
+                    break;
+                case RowControl::SegmentedPicker:
+                    fixture.control<QWidget>(item.tab, row.key)
+                        ->findChildren<QAbstractButton *>()
+                        .at(1)
+                        ->click();
+                    EXPECT_EQ(fixture.settings.storedValue(row.key),
+                        SettingValue(std::string(row.choices.at(1).stored)));
+                    break;
+                case RowControl::Slider: {
+                    Fixture::press(fixture.control<QSlider>(item.tab, row.key), Qt::Key_Right);
+                    const double expected =
+                        row.slider.value(row.slider.position(std::get<double>(before)) + 1);
+                    EXPECT_EQ(fixture.settings.storedValue(row.key), SettingValue(expected));
+                    break;
+                }
+                case RowControl::AccentSwatches:
+                    fixture.control<AccentSwatches>(item.tab, row.key)->swatches().at(1)->click();
+                    EXPECT_EQ(fixture.settings.storedValue(row.key), SettingValue("cyan"));
+                    break;
+                case RowControl::LaunchAtLogin:
+                case RowControl::Updates:
+                case RowControl::VersionAndCheck:
+                case RowControl::AccentPreview:
+                case RowControl::SpotifyControl:
+                    break;
+                }
+                EXPECT_EQ(fixture.settings.stored().size(), 1u);
+            }
+        }
+    }
+}
+
+TEST_F(SettingsWindowTest, AGreyedOutRowKeepsItsStoredValueAndNothingIsSnappedBack)
+{
+    settings.set(SettingsKeys::widgetSpacing, 61.9);
+    writes = 0;
+    auto *slider = control<QSlider>(SettingsTab::Island, SettingsKeys::widgetSpacing);
+    EXPECT_EQ(valueText(SettingsTab::Island, SettingsKeys::widgetSpacing), "61 pt");
+
+    control<QCheckBox>(SettingsTab::Island, SettingsKeys::widgetSpacingAutomatic)->click();
+    EXPECT_FALSE(slider->isEnabled());
+    press(slider, Qt::Key_Right);
+    EXPECT_EQ(settings.doubleValue(SettingsKeys::widgetSpacing), 61.9);
+    EXPECT_EQ(valueText(SettingsTab::Island, SettingsKeys::widgetSpacing), "61 pt");
+
+    control<QCheckBox>(SettingsTab::Island, SettingsKeys::widgetSpacingAutomatic)->click();
+    EXPECT_TRUE(slider->isEnabled());
+    EXPECT_EQ(settings.doubleValue(SettingsKeys::widgetSpacing), 61.9);
+    EXPECT_EQ(writes, 2); // the two flag changes alone
+    press(slider, Qt::Key_Right);
+    EXPECT_EQ(settings.doubleValue(SettingsKeys::widgetSpacing), 64);
+}
+
+TEST_F(SettingsWindowTest, ValuesWrittenElsewhereAreShownButNeitherWrittenBackNorPlayed)
+{
+    window();
+    settings.set(SettingsKeys::hoverDelay, 0.33);
+    settings.set(SettingsKeys::timerSound, std::string("Hero"));
+    settings.set(SettingsKeys::metronomeSound, std::string("beep"));
+    settings.set(SettingsKeys::liveActivityPriority, std::string("timer"));
+    settings.set(SettingsKeys::displayChoice, std::string("main"));
+    EXPECT_EQ(writes, 5);
+    EXPECT_EQ(valueText(SettingsTab::Island, SettingsKeys::hoverDelay), "0.33 s");
+    EXPECT_EQ(control<QSlider>(SettingsTab::Island, SettingsKeys::hoverDelay)->value(), 7);
+    EXPECT_EQ(control<QComboBox>(SettingsTab::Island, SettingsKeys::displayChoice)
+                  ->currentText()
+                  .toStdString(),
+        "Main display");
+    EXPECT_TRUE(control<QWidget>(SettingsTab::Island, SettingsKeys::liveActivityPriority)
+                    ->findChildren<QAbstractButton *>()
+                    .at(1)
+                    ->isChecked());
+    EXPECT_EQ(control<QComboBox>(SettingsTab::Timer, SettingsKeys::timerSound)
+                  ->currentText()
+                  .toStdString(),
+        "Hero");
+    EXPECT_EQ(settings.doubleValue(SettingsKeys::hoverDelay), 0.33);
+    EXPECT_EQ(writes, 5);
+    EXPECT_TRUE(sound.played.empty());
+    EXPECT_EQ(outputsOpened, 0);
+}
+
+TEST_F(SettingsWindowTest, TheTimerSoundPlaysOnlyForARealSoundTheUserPicks)
+{
+    auto *picker = control<QComboBox>(SettingsTab::Timer, SettingsKeys::timerSound);
+    pick(picker, picker->findText(QStringLiteral("None")));
+    EXPECT_EQ(settings.textValue(SettingsKeys::timerSound), "None");
+    EXPECT_TRUE(sound.played.empty());
+    pick(picker, picker->findText(QStringLiteral("Submarine")));
+    EXPECT_EQ(settings.textValue(SettingsKeys::timerSound), "Submarine");
+    EXPECT_EQ(sound.played, std::vector<std::string>{"Submarine"});
+}
+
+TEST_F(SettingsWindowTest, MetronomeSoundsPreviewThroughOneOutputAndALaterPreviewIsNotCutShort)
+{
+    auto *picker = control<QComboBox>(SettingsTab::Metronome, SettingsKeys::metronomeSound);
+    pick(picker, picker->findText(QStringLiteral("Hi-hat")));
+    ASSERT_EQ(outputsOpened, 1);
+    ASSERT_EQ(output->scheduled().size(), 2u);
+    EXPECT_EQ(output->scheduled()[0].sound, MetronomeSound::Hihat);
+    EXPECT_EQ(output->scheduled()[0].accent, ClickAccent::Accented);
+    EXPECT_EQ(output->scheduled()[1].accent, ClickAccent::Normal);
+
+    pick(picker, picker->findText(QStringLiteral("Silent")));
+    EXPECT_EQ(output->scheduled().size(), 2u);
+
+    scheduler.advance(0.5s);
+    pick(picker, picker->findText(QStringLiteral("Beep")));
+    EXPECT_EQ(outputsOpened, 1);
+    EXPECT_EQ(output->scheduled().size(), 4u);
+    // The first preview's end passes while the second still sounds.
+    scheduler.advance(0.6s);
+    EXPECT_TRUE(output->isPlaying());
+    scheduler.advance(0.5s);
+    EXPECT_FALSE(output->isPlaying());
+    EXPECT_EQ(settings.textValue(SettingsKeys::metronomeSound), "beep");
+}
+
+TEST_F(SettingsWindowTest, ARefusedLaunchAtLoginShowsWhyAndTheSwitchSnapsBack)
+{
+    loginItems.failure = "Couldn't create /home/a/.config/autostart: Not a directory";
+    auto *toggle = control<QCheckBox>(SettingsTab::General, "launchAtLogin");
+    auto *failure = control<QLabel>(SettingsTab::General, "launchAtLoginFailure");
+    EXPECT_TRUE(failure->isHidden());
+    toggle->click();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(failure->isHidden());
+    EXPECT_EQ(failure->text().toStdString(), *loginItems.failure);
+
+    loginItems.failure.reset();
+    toggle->click();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(failure->isHidden());
+    EXPECT_TRUE(loginItems.enabled);
+    EXPECT_EQ(writes, 0);
+}
+
+TEST_F(SettingsWindowTest, PressingASwatchRecoloursTheWindowAndThePreviewIsland)
+{
+    auto *swatches = control<AccentSwatches>(SettingsTab::Island, SettingsKeys::accent);
+    AccentSwatch *amber = swatches->swatches().at(2);
+    ASSERT_EQ(amber->accent(), Accent::Amber);
+    amber->click();
+    EXPECT_EQ(settings.textValue(SettingsKeys::accent), "amber");
+    EXPECT_TRUE(amber->isChecked());
+    EXPECT_FALSE(swatches->swatches().at(0)->isChecked());
+    EXPECT_EQ(
+        window().palette().color(QPalette::Highlight), BrimletStyle::accentColor(Accent::Amber));
+    AccentPreview *preview = window().page(SettingsTab::Island)->accentPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(BrimletStyle::accentOf(preview->island()), Accent::Amber);
+
+    amber->click(); // the chosen one again: stored again, nothing else
+    EXPECT_TRUE(amber->isChecked());
+    EXPECT_EQ(settings.textValue(SettingsKeys::accent), "amber");
+}
+
+TEST_F(SettingsWindowTest, TheWindowIsAsTallAsTheTabShownAndItsShortcutsCloseIt)
+{
+    window().showTab(SettingsTab::Island);
+    const int island = window().height();
+    window().showTab(SettingsTab::Timer);
+    const int timer = window().height();
+    EXPECT_GT(island, timer + 100);
+    EXPECT_EQ(window().width(), SettingsWindow::kContentWidth);
+
+    QStringList keys;
+    for (QShortcut *shortcut : window().findChildren<QShortcut *>()) {
+        keys << shortcut->key().toString();
+    }
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("Ctrl+W"), QStringLiteral("Esc")}));
+    Q_EMIT window().findChildren<QShortcut *>().front()->activated();
+    EXPECT_FALSE(window().isVisible());
+}
+
+TEST_F(SettingsWindowTest, CheckNowFollowsTheUpdaterAndSpotifyIsAskedOnlyWhenBrimletIsActivated)
+{
+    auto *checkNow = control<QPushButton>(SettingsTab::General, "checkNow");
+    EXPECT_FALSE(checkNow->isEnabled());
+    updater.report(true);
+    EXPECT_TRUE(checkNow->isEnabled());
+    checkNow->click();
+    EXPECT_EQ(updater.checks, 1);
+
+    window().showTab(SettingsTab::Music);
+    auto *label = window().page(SettingsTab::Music)->findChildren<SettingLabel *>().back();
+    EXPECT_EQ(label->title().toStdString(), "Control Spotify");
+    EXPECT_EQ(label->detail().toStdString(), "Open Spotify to check.");
+    const int asked = spotify.asked;
+    spotify.running = true;
+    settings.set(SettingsKeys::musicLiveActivity, false);
+    EXPECT_EQ(spotify.asked, asked); // no polling
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(label->detail().toStdString(), "Allowed. The music keys control Spotify.");
+}
+
+} // namespace
+} // namespace brimlet
