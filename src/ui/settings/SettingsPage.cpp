@@ -266,7 +266,12 @@ void SettingsPage::choose(const SettingRow &row, std::size_t choice)
         return;
     }
     const std::string stored(row.choices[choice].stored);
+    const bool changed = m_services.settings.textValue(row.key) != stored;
     m_services.settings.set(row.key, stored);
+    if (!changed) {
+        // Picking the sound already chosen is no change to let the user hear.
+        return;
+    }
     switch (row.preview) {
     case SoundPreview::None:
         break;

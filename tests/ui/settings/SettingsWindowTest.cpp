@@ -363,6 +363,8 @@ TEST_F(SettingsWindowTest, TheTimerSoundPlaysOnlyForARealSoundTheUserPicks)
     pick(picker, picker->findText(QStringLiteral("Submarine")));
     EXPECT_EQ(settings.textValue(SettingsKeys::timerSound), "Submarine");
     EXPECT_EQ(sound.played, std::vector<std::string>{"Submarine"});
+    pick(picker, picker->findText(QStringLiteral("Submarine"))); // the same again
+    EXPECT_EQ(sound.played, std::vector<std::string>{"Submarine"});
 }
 
 TEST_F(SettingsWindowTest, MetronomeSoundsPreviewThroughOneOutputAndALaterPreviewIsNotCutShort)
