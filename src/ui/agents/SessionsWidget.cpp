@@ -80,6 +80,11 @@ SessionsWidget::SessionsWidget(
     refresh();
 }
 
+QSize SessionsWidget::sizeHint() const
+{
+    return QSizeF(widget_id::width(WidgetID::Claude, m_size), WidgetLayout::widgetHeight).toSize();
+}
+
 void SessionsWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -33,6 +33,9 @@ public:
     const SessionsWidgetFace &face() const { return m_face; }
     const std::vector<SessionRowButton *> &rows() const { return m_rows; }
 
+    /// The rack slot's size for the widget's size.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

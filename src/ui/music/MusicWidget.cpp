@@ -191,6 +191,11 @@ void MusicWidget::buildNothingPlaying()
     row->addWidget(details, 1);
 }
 
+QSize MusicWidget::sizeHint() const
+{
+    return QSizeF(widget_id::width(WidgetID::Music, m_size), WidgetLayout::widgetHeight).toSize();
+}
+
 void MusicWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

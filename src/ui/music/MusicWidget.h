@@ -30,6 +30,9 @@ public:
     /// \p music and \p clock must outlive the widget.
     MusicWidget(WidgetSize size, MusicModel &music, const Clock &clock, QWidget *parent = nullptr);
 
+    /// The rack slot's size for the widget's size.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

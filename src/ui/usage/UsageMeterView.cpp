@@ -64,9 +64,6 @@ UsageMeterView::UsageMeterView(Shape shape, QWidget *parent) : QWidget(parent)
         indented->addWidget(m_detail);
         column->addLayout(indented);
     }
-    auto *fade = new QGraphicsOpacityEffect(this);
-    fade->setOpacity(1);
-    setGraphicsEffect(fade);
 }
 
 void UsageMeterView::setMeter(const UsageMeter &meter)
@@ -79,7 +76,7 @@ void UsageMeterView::setMeter(const UsageMeter &meter)
     if (m_detail) {
         m_detail->setText(m_detailText.toUpper());
     }
-    static_cast<QGraphicsOpacityEffect *>(graphicsEffect())->setOpacity(meter.dimmed ? kDimmed : 1);
+    setDimmed(this, meter.dimmed);
 }
 
 QString UsageMeterView::detailText() const
@@ -89,7 +86,25 @@ QString UsageMeterView::detailText() const
 
 double UsageMeterView::opacity() const
 {
-    return static_cast<QGraphicsOpacityEffect *>(graphicsEffect())->opacity();
+    const auto *fade = qobject_cast<const QGraphicsOpacityEffect *>(graphicsEffect());
+    return fade ? fade->opacity() : 1.0;
+}
+
+void setDimmed(QWidget *widget, bool dimmed)
+{
+    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+    if (!dimmed) {
+        // No effect at all when not dimmed: effects inside effects do not paint.
+        if (fade) {
+            widget->setGraphicsEffect(nullptr);
+        }
+        return;
+    }
+    if (!fade) {
+        fade = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(fade);
+    }
+    fade->setOpacity(kDimmed);
 }
 
 } // namespace brimlet

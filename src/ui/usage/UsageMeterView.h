@@ -45,4 +45,7 @@ private:
     QString m_detailText;
 };
 
+/// Draws \p widget at half opacity, or as it is.
+void setDimmed(QWidget *widget, bool dimmed);
+
 } // namespace brimlet

@@ -11,7 +11,6 @@
 #include "ui/usage/UsageMeterView.h"
 
 #include <QBoxLayout>
-#include <QGraphicsOpacityEffect>
 #include <QTimer>
 
 namespace brimlet {
@@ -86,6 +85,12 @@ UsageWidget::UsageWidget(WidgetSize size, AgentsModel &agents, const Clock &cloc
     refresh();
 }
 
+QSize UsageWidget::sizeHint() const
+{
+    return QSizeF(widget_id::width(WidgetID::ClaudeUsage, m_size), WidgetLayout::widgetHeight)
+        .toSize();
+}
+
 void UsageWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -158,7 +163,6 @@ void UsageWidget::rebuildBody()
                 row->addWidget(meter);
                 m_meters.push_back(meter);
             }
-            line->setGraphicsEffect(new QGraphicsOpacityEffect(line));
             layout->addWidget(line);
             m_lineMarks.push_back(mark);
             m_lines.push_back(line);
@@ -218,8 +222,7 @@ void UsageWidget::refresh()
             m_lineMarks[index]->setColor(markColor(line.agent));
             m_meters[2 * index]->setMeter(line.fiveHour);
             m_meters[2 * index + 1]->setMeter(line.week);
-            static_cast<QGraphicsOpacityEffect *>(m_lines[index]->graphicsEffect())
-                ->setOpacity(line.dimmed ? 0.5 : 1);
+            setDimmed(m_lines[index], line.dimmed);
         }
         m_meters.back()->setMeter(m_face.rows.at(0));
         break;

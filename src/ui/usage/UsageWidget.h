@@ -33,6 +33,9 @@ public:
     /// The meters on show, top to bottom (the two-agent view: each line's two, then context).
     const std::vector<UsageMeterView *> &meters() const { return m_meters; }
 
+    /// The rack slot's size for the widget's size.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

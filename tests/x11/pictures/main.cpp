@@ -1,6 +1,10 @@
 // Puts the island on an X11 screen in each of its states, over hand-set models, and saves a
 // picture of the top of the screen for each: brimlet_island_pictures <folder>.
 #include "app/IslandContentTable.h"
+#include "core/agents/AgentsModel.h"
+#include "core/agents/ClaudeMonitor.h"
+#include "core/agents/CodexMonitor.h"
+#include "core/agents/SupportDirectory.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/shell/IslandTestModels.h"
@@ -8,10 +12,16 @@
 #include "platform/QtTextMeasure.h"
 #include "platform/shell/EwmhWindowSystem.h"
 #include "platform/shell/QtScreenList.h"
+#include "support/AgentMonitorHarness.h"
+#include "ui/agents/SessionsWidget.h"
 #include "ui/awake/KeepAwakeWidget.h"
 #include "ui/metronome/MetronomeWidget.h"
+#include "ui/music/MusicLiveActivityView.h"
+#include "ui/music/MusicViewTestSupport.h"
+#include "ui/music/MusicWidget.h"
 #include "ui/shell/NotchPanel.h"
 #include "ui/timer/TimerWidgetView.h"
+#include "ui/usage/UsageWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,7 +31,9 @@
 #include <QThread>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 using namespace brimlet;
 using namespace std::chrono_literals;
@@ -36,6 +48,12 @@ void pump(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
+}
+
+std::string fixture(const char *name)
+{
+    std::ifstream file(std::string(BRIMLET_TEST_FIXTURES "/") + name);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
@@ -177,5 +195,114 @@ int main(int argc, char *argv[])
             [&] { keepAwake.start(std::nullopt); });
         keepAwake.stop();
     }
+
+    // Music, sessions and usage tiles over models of their own: a track with a cover, agent
+    // sessions written as the agents write them, and the captured usage files.
+    MusicViewHarness music;
+    AgentMonitorHarness agentFiles;
+    agentFiles.clock.setNow(
+        Date(std::chrono::sys_days(std::chrono::year(2026) / 12 / 14).time_since_epoch()) + 15h);
+    ClaudeMonitor claude(
+        ClaudeMonitor::Locations::standard(agentFiles.home(), agentFiles.support(), {}),
+        agentFiles.services);
+    CodexMonitor codex(CodexMonitor::Locations::standard(agentFiles.home(), agentFiles.support()),
+        agentFiles.services);
+    AgentsModel agentsModel(claude, codex);
+    const auto sessionsAndUsage = [&] {
+        const Date now = agentFiles.clock.now();
+        const auto millis = [](Date at) {
+            return std::to_string(
+                std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch())
+                    .count());
+        };
+        for (const auto &[id, status, since, pid] :
+            {std::tuple{"web-shop", "busy", now - 7min, 100}, {"notes", "waiting", now, 101},
+                {"infra", "idle", now - 2h, 102}}) {
+            agentFiles.processes.addChild(pid, 1);
+            agentFiles.writeAt(agentFiles.home() / ".claude/sessions" / (std::string(id) + ".json"),
+                std::string(R"({"pid":)") + std::to_string(pid) + R"(,"sessionId":")" + id
+                    + R"(","cwd":"/home/ann/)" + id + R"(","status":")" + status
+                    + R"(","statusUpdatedAt":)" + millis(since) + "}",
+                since);
+        }
+        agentFiles.processes.add(4242, {1, "/usr/local/bin/codex", "/home/ann/api"});
+        agentFiles.writeAt(agentFiles.support() / "codex-spool" / "ev-4242-e1x.json",
+            R"({"session_id":"api","cwd":"/home/ann/api","hook_event_name":"UserPromptSubmit"})",
+            now - 3min);
+        agentFiles.writeAt(agentFiles.support() / "codex-spool" / "ev-4242-e2x.json",
+            R"({"session_id":"api","cwd":"/home/ann/api","hook_event_name":"PreToolUse","tool_name":"Bash","tool_input":{"command":"cargo test --workspace --all-features"}})",
+            now - 1min);
+        agentFiles.writeAt(agentFiles.support() / SupportDirectory::kStatusLine / "s.json",
+            fixture("claude-code/StatusLine-with-limits.json"), now - 1min);
+        agentFiles.writeAt(agentFiles.home() / ".claude/projects/-home-ann-proj/s.jsonl",
+            fixture("claude-code/transcript-assistant-lines.jsonl"), now - 17min);
+        agentFiles.writeAt(agentFiles.home() / ".codex/sessions/2026/12/14/rollout-a.jsonl",
+            fixture("codex-cli/rollout-usage-lines.jsonl"), now - 2min);
+        claude.usage().loadToday();
+        codex.usage().loadToday();
+        agentFiles.scheduler.runPending();
+        claude.refresh();
+        codex.refresh();
+    };
+    const auto sessionsTile = [&](WidgetSize size) {
+        return [&, size](QWidget *parent) -> QWidget * {
+            return new SessionsWidget(size, agentsModel, agentFiles.clock, parent);
+        };
+    };
+    const auto usageTile = [&](WidgetSize size) {
+        return [&, size](QWidget *parent) -> QWidget * {
+            return new UsageWidget(size, agentsModel, agentFiles.clock, parent);
+        };
+    };
+    for (const WidgetSize size : {WidgetSize::Small, WidgetSize::Wide}) {
+        const auto musicTile = [&](QWidget *parent) -> QWidget * {
+            return new MusicWidget(size, music.model, music.clock, parent);
+        };
+        tile("widget-music-nothing", size, musicTile, [&] { music.stop(); });
+        tile("widget-music-playing", size, musicTile, [&] {
+            music.play("Harbour Lights (Extended Mix)", true, 67, 225,
+                MusicViewHarness::coverBase64({64, 64}, QColor(196, 72, 140)));
+        });
+        tile("widget-music-paused", size, musicTile, [&] {
+            music.play("Harbour Lights (Extended Mix)", false, 67, 225,
+                MusicViewHarness::coverBase64({64, 64}, QColor(196, 72, 140)));
+        });
+        tile("widget-sessions-empty", size, sessionsTile(size), [] {});
+        tile("widget-usage-empty", size, usageTile(size), [] {});
+    }
+    sessionsAndUsage();
+    for (const WidgetSize size : {WidgetSize::Small, WidgetSize::Wide}) {
+        tile("widget-sessions", size, sessionsTile(size), [] {});
+        tile("widget-usage", size, usageTile(size), [] {});
+    }
+
+    // The music activity alone on black, as beside a notch of the screen's size.
+    const auto activity = [&](const char *name, const std::function<void()> &change) {
+        QWidget tray;
+        tray.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        tray.setStyleSheet(QStringLiteral("background: black"));
+        auto *row = new QHBoxLayout(&tray);
+        row->setContentsMargins(12, 12, 12, 12);
+        auto *view = new MusicLiveActivityView(music.model, QSizeF(180, 32), &tray);
+        view->setFixedSize(view->sizeHint());
+        row->addWidget(view);
+        tray.move(300, 320);
+        tray.show();
+        change();
+        pump(900);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, 300, 320, tray.width(), tray.height())
+            .scaled(tray.width() * 3, tray.height() * 3)
+            .save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+    };
+    activity("activity-music-nothing", [&] { music.stop(); });
+    activity("activity-music-playing", [&] {
+        music.play(
+            "Song", true, 0, 200, MusicViewHarness::coverBase64({80, 40}, QColor(196, 72, 140)));
+    });
+    activity("activity-music-paused", [&] {
+        music.play(
+            "Song", false, 0, 200, MusicViewHarness::coverBase64({80, 40}, QColor(196, 72, 140)));
+    });
     return 0;
 }
