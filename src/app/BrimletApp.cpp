@@ -104,6 +104,10 @@ void BrimletApp::showSettings()
 {
     if (!m_settingsWindow) {
         m_settingsWindow = std::make_unique<SettingsWindow>(m_settingsServices);
+        // Built anew at every opening, as its views are: the preview's timer starts over, and
+        // launch at login is read again in case it was changed elsewhere.
+        QObject::connect(m_settingsWindow.get(), &SettingsWindow::closed, m_settingsWindow.get(),
+            [this] { m_settingsWindow.release()->deleteLater(); });
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();

@@ -288,6 +288,13 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
     ASSERT_TRUE(click(island.center() + QPoint(0, -island.height() / 2 + 120)));
     ASSERT_TRUE(keys({QStringLiteral("Escape")}));
     EXPECT_TRUE(waitUntil([&] { return !isViewable(*id); }));
+
+    // And it opens again, as new, on the General tab.
+    chooseSettingsFromTheTray();
+    EXPECT_TRUE(waitUntil([&] {
+        id = windowNamed(QStringLiteral("Brimlet Settings"));
+        return id && isViewable(*id) && windowPlace(*id)->frame.height() == general.height();
+    }));
 }
 
 TEST_F(SettingsWindowAppTest, ChoosingSettingsAgainBringsTheOpenWindowToTheFront)

@@ -9,6 +9,7 @@
 #include "ui/shell/Symbols.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -135,6 +136,12 @@ void SettingsWindow::showTab(SettingsTab tab)
     tabButton(tab)->setChecked(true);
     m_stack->setCurrentWidget(content(tab));
     fitCurrentTab();
+}
+
+void SettingsWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    Q_EMIT closed();
 }
 
 void SettingsWindow::applyAccent()

@@ -37,6 +37,13 @@ public:
     SettingsTab currentTab() const { return m_current; }
     void showTab(SettingsTab tab);
 
+Q_SIGNALS:
+    /// The user closed the window; its pages, their preview and previewers are no longer needed.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void applyAccent();
     void fitCurrentTab();
