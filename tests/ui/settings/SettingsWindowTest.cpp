@@ -84,10 +84,10 @@ public:
 };
 
 /// A settings window over a fresh store and fakes, counting every write and every sound.
-class SettingsWindowTest : public ::testing::Test
+class SettingsHarness
 {
-protected:
-    SettingsWindowTest()
+public:
+    SettingsHarness()
     {
         SettingsKeys::registerDefaults(settings);
         m_writeCounter = settings.onChange([this](const std::string &) { ++writes; });
@@ -158,6 +158,10 @@ protected:
 private:
     Connection m_writeCounter;
     std::unique_ptr<SettingsWindow> m_window;
+};
+
+class SettingsWindowTest : public ::testing::Test, protected SettingsHarness
+{
 };
 
 TEST_F(SettingsWindowTest, AFreshStoreShowsTheDefaultsAndOpeningEveryTabWritesAndPlaysNothing)
@@ -249,15 +253,7 @@ TEST(SettingsWindowControlsTest, EachControlWritesItsOwnKeyAndNoOther)
                 }
                 SCOPED_TRACE(std::string(row.key));
                 // A window of its own for each control, so one change cannot hide another.
-                class Fixture final : public SettingsWindowTest
-                {
-                public:
-                    void TestBody() override {}
-                    using SettingsWindowTest::control;
-                    using SettingsWindowTest::press;
-                    using SettingsWindowTest::settings;
-                };
-                Fixture fixture;
+                SettingsHarness fixture;
                 const SettingValue before = *fixture.settings.value(row.key);
                 switch (row.control) {
                 case RowControl::Switch:
@@ -266,7 +262,8 @@ TEST(SettingsWindowControlsTest, EachControlWritesItsOwnKeyAndNoOther)
                         SettingValue(!std::get<bool>(before)));
                     break;
                 case RowControl::MenuPicker:
-                    Fixture::press(fixture.control<QComboBox>(item.tab, row.key), Qt::Key_Down);
+                    SettingsHarness::press(
+                        fixture.control<QComboBox>(item.tab, row.key), Qt::Key_Down);
                     EXPECT_EQ(fixture.settings.storedValue(row.key),
                         SettingValue(std::string(
                             row.choices.at(shownChoice(row, MemorySettingsStore()).value_or(0) + 1)
@@ -281,7 +278,8 @@ TEST(SettingsWindowControlsTest, EachControlWritesItsOwnKeyAndNoOther)
                         SettingValue(std::string(row.choices.at(1).stored)));
                     break;
                 case RowControl::Slider: {
-                    Fixture::press(fixture.control<QSlider>(item.tab, row.key), Qt::Key_Right);
+                    SettingsHarness::press(
+                        fixture.control<QSlider>(item.tab, row.key), Qt::Key_Right);
                     const double expected =
                         row.slider.value(row.slider.position(std::get<double>(before)) + 1);
                     EXPECT_EQ(fixture.settings.storedValue(row.key), SettingValue(expected));
