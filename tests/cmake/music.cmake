@@ -4,7 +4,7 @@
 file(GLOB BRIMLET_MUSIC_DBUS_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dbus/music/*.cpp)
 add_executable(brimlet_music_dbus_tests ${BRIMLET_MUSIC_DBUS_TESTS})
 target_link_libraries(brimlet_music_dbus_tests PRIVATE brimlet_test_support brimlet_platform
-    Qt6::Core Qt6::Gui Qt6::DBus Qt6::Network GTest::gtest)
+    brimlet_ui Qt6::Core Qt6::Gui Qt6::DBus Qt6::Network GTest::gtest)
 target_compile_definitions(brimlet_music_dbus_tests PRIVATE
     BRIMLET_NOWPLAYING_PATH="$<TARGET_FILE:brimlet-nowplaying>")
 add_dependencies(brimlet_music_dbus_tests brimlet-nowplaying)

@@ -1,3 +1,4 @@
+#include "MpvTest.h"
 #include "MusicBusSupport.h"
 
 #include "core/music/MusicModel.h"
@@ -43,58 +44,6 @@ protected:
             GTEST_SKIP() << "no session bus: run under dbus-run-session";
         }
     }
-};
-
-class MpvTest : public NowPlayingAdapterTest
-{
-protected:
-    void SetUp() override
-    {
-        NowPlayingAdapterTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        if (QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty()
-            || !QFile::exists(kMprisPlugin)) {
-            GTEST_SKIP() << "mpv, mpv-mpris or sox missing: scripts/install-deps installs them";
-        }
-        const QString song = QString::fromStdString((folder / "song.flac").string());
-        ASSERT_EQ(QProcess::execute(QStringLiteral("sox"),
-                      {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"),
-                          QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("--comment"),
-                          QStringLiteral("TITLE=Test Tone"), song, QStringLiteral("synth"),
-                          QStringLiteral("30"), QStringLiteral("sine"), QStringLiteral("440")}),
-            0);
-        QImage image(20, 10, QImage::Format_RGB32);
-        image.fill(Qt::darkMagenta);
-        QBuffer buffer(&cover);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        folder.write("cover.png",
-            std::string_view(cover.constData(), static_cast<std::size_t>(cover.size())));
-
-        mpv.setProgram(QStringLiteral("mpv"));
-        mpv.setArguments({QStringLiteral("--no-config"), QStringLiteral("--script=") + kMprisPlugin,
-            QStringLiteral("--ao=null"), QStringLiteral("--no-video"),
-            QStringLiteral("--loop-file=inf"), song});
-        mpv.setStandardOutputFile(QProcess::nullDevice());
-        mpv.setStandardErrorFile(QProcess::nullDevice());
-        mpv.start();
-        ASSERT_TRUE(mpv.waitForStarted());
-    }
-    void TearDown() override
-    {
-        if (mpv.state() != QProcess::NotRunning) {
-            mpv.kill();
-            mpv.waitForFinished();
-        }
-    }
-
-    static inline const QString kMprisPlugin = QStringLiteral("/usr/lib/mpv-mpris/mpris.so");
-    TemporaryFolder folder{"brimlet-mpv"};
-    QByteArray cover;
-    QProcess mpv;
 };
 
 TEST_F(MpvTest, TheAdapterReportsMpvAndItsCommandsReachIt)
