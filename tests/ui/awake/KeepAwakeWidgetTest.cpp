@@ -1,79 +1,20 @@
 #include "ui/awake/KeepAwakeWidget.h"
 
-#include "core/awake/KeepAwakeModel.h"
-#include "core/settings/MemorySettingsStore.h"
-#include "core/settings/SettingsKeys.h"
-#include "platform/QtTextMeasure.h"
-#include "support/FakeHapticFeedback.h"
-#include "support/FakePowerAsserting.h"
-#include "support/ManualScheduler.h"
-#include "ui/awake/KeepAwakeLiveActivityView.h"
-#include "ui/shell/BrimletLabel.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/FittedText.h"
-#include "ui/shell/KeyButton.h"
-#include "ui/shell/KeyRow.h"
-#include "ui/shell/PlainButton.h"
-#include "ui/shell/ScrollWheelCatcher.h"
-#include "ui/shell/Symbols.h"
-#include "ui/shell/ViewTimeline.h"
-
-#include <QApplication>
-#include <QFontMetricsF>
-#include <QWheelEvent>
+#include "ui/awake/KeepAwakeViewRig.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 namespace brimlet {
+namespace test {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr Size kNotch{185, 32};
-
-std::vector<std::string> keyLabels(const KeyRow &row)
+class KeepAwakeWidgetTest : public KeepAwakeViewRig
 {
-    std::vector<std::string> labels;
-    for (const KeyButton *key : row.buttons()) {
-        labels.push_back(key->text().toStdString() + (key->isPrimary() ? "*" : ""));
-    }
-    return labels;
-}
-
-void scroll(QWidget &target, int notches)
-{
-    const int sign = notches < 0 ? -1 : 1;
-    for (int notch = 0; notch < notches * sign; ++notch) {
-        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120 * sign),
-            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&target, &wheel);
-    }
-}
-
-class KeepAwakeViewsTest : public ::testing::Test
-{
-protected:
-    static MemorySettingsStore &registered(MemorySettingsStore &settings)
-    {
-        SettingsKeys::registerDefaults(settings);
-        return settings;
-    }
-
-    FakeClock clock;
-    ManualScheduler scheduler{clock};
-    MemorySettingsStore settings;
-    FakePowerAsserting power;
-    FakeHapticFeedback haptic;
-    KeepAwakeModel keepAwake{registered(settings), power, clock, scheduler};
-    QtTextMeasure measure;
-    LiveActivityMetrics metrics{measure};
-    const QString infinity = Symbols::glyph("infinity");
 };
 
-TEST_F(KeepAwakeViewsTest, EachSizePlacesItsTitleAndPresetKeys)
+TEST_F(KeepAwakeWidgetTest, EachSizePlacesItsTitleAndPresetKeys)
 {
     const struct {
         WidgetSize size;
@@ -109,7 +50,7 @@ TEST_F(KeepAwakeViewsTest, EachSizePlacesItsTitleAndPresetKeys)
     }
 }
 
-TEST_F(KeepAwakeViewsTest, PresetStartsAHoldWhoseEndScrollsAndStops)
+TEST_F(KeepAwakeWidgetTest, PresetStartsAHoldWhoseEndScrollsAndStops)
 {
     KeepAwakeWidget view(keepAwake, haptic, WidgetSize::Wide);
     view.resize(230, 112);
@@ -139,7 +80,7 @@ TEST_F(KeepAwakeViewsTest, PresetStartsAHoldWhoseEndScrollsAndStops)
     EXPECT_EQ(view.keys()->buttons().size(), 4u);
 }
 
-TEST_F(KeepAwakeViewsTest, UntilStoppedShowsInfinityAndScreenOn)
+TEST_F(KeepAwakeWidgetTest, UntilStoppedShowsInfinityAndScreenOn)
 {
     settings.set(SettingsKeys::keepAwakeDisplay, true);
     KeepAwakeWidget view(keepAwake, haptic, WidgetSize::Small);
@@ -156,7 +97,7 @@ TEST_F(KeepAwakeViewsTest, UntilStoppedShowsInfinityAndScreenOn)
     EXPECT_EQ(haptic.alignments, 0);
 }
 
-TEST_F(KeepAwakeViewsTest, AgentsKeyWritesTheSettingAndShowsIt)
+TEST_F(KeepAwakeWidgetTest, AgentsKeyWritesTheSettingAndShowsIt)
 {
     KeepAwakeWidget view(keepAwake, haptic, WidgetSize::Wide);
     view.show();
@@ -174,29 +115,7 @@ TEST_F(KeepAwakeViewsTest, AgentsKeyWritesTheSettingAndShowsIt)
     EXPECT_EQ(view.detail()->text(), QStringLiteral("AN AGENT IS WORKING"));
 }
 
-TEST_F(KeepAwakeViewsTest, LiveActivityHasEqualWingsAroundTheNotch)
-{
-    const double wing = metrics.keepAwakeWing();
-    keepAwake.start(Seconds(5400));
-    KeepAwakeLiveActivityView view(keepAwake, metrics, kNotch);
-    view.resize(int(kNotch.width + 2 * wing), int(kNotch.height));
-    view.show();
-    EXPECT_EQ(view.icon()->text(), Symbols::glyph("cup.and.saucer.fill"));
-    EXPECT_TRUE(QFontMetricsF(Symbols::font(11)).inFont(view.icon()->text().at(0)));
-    EXPECT_EQ(view.text()->text(), QStringLiteral("1:30"));
-    EXPECT_EQ(view.icon()->width(), view.text()->width());
-    EXPECT_LE(view.icon()->geometry().right(), wing);
-    EXPECT_GE(view.text()->geometry().left(), wing + kNotch.width);
-
-    scheduler.advance(5400s - 59s);
-    view.redraw();
-    EXPECT_EQ(view.text()->text(), QStringLiteral("1M"));
-
-    keepAwake.start(std::nullopt);
-    EXPECT_EQ(view.text()->text(), infinity);
-}
-
-TEST_F(KeepAwakeViewsTest, TimelinesRunOnlyWhileTheirViewShows)
+TEST_F(KeepAwakeWidgetTest, TimelinesRunOnlyWhileTheirViewShows)
 {
     KeepAwakeWidget widget(keepAwake, haptic, WidgetSize::Small);
     KeepAwakeLiveActivityView activity(keepAwake, metrics, kNotch);
@@ -213,4 +132,5 @@ TEST_F(KeepAwakeViewsTest, TimelinesRunOnlyWhileTheirViewShows)
 }
 
 } // namespace
+} // namespace test
 } // namespace brimlet

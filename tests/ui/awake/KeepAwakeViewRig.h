@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/awake/KeepAwakeWidget.h"
+
+#include "core/awake/KeepAwakeModel.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "platform/QtTextMeasure.h"
+#include "support/FakeHapticFeedback.h"
+#include "support/FakePowerAsserting.h"
+#include "support/ManualScheduler.h"
+#include "ui/awake/KeepAwakeLiveActivityView.h"
+#include "ui/shell/BrimletLabel.h"
+#include "ui/shell/BrimletStyle.h"
+#include "ui/shell/FittedText.h"
+#include "ui/shell/KeyButton.h"
+#include "ui/shell/KeyRow.h"
+#include "ui/shell/KeyRowLabels.h"
+#include "ui/shell/PlainButton.h"
+#include "ui/shell/ScrollWheelCatcher.h"
+#include "ui/shell/Symbols.h"
+#include "ui/shell/ViewTimeline.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brimlet {
+namespace test {
+
+inline constexpr Size kNotch{185, 32};
+
+inline void scroll(QWidget &target, int notches)
+{
+    const int sign = notches < 0 ? -1 : 1;
+    for (int notch = 0; notch < notches * sign; ++notch) {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120 * sign),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&target, &wheel);
+    }
+}
+
+/// A keep-awake model over fakes, for its views.
+class KeepAwakeViewRig : public ::testing::Test
+{
+protected:
+    static MemorySettingsStore &registered(MemorySettingsStore &settings)
+    {
+        SettingsKeys::registerDefaults(settings);
+        return settings;
+    }
+
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    MemorySettingsStore settings;
+    FakePowerAsserting power;
+    FakeHapticFeedback haptic;
+    KeepAwakeModel keepAwake{registered(settings), power, clock, scheduler};
+    QtTextMeasure measure;
+    LiveActivityMetrics metrics{measure};
+    const QString infinity = Symbols::glyph("infinity");
+};
+
+} // namespace test
+} // namespace brimlet

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ui/metronome/MetronomeWidget.h"
+
+#include "core/metronome/MetronomeModel.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "platform/QtTextMeasure.h"
+#include "support/FakeHapticFeedback.h"
+#include "support/FakeMetronomePlayer.h"
+#include "support/FakeSleepNotifier.h"
+#include "support/ManualScheduler.h"
+#include "ui/metronome/MetronomeLiveActivityView.h"
+#include "ui/metronome/PadRow.h"
+#include "ui/shell/BrimletLabel.h"
+#include "ui/shell/FittedText.h"
+#include "ui/shell/KeyButton.h"
+#include "ui/shell/KeyRow.h"
+#include "ui/shell/KeyRowLabels.h"
+#include "ui/shell/PlainButton.h"
+#include "ui/shell/ScrollWheelCatcher.h"
+#include "ui/shell/ViewTimeline.h"
+
+#include <QApplication>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brimlet {
+namespace test {
+
+inline constexpr Size kNotch{185, 32};
+
+inline std::optional<std::size_t> litPad(const PadRow &row)
+{
+    for (std::size_t index = 0; index < row.pads().size(); ++index) {
+        if (row.pads()[index].isLit) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+/// A metronome model over a fake player that follows the fake clock, for its views.
+class MetronomeViewRig : public ::testing::Test
+{
+protected:
+    static MemorySettingsStore &registered(MemorySettingsStore &settings)
+    {
+        SettingsKeys::registerDefaults(settings);
+        return settings;
+    }
+
+    MetronomeViewRig()
+    {
+        player.setCurrentSample(0);
+        player.followClock();
+    }
+
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    MemorySettingsStore settings;
+    FakeMetronomePlayer player{clock};
+    FakeSleepNotifier sleep;
+    FakeHapticFeedback haptic;
+    MetronomeModel metronome{registered(settings), player, scheduler, clock, sleep};
+    QtTextMeasure measure;
+    LiveActivityMetrics metrics{measure};
+};
+
+} // namespace test
+} // namespace brimlet

@@ -1,0 +1,100 @@
+#include "ui/metronome/MetronomeWidget.h"
+
+#include "ui/metronome/MetronomeViewRig.h"
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class MetronomeWidgetTest : public MetronomeViewRig
+{
+};
+
+TEST_F(MetronomeWidgetTest, EachSizePlacesItsPadsKeysAndLabels)
+{
+    const struct {
+        WidgetSize size;
+        std::vector<std::string> keys;
+        bool label;
+        bool numbered;
+    } rows[] = {
+        {WidgetSize::Small, {"Start*"}, false, false},
+        {WidgetSize::Wide, {"Tap", "\u2212", "+", "Start*"}, true, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        MetronomeWidget view(metronome, haptic, row.size);
+        const int width = int(widget_id::width(WidgetID::Metronome, row.size));
+        view.resize(width, 112);
+        view.show();
+        EXPECT_EQ(view.width(), width);
+        EXPECT_EQ(view.signatureKey()->text(), QStringLiteral("4/4"));
+        EXPECT_EQ(view.tempo()->text(), QStringLiteral("120"));
+        EXPECT_EQ(view.label()->isVisible(), row.label);
+        EXPECT_EQ(keyLabels(*view.keys()), row.keys);
+        ASSERT_EQ(view.pads()->pads().size(), 4u);
+        EXPECT_EQ(!view.pads()->pads()[0].number.empty(), row.numbered);
+        EXPECT_FALSE(litPad(*view.pads()));
+        for (QWidget *part : std::vector<QWidget *>{
+                 view.signatureKey(), view.tempo(), view.pads(), view.keys()->buttons().back()}) {
+            const QRect inTile(part->mapTo(&view, QPoint()), part->size());
+            EXPECT_TRUE(view.rect().contains(inTile)) << part->metaObject()->className();
+        }
+    }
+}
+
+TEST_F(MetronomeWidgetTest, PadsLightInStepWithTheHeardBeats)
+{
+    MetronomeWidget view(metronome, haptic, WidgetSize::Wide);
+    view.resize(230, 112);
+    view.show();
+    view.keys()->buttons().back()->click(); // Start
+    ASSERT_TRUE(metronome.isRunning());
+    EXPECT_EQ(keyLabels(*view.keys()).back(), "Stop*");
+    EXPECT_TRUE(view.timeline()->isRunning());
+
+    // Beat 0 is heard 0.1 s after the start, then one beat every half second at 120.
+    std::vector<std::optional<std::size_t>> lit;
+    for (int beat = 0; beat < 5; ++beat) {
+        scheduler.advance(beat == 0 ? 0.2s : 0.5s);
+        view.redraw();
+        lit.push_back(litPad(*view.pads()));
+    }
+    EXPECT_EQ(lit, (std::vector<std::optional<std::size_t>>{0, 1, 2, 3, 0}));
+
+    view.signatureKey()->click(); // 4/4 to 5/4
+    EXPECT_EQ(view.signatureKey()->text(), QStringLiteral("5/4"));
+    EXPECT_EQ(view.pads()->pads().size(), 5u);
+
+    view.keys()->buttons().back()->click(); // Stop
+    EXPECT_FALSE(metronome.isRunning());
+    EXPECT_FALSE(litPad(*view.pads()));
+    EXPECT_FALSE(view.timeline()->isRunning());
+}
+
+TEST_F(MetronomeWidgetTest, ScrollAndKeysChangeTheTempoWithinItsBounds)
+{
+    MetronomeWidget view(metronome, haptic, WidgetSize::Wide);
+    view.show();
+    metronome.setBpm(298);
+    for (int notch = 0; notch < 3; ++notch) {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.catcher(), &wheel);
+    }
+    EXPECT_EQ(view.tempo()->text(), QStringLiteral("300"));
+    EXPECT_EQ(haptic.alignments, 2);
+    view.keys()->buttons()[2]->click(); // + at 300
+    EXPECT_EQ(haptic.alignments, 2);
+    view.keys()->buttons()[1]->click(); // −
+    EXPECT_EQ(view.tempo()->text(), QStringLiteral("299"));
+    EXPECT_EQ(haptic.alignments, 3);
+}
+
+} // namespace
+} // namespace test
+} // namespace brimlet

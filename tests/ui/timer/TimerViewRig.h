@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ui/timer/TimerWidgetView.h"
+
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/timer/TimerModel.h"
+#include "platform/QtTextMeasure.h"
+#include "support/FakeHapticFeedback.h"
+#include "support/FakeSoundPlayer.h"
+#include "support/ManualScheduler.h"
+#include "support/QtEventLoop.h"
+#include "ui/shell/BrimletLabel.h"
+#include "ui/shell/BrimletStyle.h"
+#include "ui/shell/FittedText.h"
+#include "ui/shell/Fuse.h"
+#include "ui/shell/KeyButton.h"
+#include "ui/shell/KeyRow.h"
+#include "ui/shell/KeyRowLabels.h"
+#include "ui/shell/ScrollWheelCatcher.h"
+#include "ui/shell/SegmentedMeter.h"
+#include "ui/shell/StatusLight.h"
+#include "ui/shell/ViewTimeline.h"
+#include "ui/timer/RunningTimerView.h"
+#include "ui/timer/TimerDoneAlertView.h"
+#include "ui/timer/TimerLiveActivityView.h"
+#include "ui/timer/TimerPickerView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brimlet {
+namespace test {
+
+inline constexpr Size kNotch{185, 32};
+
+inline void scrollUp(QWidget &target, int notches)
+{
+    for (int notch = 0; notch < notches; ++notch) {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&target, &wheel);
+    }
+}
+
+/// A timer model over fakes, for the timer's views.
+class TimerViewRig : public ::testing::Test
+{
+protected:
+    TimerViewRig() { SettingsKeys::registerDefaults(settings); }
+
+    /// Moves time on and lets a shown view's timeline draw the new moment.
+    void advance(Seconds by, RunningTimerView &view)
+    {
+        scheduler.advance(by);
+        view.redraw();
+    }
+
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    MemorySettingsStore settings;
+    FakeSoundPlayer sound;
+    FakeHapticFeedback haptic;
+    TimerModel timer{nullptr, settings, clock, scheduler, sound, haptic};
+    QtTextMeasure measure;
+    LiveActivityMetrics metrics{measure};
+};
+
+} // namespace test
+} // namespace brimlet
