@@ -1,0 +1,47 @@
+#include "ui/rack/OpenIslandView.h"
+
+#include "core/rack/RackModel.h"
+#include "ui/rack/RackView.h"
+#include "ui/shell/EditHeader.h"
+#include "ui/shell/EditTrayView.h"
+
+#include <cmath>
+
+namespace brimlet {
+
+OpenIslandView::OpenIslandView(RackModel &rack, const WidgetViewFactory &views,
+    Scheduler &scheduler, SettingsStore &settings, double notchHeight, QWidget *parent)
+    : QWidget(parent), m_rack(rack), m_notchHeight(notchHeight)
+{
+    m_rackView = new RackView(rack, views, scheduler, this);
+    m_header = new EditHeader(rack, this);
+    m_tray = new EditTrayView(rack, settings, this);
+    m_rackConnection = m_rack.onChange.connect([this] { relayout(); });
+    relayout();
+}
+
+void OpenIslandView::resizeEvent(QResizeEvent *)
+{
+    relayout();
+}
+
+void OpenIslandView::relayout()
+{
+    const bool editing = m_rack.isEditing();
+    const int notch = int(std::ceil(m_notchHeight));
+    const int top = notch + kGapBelowNotch;
+    const int bottom = editing ? kEditingBottomPadding : kBottomPadding;
+    m_rackView->setGeometry(rect());
+    m_rackView->setRackRect(
+        QRect(kSidePadding, top, width() - 2 * kSidePadding, std::max(height() - top - bottom, 0)));
+    m_header->setGeometry(kSidePadding, 0, width() - 2 * kSidePadding, notch);
+    m_header->setVisible(editing);
+    const QSize tray = m_tray->sizeHint();
+    m_tray->setGeometry((width() - tray.width()) / 2, height() - kTrayBottomPadding - tray.height(),
+        tray.width(), tray.height());
+    m_tray->setVisible(editing);
+    m_header->raise();
+    m_tray->raise();
+}
+
+} // namespace brimlet

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/Signal.h"
+
+#include <QWidget>
+
+namespace brimlet {
+
+class EditHeader;
+class EditTrayView;
+class RackModel;
+class RackView;
+class Scheduler;
+class SettingsStore;
+class WidgetViewFactory;
+
+/// The open island's content: the rack, and in edit mode the header beside the notch and the
+/// tray at the bottom. Fills the whole island.
+class OpenIslandView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// Room between the island's sides and the rack: its top corner flare plus 20.
+    static constexpr int kSidePadding = 32;
+    static constexpr int kGapBelowNotch = 18;
+    static constexpr int kBottomPadding = 26;
+    static constexpr int kEditingBottomPadding = 70;
+    static constexpr int kTrayBottomPadding = 10;
+
+    /// \p rack, \p views, \p scheduler and \p settings must outlive the view.
+    OpenIslandView(RackModel &rack, const WidgetViewFactory &views, Scheduler &scheduler,
+        SettingsStore &settings, double notchHeight, QWidget *parent = nullptr);
+
+    RackView *rackView() const { return m_rackView; }
+    EditHeader *header() const { return m_header; }
+    EditTrayView *tray() const { return m_tray; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relayout();
+
+    RackModel &m_rack;
+    double m_notchHeight;
+    RackView *m_rackView = nullptr;
+    EditHeader *m_header = nullptr;
+    EditTrayView *m_tray = nullptr;
+    Connection m_rackConnection;
+};
+
+} // namespace brimlet

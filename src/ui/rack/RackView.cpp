@@ -1,0 +1,524 @@
+#include "ui/rack/RackView.h"
+
+#include "core/rack/RackGeometry.h"
+#include "core/rack/RackModel.h"
+#include "ui/rack/EditableModule.h"
+#include "ui/rack/PageDots.h"
+#include "ui/rack/WidgetLibraryView.h"
+#include "ui/rack/WidgetViewFactory.h"
+#include "ui/shell/BrimletStyle.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brimlet {
+namespace {
+
+constexpr double kGhostCorner = 6;
+constexpr double kGhostShadow = 8;
+constexpr double kGhostShadowDrop = 4;
+constexpr double kGhostLift = 2;
+// A notch of a wheel is 120 eighths of a degree; fine-grained deltas from a touchpad count as
+// points at half that, so a wheel-sized movement still makes one 60-point step.
+constexpr double kAngleUnitsPerPoint = 2;
+
+QFont hintFont()
+{
+    QFont font = BrimletStyle::monospacedFont(10, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    return font;
+}
+
+/// The dragged widget's floating copy: a black card with a shadow under the slot's picture.
+class RackGhost final : public QWidget
+{
+public:
+    explicit RackGhost(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+    void setPicture(const QPixmap &picture, const QRectF &card)
+    {
+        m_picture = picture;
+        m_card = card;
+        resize(picture.size() / std::max(picture.devicePixelRatio(), 1.0));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        // A soft shadow made of a few widening, fading layers below the card.
+        for (int layer = 1; layer <= 4; ++layer) {
+            const double spread = kGhostShadow * layer / 4;
+            painter.setBrush(QColor(0, 0, 0, 38));
+            painter.drawRoundedRect(
+                m_card.translated(0, kGhostShadowDrop).adjusted(-spread, -spread, spread, spread),
+                kGhostCorner + spread, kGhostCorner + spread);
+        }
+        painter.setBrush(Qt::black);
+        painter.drawRoundedRect(m_card, kGhostCorner, kGhostCorner);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    QRectF m_card;
+};
+
+ScrollSample::Phase phaseOf(Qt::ScrollPhase phase)
+{
+    switch (phase) {
+    case Qt::NoScrollPhase:
+        return ScrollSample::Phase::None;
+    case Qt::ScrollBegin:
+        return ScrollSample::Phase::Begin;
+    case Qt::ScrollUpdate:
+        return ScrollSample::Phase::Update;
+    case Qt::ScrollEnd:
+        return ScrollSample::Phase::End;
+    case Qt::ScrollMomentum:
+        return ScrollSample::Phase::Momentum;
+    }
+    return ScrollSample::Phase::None;
+}
+
+} // namespace
+
+RackView::RackView(
+    RackModel &model, const WidgetViewFactory &views, Scheduler &scheduler, QWidget *parent)
+    : QWidget(parent), m_model(model), m_views(views), m_scheduler(scheduler)
+{
+    m_dots = new PageDots(this);
+    m_dots->setOnSelect([this](int index) { m_model.setPage(index); });
+    m_ghost = new RackGhost(this);
+    m_modelConnection = m_model.onChange.connect([this] { relayout(); });
+    relayout();
+}
+
+RackView::~RackView()
+{
+    if (m_watching) {
+        qApp->removeEventFilter(this);
+    }
+}
+
+void RackView::setRackRect(const QRect &rect)
+{
+    if (rect == m_rackRect) {
+        return;
+    }
+    m_rackRect = rect;
+    relayout();
+}
+
+EditableModule *RackView::module(WidgetID id) const
+{
+    const auto found = m_modules.find(id);
+    return found == m_modules.end() ? nullptr : found->second;
+}
+
+std::vector<WidgetID> RackView::shownIds() const
+{
+    return m_shown;
+}
+
+std::map<WidgetID, QRectF> RackView::frames() const
+{
+    std::map<WidgetID, QRectF> frames;
+    for (const auto &[id, module] : m_modules) {
+        frames[id] = module->contentRect().translated(module->pos() - m_rackRect.topLeft());
+    }
+    return frames;
+}
+
+QPointF RackView::toRack(const QPointF &point) const
+{
+    return point - QPointF(m_rackRect.topLeft());
+}
+
+void RackView::relayout()
+{
+    const bool editing = m_model.isEditing();
+    if (!editing && m_press) {
+        // Edit mode ended under the pointer: the model has already dropped its drag.
+        clearDrag();
+    }
+    if (editing && m_model.isShowingLibrary()) {
+        for (auto &[id, module] : m_modules) {
+            module->hide();
+            module->deleteLater();
+        }
+        m_modules.clear();
+        m_shown.clear();
+        if (!m_library) {
+            m_library = new WidgetLibraryView(m_model, this);
+            m_library->show();
+        }
+        m_library->setGeometry(m_rackRect);
+        m_dots->hide();
+        m_showingHint = false;
+        update();
+        return;
+    }
+    if (m_library) {
+        // Its own "Add" or "Back" key may be the one being clicked.
+        m_library->hide();
+        m_library->deleteLater();
+        m_library = nullptr;
+    }
+
+    const auto pages = m_model.previewLayout().pages();
+    const int pageCount = static_cast<int>(pages.size());
+    std::vector<WidgetEntry> entries;
+    if (!pages.empty()) {
+        entries = pages[std::clamp<std::size_t>(std::max(m_model.page(), 0), 0, pages.size() - 1)];
+    }
+    m_showingHint = pages.empty() && !editing;
+
+    // Slots of widgets that left the page, or changed size, go; their views end with them.
+    for (auto it = m_modules.begin(); it != m_modules.end();) {
+        const auto kept = std::find(entries.begin(), entries.end(), it->second->entry());
+        if (kept == entries.end()) {
+            it->second->hide();
+            it->second->deleteLater();
+            it = m_modules.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::vector<double> widths;
+    for (const auto &entry : entries) {
+        widths.push_back(entry.width());
+    }
+    const auto positions =
+        RackGeometry::slotPositions(widths, m_rackRect.width(), m_model.customSpacing());
+    const double top = (m_rackRect.height() - WidgetLayout::widgetHeight) / 2;
+    m_shown.clear();
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const WidgetEntry &entry = entries[index];
+        EditableModule *slot = module(entry.id);
+        if (!slot) {
+            slot = new EditableModule(
+                entry, m_model, m_views.build(entry.id, entry.size, nullptr), this);
+            m_modules[entry.id] = slot;
+        }
+        slot->move(QPointF(m_rackRect.left() + positions[index] - EditableModule::kMargin,
+            m_rackRect.top() + top - EditableModule::kMargin)
+                       .toPoint());
+        slot->setEditing(editing);
+        slot->setFaded(m_model.draggingID() == entry.id);
+        slot->refresh();
+        slot->show();
+        m_shown.push_back(entry.id);
+    }
+    placeDots(pageCount);
+    m_dots->setVisible(!editing && pageCount > 1);
+    m_ghost->raise();
+    update();
+}
+
+void RackView::placeDots(int pageCount)
+{
+    m_dots->setPages(pageCount, m_model.page());
+    const QSize size = m_dots->sizeHint();
+    m_dots->setGeometry(int(m_rackRect.right() + 1 - size.width() + PageDots::kHitMargin),
+        int(m_rackRect.top() - kDotsRise - PageDots::kHitMargin), size.width(), size.height());
+    m_dots->raise();
+}
+
+void RackView::resizeEvent(QResizeEvent *)
+{
+    relayout();
+}
+
+void RackView::paintEvent(QPaintEvent *)
+{
+    if (!m_showingHint) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(hintFont());
+    painter.setPen(BrimletStyle::textSecondary());
+    painter.drawText(m_rackRect, Qt::AlignCenter,
+        QStringLiteral("No widgets \u00B7 hold or right-click to edit").toUpper());
+}
+
+void RackView::showEvent(QShowEvent *)
+{
+    // Swipes and long presses are watched over everything in the rack, the widgets' own
+    // controls included, without taking their clicks.
+    if (!m_watching) {
+        qApp->installEventFilter(this);
+        m_watching = true;
+    }
+}
+
+void RackView::hideEvent(QHideEvent *)
+{
+    if (m_watching) {
+        qApp->removeEventFilter(this);
+        m_watching = false;
+    }
+    m_longPress.cancel();
+    if (m_press && m_press->dragging) {
+        dragEnded();
+    }
+    clearDrag();
+}
+
+bool RackView::isOurs(QObject *watched) const
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
+bool RackView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+        if (isOurs(watched)) {
+            return handleWheel(static_cast<QWheelEvent *>(event));
+        }
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (isOurs(watched)) {
+            watchLongPress(event);
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool RackView::handleWheel(QWheelEvent *event)
+{
+    const QPoint local = mapFromGlobal(event->globalPosition()).toPoint();
+    const int pageCount = static_cast<int>(m_model.layout().pages().size());
+    if (!m_rackRect.contains(local) || pageCount < 2) {
+        return false;
+    }
+    ScrollSample sample;
+    sample.phase = phaseOf(event->phase());
+    sample.isInverted = event->inverted();
+    sample.time = MonotonicTime(std::chrono::milliseconds(event->timestamp()));
+    if (!event->pixelDelta().isNull()) {
+        sample.isPrecise = true;
+        sample.dx = event->pixelDelta().x();
+        sample.dy = event->pixelDelta().y();
+    } else {
+        const QPoint angle = event->angleDelta();
+        // X11 reports a touchpad's smooth scrolling as fractions of a notch and no phases.
+        sample.isPrecise = angle.x() % 120 != 0 || angle.y() % 120 != 0;
+        const double scale = sample.isPrecise ? kAngleUnitsPerPoint : 1;
+        sample.dx = angle.x() / scale;
+        sample.dy = angle.y() / scale;
+    }
+    int step = 0;
+    switch (m_swipe.handle(sample)) {
+    case PageSwipe::Outcome::PassOn:
+        return false;
+    case PageSwipe::Outcome::Consumed:
+        return true;
+    case PageSwipe::Outcome::PreviousPage:
+        step = -1;
+        break;
+    case PageSwipe::Outcome::NextPage:
+        step = 1;
+        break;
+    }
+    m_model.setPage(std::clamp(m_model.page() + step, 0, std::max(pageCount - 1, 0)));
+    return true;
+}
+
+void RackView::watchLongPress(QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        m_longPress.cancel();
+        const QPoint local = mapFromGlobal(mouse->globalPosition()).toPoint();
+        if (mouse->button() != Qt::LeftButton || m_model.isEditing()
+            || !m_rackRect.contains(local)) {
+            return;
+        }
+        m_longPressOrigin = mouse->globalPosition();
+        m_longPress = m_scheduler.after(kLongPress, [this] { m_model.enterEditing(); });
+        return;
+    }
+    case QEvent::MouseMove: {
+        const QPointF moved = mouse->globalPosition() - m_longPressOrigin;
+        if (std::hypot(moved.x(), moved.y()) > RackGeometry::kLongPressSlop) {
+            m_longPress.cancel();
+        }
+        return;
+    }
+    default:
+        m_longPress.cancel();
+        return;
+    }
+}
+
+void RackView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_model.isEditing() || !m_rackRect.contains(event->pos())) {
+        event->ignore();
+        return;
+    }
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Edit Widgets"), this, [this] { m_model.enterEditing(); });
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void RackView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_model.isEditing() || m_library) {
+        event->ignore();
+        return;
+    }
+    const QPointF point = event->position();
+    for (const auto &[id, module] : m_modules) {
+        if (module->frameRect().translated(module->pos()).contains(point)) {
+            m_press = Press{id, toRack(point), false};
+            event->accept();
+            return;
+        }
+    }
+    event->ignore();
+}
+
+void RackView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_press) {
+        event->ignore();
+        return;
+    }
+    const QPointF location = toRack(event->position());
+    const QPointF translation = location - m_press->origin;
+    if (!m_press->dragging
+        && std::hypot(translation.x(), translation.y()) < RackGeometry::kDragThreshold) {
+        return;
+    }
+    m_press->dragging = true;
+    dragChanged(m_press->id, translation, location);
+}
+
+void RackView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_press) {
+        event->ignore();
+        return;
+    }
+    if (m_press->dragging) {
+        dragEnded();
+    }
+    m_press.reset();
+}
+
+void RackView::dragChanged(WidgetID id, QPointF translation, QPointF location)
+{
+    const bool starting = m_model.draggingID() != id;
+    if (starting || m_dragStartFrames.empty()) {
+        m_dragStartFrames = frames();
+    }
+    if (starting) {
+        // The dragged widget's own start is kept for the whole drag, so that after a page flip,
+        // when it is no longer on screen, the ghost still follows the pointer.
+        const auto start = m_dragStartFrames.find(id);
+        m_draggedStartFrame.reset();
+        if (start == m_dragStartFrames.end()) {
+            return;
+        }
+        m_draggedStartFrame = start->second;
+        if (EditableModule *slot = module(id)) {
+            m_ghostPicture = slot->grab();
+            static_cast<RackGhost *>(m_ghost)->setPicture(m_ghostPicture, slot->frameRect());
+        }
+    }
+    if (!m_draggedStartFrame) {
+        return;
+    }
+    const QRectF start = *m_draggedStartFrame;
+    const double ghostX = start.center().x() + translation.x();
+    m_ghostCentre = QPointF(ghostX, start.center().y());
+
+    std::map<WidgetID, double> centres;
+    for (const auto &[other, frame] : m_dragStartFrames) {
+        if (other != id) {
+            centres[other] = frame.center().x();
+        }
+    }
+    m_model.drag(id, RackGeometry::dropIndex(m_model.layout().ids(), id, centres, ghostX));
+    placeGhost();
+
+    const int direction = RackGeometry::edgeDirection(location.x(), m_rackRect.width());
+    if (direction == 0) {
+        m_edgeFlip.cancel();
+        return;
+    }
+    if (!m_edgeFlip.isActive()) {
+        m_edgeFlip =
+            m_scheduler.after(kEdgeFlipDelay, [this, direction] { flipAtEdge(direction); });
+    }
+}
+
+void RackView::flipAtEdge(int direction)
+{
+    const int pageCount = static_cast<int>(m_model.previewLayout().pages().size());
+    m_model.setPage(std::clamp(m_model.page() + direction, 0, std::max(pageCount - 1, 0)));
+    // The next movement measures against the widgets of the page now shown.
+    m_dragStartFrames.clear();
+    m_edgeFlip = Task();
+}
+
+void RackView::placeGhost()
+{
+    if (!m_ghostCentre || !m_model.draggingID()) {
+        m_ghost->hide();
+        return;
+    }
+    const QPointF centre = *m_ghostCentre + QPointF(m_rackRect.topLeft());
+    m_ghost->move(QPointF(
+        centre.x() - m_ghost->width() / 2.0, centre.y() - kGhostLift - m_ghost->height() / 2.0)
+                      .toPoint());
+    m_ghost->show();
+    m_ghost->raise();
+}
+
+void RackView::dragEnded()
+{
+    m_edgeFlip.cancel();
+    m_model.endDrag();
+    clearDrag();
+}
+
+void RackView::clearDrag()
+{
+    m_edgeFlip.cancel();
+    m_press.reset();
+    m_ghostCentre.reset();
+    m_draggedStartFrame.reset();
+    m_dragStartFrames.clear();
+    m_ghost->hide();
+}
+
+} // namespace brimlet

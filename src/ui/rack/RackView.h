@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/Scheduler.h"
+#include "core/Signal.h"
+#include "core/rack/PageSwipe.h"
+#include "core/rack/WidgetLayout.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+
+namespace brimlet {
+
+class EditableModule;
+class PageDots;
+class RackModel;
+class WidgetLibraryView;
+class WidgetViewFactory;
+
+/// The content of the open island: the widgets of the rack's current page side by side, page
+/// dots, the library in its place while it is open, and, in edit mode, reordering by dragging
+/// (with a ghost that follows the pointer and page flips at the rack's edges). A long press or
+/// the context menu enters edit mode; horizontal swipes over the rack turn its pages.
+///
+/// The rack lies in rackRect(); the rest of the view leaves room for the chrome and the dots.
+/// Positions in the rack ("rack coordinates") count from the rack's top-left corner.
+class RackView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr Seconds kLongPress{0.5};
+    static constexpr Seconds kEdgeFlipDelay{0.5};
+    /// The page dots sit this far above the rack's top-right corner.
+    static constexpr double kDotsRise = 32;
+
+    /// \p model, \p views and \p scheduler must outlive the view.
+    RackView(RackModel &model, const WidgetViewFactory &views, Scheduler &scheduler,
+        QWidget *parent = nullptr);
+    ~RackView() override;
+
+    QRect rackRect() const { return m_rackRect; }
+    void setRackRect(const QRect &rect);
+
+    /// The slot of \p id when it is on screen.
+    EditableModule *module(WidgetID id) const;
+    /// The widgets on screen, left to right.
+    std::vector<WidgetID> shownIds() const;
+    /// Each widget on screen, in rack coordinates.
+    std::map<WidgetID, QRectF> frames() const;
+    PageDots *pageDots() const { return m_dots; }
+    WidgetLibraryView *library() const { return m_library; }
+    bool isShowingHint() const { return m_showingHint; }
+    /// The ghost's centre in rack coordinates while a widget is dragged.
+    std::optional<QPointF> ghostCentre() const { return m_ghostCentre; }
+    QWidget *ghost() const { return m_ghost; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Press {
+        WidgetID id;
+        QPointF origin; ///< rack coordinates
+        bool dragging = false;
+    };
+
+    void relayout();
+    void placeDots(int pageCount);
+    QPointF toRack(const QPointF &point) const;
+    bool isOurs(QObject *watched) const;
+    bool handleWheel(QWheelEvent *event);
+    void watchLongPress(QEvent *event);
+    void dragChanged(WidgetID id, QPointF translation, QPointF location);
+    void dragEnded();
+    void clearDrag();
+    void placeGhost();
+    void flipAtEdge(int direction);
+
+    RackModel &m_model;
+    const WidgetViewFactory &m_views;
+    Scheduler &m_scheduler;
+    QRect m_rackRect;
+    std::map<WidgetID, EditableModule *> m_modules;
+    std::vector<WidgetID> m_shown;
+    PageDots *m_dots = nullptr;
+    WidgetLibraryView *m_library = nullptr;
+    QWidget *m_ghost = nullptr;
+    QPixmap m_ghostPicture;
+    bool m_showingHint = false;
+    bool m_watching = false;
+
+    std::optional<Press> m_press;
+    std::map<WidgetID, QRectF> m_dragStartFrames;
+    std::optional<QRectF> m_draggedStartFrame;
+    std::optional<QPointF> m_ghostCentre;
+    Task m_edgeFlip;
+
+    Task m_longPress;
+    QPointF m_longPressOrigin;
+    PageSwipe m_swipe;
+    Connection m_modelConnection;
+};
+
+} // namespace brimlet
