@@ -1,11 +1,14 @@
 #include "IslandContentTable.h"
 
+#include "RackWidgetViews.h"
 #include "ui/awake/KeepAwakeLiveActivityView.h"
 #include "ui/metronome/MetronomeLiveActivityView.h"
 #include "ui/music/MusicLiveActivityView.h"
+#include "ui/rack/OpenIslandView.h"
 #include "ui/timer/TimerDoneAlertView.h"
 #include "ui/timer/TimerLiveActivityView.h"
 
+#include <memory>
 #include <utility>
 
 namespace brimlet {
@@ -53,6 +56,15 @@ IslandContents islandContentTable(const IslandContentModels &models)
         [&music = models.music](const NotchViewModel &island) -> QWidget * {
             const Size notch = island.notchSize();
             return new MusicLiveActivityView(music, QSizeF(notch.width, notch.height));
+        });
+    // The open island's widgets are built through one factory, shared by every open island.
+    auto rackViews = std::make_shared<const WidgetViewFactory>(
+        rackWidgetViews({models.timer, models.sampler, models.music, models.metronome,
+            models.keepAwake, models.settings, models.clock, models.scheduler}));
+    table.add(
+        IslandState::Expanded, [models, rackViews](const NotchViewModel &island) -> QWidget * {
+            return new OpenIslandView(models.rack, *rackViews, models.scheduler, models.settings,
+                island.notchSize().height);
         });
     return table.take();
 }

@@ -10,7 +10,8 @@ class MetronomeModel;
 class MusicModel;
 class Scheduler;
 class SettingsStore;
-class ShellRack;
+class RackModel;
+class SystemSampler;
 class TimerModel;
 
 /// The program's models as the island's content views read them. All must outlive the views.
@@ -19,10 +20,11 @@ struct IslandContentModels {
     MusicModel &music;
     MetronomeModel &metronome;
     KeepAwakeModel &keepAwake;
-    ShellRack &rack;
+    RackModel &rack;
     SettingsStore &settings;
     const Clock &clock;
     Scheduler &scheduler;
+    SystemSampler &sampler;
 };
 
 /// The content view of every island state, each built over \p models when its state is shown.

@@ -450,7 +450,12 @@ void RackView::dragChanged(WidgetID id, QPointF translation, QPointF location)
         }
         m_draggedStartFrame = start->second;
         if (EditableModule *slot = module(id)) {
-            m_ghostPicture = slot->grab();
+            // Drawn without a background, so the ghost's own black card shows around it.
+            const qreal ratio = devicePixelRatioF();
+            m_ghostPicture = QPixmap(slot->size() * ratio);
+            m_ghostPicture.setDevicePixelRatio(ratio);
+            m_ghostPicture.fill(Qt::transparent);
+            slot->render(&m_ghostPicture, QPoint(), QRegion(), QWidget::DrawChildren);
             static_cast<RackGhost *>(m_ghost)->setPicture(m_ghostPicture, slot->frameRect());
         }
     }

@@ -1,5 +1,8 @@
 #include "app/IslandContentTable.h"
 
+#include "core/rack/RackModel.h"
+#include "core/rack/SystemProbes.h"
+#include "core/rack/SystemSampler.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/shell/IslandTestModels.h"
@@ -24,6 +27,17 @@ constexpr IslandState kStates[] = {IslandState::Closed, IslandState::LiveActivit
     IslandState::ClaudeWorkingActivity, IslandState::KeepAwakeActivity, IslandState::Alert,
     IslandState::ClaudeAlert, IslandState::Expanded};
 
+/// A machine whose every reading fails.
+class NoSystem final : public SystemProbes
+{
+public:
+    std::optional<CPUTicks> cpuTicks() override { return std::nullopt; }
+    std::optional<std::uint64_t> memoryUsed() override { return std::nullopt; }
+    std::uint64_t memoryTotal() override { return 0; }
+    std::optional<BatteryReading> batteryReading() override { return std::nullopt; }
+    std::optional<DiskUsage> diskUsage() override { return std::nullopt; }
+};
+
 class IslandContentTableTest : public ::testing::Test
 {
 protected:
@@ -37,8 +51,8 @@ protected:
 
     IslandContentModels contentModels()
     {
-        return {m_models.timer, m_models.music, m_models.metronome, m_models.keepAwake,
-            m_models.rack, m_settings, m_clock, m_scheduler};
+        return {m_models.timer, m_models.music, m_models.metronome, m_models.keepAwake, m_rack,
+            m_settings, m_clock, m_scheduler, m_sampler};
     }
 
     FakeClock m_clock;
@@ -46,6 +60,9 @@ protected:
     MemorySettingsStore m_settings;
     QtTextMeasure m_measure;
     island_test::IslandTestModels m_models{m_clock, m_scheduler, registered(m_settings)};
+    RackModel m_rack{m_settings, m_models.haptic};
+    NoSystem m_system;
+    SystemSampler m_sampler{m_system, m_scheduler};
     NotchGeometry m_geometry{kNotchedScreen};
     NotchViewModel m_model{m_geometry, m_models.models(), m_settings, m_measure, m_clock};
     NotchView m_view;
