@@ -54,7 +54,7 @@ BrimletApp::BrimletApp()
       m_keepAwake(m_settings, m_power, m_clock, m_scheduler),
       m_panel(m_windows,
           islandContentTable({m_timer, m_music, m_metronome, m_keepAwake, m_rack, m_settings,
-              m_clock, m_scheduler, m_sampler})),
+              m_clock, m_scheduler, m_sampler, m_haptic})),
       m_controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows,
                        m_sound, m_textMeasure},
           {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake}),
@@ -64,9 +64,9 @@ BrimletApp::BrimletApp()
           [] { return std::make_unique<MetronomeEngine>(); }, m_updaterModel, m_autostart,
           m_spotifyPresence, applicationVersion(),
           [this](AccentPreviewModels &preview) {
-              return islandContentTable(
-                  {preview.timer(), preview.music(), preview.metronome(), preview.keepAwake(),
-                      preview.rack(), preview.privateSettings(), m_clock, m_scheduler});
+              return islandContentTable({preview.timer(), preview.music(), preview.metronome(),
+                  preview.keepAwake(), preview.rack(), preview.privateSettings(), m_clock,
+                  m_scheduler, preview.sampler(), preview.haptic()});
           },
           {}}
 {

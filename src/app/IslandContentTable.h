@@ -5,6 +5,7 @@
 namespace brimlet {
 
 class Clock;
+class HapticFeedback;
 class KeepAwakeModel;
 class MetronomeModel;
 class MusicModel;
@@ -25,6 +26,7 @@ struct IslandContentModels {
     const Clock &clock;
     Scheduler &scheduler;
     SystemSampler &sampler;
+    HapticFeedback &haptic;
 };
 
 /// The content view of every island state, each built over \p models when its state is shown.

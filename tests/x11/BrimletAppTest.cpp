@@ -80,8 +80,9 @@ TEST_F(BrimletAppTest, HangsAtTheTopCentreAndOpensOnHover)
     EXPECT_EQ(islandWidthAt(kFakeNotchHeight / 2), kFakeNotchWidth);
     ASSERT_TRUE(movePointer(kCentreX, 5));
     EXPECT_TRUE(waitUntil([] { return islandDepth() == kOpenHeight; }));
-    // The default rack's first page: 794 points wide at the top, less the two flares below.
-    EXPECT_TRUE(waitUntil([] { return islandWidthAt(kOpenHeight / 2) == 794 - 2 * 12; }));
+    // The default rack's first page: 794 points wide at the top, less the two flares below;
+    // measured under the widgets, which draw across the middle.
+    EXPECT_TRUE(waitUntil([] { return islandWidthAt(kOpenHeight - 20) == 794 - 2 * 12; }));
     ASSERT_TRUE(movePointer(kCentreX, 600));
     EXPECT_TRUE(waitUntil([] { return islandDepth() == kFakeNotchHeight; }));
 }

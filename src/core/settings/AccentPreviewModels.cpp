@@ -29,6 +29,7 @@ AccentPreviewModels::AccentPreviewModels(
       m_music(m_privateSettings, m_players, m_players, m_players, m_covers, clock, scheduler),
       m_metronome(m_privateSettings, m_output, scheduler, clock, m_output),
       m_keepAwake(m_privateSettings, m_silence, clock, scheduler),
+      m_rack(m_privateSettings, m_silence), m_sampler(m_system, scheduler),
       m_viewModel(NotchGeometry(screen()),
           IslandModels{m_timer, m_rack, m_music, m_metronome, nullptr, &m_keepAwake}, settings,
           measure, clock)

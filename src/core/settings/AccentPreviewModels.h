@@ -14,6 +14,9 @@
 #include "core/music/MusicModel.h"
 #include "core/music/ScriptRunning.h"
 #include "core/music/SpotifyApplication.h"
+#include "core/rack/RackModel.h"
+#include "core/rack/SystemProbes.h"
+#include "core/rack/SystemSampler.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/shell/IslandModels.h"
 #include "core/shell/NotchGeometry.h"
@@ -48,7 +51,9 @@ public:
     MusicModel &music() { return m_music; }
     MetronomeModel &metronome() { return m_metronome; }
     KeepAwakeModel &keepAwake() { return m_keepAwake; }
-    ShellRack &rack() { return m_rack; }
+    RackModel &rack() { return m_rack; }
+    SystemSampler &sampler() { return m_sampler; }
+    HapticFeedback &haptic() { return m_silence; }
     /// The store the preview's models read and write instead of the user's.
     SettingsStore &privateSettings() { return m_privateSettings; }
 
@@ -105,27 +110,15 @@ private:
         }
         [[nodiscard]] Connection onWillSleep(std::function<void()>) override { return {}; }
     };
-    /// The preview never opens, so its rack is never drawn or edited.
-    class ClosedRack final : public ShellRack
+    /// A machine with nothing to read: the preview never opens, so its meters never sample.
+    class NoSystem final : public SystemProbes
     {
     public:
-        bool isEditing() const override { return false; }
-        double islandWidth() const override { return 520; }
-        const WidgetLayout &layout() const override { return m_layout; }
-        void exitEditing() override {}
-        void didOpen() override {}
-        void settingsChanged() override {}
-        [[nodiscard]] Connection connectEditingChange(std::function<void(bool)>) override
-        {
-            return {};
-        }
-        [[nodiscard]] Connection connectIslandWidthChange(std::function<void(double)>) override
-        {
-            return {};
-        }
-
-    private:
-        WidgetLayout m_layout = WidgetLayout::defaultLayout();
+        std::optional<CPUTicks> cpuTicks() override { return std::nullopt; }
+        std::optional<std::uint64_t> memoryUsed() override { return std::nullopt; }
+        std::uint64_t memoryTotal() override { return 0; }
+        std::optional<BatteryReading> batteryReading() override { return std::nullopt; }
+        std::optional<DiskUsage> diskUsage() override { return std::nullopt; }
     };
 
     Clock &m_clock;
@@ -133,12 +126,14 @@ private:
     NoPlayers m_players;
     NoCovers m_covers;
     NoOutput m_output;
-    ClosedRack m_rack;
+    NoSystem m_system;
     MemorySettingsStore m_privateSettings;
     TimerModel m_timer;
     MusicModel m_music;
     MetronomeModel m_metronome;
     KeepAwakeModel m_keepAwake;
+    RackModel m_rack;
+    SystemSampler m_sampler;
     NotchViewModel m_viewModel;
     Connection m_timerConnection;
 };

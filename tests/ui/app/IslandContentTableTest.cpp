@@ -52,7 +52,7 @@ protected:
     IslandContentModels contentModels()
     {
         return {m_models.timer, m_models.music, m_models.metronome, m_models.keepAwake, m_rack,
-            m_settings, m_clock, m_scheduler, m_sampler};
+            m_settings, m_clock, m_scheduler, m_sampler, m_models.haptic};
     }
 
     FakeClock m_clock;
