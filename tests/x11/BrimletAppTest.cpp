@@ -79,7 +79,8 @@ TEST_F(BrimletAppTest, HangsAtTheTopCentreAndOpensOnHover)
     // Below the flares the closed island is exactly the fake notch, centred on the screen.
     EXPECT_EQ(islandWidthAt(kFakeNotchHeight / 2), kFakeNotchWidth);
     ASSERT_TRUE(movePointer(kCentreX, 5));
-    EXPECT_TRUE(waitUntil([] { return islandDepth() == kOpenHeight; }));
+    EXPECT_TRUE(
+        waitUntil([] { return brimlet::islandDepth(kOpenIslandBlackColumn) == kOpenHeight; }));
     // The default rack's first page: 794 points wide at the top, less the two flares below;
     // measured under the widgets, which draw across the middle.
     EXPECT_TRUE(waitUntil([] { return islandWidthAt(kOpenHeight - 20) == 794 - 2 * 12; }));
@@ -126,7 +127,8 @@ TEST(BrimletAppCompositedTest, WithACompositorTheIslandCastsItsShadowOnWhatIsBen
     ASSERT_TRUE(brimlet.waitForStarted());
     EXPECT_TRUE(waitUntil([] { return islandDepth() == kFakeNotchHeight; }, 10000));
     ASSERT_TRUE(movePointer(kCentreX, 5));
-    EXPECT_TRUE(waitUntil([] { return islandDepth() >= kOpenHeight; }));
+    EXPECT_TRUE(
+        waitUntil([] { return brimlet::islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
     const QImage image = screenImage();
     const QColor backdrop = image.pixelColor(20, 700);
     // Beside the open island the panel is see-through; just below it lies a soft shadow.

@@ -138,7 +138,7 @@ TEST_F(DesktopChangesTest, ACompositorThatStartsLaterShowsTheShadowAtOnce)
         GTEST_SKIP() << "xcompmgr is not installed";
     }
     ASSERT_TRUE(movePointer(kCentreX, 5));
-    ASSERT_TRUE(waitUntil([] { return islandDepth(kCentreX) >= kOpenHeight; }));
+    ASSERT_TRUE(waitUntil([] { return islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
     EXPECT_TRUE(waitUntil(openIslandCastsAShadow, 5000));
     ASSERT_TRUE(movePointer(kCentreX, 600));
     EXPECT_TRUE(waitUntil(panelIsSeeThrough));
@@ -163,7 +163,7 @@ TEST_F(DesktopChangesTest, ShadowingCompositorsLeaveTheIslandItsOwnShadowOnly)
         startBrimlet();
         EXPECT_TRUE(waitUntil(panelIsSeeThrough, 5000));
         ASSERT_TRUE(movePointer(kCentreX, 5));
-        ASSERT_TRUE(waitUntil([] { return islandDepth(kCentreX) >= kOpenHeight; }));
+        ASSERT_TRUE(waitUntil([] { return islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
         EXPECT_TRUE(waitUntil(openIslandCastsAShadow, 5000));
         ASSERT_TRUE(movePointer(kCentreX, 600));
         TearDown();

@@ -28,6 +28,10 @@ QImage screenImage();
 bool isBlack(const QColor &color);
 /// Rows of black from the top of the screen at column \p x.
 int islandDepth(int x);
+/// A column of the 1280-point screen that the open island keeps black from top to bottom with
+/// the default rack: the gap between the first page's first two widgets. The widgets themselves
+/// draw across the centre.
+inline constexpr int kOpenIslandBlackColumn = 535;
 /// Width of the black run through column \p x at row \p y; 0 when that pixel is not black.
 int islandWidthAt(int x, int y);
 

@@ -5,11 +5,14 @@
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
 #include "core/agents/SupportDirectory.h"
+#include "core/rack/RackModel.h"
+#include "core/rack/SystemSampler.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/shell/IslandTestModels.h"
 #include "core/shell/NotchViewModel.h"
 #include "platform/QtTextMeasure.h"
+#include "platform/rack/LinuxSystemProbes.h"
 #include "platform/shell/EwmhWindowSystem.h"
 #include "platform/shell/QtScreenList.h"
 #include "support/AgentMonitorHarness.h"
@@ -83,9 +86,13 @@ int main(int argc, char *argv[])
     const NotchGeometry geometry(
         ScreenMetrics{screen.frame, 0, std::nullopt, std::nullopt, screen.menuBarHeight});
     NotchViewModel model(geometry, models.models(), settings, measure, clock);
+    // The open island's content reads a rack model of its own over the same settings.
+    RackModel openRack(settings, models.haptic);
+    LinuxSystemProbes probes;
+    SystemSampler sampler(probes, scheduler);
     NotchPanel panel(windows,
-        islandContentTable(
-            {timer, models.music, models.metronome, keepAwake, rack, settings, clock, scheduler}));
+        islandContentTable({timer, models.music, models.metronome, keepAwake, openRack, settings,
+            clock, scheduler, sampler, models.haptic}));
     panel.setContent(model);
     panel.setFrame(geometry.windowFrame());
     panel.show();
