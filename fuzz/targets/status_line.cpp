@@ -1,0 +1,39 @@
+// Claude Code status-line files: no crash, and an accepted snapshot holds percentages from 0 to
+// 100 and reset times a Date holds safely.
+
+#include "FuzzSupport.h"
+
+#include "core/usage/ClaudeStatusSnapshot.h"
+
+using namespace brimlet;
+using fuzz::require;
+
+namespace {
+
+void checkLimit(const std::optional<ClaudeLimit> &limit)
+{
+    if (!limit) {
+        return;
+    }
+    require(limit->percent >= 0 && limit->percent <= 100, "a limit's share is 0 to 100");
+    require(!limit->resetsAt || fuzz::isWithinDateLimits(*limit->resetsAt),
+        "a reset time lies within the date limits");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const auto snapshot = ClaudeStatusSnapshot::parse(fuzz::textOf(data, size), fuzz::kNow);
+    if (!snapshot) {
+        return 0;
+    }
+    require(!snapshot->sessionId.empty(), "a snapshot names its session");
+    require(!snapshot->contextPercent
+            || (*snapshot->contextPercent >= 0 && *snapshot->contextPercent <= 100),
+        "the context share is 0 to 100");
+    require(!snapshot->contextSize || *snapshot->contextSize > 0, "a context size is positive");
+    checkLimit(snapshot->fiveHour);
+    checkLimit(snapshot->week);
+    return 0;
+}
