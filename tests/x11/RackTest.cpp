@@ -1,0 +1,139 @@
+#include "X11TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace brimlet {
+namespace {
+
+constexpr int kFakeNotchHeight = 24;
+constexpr int kCentreX = 640;
+constexpr int kWidgetRow = kFakeNotchHeight + 18 + 56;
+// The default rack's first page at the default 60-point spacing: the island is 794 wide, the
+// rack 730 wide from x 275, with the timer (230), music (150) and metronome (230).
+constexpr int kRackLeft = 275;
+
+QString settingsPath()
+{
+    return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))
+        + QStringLiteral("/Brimlet/settings.json");
+}
+
+QString storedLayout()
+{
+    QFile file(settingsPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QJsonDocument::fromJson(file.readAll())
+        .object()
+        .value(QStringLiteral("widgetLayout"))
+        .toString();
+}
+
+/// The lime of the edit frames (drawn at 80 % over black), not the dimmed widgets inside them.
+bool isFrameColour(const QColor &color)
+{
+    return color.green() > 150 && color.red() > 110 && color.blue() < 90;
+}
+
+/// An edit frame's left edge lies within 3 points of \p x on the widget row.
+bool frameNear(int x)
+{
+    const QImage image = screenImage();
+    for (int column = x - 3; column <= x + 3; ++column) {
+        if (isFrameColour(image.pixelColor(column, kWidgetRow))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class RackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A fresh user: no settings at all, so the rack starts from its default layout.
+        QFile::remove(settingsPath());
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xsetroot"),
+                      {QStringLiteral("-solid"), QStringLiteral("#5a6e82")}),
+            0);
+        ASSERT_TRUE(movePointer(kCentreX, 600));
+        startBrimlet();
+    }
+
+    void TearDown() override { stopBrimlet(); }
+
+    void startBrimlet()
+    {
+        m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
+        ASSERT_TRUE(m_brimlet.waitForStarted());
+        ASSERT_TRUE(waitUntil([] { return islandDepth(kCentreX) == kFakeNotchHeight; }, 10000));
+    }
+
+    void stopBrimlet()
+    {
+        if (m_brimlet.state() != QProcess::NotRunning) {
+            m_brimlet.terminate();
+            m_brimlet.waitForFinished(10000);
+        }
+    }
+
+    /// Opens the island by hovering, then holds the button on the rack until edit mode shows.
+    void openAndEdit()
+    {
+        ASSERT_TRUE(movePointer(kCentreX, 5));
+        // Open: the 794-point island, less its flares, under the widgets.
+        ASSERT_TRUE(waitUntil([] { return islandWidthAt(kCentreX, kWidgetRow + 62) == 794 - 24; }));
+        ASSERT_TRUE(movePointer(kRackLeft + 40, kWidgetRow));
+        ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+        const bool editing = waitUntil([] { return frameNear(kRackLeft - 6); });
+        ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        ASSERT_TRUE(editing) << "a long press did not enter edit mode";
+    }
+
+    QProcess m_brimlet;
+};
+
+TEST_F(RackTest, HoverOpensTheDefaultWidgetsAndADraggedWidgetStaysMovedAfterARestart)
+{
+    openAndEdit();
+    // The first page's frames, 6 points outside each widget: timer, music, metronome.
+    EXPECT_TRUE(frameNear(kRackLeft - 6));
+    EXPECT_TRUE(frameNear(kRackLeft + 230 + 60 - 6));
+    EXPECT_TRUE(frameNear(kRackLeft + 230 + 60 + 150 + 60 - 6));
+    EXPECT_FALSE(frameNear(kRackLeft + 150 + 60 - 6));
+
+    // Drag the timer past the metronome with real pointer motion, then let go.
+    const int from = kRackLeft + 115;
+    ASSERT_TRUE(movePointer(from, kWidgetRow));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    for (int x = from + 10; x <= 955; x += 40) {
+        ASSERT_TRUE(xdotool(
+            {QStringLiteral("mousemove"), QString::number(x), QString::number(kWidgetRow)}));
+    }
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    const QString moved =
+        QStringLiteral("music,metronome:2,timer,claude:2,claudeUsage,meters,keepAwake");
+    ASSERT_TRUE(waitUntil([&] { return storedLayout() == moved; })) << storedLayout().toStdString();
+
+    stopBrimlet();
+    ASSERT_TRUE(movePointer(kCentreX, 600));
+    startBrimlet();
+    EXPECT_EQ(storedLayout(), moved); // starting writes nothing over it
+    openAndEdit();
+    // Now music, metronome, timer.
+    EXPECT_TRUE(frameNear(kRackLeft + 150 + 60 - 6));
+    EXPECT_TRUE(frameNear(kRackLeft + 150 + 60 + 230 + 60 - 6));
+    EXPECT_FALSE(frameNear(kRackLeft + 230 + 60 - 6));
+}
+
+} // namespace
+} // namespace brimlet
