@@ -4,6 +4,7 @@
 
 namespace brimlet {
 
+class AgentsModel;
 class Clock;
 class HapticFeedback;
 class KeepAwakeModel;
@@ -27,6 +28,8 @@ struct IslandContentModels {
     Scheduler &scheduler;
     SystemSampler &sampler;
     HapticFeedback &haptic;
+    /// Without it the agents' views stay empty.
+    AgentsModel *agents = nullptr;
 };
 
 /// The content view of every island state, each built over \p models when its state is shown.

@@ -1,11 +1,13 @@
 #include "RackWidgetViews.h"
 
+#include "ui/agents/SessionsWidget.h"
 #include "ui/awake/KeepAwakeWidget.h"
 #include "ui/metronome/MetronomeWidget.h"
 #include "ui/music/MusicWidget.h"
 #include "ui/rack/MetersWidget.h"
 #include "ui/shell/ClockView.h"
 #include "ui/timer/TimerWidgetView.h"
+#include "ui/usage/UsageWidget.h"
 
 namespace brimlet {
 
@@ -33,6 +35,16 @@ WidgetViewFactory rackWidgetViews(const RackWidgetModels &models)
     views.add(WidgetID::Music,
         [&music = models.music, &clock = models.clock](WidgetSize size,
             QWidget *parent) -> QWidget * { return new MusicWidget(size, music, clock, parent); });
+    if (AgentsModel *agents = models.agents) {
+        views.add(WidgetID::Claude,
+            [agents, &clock = models.clock](WidgetSize size, QWidget *parent) -> QWidget * {
+                return new SessionsWidget(size, *agents, clock, parent);
+            });
+        views.add(WidgetID::ClaudeUsage,
+            [agents, &clock = models.clock](WidgetSize size, QWidget *parent) -> QWidget * {
+                return new UsageWidget(size, *agents, clock, parent);
+            });
+    }
     return views;
 }
 

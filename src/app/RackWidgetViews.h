@@ -4,6 +4,7 @@
 
 namespace brimlet {
 
+class AgentsModel;
 class Clock;
 class HapticFeedback;
 class KeepAwakeModel;
@@ -25,6 +26,8 @@ struct RackWidgetModels {
     const Clock &clock;
     Scheduler &scheduler;
     HapticFeedback &haptic;
+    /// Without it the agents' sessions and usage tiles stay empty.
+    AgentsModel *agents = nullptr;
 };
 
 /// The view of every rack widget that has one, each built over \p models. A widget without an

@@ -77,6 +77,7 @@ SessionsWidget::SessionsWidget(
     connect(m_timeline, &QTimer::timeout, this, [this] { refresh(); });
     m_changeConnection = m_agents.onChange.connect([this] { refresh(); });
     m_hooksConnection = m_agents.onHooksChange.connect([this] { refresh(); });
+    resize(sizeHint());
     refresh();
 }
 

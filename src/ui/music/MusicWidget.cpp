@@ -69,6 +69,7 @@ MusicWidget::MusicWidget(WidgetSize size, MusicModel &music, const Clock &clock,
     m_timeline->setInterval(kTimelineMilliseconds);
     connect(m_timeline, &QTimer::timeout, this, [this] { refresh(); });
     m_musicConnection = m_music.onStateChange.connect([this] { refresh(); });
+    resize(sizeHint());
     refresh();
 }
 

@@ -82,6 +82,7 @@ UsageWidget::UsageWidget(WidgetSize size, AgentsModel &agents, const Clock &cloc
     m_claudeConnection = m_agents.claude().usage().onChange.connect([this] { refresh(); });
     m_codexConnection = m_agents.codex().usage().onChange.connect([this] { refresh(); });
     m_hooksConnection = m_agents.onHooksChange.connect([this] { refresh(); });
+    resize(sizeHint());
     refresh();
 }
 

@@ -1,10 +1,14 @@
 #include "app/RackWidgetViews.h"
 
+#include "core/agents/AgentsModel.h"
+#include "core/agents/ClaudeMonitor.h"
+#include "core/agents/CodexMonitor.h"
 #include "core/rack/SystemProbes.h"
 #include "core/rack/SystemSampler.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/shell/IslandTestModels.h"
+#include "support/AgentMonitorHarness.h"
 #include "ui/music/MusicWidget.h"
 #include "ui/rack/MetersWidget.h"
 #include "ui/shell/ClockView.h"
@@ -83,6 +87,50 @@ TEST(RackWidgetViewsTest, BuildsTheTimerMetronomeAndKeepAwakeTilesAtTheirWidths)
             EXPECT_STREQ(view->metaObject()->className(), row.view);
             EXPECT_EQ(view->parent(), &parent);
             EXPECT_EQ(view->width(), int(widget_id::width(row.id, size)));
+        }
+    }
+}
+
+TEST(RackWidgetViewsTest, BuildsTheMusicSessionsAndUsageTilesAtTheirWidths)
+{
+    AgentMonitorHarness harness;
+    ClaudeMonitor claude(ClaudeMonitor::Locations::standard(harness.home(), harness.support(), {}),
+        harness.services);
+    CodexMonitor codex(
+        CodexMonitor::Locations::standard(harness.home(), harness.support()), harness.services);
+    AgentsModel agents(claude, codex);
+    FakeClock &clock = harness.clock;
+    ManualScheduler &scheduler = harness.scheduler;
+    MemorySettingsStore settings;
+    island_test::IslandTestModels models(clock, scheduler, registered(settings));
+    NoSystem probes;
+    SystemSampler sampler(probes, scheduler);
+    const RackWidgetModels withoutAgents{models.timer, sampler, models.music, models.metronome,
+        models.keepAwake, settings, clock, scheduler, models.haptic};
+    EXPECT_FALSE(rackWidgetViews(withoutAgents).has(WidgetID::Claude));
+    EXPECT_FALSE(rackWidgetViews(withoutAgents).has(WidgetID::ClaudeUsage));
+    RackWidgetModels withAgents = withoutAgents;
+    withAgents.agents = &agents;
+    const WidgetViewFactory views = rackWidgetViews(withAgents);
+
+    const struct {
+        WidgetID id;
+        const char *view;
+    } rows[] = {
+        {WidgetID::Music, "brimlet::MusicWidget"},
+        {WidgetID::Claude, "brimlet::SessionsWidget"},
+        {WidgetID::ClaudeUsage, "brimlet::UsageWidget"},
+    };
+    QWidget parent;
+    for (const auto &row : rows) {
+        for (const WidgetSize size : {WidgetSize::Small, WidgetSize::Wide}) {
+            SCOPED_TRACE(testing::Message() << row.view << " " << units(size));
+            QWidget *view = views.build(row.id, size, &parent);
+            ASSERT_TRUE(view);
+            EXPECT_STREQ(view->metaObject()->className(), row.view);
+            EXPECT_EQ(view->parent(), &parent);
+            EXPECT_EQ(view->width(), int(widget_id::width(row.id, size)));
+            EXPECT_EQ(view->height(), int(WidgetLayout::widgetHeight));
         }
     }
 }
