@@ -4,6 +4,8 @@
 
 #include "core/settings/AccentPreviewModels.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/usage/DayCalendar.h"
+#include "platform/agents/AgentPaths.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -37,6 +39,17 @@ std::optional<std::string> applicationVersion()
     return version.isEmpty() ? std::nullopt : std::optional(version.toStdString());
 }
 
+// A held request is answered only from the approval alert on the island. Until the island shows
+// it, every request is answered "pass" at once, so the agent asks in its terminal right away.
+constexpr bool kIslandShowsApprovalAlert = false;
+
+/// Our JSON value extractor, which installing the Claude hooks copies beside the scripts. It is
+/// built and installed beside the program.
+std::filesystem::path jsonValueTool()
+{
+    return AgentPaths::jsonValueToolBesideExecutable().value_or(std::filesystem::path());
+}
+
 JsonSettingsStore &registered(JsonSettingsStore &settings)
 {
     SettingsKeys::registerDefaults(settings);
@@ -45,16 +58,25 @@ JsonSettingsStore &registered(JsonSettingsStore &settings)
 
 } // namespace
 
-BrimletApp::BrimletApp()
-    : m_settings(m_files, settingsFile()), m_adapter(adapterPath()),
+BrimletApp::BrimletApp(const AgentFolders &folders)
+    : m_settings(m_files, settingsFile()),
+      m_adapter(adapterPath()), m_agentServices{m_files, m_clock, m_clock, m_scheduler, m_settings,
+                                    m_processes, m_windows, m_watcher, m_transcripts,
+                                    DayCalendar::local(), kIslandShowsApprovalAlert},
       m_timer(&m_timerNotifier, registered(m_settings), m_clock, m_scheduler, m_sound, m_haptic),
       m_rack(m_settings, m_haptic),
       m_music(m_settings, m_scripts, m_adapter, m_spotify, m_covers, m_clock, m_scheduler),
       m_metronome(m_settings, m_metronomeEngine, m_scheduler, m_clock, m_sleep),
+      m_claude(ClaudeMonitor::Locations::standard(
+                   folders.home, folders.supportDirectory, jsonValueTool()),
+          m_agentServices),
+      m_codex(CodexMonitor::Locations::standard(folders.home, folders.supportDirectory),
+          m_agentServices),
       m_keepAwake(m_settings, m_power, m_clock, m_scheduler),
+      m_lifecycle({m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake}),
       m_panel(m_windows,
-          islandContentTable({m_timer, m_music, m_metronome, m_keepAwake, m_rack, m_settings,
-              m_clock, m_scheduler, m_sampler, m_haptic})),
+          islandContentTable({m_timer, m_music, m_metronome, m_keepAwake, m_agents, m_rack,
+              m_settings, m_clock, m_scheduler, m_sampler, m_haptic})),
       m_controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows,
                        m_sound, m_textMeasure},
           {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake}),
@@ -64,8 +86,9 @@ BrimletApp::BrimletApp()
           [] { return std::make_unique<MetronomeEngine>(); }, m_updaterModel, m_autostart,
           m_spotifyPresence, applicationVersion(),
           [this](AccentPreviewModels &preview) {
+              // The preview island has no agents, so no agent view is built over these.
               return islandContentTable({preview.timer(), preview.music(), preview.metronome(),
-                  preview.keepAwake(), preview.rack(), preview.privateSettings(), m_clock,
+                  preview.keepAwake(), m_agents, preview.rack(), preview.privateSettings(), m_clock,
                   m_scheduler, preview.sampler(), preview.haptic()});
           },
           {}}
@@ -88,6 +111,8 @@ void BrimletApp::start()
     }
     m_started = true;
     m_controller.start();
+    // Started after the island is wired to them, so it sees their first change.
+    m_lifecycle.start();
     m_menuBarItem.show();
 }
 
@@ -98,6 +123,8 @@ void BrimletApp::stop()
     }
     m_stopped = true;
     m_controller.stop();
+    // Stopping the agent monitors deletes the heartbeat: the hook scripts step aside at once.
+    m_lifecycle.stop();
 }
 
 void BrimletApp::showSettings()

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "AbsentSubsystems.h"
-
+#include "core/agents/AgentsModel.h"
+#include "core/agents/ClaudeMonitor.h"
+#include "core/agents/CodexMonitor.h"
 #include "core/awake/KeepAwakeModel.h"
 #include "core/metronome/MetronomeModel.h"
 #include "core/music/MusicModel.h"
 #include "core/rack/RackModel.h"
 #include "core/rack/SystemSampler.h"
 #include "core/settings/JsonSettingsStore.h"
+#include "core/shell/ModelLifecycle.h"
 #include "core/shell/NotchWindowController.h"
 #include "core/timer/TimerModel.h"
 #include "core/updates/UpdaterModel.h"
@@ -16,6 +18,8 @@
 #include "platform/QtScheduler.h"
 #include "platform/QtTextMeasure.h"
 #include "platform/SystemClock.h"
+#include "platform/agents/InotifyDirectoryWatcher.h"
+#include "platform/agents/ProcProcessTable.h"
 #include "platform/awake/PowerAssertions.h"
 #include "platform/metronome/LogindSleepNotifier.h"
 #include "platform/metronome/MetronomeEngine.h"
@@ -32,11 +36,13 @@
 #include "platform/sound/CanberraSoundPlayer.h"
 #include "platform/timer/TimerNotifier.h"
 #include "platform/updates/AppUpdater.h"
+#include "platform/usage/PosixTranscriptFiles.h"
 #include "ui/settings/SettingsServices.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/shell/MenuBarItem.h"
 #include "ui/shell/NotchPanel.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace brimlet {
@@ -47,7 +53,14 @@ namespace brimlet {
 class BrimletApp
 {
 public:
-    BrimletApp();
+    /// Where the agents' files are: the user's home and our support directory, which this
+    /// process must hold the lock of.
+    struct AgentFolders {
+        std::filesystem::path home;
+        std::filesystem::path supportDirectory;
+    };
+
+    explicit BrimletApp(const AgentFolders &folders);
     ~BrimletApp();
 
     /// Starts the island once the event loop runs.
@@ -79,14 +92,21 @@ private:
     AppUpdater m_updater;
     LinuxSystemProbes m_systemProbes;
     UpdaterModel m_updaterModel{m_updater};
+    ProcProcessTable m_processes;
+    InotifyDirectoryWatcher m_watcher;
+    PosixTranscriptFiles m_transcripts;
+    AgentServices m_agentServices;
 
     TimerModel m_timer;
     RackModel m_rack;
     SystemSampler m_sampler{m_systemProbes, m_scheduler};
     MusicModel m_music;
     MetronomeModel m_metronome;
-    NoAgents m_agents;
+    ClaudeMonitor m_claude;
+    CodexMonitor m_codex;
+    AgentsModel m_agents{m_claude, m_codex};
     KeepAwakeModel m_keepAwake;
+    ModelLifecycle m_lifecycle;
 
     NotchPanel m_panel;
     NotchWindowController m_controller;

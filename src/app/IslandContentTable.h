@@ -22,6 +22,7 @@ struct IslandContentModels {
     MusicModel &music;
     MetronomeModel &metronome;
     KeepAwakeModel &keepAwake;
+    AgentsModel &agents;
     RackModel &rack;
     SettingsStore &settings;
     const Clock &clock;

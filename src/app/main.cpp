@@ -1,5 +1,7 @@
 #include "BrimletApp.h"
 
+#include "platform/agents/AgentPaths.h"
+#include "platform/agents/SupportDirectoryLock.h"
 #include "platform/shell/X11Display.h"
 
 #include <QApplication>
@@ -58,11 +60,34 @@ int main(int argc, char *argv[])
     // The island is an X11 window through and through, also under Wayland.
     qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // One Brimlet per user: two would consume each other's spool files and answer each other's
+    // requests. Nothing is written before this.
+    const auto home = brimlet::AgentPaths::homeFolder();
+    const auto support = brimlet::AgentPaths::supportDirectory();
+    if (!home || !support) {
+        std::fputs("Brimlet cannot tell where its data goes: neither HOME nor XDG_DATA_HOME names "
+                   "an absolute folder.\n",
+            stderr);
+        return 1;
+    }
+    std::error_code lockError;
+    const auto lock = brimlet::SupportDirectoryLock::acquire(*support, lockError);
+    if (!lock) {
+        if (lockError == std::errc::operation_would_block) {
+            std::fputs("Brimlet is already running.\n", stderr);
+        } else {
+            std::fprintf(stderr, "Brimlet cannot lock its data folder %s: %s\n", support->c_str(),
+                lockError.message().c_str());
+        }
+        return 1;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimlet"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto app = std::make_unique<brimlet::BrimletApp>();
+    auto app =
+        std::make_unique<brimlet::BrimletApp>(brimlet::BrimletApp::AgentFolders{*home, *support});
 
     // SIGTERM and SIGINT end the program through the event loop, so the island stops cleanly.
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) == 0) {

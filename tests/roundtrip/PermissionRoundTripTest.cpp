@@ -149,7 +149,7 @@ TEST_F(PermissionRoundTripTest, AllowDenyAndPassReachTheClaudeScript)
         const auto request = model.pendingRequests()[0];
         EXPECT_EQ(request.agent, AgentKind::Claude);
         EXPECT_EQ(request.text, "echo hello-from-tool > /home/ann/proj/out/tool-ran.txt");
-        model.answer(request.id, row.decision);
+        model.answer(request, row.decision);
         if (row.decision == ClaudeDecision::Pass) {
             model.jump(request.sessionId); // what the island's Jump does after its pass
         }
@@ -203,13 +203,13 @@ TEST_F(PermissionRoundTripTest, CodexRequestsRoundTripThroughPidNamedFiles)
     EXPECT_TRUE(request.id.starts_with(std::to_string(::getpid()) + "-")) << request.id;
     ASSERT_EQ(codex.summaries().size(), 1u);
     EXPECT_EQ(codex.summaries()[0].status.message, "Wants to use Bash");
-    model.answer(request.id, ClaudeDecision::Allow);
+    model.answer(request, ClaudeDecision::Allow);
     EXPECT_NE(finish(*script).find("\"behavior\":\"allow\""), std::string::npos);
     EXPECT_EQ(codex.summaries()[0].status.kind, ClaudeSessionStatus::Kind::Idle);
 
     auto denied = runScript("codex-permission.sh", codexPayload());
     ASSERT_TRUE(waitFor([&] { return pendingCount(1); }));
-    model.answer(model.pendingRequests()[0].id, ClaudeDecision::Deny);
+    model.answer(model.pendingRequests()[0], ClaudeDecision::Deny);
     EXPECT_NE(finish(*denied).find("\"behavior\":\"deny\""), std::string::npos);
 
     model.stop();
@@ -233,7 +233,7 @@ TEST_F(PermissionRoundTripTest, FiftyScriptsAtOnceAreEachAnsweredOnce)
     const auto allFinished = [&] {
         for (const auto &request : model.pendingRequests()) {
             ++answered[request.id];
-            model.answer(request.id, ClaudeDecision::Allow);
+            model.answer(request, ClaudeDecision::Allow);
         }
         return std::all_of(scripts.begin(), scripts.end(),
             [](const auto &script) { return script->state() == QProcess::NotRunning; });

@@ -9,7 +9,7 @@ namespace brimlet {
 class FakeShellAgents final : public ShellAgents
 {
 public:
-    std::vector<ApprovalWait> waitingForApproval() const override { return waiting; }
+    std::vector<ApprovalWait> approvalWaits() const override { return waiting; }
     bool hasPendingRequests() const override { return pendingRequests > 0; }
     bool hasFinishedSession() const override { return finished; }
     bool hasWorkingSession() const override { return working; }

@@ -32,6 +32,9 @@ struct AgentServices {
     TranscriptFiles &transcripts;
     /// Which local day the usage monitors count tokens for.
     DayCalendar calendar;
+    /// Whether the island can show a held request. Without it every request is answered "pass"
+    /// at once, as with answering from the island turned off, so no agent waits for nothing.
+    bool islandAnswersRequests = true;
 };
 
 } // namespace brimlet

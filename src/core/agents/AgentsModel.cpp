@@ -89,14 +89,36 @@ bool AgentsModel::codexHasSession(std::string_view sessionId) const
         sessions.begin(), sessions.end(), [&](const auto &each) { return each.id == sessionId; });
 }
 
-void AgentsModel::answer(std::string_view id, ClaudeDecision decision)
+void AgentsModel::answer(const ClaudePermissionRequest &request, ClaudeDecision decision)
 {
-    const auto &codex = m_codex.pendingRequests();
-    if (std::any_of(codex.begin(), codex.end(), [&](const auto &each) { return each.id == id; })) {
+    answer(request.agent, request.id, decision);
+}
+
+void AgentsModel::answer(AgentKind agent, std::string_view id, ClaudeDecision decision)
+{
+    // The two agents' request ids come from different spools and may coincide.
+    switch (agent) {
+    case AgentKind::Codex:
         m_codex.answer(id, decision);
-    } else {
+        return;
+    case AgentKind::Claude:
         m_claude.answer(id, decision);
+        return;
     }
+}
+
+std::vector<ApprovalWait> AgentsModel::approvalWaits() const
+{
+    std::vector<ApprovalWait> waits;
+    for (const auto &session : waitingForApproval()) {
+        waits.push_back({session.id, session.status.time});
+    }
+    return waits;
+}
+
+bool AgentsModel::hasPendingRequests() const
+{
+    return !m_claude.pendingRequests().empty() || !m_codex.pendingRequests().empty();
 }
 
 void AgentsModel::jump(std::string_view sessionId)

@@ -4,6 +4,7 @@
 #include "core/agents/ClaudeDecision.h"
 #include "core/agents/ClaudePermissionRequest.h"
 #include "core/agents/ClaudeSessionSummary.h"
+#include "core/shell/IslandModels.h"
 
 #include <optional>
 #include <string_view>
@@ -16,8 +17,9 @@ class CodexMonitor;
 
 /// Both coding agents as one: their sessions and pending requests merged and ordered, and the
 /// user's answers, jumps and dismissals routed to the monitor that owns them. Every list is
-/// computed from the monitors when read. Main thread only.
-class AgentsModel
+/// computed from the monitors when read. The island reads it through ShellAgents. Main thread
+/// only.
+class AgentsModel final : public ShellAgents
 {
 public:
     /// \p claude and \p codex must outlive the model.
@@ -39,13 +41,27 @@ public:
     std::vector<ClaudePermissionRequest> pendingRequests() const;
     bool anyHooksInstalled() const;
 
-    void start();
-    void stop();
-    /// Goes to the Codex monitor when it holds request \p id, otherwise to the Claude monitor.
-    void answer(std::string_view id, ClaudeDecision decision);
+    /// Starts the Claude monitor, then the Codex monitor.
+    void start() override;
+    /// Stops the Claude monitor, then the Codex monitor.
+    void stop() override;
+    /// Goes to the monitor of the request's own agent.
+    void answer(const ClaudePermissionRequest &request, ClaudeDecision decision);
+    /// Answers request \p id of \p agent's monitor.
+    void answer(AgentKind agent, std::string_view id, ClaudeDecision decision);
     /// Goes to the Codex monitor when it knows session \p sessionId, otherwise to Claude's.
     void jump(std::string_view sessionId);
     void dismissApproval(std::string_view sessionId);
+
+    // What the island reads.
+    std::vector<ApprovalWait> approvalWaits() const override;
+    bool hasPendingRequests() const override;
+    bool hasFinishedSession() const override { return latestFinished().has_value(); }
+    bool hasWorkingSession() const override { return longestWorking().has_value(); }
+    [[nodiscard]] Connection connectChange(std::function<void()> handler) override
+    {
+        return onChange.connect(std::move(handler));
+    }
 
     /// After either monitor published a change.
     Signal<> onChange;

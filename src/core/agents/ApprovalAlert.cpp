@@ -152,6 +152,7 @@ RequestAlertContent ApprovalAlert::request(const ClaudePermissionRequest &reques
 {
     RequestAlertContent content;
     content.requestId = request.id;
+    content.agent = request.agent;
     content.sessionId = request.sessionId;
     content.title = title(request.agent);
     content.project = projectName(request, summaries);

@@ -17,6 +17,8 @@ namespace brimlet {
 /// The alert for one pending permission request, as it stands at one moment.
 struct RequestAlertContent {
     std::string requestId;
+    /// The agent whose monitor holds the request and takes its answer.
+    AgentKind agent = AgentKind::Claude;
     std::string sessionId;
     /// "Approve", or "Approve · Codex" for a Codex request.
     std::string title;

@@ -194,7 +194,8 @@ void ClaudeMonitor::handle(const std::vector<ClaudePermissionRequest> &requests)
     if (requests.empty()) {
         return;
     }
-    const bool wait = m_services.settings.boolValue(SettingsKeys::claudeAnswerFromIsland)
+    const bool wait = m_services.islandAnswersRequests
+        && m_services.settings.boolValue(SettingsKeys::claudeAnswerFromIsland)
         && m_services.settings.boolValue(SettingsKeys::claudeApprovalAlerts);
     const auto sessions = m_state.summaries(m_services.clock.now());
     for (const auto &request : requests) {

@@ -25,7 +25,7 @@ IslandReadings readIsland(const IslandModels &models)
     readings.metronomeRunning = models.metronome.isRunning();
     if (models.agents) {
         readings.agents = IslandReadings::Agents{
-            !models.agents->waitingForApproval().empty(),
+            !models.agents->approvalWaits().empty(),
             models.agents->hasPendingRequests(),
             models.agents->hasFinishedSession(),
             models.agents->hasWorkingSession(),

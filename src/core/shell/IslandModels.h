@@ -37,7 +37,7 @@ public:
     virtual ~ShellAgents() = default;
 
     /// Sessions that need approval, in the merged session order.
-    virtual std::vector<ApprovalWait> waitingForApproval() const = 0;
+    virtual std::vector<ApprovalWait> approvalWaits() const = 0;
     virtual bool hasPendingRequests() const = 0;
     /// Some session has finished (the finished activity may show).
     virtual bool hasFinishedSession() const = 0;

@@ -35,6 +35,15 @@ Size NotchViewModel::openSize() const
         .size();
 }
 
+std::optional<Size> NotchViewModel::requestAlertSize() const
+{
+    if (activity().kind == LiveActivityKind::ClaudeAlert && m_models.agents
+        && m_models.agents->hasPendingRequests()) {
+        return NotchGeometry::kClaudeRequestAlertSize;
+    }
+    return std::nullopt;
+}
+
 ClosedIslandActivity NotchViewModel::activity() const
 {
     return closedIslandActivity(m_models, m_settings, m_clock, m_metrics);

@@ -8,6 +8,8 @@
 #include "core/shell/NotchGeometry.h"
 #include "core/shell/Rect.h"
 
+#include <optional>
+
 namespace brimlet {
 
 class SettingsStore;
@@ -51,6 +53,10 @@ public:
     /// The open island as drawn: the rack's width clamped the same way as the hover area, with
     /// the edit tray while editing.
     Size openSize() const;
+    /// The approval alert's size below the notch while it shows a held request; nothing while
+    /// another alert or none shows (the default alert size then). The hover area and the drawing
+    /// both take it from here.
+    std::optional<Size> requestAlertSize() const;
 
     IslandState state() const;
     /// The closed island's activity at clock(), with its wing width.

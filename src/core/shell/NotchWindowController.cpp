@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -24,15 +23,6 @@ bool isInternalPanel(const std::string &name)
     constexpr std::array<std::string_view, 3> kPrefixes{"eDP", "LVDS", "DSI"};
     return std::any_of(kPrefixes.begin(), kPrefixes.end(),
         [&](std::string_view prefix) { return name.starts_with(prefix); });
-}
-
-/// Seconds since 1970 in the shortest text that reads back as the same number.
-std::string secondsText(Date date)
-{
-    const double seconds = Seconds(date.time_since_epoch()).count();
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds);
-    return std::string(buffer.data(), result.ptr);
 }
 
 } // namespace
@@ -56,17 +46,14 @@ void NotchWindowController::start()
     m_modelConnections.push_back(
         m_models.metronome.onChange.connect([this] { presentationChanged(); }));
     if (m_models.agents) {
-        m_modelConnections.push_back(m_models.agents->connectChange([this] { agentsChanged(); }));
+        m_modelConnections.push_back(
+            m_models.agents->connectChange([this] { presentationChanged(); }));
     }
     if (m_models.keepAwake) {
         m_modelConnections.push_back(
             m_models.keepAwake->onChange.connect([this] { presentationChanged(); }));
     }
 
-    if (m_models.agents) {
-        m_models.agents->start();
-    }
-    m_models.music.startObservingSpotify();
     updateMusicNeed();
     layout();
     m_services.panel.show();
@@ -86,15 +73,6 @@ void NotchWindowController::stop()
         m_fullscreenMonitor->stop();
     }
     m_models.rack.exitEditing();
-    m_models.music.setNeeded(false);
-    m_models.metronome.stop();
-    if (m_models.agents) {
-        m_models.agents->stop();
-    }
-    if (m_models.keepAwake) {
-        m_models.keepAwake->stop();
-        m_models.keepAwake->setClaudeIsWorking(false);
-    }
     m_graceTask.cancel();
     m_openDelayTask.cancel();
     m_pendingDeadline.reset();
@@ -166,22 +144,19 @@ void NotchWindowController::layout()
     m_screenInfo = FullscreenScreen{
         screen->frame, std::max({screen->menuBarHeight, screen->safeAreaTop, 24.0})};
 
+    auto viewModel = std::make_unique<NotchViewModel>(
+        geometry, m_models, m_services.settings, m_services.textMeasure, m_services.clock);
     const auto activity = currentActivity();
     const bool editing = m_models.rack.isEditing();
     HoverTracker tracker(geometry, hoverDelay());
     tracker.setLiveActivityWingWidth(activity.wingWidth);
     tracker.setShowingAlert(activity.isAlert());
-    tracker.setAlertSize(activity.kind == LiveActivityKind::ClaudeAlert && m_models.agents
-                && m_models.agents->hasPendingRequests()
-            ? std::optional(NotchGeometry::kClaudeRequestAlertSize)
-            : std::nullopt);
+    tracker.setAlertSize(viewModel->requestAlertSize());
     tracker.setPinnedOpen(editing);
     tracker.setEditing(editing);
     tracker.setExpandedWidth(m_models.rack.islandWidth());
     m_tracker = tracker;
 
-    auto viewModel = std::make_unique<NotchViewModel>(
-        geometry, m_models, m_services.settings, m_services.textMeasure, m_services.clock);
     viewModel->setExpanded(editing);
     // The panel lets go of the old view model only when it takes the new one.
     m_services.panel.setContent(*viewModel);
@@ -202,10 +177,8 @@ void NotchWindowController::presentationChanged()
     }
     if (m_tracker) {
         m_tracker->setShowingAlert(activity.isAlert());
-        const bool requestAlert = activity.kind == LiveActivityKind::ClaudeAlert && m_models.agents
-            && m_models.agents->hasPendingRequests();
-        m_tracker->setAlertSize(
-            requestAlert ? std::optional(NotchGeometry::kClaudeRequestAlertSize) : std::nullopt);
+        // The view model draws the alert at this size too.
+        m_tracker->setAlertSize(m_viewModel ? m_viewModel->requestAlertSize() : std::nullopt);
     }
     playApprovalSoundIfNew();
     updateClickThrough();
@@ -231,14 +204,6 @@ void NotchWindowController::continueMusicGrace(Date pausedSince, int passes)
         presentationChanged();
         continueMusicGrace(pausedSince, passes + 1);
     });
-}
-
-void NotchWindowController::agentsChanged()
-{
-    if (m_models.keepAwake && m_models.agents) {
-        m_models.keepAwake->setClaudeIsWorking(m_models.agents->hasWorkingSession());
-    }
-    presentationChanged();
 }
 
 void NotchWindowController::editingChanged(bool editing)
@@ -396,15 +361,16 @@ void NotchWindowController::updateMusicNeed()
 
 void NotchWindowController::playApprovalSoundIfNew()
 {
-    std::set<std::string> keys;
+    // A wait is the same wait while its session and its start stay the same.
+    std::vector<ApprovalWait> waits;
     if (m_models.agents) {
-        for (const auto &wait : m_models.agents->waitingForApproval()) {
-            keys.insert(wait.sessionId + "@" + secondsText(wait.since));
-        }
+        waits = m_models.agents->approvalWaits();
     }
-    const bool fresh = std::any_of(keys.begin(), keys.end(),
-        [this](const std::string &key) { return !m_soundedApprovals.contains(key); });
-    m_soundedApprovals = std::move(keys);
+    const bool fresh = std::any_of(waits.begin(), waits.end(), [this](const ApprovalWait &wait) {
+        return std::find(m_soundedApprovals.begin(), m_soundedApprovals.end(), wait)
+            == m_soundedApprovals.end();
+    });
+    m_soundedApprovals = std::move(waits);
     if (fresh && m_services.settings.boolValue(SettingsKeys::claudeApprovalSound)
         && m_services.settings.boolValue(SettingsKeys::claudeApprovalAlerts)) {
         m_services.sound.play(kApprovalSound);

@@ -59,11 +59,11 @@ public:
     NotchWindowController(const NotchWindowController &) = delete;
     NotchWindowController &operator=(const NotchWindowController &) = delete;
 
-    /// Wires the models, starts the agent monitors, lays the panel out and shows it, and starts
-    /// following settings, full-screen windows, the pointer and the screens.
+    /// Wires the models, lays the panel out and shows it, and starts following settings,
+    /// full-screen windows, the pointer and the screens. The models are started elsewhere.
     void start();
-    /// Undoes start(): ends edit mode, music data, the metronome, the agent monitors and
-    /// keep-awake, cancels every pending task, stops listening and hides the panel.
+    /// Undoes start(): ends edit mode, cancels every pending task, stops listening and hides the
+    /// panel. The models are stopped elsewhere.
     void stop();
 
     /// The screen the island goes to for \p choice; none without screens.
@@ -83,7 +83,6 @@ private:
     void presentationChanged();
     void musicChanged();
     void continueMusicGrace(Date pausedSince, int passes);
-    void agentsChanged();
     void editingChanged(bool editing);
     void islandWidthChanged(double width);
     void mouseMoved();
@@ -103,7 +102,7 @@ private:
     IslandModels m_models;
     LiveActivityMetrics m_metrics;
 
-    std::set<std::string> m_soundedApprovals;
+    std::vector<ApprovalWait> m_soundedApprovals;
     std::unique_ptr<NotchViewModel> m_viewModel;
     std::optional<HoverTracker> m_tracker;
     std::unique_ptr<FullscreenMonitor> m_fullscreenMonitor;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace brimlet {
 
@@ -24,6 +25,10 @@ public:
     /// waiting. Nothing when another process holds it, or the file cannot be made.
     static std::unique_ptr<SupportDirectoryLock> acquire(
         const std::filesystem::path &supportDirectory);
+    /// As above; on failure \p error tells why: std::errc::operation_would_block when another
+    /// process holds the lock.
+    static std::unique_ptr<SupportDirectoryLock> acquire(
+        const std::filesystem::path &supportDirectory, std::error_code &error);
 
     /// Only acquire() can make one.
     SupportDirectoryLock(Key, int descriptor);

@@ -139,7 +139,7 @@ void ApprovalAlertView::answer(ClaudeDecision decision)
         return;
     }
     const std::string id = m_request->requestId;
-    m_agents.answer(id, decision);
+    m_agents.answer(m_request->agent, id, decision);
 }
 
 void ApprovalAlertView::jump()
@@ -151,7 +151,7 @@ void ApprovalAlertView::jump()
         }
         const RequestAlertContent request = *m_request;
         // The terminal asks next, so it must hear "pass" before its window comes forward.
-        m_agents.answer(request.requestId, ClaudeDecision::Pass);
+        m_agents.answer(request.agent, request.requestId, ClaudeDecision::Pass);
         m_agents.jump(request.sessionId);
     } else if (m_card) {
         const std::string session = m_card->sessionId;

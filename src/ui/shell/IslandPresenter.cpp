@@ -11,7 +11,6 @@ namespace brimlet {
 namespace {
 
 constexpr double kClosedWidening = 12;
-constexpr Size kRequestAlertSize{520, 104};
 // Alerts start below the notch, inset by the corner flare plus a margin.
 constexpr double kAlertSideInset = 24;
 constexpr double kAlertTopGap = 6;
@@ -43,9 +42,8 @@ IslandLook islandLook(IslandState state, const NotchViewModel &model)
         return {alert.width, alert.height, 10, 14, true};
     }
     case IslandState::ClaudeAlert: {
-        const ShellAgents *agents = model.models().agents;
-        if (agents && agents->hasPendingRequests()) {
-            return {kRequestAlertSize.width, notch.height + kRequestAlertSize.height, 10, 14, true};
+        if (const auto request = model.requestAlertSize()) {
+            return {request->width, notch.height + request->height, 10, 14, true};
         }
         const Size alert = model.alertSize();
         return {alert.width, alert.height, 10, 14, true};

@@ -116,16 +116,38 @@ TEST_F(AgentsModelTest, RequestsOfEqualTimeListClaudeFirst)
     EXPECT_EQ(ids, (std::vector<std::string>{"cla000", "cla001", "4242-cdx001"}));
 }
 
-TEST_F(AgentsModelTest, RoutesAnswersByWhoHoldsTheRequest)
+TEST_F(AgentsModelTest, AnswersGoToTheRequestsOwnAgent)
 {
+    // The two spools name their files apart, so the same id may be held by both agents.
+    claudeRequest("4242-shared", "claude-s", clock.now());
     codexRequest("4242-shared", "codex-s", clock.now());
     refreshBoth();
-    model.answer("4242-shared", ClaudeDecision::Deny);
-    EXPECT_EQ(answer("codex-answers", "4242-shared"), "deny");
-    EXPECT_FALSE(answer("answers", "4242-shared"));
+    const auto requests = model.pendingRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests[0].agent, AgentKind::Claude);
+    model.answer(requests[0], ClaudeDecision::Allow);
+    EXPECT_EQ(answer("answers", "4242-shared"), "allow");
+    EXPECT_FALSE(answer("codex-answers", "4242-shared"));
 
-    model.answer("nobody", ClaudeDecision::Allow);
-    EXPECT_EQ(answer("answers", "nobody"), "allow") << "unknown ids go to Claude";
+    model.answer(requests[1], ClaudeDecision::Deny);
+    EXPECT_EQ(answer("codex-answers", "4242-shared"), "deny");
+    EXPECT_TRUE(model.pendingRequests().empty());
+    EXPECT_FALSE(model.hasPendingRequests());
+}
+
+TEST_F(AgentsModelTest, IslandReadsWaitsAndStatesAsValues)
+{
+    const Date asked = clock.now() - 5s;
+    claudeSession("claude-s", "waiting", asked, 100);
+    claudeRequest("abc123", "claude-s", asked);
+    refreshBoth();
+    EXPECT_TRUE(model.hasPendingRequests());
+    const auto waits = model.approvalWaits();
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0].sessionId, "claude-s");
+    EXPECT_LT(std::chrono::abs(waits[0].since - asked), 1ms); // the session file keeps milliseconds
+    EXPECT_FALSE(model.hasWorkingSession());
+    EXPECT_FALSE(model.hasFinishedSession());
 }
 
 TEST_F(AgentsModelTest, RoutesJumpsAndDismissalsBySession)

@@ -123,6 +123,19 @@ TEST_F(ClaudeMonitorTest, HandsRequestsBackToTheTerminalUnlessBothSettingsAreOn)
     }
 }
 
+TEST_F(ClaudeMonitorTest, PassesEverythingAtOnceWhileTheIslandCannotAnswer)
+{
+    AgentServices withoutIsland = services;
+    withoutIsland.islandAnswersRequests = false;
+    ClaudeMonitor passing(ClaudeMonitor::Locations::standard(home(), support(), {}), withoutIsland);
+    settings.set(SettingsKeys::claudeAnswerFromIsland, true);
+    settings.set(SettingsKeys::claudeApprovalAlerts, true);
+    spoolPermission("nobody", clock.now());
+    passing.refresh();
+    EXPECT_EQ(answer("answers", "nobody"), "pass");
+    EXPECT_TRUE(passing.pendingRequests().empty());
+}
+
 TEST_F(ClaudeMonitorTest, PassesWhenTheSessionsHostIsInFront)
 {
     processes.addChild(200, 1); // the terminal, which owns a window

@@ -33,6 +33,7 @@ protected:
     {
         SettingsKeys::registerDefaults(m_settings);
         m_screens.setScreens({FakeScreenList::screen("HDMI-1", 0, 1920, 1080)});
+        m_music.startObservingSpotify(); // the program does this beside the island
     }
 
     const HoverTracker &tracker() const { return *m_controller.tracker(); }
@@ -75,9 +76,9 @@ TEST_F(NotchWindowControllerTest, StartLaysThePanelOutAndShowsIt)
     EXPECT_EQ(m_panel.frame(), tracker().geometry().windowFrame());
     EXPECT_TRUE(m_panel.isVisible());
     EXPECT_TRUE(m_panel.inputRegion().empty());
-    EXPECT_EQ(m_agents.calls, std::vector<std::string>{"start"});
+    EXPECT_TRUE(m_agents.calls.empty()) << "the island starts no model";
     EXPECT_TRUE(m_music.isNeeded());
-    m_live.playMusic(); // Spotify is followed from the start
+    m_live.playMusic();
     EXPECT_EQ(viewModel().state(), IslandState::MusicActivity);
     EXPECT_FALSE(isOpen());
 }
@@ -382,17 +383,6 @@ TEST_F(NotchWindowControllerTest, MusicActivityLeavesTenSecondsAfterThePause)
     EXPECT_EQ(tracker().liveActivityWingWidth(), std::nullopt);
 }
 
-TEST_F(NotchWindowControllerTest, WorkingAgentKeepsTheMachineAwake)
-{
-    m_controller.start();
-    m_agents.working = true;
-    m_agents.publish();
-    EXPECT_TRUE(m_keepAwake.claudeIsWorking());
-    m_agents.working = false;
-    m_agents.publish();
-    EXPECT_FALSE(m_keepAwake.claudeIsWorking());
-}
-
 TEST_F(NotchWindowControllerTest, LayoutWithoutScreensChangesNothing)
 {
     m_controller.start();
@@ -414,10 +404,6 @@ TEST_F(NotchWindowControllerTest, StopLeavesNothingRunning)
 {
     m_settings.set(SettingsKeys::hoverDelay, 0.5);
     m_controller.start();
-    m_keepAwake.start(std::nullopt);
-    m_agents.working = true;
-    m_agents.publish();
-    m_metronome.start();
     m_rack.setEditing(true);
     m_rack.setEditing(false);
     m_pointer.moveTo(kOnNotch); // the open delay is pending
@@ -431,11 +417,7 @@ TEST_F(NotchWindowControllerTest, StopLeavesNothingRunning)
     EXPECT_FALSE(m_screens.hasHandlers());
     EXPECT_FALSE(m_windows.hasHandlers());
     EXPECT_FALSE(m_panel.isVisible());
-    EXPECT_EQ(m_agents.calls, (std::vector<std::string>{"start", "stop"}));
-    EXPECT_FALSE(m_metronome.isRunning());
-    EXPECT_FALSE(m_music.isNeeded());
-    EXPECT_FALSE(m_keepAwake.isOn());
-    EXPECT_FALSE(m_keepAwake.claudeIsWorking());
+    EXPECT_TRUE(m_agents.calls.empty()) << "the models are stopped beside the island";
 
     // Later changes no longer reach the island.
     m_agents.ask("s1", m_clock.now());

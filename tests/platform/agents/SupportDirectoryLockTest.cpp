@@ -24,6 +24,9 @@ TEST(SupportDirectoryLockTest, OneHolderAtATime)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     EXPECT_FALSE(SupportDirectoryLock::acquire(support)) << "a second holder in this process";
+    std::error_code why;
+    EXPECT_FALSE(SupportDirectoryLock::acquire(support, why));
+    EXPECT_EQ(why, std::errc::operation_would_block) << "told apart from a folder that fails";
     // And in another process, as a second Brimlet would be.
     const std::string command =
         "flock -n '" + (support / SupportDirectoryLock::kFileName).string() + "' true";
@@ -38,7 +41,10 @@ TEST(SupportDirectoryLockTest, FailsWhereNoFolderCanBeMade)
 {
     const TemporaryFolder home("brimlet-lock");
     const auto blocker = home.write("file", "not a folder");
-    EXPECT_FALSE(SupportDirectoryLock::acquire(blocker / "Brimlet"));
+    std::error_code why;
+    EXPECT_FALSE(SupportDirectoryLock::acquire(blocker / "Brimlet", why));
+    EXPECT_TRUE(why);
+    EXPECT_NE(why, std::errc::operation_would_block);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "app/IslandContentTable.h"
 
+#include "core/agents/AgentsModel.h"
+#include "core/agents/ClaudeMonitor.h"
+#include "core/agents/CodexMonitor.h"
 #include "core/rack/RackModel.h"
 #include "core/rack/SystemProbes.h"
 #include "core/rack/SystemSampler.h"
@@ -7,6 +10,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/shell/IslandTestModels.h"
 #include "platform/QtTextMeasure.h"
+#include "support/AgentMonitorHarness.h"
 
 #include <QPointer>
 
@@ -51,8 +55,8 @@ protected:
 
     IslandContentModels contentModels()
     {
-        return {m_models.timer, m_models.music, m_models.metronome, m_models.keepAwake, m_rack,
-            m_settings, m_clock, m_scheduler, m_sampler, m_models.haptic};
+        return {m_models.timer, m_models.music, m_models.metronome, m_models.keepAwake, m_agents,
+            m_rack, m_settings, m_clock, m_scheduler, m_sampler, m_models.haptic};
     }
 
     FakeClock m_clock;
@@ -63,6 +67,15 @@ protected:
     RackModel m_rack{m_settings, m_models.haptic};
     NoSystem m_system;
     SystemSampler m_sampler{m_system, m_scheduler};
+    // The agents over a temporary home, never started.
+    AgentMonitorHarness m_agentFiles;
+    ClaudeMonitor m_claude{
+        ClaudeMonitor::Locations::standard(m_agentFiles.home(), m_agentFiles.support(), {}),
+        m_agentFiles.services};
+    CodexMonitor m_codex{
+        CodexMonitor::Locations::standard(m_agentFiles.home(), m_agentFiles.support()),
+        m_agentFiles.services};
+    AgentsModel m_agents{m_claude, m_codex};
     NotchGeometry m_geometry{kNotchedScreen};
     NotchViewModel m_model{m_geometry, m_models.models(), m_settings, m_measure, m_clock};
     NotchView m_view;
