@@ -79,6 +79,16 @@ int main(int argc, char *argv[])
     KeepAwakeModel &keepAwake = models.keepAwake;
     FakeShellRack &rack = models.rack;
     FakeShellAgents &agents = models.agents;
+    // The agents' views read a real agents model: one over a temporary home, never started.
+    AgentMonitorHarness agentFiles;
+    agentFiles.clock.setNow(
+        Date(std::chrono::sys_days(std::chrono::year(2026) / 12 / 14).time_since_epoch()) + 15h);
+    ClaudeMonitor claude(
+        ClaudeMonitor::Locations::standard(agentFiles.home(), agentFiles.support(), {}),
+        agentFiles.services);
+    CodexMonitor codex(CodexMonitor::Locations::standard(agentFiles.home(), agentFiles.support()),
+        agentFiles.services);
+    AgentsModel agentsModel(claude, codex);
 
     EwmhWindowSystem windows;
     QtScreenList screens(windows);
@@ -91,8 +101,8 @@ int main(int argc, char *argv[])
     LinuxSystemProbes probes;
     SystemSampler sampler(probes, scheduler);
     NotchPanel panel(windows,
-        islandContentTable({timer, models.music, models.metronome, keepAwake, openRack, settings,
-            clock, scheduler, sampler, models.haptic}));
+        islandContentTable({timer, models.music, models.metronome, keepAwake, agentsModel, openRack,
+            settings, clock, scheduler, sampler, models.haptic}));
     panel.setContent(model);
     panel.setFrame(geometry.windowFrame());
     panel.show();
@@ -206,15 +216,6 @@ int main(int argc, char *argv[])
     // Music, sessions and usage tiles over models of their own: a track with a cover, agent
     // sessions written as the agents write them, and the captured usage files.
     MusicViewHarness music;
-    AgentMonitorHarness agentFiles;
-    agentFiles.clock.setNow(
-        Date(std::chrono::sys_days(std::chrono::year(2026) / 12 / 14).time_since_epoch()) + 15h);
-    ClaudeMonitor claude(
-        ClaudeMonitor::Locations::standard(agentFiles.home(), agentFiles.support(), {}),
-        agentFiles.services);
-    CodexMonitor codex(CodexMonitor::Locations::standard(agentFiles.home(), agentFiles.support()),
-        agentFiles.services);
-    AgentsModel agentsModel(claude, codex);
     const auto sessionsAndUsage = [&] {
         const Date now = agentFiles.clock.now();
         const auto millis = [](Date at) {
