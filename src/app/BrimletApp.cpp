@@ -75,8 +75,8 @@ BrimletApp::BrimletApp(const AgentFolders &folders)
       m_keepAwake(m_settings, m_power, m_clock, m_scheduler),
       m_lifecycle({m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake}),
       m_panel(m_windows,
-          islandContentTable({m_timer, m_music, m_metronome, m_keepAwake, m_agents, m_rack,
-              m_settings, m_clock, m_scheduler, m_sampler, m_haptic})),
+          islandContentTable({m_timer, m_music, m_metronome, m_keepAwake, m_rack, m_settings,
+              m_clock, m_scheduler, m_sampler, m_haptic, &m_agents})),
       m_controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows,
                        m_sound, m_textMeasure},
           {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake}),
@@ -86,9 +86,8 @@ BrimletApp::BrimletApp(const AgentFolders &folders)
           [] { return std::make_unique<MetronomeEngine>(); }, m_updaterModel, m_autostart,
           m_spotifyPresence, applicationVersion(),
           [this](AccentPreviewModels &preview) {
-              // The preview island has no agents, so no agent view is built over these.
               return islandContentTable({preview.timer(), preview.music(), preview.metronome(),
-                  preview.keepAwake(), m_agents, preview.rack(), preview.privateSettings(), m_clock,
+                  preview.keepAwake(), preview.rack(), preview.privateSettings(), m_clock,
                   m_scheduler, preview.sampler(), preview.haptic()});
           },
           {}}

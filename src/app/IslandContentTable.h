@@ -22,7 +22,6 @@ struct IslandContentModels {
     MusicModel &music;
     MetronomeModel &metronome;
     KeepAwakeModel &keepAwake;
-    AgentsModel &agents;
     RackModel &rack;
     SettingsStore &settings;
     const Clock &clock;

@@ -55,8 +55,8 @@ protected:
 
     IslandContentModels contentModels()
     {
-        return {m_models.timer, m_models.music, m_models.metronome, m_models.keepAwake, m_agents,
-            m_rack, m_settings, m_clock, m_scheduler, m_sampler, m_models.haptic};
+        return {m_models.timer, m_models.music, m_models.metronome, m_models.keepAwake, m_rack,
+            m_settings, m_clock, m_scheduler, m_sampler, m_models.haptic, &m_agents};
     }
 
     FakeClock m_clock;

@@ -101,8 +101,8 @@ int main(int argc, char *argv[])
     LinuxSystemProbes probes;
     SystemSampler sampler(probes, scheduler);
     NotchPanel panel(windows,
-        islandContentTable({timer, models.music, models.metronome, keepAwake, agentsModel, openRack,
-            settings, clock, scheduler, sampler, models.haptic}));
+        islandContentTable({timer, models.music, models.metronome, keepAwake, openRack, settings,
+            clock, scheduler, sampler, models.haptic, &agentsModel}));
     panel.setContent(model);
     panel.setFrame(geometry.windowFrame());
     panel.show();
