@@ -1,0 +1,211 @@
+#include "X11TestSupport.h"
+
+#include "core/agents/HookScripts.h"
+#include "support/AgentFixtures.h"
+#include "support/TemporaryFolder.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace brimlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Every file and folder under \p root, files with their size and modification time, to tell
+/// whether anything was written there. A folder's own time changes with every heartbeat.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(const fs::path &root)
+{
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
+    std::error_code error;
+    for (const auto &entry : fs::recursive_directory_iterator(root, error)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().string()] = {entry.file_size(), entry.last_write_time()};
+        } else {
+            files[entry.path().string()] = {};
+        }
+    }
+    return files;
+}
+
+std::string contentOf(const fs::path &file)
+{
+    std::ifstream stream(file);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+/// The real program with data and configuration folders of its own.
+class BrimletAgentsTest : public ::testing::Test
+{
+protected:
+    ~BrimletAgentsTest() override
+    {
+        for (QProcess *process : {&m_brimlet, &m_second}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                process->waitForFinished(10000);
+            }
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(
+            QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(m_data.string()));
+        environment.insert(
+            QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(m_config.string()));
+        environment.insert(QStringLiteral("HOME"), QString::fromStdString(m_home.path().string()));
+        return environment;
+    }
+
+    void start(QProcess &process)
+    {
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    bool heartbeatExists() const { return fs::exists(m_support / "heartbeat"); }
+
+    /// Writes \p text as the executable script \p name in the support directory, as installing
+    /// the hooks does.
+    fs::path install(std::string_view text, const char *name) const
+    {
+        fs::create_directories(m_support);
+        const auto path = m_support / name;
+        std::ofstream(path) << text;
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+
+    struct ScriptRun {
+        bool finished = false;
+        std::string printed;
+        std::string trace;
+    };
+
+    /// Runs \p script the way an agent runs its permission hook, traced by the shell.
+    ScriptRun runByHand(const fs::path &script, const std::string &payload) const
+    {
+        QProcess process;
+        auto scriptEnvironment = environment();
+        scriptEnvironment.insert(QStringLiteral("BRIMLET_PERMISSION_WAIT"), QStringLiteral("20"));
+        process.setProcessEnvironment(scriptEnvironment);
+        process.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-x"), QString::fromStdString(script.string())});
+        process.waitForStarted();
+        process.write(QByteArray::fromStdString(payload));
+        process.closeWriteChannel();
+        ScriptRun run;
+        // Well within the script's own 20-second wait.
+        run.finished = process.waitForFinished(12000);
+        run.printed = process.readAllStandardOutput().toStdString();
+        run.trace = process.readAllStandardError().toStdString();
+        return run;
+    }
+
+    TemporaryFolder m_home{"brimlet-agents-app"};
+    fs::path m_data = m_home / "data";
+    fs::path m_config = m_home / "config";
+    fs::path m_support = m_data / "Brimlet";
+    QProcess m_brimlet;
+    QProcess m_second;
+};
+
+TEST_F(BrimletAgentsTest, HeartbeatLivesExactlyAsLongAsTheProgram)
+{
+    EXPECT_FALSE(heartbeatExists());
+    start(m_brimlet);
+    ASSERT_TRUE(waitUntil([&] { return heartbeatExists(); }));
+    const long long beat = std::stoll(contentOf(m_support / "heartbeat"));
+    EXPECT_LE(std::abs(beat - QDateTime::currentSecsSinceEpoch()), 5);
+    // Kept fresh: the scripts give up on a heartbeat older than 6 seconds.
+    EXPECT_TRUE(waitUntil(
+        [&] { return std::stoll("0" + contentOf(m_support / "heartbeat")) > beat; }, 10000));
+
+    m_brimlet.terminate();
+    ASSERT_TRUE(m_brimlet.waitForFinished(10000));
+    EXPECT_EQ(m_brimlet.exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(heartbeatExists()) << "the scripts must step aside once the program is gone";
+}
+
+TEST_F(BrimletAgentsTest, PermissionScriptsRunByHandAreAnsweredPassByTheProgram)
+{
+    const auto claudePayload = agentFixture("claude-code/PermissionRequest.json");
+    const std::string codexPayload =
+        R"({"session_id":"019b2c4e-7d1a-7f30","turn_id":"1","cwd":"/tmp","hook_event_name":)"
+        R"("PermissionRequest","tool_name":"Bash","tool_input":{"command":"cargo test"}})";
+    const struct {
+        const char *script;
+        std::string_view text;
+        const std::string &payload;
+        const char *spool;
+        const char *answers;
+    } rows[] = {
+        {"claude-permission.sh", HookScripts::kClaudePermission, claudePayload, "claude-spool",
+            "answers"},
+        {"codex-permission.sh", HookScripts::kCodexPermission, codexPayload, "codex-spool",
+            "codex-answers"},
+    };
+    start(m_brimlet);
+    ASSERT_TRUE(waitUntil([&] { return heartbeatExists(); }));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.script);
+        const auto script = install(row.text, row.script);
+        const ScriptRun run = runByHand(script, row.payload);
+        ASSERT_TRUE(run.finished) << run.trace;
+        EXPECT_EQ(run.printed, "") << "pass: the agent asks in its terminal";
+        // The script spooled the request and then found, read and removed the program's answer.
+        EXPECT_NE(run.trace.find("mv "), std::string::npos) << run.trace;
+        EXPECT_NE(run.trace.find(std::string("rm -f ") + m_support.string() + "/" + row.answers),
+            std::string::npos)
+            << run.trace;
+        EXPECT_TRUE(fs::is_empty(m_support / row.spool)) << "the program consumed the request";
+        EXPECT_TRUE(fs::is_empty(m_support / row.answers));
+    }
+
+    // Once the program has quit, the same script steps aside before spooling anything.
+    m_brimlet.terminate();
+    ASSERT_TRUE(m_brimlet.waitForFinished(10000));
+    const ScriptRun aside = runByHand(m_support / "claude-permission.sh", claudePayload);
+    ASSERT_TRUE(aside.finished);
+    EXPECT_EQ(aside.trace.find("mktemp"), std::string::npos) << aside.trace;
+}
+
+TEST_F(BrimletAgentsTest, SecondCopyTellsItIsAlreadyRunningAndWritesNothing)
+{
+    start(m_brimlet);
+    // Both monitors have started once the second one's spool is there.
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(m_support / "codex-spool"); }));
+    auto before = snapshot(m_home.path());
+
+    m_second.setProcessChannelMode(QProcess::MergedChannels);
+    start(m_second);
+    ASSERT_TRUE(m_second.waitForFinished(15000));
+    EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(m_second.exitCode(), 0);
+    EXPECT_EQ(m_second.readAll().toStdString(), "Brimlet is already running.\n");
+
+    // The first copy keeps its heartbeat fresh; nothing else may have changed.
+    auto after = snapshot(m_home.path());
+    const auto heartbeat = (m_support / "heartbeat").string();
+    before.erase(heartbeat);
+    after.erase(heartbeat);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(m_brimlet.state(), QProcess::Running) << "the first copy carries on";
+}
+
+} // namespace
+} // namespace brimlet
