@@ -1,6 +1,7 @@
 #include "ui/usage/UsageDetailText.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <chrono>
 
@@ -16,7 +17,12 @@ QDateTime inZone(Date date, const QTimeZone &zone)
 
 QString shortTime(Date date, const QLocale &locale, const QTimeZone &zone)
 {
-    return locale.toString(inZone(date, zone).time(), QLocale::ShortFormat);
+    // Some locales (the C locale among them) keep seconds in their short form; a reset time
+    // never needs them.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[^A-Za-z']*s+"));
+    format.remove(seconds);
+    return locale.toString(inZone(date, zone).time(), format);
 }
 
 } // namespace

@@ -30,6 +30,8 @@ TEST(UsageDetailTextTest, WritesTimesAndWeekdaysAsTheLocaleDoes)
             QStringLiteral("resets 14:05")},
         {"12-hour time", {Kind::ResetsAtTime, kAt, {}}, american, utc,
             QStringLiteral("resets 2:05 PM")},
+        {"no seconds in the C locale", {Kind::ResetsAtTime, kAt + 7s, {}}, QLocale::c(), utc,
+            QStringLiteral("resets 14:05")},
         {"stale reading", {Kind::AsOf, kAt, {}}, german, utc, QStringLiteral("as of 14:05")},
         {"weekday", {Kind::ResetsOnWeekday, kAt, {}}, british, utc, QStringLiteral("resets Tue")},
         {"weekday in German", {Kind::ResetsOnWeekday, kAt, {}}, german, utc,

@@ -216,6 +216,12 @@ int main(int argc, char *argv[])
     // Music, sessions and usage tiles over models of their own: a track with a cover, agent
     // sessions written as the agents write them, and the captured usage files.
     MusicViewHarness music;
+    const auto claudeStatusLine = [&] {
+        const Date now = agentFiles.clock.now();
+        agentFiles.writeAt(agentFiles.support() / SupportDirectory::kStatusLine / "s.json",
+            fixture("claude-code/StatusLine-with-limits.json"), now - 1min);
+        claude.refresh();
+    };
     const auto sessionsAndUsage = [&] {
         const Date now = agentFiles.clock.now();
         const auto millis = [](Date at) {
@@ -240,8 +246,6 @@ int main(int argc, char *argv[])
         agentFiles.writeAt(agentFiles.support() / "codex-spool" / "ev-4242-e2x.json",
             R"({"session_id":"api","cwd":"/home/ann/api","hook_event_name":"PreToolUse","tool_name":"Bash","tool_input":{"command":"cargo test --workspace --all-features"}})",
             now - 1min);
-        agentFiles.writeAt(agentFiles.support() / SupportDirectory::kStatusLine / "s.json",
-            fixture("claude-code/StatusLine-with-limits.json"), now - 1min);
         agentFiles.writeAt(agentFiles.home() / ".claude/projects/-home-ann-proj/s.jsonl",
             fixture("claude-code/transcript-assistant-lines.jsonl"), now - 17min);
         agentFiles.writeAt(agentFiles.home() / ".codex/sessions/2026/12/14/rollout-a.jsonl",
@@ -277,6 +281,10 @@ int main(int argc, char *argv[])
         });
         tile("widget-sessions-empty", size, sessionsTile(size), [] {});
         tile("widget-usage-empty", size, usageTile(size), [] {});
+    }
+    claudeStatusLine();
+    for (const WidgetSize size : {WidgetSize::Small, WidgetSize::Wide}) {
+        tile("widget-usage-claude", size, usageTile(size), [] {});
     }
     sessionsAndUsage();
     for (const WidgetSize size : {WidgetSize::Small, WidgetSize::Wide}) {
