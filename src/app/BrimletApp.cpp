@@ -6,6 +6,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/usage/DayCalendar.h"
 #include "platform/agents/AgentPaths.h"
+#include "ui/settings/AgentsSettingsPage.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -90,7 +91,9 @@ BrimletApp::BrimletApp(const AgentFolders &folders)
                   preview.keepAwake(), preview.rack(), preview.privateSettings(), m_clock,
                   m_scheduler, preview.sampler(), preview.haptic()});
           },
-          {}}
+          [this](QWidget *parent) -> QWidget * {
+              return new AgentsSettingsPage(m_agents, m_settings, parent);
+          }}
 {
     QObject::connect(&m_menuBarItem, &MenuBarItem::settingsRequested, &m_menuBarItem,
         [this] { showSettings(); });

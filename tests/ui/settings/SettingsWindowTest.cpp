@@ -448,6 +448,21 @@ TEST_F(SettingsWindowTest, TheWindowIsAsTallAsTheTabShownAndItsShortcutsCloseIt)
     EXPECT_FALSE(window().isVisible());
 }
 
+TEST_F(SettingsWindowTest, TheAgentsTabHoldsThePageItIsGiven)
+{
+    services.agentsPage = [](QWidget *parent) -> QWidget * {
+        auto *page = new QLabel(QStringLiteral("agents"), parent);
+        page->setMinimumHeight(300);
+        return page;
+    };
+    window().showTab(SettingsTab::Agents);
+    QWidget *page = window().content(SettingsTab::Agents);
+    EXPECT_EQ(qobject_cast<QLabel *>(page)->text().toStdString(), "agents");
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_GE(window().height(), 300);
+    EXPECT_EQ(window().page(SettingsTab::Agents), nullptr);
+}
+
 TEST_F(SettingsWindowTest, CheckNowFollowsTheUpdaterAndSpotifyIsAskedOnlyWhenBrimletIsActivated)
 {
     auto *checkNow = control<QPushButton>(SettingsTab::General, "checkNow");
