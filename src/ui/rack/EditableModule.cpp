@@ -6,7 +6,6 @@
 #include "ui/shell/Symbols.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -26,6 +25,33 @@ QColor withAlpha(QColor color, double alpha)
     color.setAlphaF(float(alpha));
     return color;
 }
+
+/// Black laid over the widget: on the island's black, the same as drawing the widget faint.
+/// (Graphics effects would do it too, but an effect inside an effect paints nothing, and the
+/// widgets use effects of their own.)
+class Dimmer final : public QWidget
+{
+public:
+    explicit Dimmer(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(1 - m_opacity)));
+    }
+
+private:
+    double m_opacity = 1;
+};
 
 QFont sizeKeyFont()
 {
@@ -71,6 +97,10 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (const auto *module = dynamic_cast<const EditableModule *>(parentWidget());
+            module && module->isFaded()) {
+            painter.setOpacity(kFadedOpacity);
+        }
         const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
         const QRectF face =
             QRectF(rect()).adjusted(kKeyPadding, kKeyPadding, -kKeyPadding, -kKeyPadding);
@@ -104,11 +134,11 @@ EditableModule::EditableModule(
     if (m_content) {
         m_content->setParent(this);
         m_content->setGeometry(contentRect().toAlignedRect());
-        m_contentOpacity = new QGraphicsOpacityEffect(m_content);
-        m_contentOpacity->setOpacity(1);
-        m_contentOpacity->setEnabled(false);
-        m_content->setGraphicsEffect(m_contentOpacity);
         m_content->show();
+        auto *dimmer = new Dimmer(this);
+        dimmer->setGeometry(contentRect().toAlignedRect());
+        dimmer->setOpacity(kContentOpacity);
+        m_dimmer = dimmer;
     }
     if (widget_id::sizes(entry.id).size() >= 2) {
         m_sizeKey = new ChromeKey(ChromeKey::Face::Size, this);
@@ -179,8 +209,8 @@ void EditableModule::setEditing(bool editing)
         // where a drag may begin.
         m_content->setAttribute(Qt::WA_TransparentForMouseEvents, editing);
         m_content->setEnabled(!editing);
-        m_contentOpacity->setOpacity(kContentOpacity);
-        m_contentOpacity->setEnabled(editing);
+        m_dimmer->setVisible(editing);
+        m_dimmer->raise();
     }
     m_ejectKey->setVisible(editing);
     if (m_sizeKey) {
@@ -195,13 +225,15 @@ void EditableModule::setFaded(bool faded)
         return;
     }
     m_faded = faded;
-    if (faded) {
-        auto *effect = new QGraphicsOpacityEffect(this);
-        effect->setOpacity(kFadedOpacity);
-        setGraphicsEffect(effect);
-    } else {
-        setGraphicsEffect(nullptr);
+    if (m_dimmer) {
+        static_cast<Dimmer *>(m_dimmer)->setOpacity(
+            faded ? kContentOpacity * kFadedOpacity : kContentOpacity);
     }
+    if (m_sizeKey) {
+        m_sizeKey->update();
+    }
+    m_ejectKey->update();
+    update();
 }
 
 void EditableModule::paintEvent(QPaintEvent *)
@@ -211,6 +243,7 @@ void EditableModule::paintEvent(QPaintEvent *)
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_faded ? kFadedOpacity : 1);
     const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
     const QRectF frame = frameRect();
     painter.setPen(QPen(withAlpha(accent, 0.8), 1));

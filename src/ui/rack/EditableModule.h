@@ -6,8 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
-
 namespace brimlet {
 
 class RackModel;
@@ -58,7 +56,7 @@ private:
     WidgetEntry m_entry;
     RackModel &m_model;
     QPointer<QWidget> m_content;
-    QGraphicsOpacityEffect *m_contentOpacity = nullptr;
+    QWidget *m_dimmer = nullptr;
     QAbstractButton *m_sizeKey = nullptr;
     QAbstractButton *m_ejectKey = nullptr;
     bool m_editing = false;

@@ -59,7 +59,18 @@ ClockView::ClockView(const Clock &clock, QWidget *parent) : QWidget(parent), m_c
 {
     m_ticks.setInterval(1000);
     connect(&m_ticks, &QTimer::timeout, this, [this] { update(); });
+}
+
+void ClockView::showEvent(QShowEvent *)
+{
+    // The clock ticks only while it is on screen.
+    update();
     m_ticks.start();
+}
+
+void ClockView::hideEvent(QHideEvent *)
+{
+    m_ticks.stop();
 }
 
 void ClockView::setLocale(const QLocale &locale)

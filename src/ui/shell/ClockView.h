@@ -25,11 +25,15 @@ public:
     QString timeText() const;
     /// The point size the time is drawn at in the current width.
     double timePointSize() const;
+    /// Redrawing every second; only while on screen.
+    bool isTicking() const { return m_ticks.isActive(); }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QDateTime now() const;

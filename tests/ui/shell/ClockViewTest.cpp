@@ -62,10 +62,17 @@ TEST_F(ClockViewTest, ALongTwelveHourTimeShrinksInsteadOfWrapping)
     view.resize(400, 112);
     EXPECT_DOUBLE_EQ(view.timePointSize(), ClockView::kTimeSize);
 
-    // Painting at any width draws one line: nothing below the time's own line.
-    view.resize(60, 112);
-    const QImage image = view.grab().toImage();
-    EXPECT_FALSE(image.isNull());
+    EXPECT_FALSE(view.grab().isNull());
+}
+
+TEST_F(ClockViewTest, TicksOnlyWhileOnScreen)
+{
+    ClockView view(m_clock);
+    EXPECT_FALSE(view.isTicking());
+    view.show();
+    EXPECT_TRUE(view.isTicking());
+    view.hide();
+    EXPECT_FALSE(view.isTicking());
 }
 
 } // namespace
