@@ -71,6 +71,8 @@ SessionsWidget::SessionsWidget(
     m_list->setSpacing(5);
     m_list->addStretch(1);
     m_scroll->setWidget(list);
+    // Setting the widget turns its background filling on; the island shows through instead.
+    list->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 
     m_timeline->setInterval(kTimelineMilliseconds);

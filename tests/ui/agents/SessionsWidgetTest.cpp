@@ -8,6 +8,8 @@
 #include "ui/agents/SessionRowButton.h"
 #include "ui/shell/BrimletLabel.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -104,6 +106,24 @@ TEST_F(SessionsWidgetTest, ListsSessionsAndJumpsToTheClickedOnesWindow)
         expected.push_back(row->row().name == "api" ? 0x3000001 : 0x1000001);
     }
     EXPECT_EQ(windows.activations(), expected);
+
+    // The island shows through the list, whatever the application's palette.
+    QWidget island;
+    island.setAutoFillBackground(true);
+    QPalette black = island.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    island.setPalette(black);
+    island.resize(230, 112);
+    auto *inside = new SessionsWidget(WidgetSize::Wide, model, clock, &island);
+    inside->resize(230, 112);
+    QPalette light = inside->palette();
+    light.setColor(QPalette::Window, Qt::white);
+    light.setColor(QPalette::Base, Qt::white);
+    inside->setPalette(light);
+    island.show();
+    ASSERT_EQ(inside->rows().size(), 2u);
+    const QImage picture = island.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(200, 105), QColor(Qt::black));
 
     // The working labels move on with the clock.
     clock.advance(60s);
