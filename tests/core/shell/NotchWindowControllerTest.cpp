@@ -1,5 +1,6 @@
 #include "core/shell/NotchWindowController.h"
 
+#include "core/rack/RackModel.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/shell/IslandTestModels.h"
@@ -310,6 +311,27 @@ TEST_F(NotchWindowControllerTest, MusicIsNeededForTheWidgetOrTheActivity)
     m_rack.widgets.add(WidgetID::Music);
     m_settings.set(SettingsKeys::widgetLayout, m_rack.widgets.storedValue());
     EXPECT_TRUE(m_music.isNeeded());
+}
+
+TEST_F(NotchWindowControllerTest, TheRackModelsStoredLayoutDecidesTheMusicNeedAndTheOpenWidth)
+{
+    m_settings.set(SettingsKeys::musicLiveActivity, false);
+    m_settings.set(SettingsKeys::widgetLayout, "clock,meters");
+    RackModel rack(m_settings, m_live.haptic);
+    NotchWindowController controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer,
+                                         m_screens, m_windows, m_sound, m_measure},
+        {m_timer, rack, m_music, m_metronome, &m_agents, &m_keepAwake});
+    controller.start();
+    EXPECT_FALSE(m_music.isNeeded()); // no music widget and no music activity: no adapter
+    EXPECT_DOUBLE_EQ(controller.tracker()->expandedWidth(), 150 + 130 + 60 + 64);
+
+    rack.enterEditing();
+    rack.add(WidgetID::Music, WidgetSize::Wide);
+    EXPECT_TRUE(m_music.isNeeded());
+    EXPECT_DOUBLE_EQ(controller.tracker()->expandedWidth(), 150 + 130 + 230 + 2 * 60 + 64);
+    rack.remove(WidgetID::Music);
+    EXPECT_FALSE(m_music.isNeeded());
+    controller.stop();
 }
 
 TEST_F(NotchWindowControllerTest, EditModePinsAndAnOutsideClickEndsIt)
