@@ -144,6 +144,15 @@ void SettingsWindow::closeEvent(QCloseEvent *event)
     Q_EMIT closed();
 }
 
+bool SettingsWindow::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        fitCurrentTab();
+    }
+    return handled;
+}
+
 void SettingsWindow::applyAccent()
 {
     const auto stored = m_services.settings.textValue(SettingsKeys::accent);

@@ -43,6 +43,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    /// A row that appears or goes (a failure line) changes the tab's height: the window follows.
+    bool event(QEvent *event) override;
 
 private:
     void applyAccent();

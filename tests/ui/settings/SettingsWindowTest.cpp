@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -123,6 +125,17 @@ public:
         QApplication::sendEvent(widget, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QApplication::sendEvent(widget, &release);
+    }
+
+    /// Lets posted layout requests run until \p condition holds; a few seconds at most.
+    static bool waitForHeight(const std::function<bool()> &condition)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return condition();
     }
 
     /// What a pick from the combo box's menu does.
@@ -396,10 +409,13 @@ TEST_F(SettingsWindowTest, ARefusedLaunchAtLoginShowsWhyAndTheSwitchSnapsBack)
     auto *toggle = control<QCheckBox>(SettingsTab::General, "launchAtLogin");
     auto *failure = control<QLabel>(SettingsTab::General, "launchAtLoginFailure");
     EXPECT_TRUE(failure->isHidden());
+    const int height = window().height();
     toggle->click();
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_FALSE(failure->isHidden());
     EXPECT_EQ(failure->text().toStdString(), *loginItems.failure);
+    // The window makes room for the line rather than squeezing the rows.
+    EXPECT_TRUE(waitForHeight([&] { return window().height() > height + 10; }));
 
     loginItems.failure.reset();
     toggle->click();
