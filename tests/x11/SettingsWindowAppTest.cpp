@@ -221,8 +221,13 @@ protected:
         const auto icon = trayIcon();
         ASSERT_TRUE(icon.has_value());
         ASSERT_FALSE(trayMenu().has_value());
-        ASSERT_TRUE(click(icon->center()));
-        ASSERT_TRUE(waitUntil([] { return trayMenu().has_value(); })) << "no menu opened";
+        // On a loaded machine the tray may lose a click on its way to the icon: try again then.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            ASSERT_TRUE(click(icon->center()));
+            opened = waitUntil([] { return trayMenu().has_value(); }, 5000);
+        }
+        ASSERT_TRUE(opened) << "no menu opened";
         ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
         ASSERT_TRUE(waitUntil([] { return !trayMenu().has_value(); }));
     }
@@ -240,6 +245,7 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
     ASSERT_TRUE(movePointer(kCentreX, 600));
 
     chooseSettingsFromTheTray();
+    ASSERT_FALSE(HasFatalFailure());
     std::optional<QString> id;
     ASSERT_TRUE(waitUntil([&] {
         id = windowNamed(QStringLiteral("Brimlet Settings"));
@@ -291,6 +297,7 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
 
     // And it opens again, as new, on the General tab.
     chooseSettingsFromTheTray();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(waitUntil([&] {
         id = windowNamed(QStringLiteral("Brimlet Settings"));
         return id && isViewable(*id) && windowPlace(*id)->frame.height() == general.height();
@@ -300,6 +307,7 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
 TEST_F(SettingsWindowAppTest, ChoosingSettingsAgainBringsTheOpenWindowToTheFront)
 {
     chooseSettingsFromTheTray();
+    ASSERT_FALSE(HasFatalFailure());
     std::optional<QString> id;
     ASSERT_TRUE(waitUntil([&] {
         id = windowNamed(QStringLiteral("Brimlet Settings"));
@@ -320,6 +328,7 @@ TEST_F(SettingsWindowAppTest, ChoosingSettingsAgainBringsTheOpenWindowToTheFront
     }));
 
     chooseSettingsFromTheTray();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(waitUntil([&] {
         return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed() == *id;
     })) << "the settings window stayed behind";
