@@ -19,6 +19,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,22 @@ inline bool waitFor(const std::function<bool()> &done, int deadlineMs = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return done();
+}
+
+/// This test process's own copy of the now-playing adapter. A running Brimlet ends every adapter
+/// at its own path whose parent is not a Brimlet, and so does the orphan sweep under test: the
+/// window-system tests start real Brimlets beside these tests, and these tests run beside each
+/// other, so each keeps its adapters at a path nobody else sweeps.
+inline const QString &privateAdapter()
+{
+    static const QString path = [] {
+        static QTemporaryDir folder;
+        const QString copy = folder.filePath(QStringLiteral("brimlet-nowplaying"));
+        QFile::copy(QStringLiteral(BRIMLET_NOWPLAYING_PATH), copy);
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return copy;
+    }();
+    return path;
 }
 
 /// A Spotify stand-in on its own connection to the test's private bus, speaking MPRIS.

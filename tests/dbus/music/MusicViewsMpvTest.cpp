@@ -20,7 +20,7 @@
 namespace brimlet {
 namespace {
 
-const QString kAdapter = QStringLiteral(BRIMLET_NOWPLAYING_PATH);
+const QString &kAdapter = privateAdapter();
 
 bool resting(const MusicFace::Levels &levels)
 {

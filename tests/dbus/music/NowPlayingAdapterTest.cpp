@@ -21,7 +21,7 @@
 namespace brimlet {
 namespace {
 
-const QString kAdapter = QStringLiteral(BRIMLET_NOWPLAYING_PATH);
+const QString &kAdapter = privateAdapter();
 
 /// Gone, or a zombie waiting for whoever adopted it.
 bool isProcessGone(qint64 pid)
