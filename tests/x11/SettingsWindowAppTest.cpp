@@ -333,6 +333,16 @@ TEST_F(SettingsWindowAppTest, ChoosingSettingsAgainBringsTheOpenWindowToTheFront
         return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed() == *id;
     })) << "the settings window stayed behind";
 
+    // A minimized window comes back as well.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), *id}));
+    ASSERT_TRUE(waitUntil([&] { return !isViewable(*id); }));
+    chooseSettingsFromTheTray();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitUntil([&] {
+        return isViewable(*id)
+            && run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed() == *id;
+    })) << "the minimized settings window stayed hidden";
+
     // Ctrl+W closes it as well.
     ASSERT_TRUE(keys({QStringLiteral("ctrl+w")}));
     EXPECT_TRUE(waitUntil([&] { return !isViewable(*id); }));
