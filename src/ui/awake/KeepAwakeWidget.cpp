@@ -99,7 +99,13 @@ void KeepAwakeWidget::redraw()
 {
     const KeepAwakeWidgetFace face =
         KeepAwakeFace::widget(KeepAwakeReadings::of(m_keepAwake), m_size, localTimeOfDay);
-    m_accent = BrimletStyle::accentOf(this);
+    const Accent accent = BrimletStyle::accentOf(this);
+    // Most ticks of the timeline find nothing new to draw.
+    if (m_shown == face && accent == m_accent) {
+        return;
+    }
+    m_shown = face;
+    m_accent = accent;
     m_title->setCaption(QString::fromStdString(face.title));
     m_agents->setColor(
         face.isAgentsKeyOn ? BrimletStyle::accentColor(m_accent) : BrimletStyle::textSecondary());

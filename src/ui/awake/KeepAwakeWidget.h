@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/Signal.h"
+#include "core/awake/KeepAwakeFace.h"
 #include "core/rack/WidgetLayout.h"
 #include "core/shell/Accent.h"
 
 #include <QWidget>
+
+#include <optional>
 
 namespace brimlet {
 
@@ -56,6 +59,7 @@ private:
     BrimletLabel *m_detail;
     KeyRow *m_keys;
     ViewTimeline *m_timeline;
+    std::optional<KeepAwakeWidgetFace> m_shown;
     Connection m_modelConnection;
 };
 

@@ -107,9 +107,13 @@ void MetronomeWidget::redraw()
 {
     const MetronomeWidgetFace face = MetronomeFace::widget(m_metronome.bpm(),
         m_metronome.signature(), m_metronome.isRunning(), m_metronome.currentBeat(), m_size);
+    // Most frames of the timeline find nothing new to draw.
+    if (m_shown && *m_shown == face) {
+        return;
+    }
+    m_shown = face;
     m_signature->setText(QString::fromStdString(face.signature));
     m_signature->setColor(BrimletStyle::accentColor(BrimletStyle::accentOf(this)));
-    m_signature->updateGeometry();
     m_tempo->setText(QString::fromStdString(face.tempo));
     m_tempo->setMinimumWidth(m_tempo->sizeHint().width());
     m_pads->setPads(face.pads);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/Signal.h"
+#include "core/metronome/MetronomeFace.h"
 #include "core/rack/WidgetLayout.h"
 
 #include <QWidget>
+
+#include <optional>
 
 namespace brimlet {
 
@@ -56,6 +59,7 @@ private:
     PadRow *m_pads;
     KeyRow *m_keys;
     ViewTimeline *m_timeline;
+    std::optional<MetronomeWidgetFace> m_shown;
     Connection m_modelConnection;
 };
 

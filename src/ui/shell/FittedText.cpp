@@ -1,8 +1,8 @@
 #include "ui/shell/FittedText.h"
 
+#include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -10,23 +10,26 @@
 namespace brimlet {
 
 FittedText::FittedText(QFont font, QColor color, QWidget *parent)
-    : QWidget(parent), m_font(std::move(font)), m_color(std::move(color)),
-      m_animation(new QVariantAnimation(this))
+    : QWidget(parent), m_font(std::move(font)), m_color(std::move(color))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_animation->setDuration(kRollMilliseconds);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toDouble();
+    m_rollFrames.setInterval(kRollFrameMilliseconds);
+    m_rollFrames.setTimerType(Qt::PreciseTimer);
+    connect(&m_rollFrames, &QTimer::timeout, this, [this] {
+        const double elapsed = double(m_rollClock.elapsed()) / kRollMilliseconds;
+        if (elapsed >= 1) {
+            m_rollFrames.stop();
+            m_progress = 1;
+        } else {
+            m_progress = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(elapsed);
+        }
         update();
     });
 }
 
 bool FittedText::isRolling() const
 {
-    return m_animation->state() == QAbstractAnimation::Running;
+    return m_rollFrames.isActive();
 }
 
 void FittedText::setText(const QString &text)
@@ -39,10 +42,12 @@ void FittedText::setText(const QString &text)
         m_roll != Roll::None && isVisible() && !m_text.isEmpty() && text.size() == m_text.size();
     m_previous = m_text;
     m_text = text;
-    m_animation->stop();
+    m_rollFrames.stop();
     m_progress = 1;
     if (rolls) {
-        m_animation->start();
+        m_progress = 0;
+        m_rollClock.start();
+        m_rollFrames.start();
     }
     updateGeometry();
     update();
@@ -110,7 +115,7 @@ QSize FittedText::minimumSizeHint() const
 void FittedText::hideEvent(QHideEvent *)
 {
     // Nothing animates out of sight.
-    m_animation->stop();
+    m_rollFrames.stop();
     m_progress = 1;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QTimer>
 #include <QWidget>
-
-class QVariantAnimation;
 
 namespace brimlet {
 
@@ -15,7 +15,10 @@ class FittedText final : public QWidget
 
 public:
     static constexpr double kSmallestScale = 0.6;
-    static constexpr int kRollMilliseconds = 350;
+    static constexpr int kRollMilliseconds = 300;
+    /// A roll is drawn at 30 frames a second: smooth enough for a digit, and half the work of 60
+    /// for a text that may change every second for hours.
+    static constexpr int kRollFrameMilliseconds = 33;
 
     /// How changed characters of a new text of the same length enter: rolling in from above for
     /// a value that counts down, from below for one that counts up, or at once.
@@ -54,7 +57,8 @@ private:
     Roll m_roll = Roll::None;
     QString m_previous;
     double m_progress = 1;
-    QVariantAnimation *m_animation;
+    QTimer m_rollFrames;
+    QElapsedTimer m_rollClock;
 };
 
 } // namespace brimlet

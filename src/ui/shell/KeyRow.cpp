@@ -30,7 +30,11 @@ void KeyRow::setKeys(const std::vector<Key> &keys, bool trailingGap)
     if (arrangement != m_arrangement) {
         m_arrangement = arrangement;
         rebuild(keys, trailingGap);
+    } else if (keys == m_shown) {
+        // Views redraw on every frame of their timeline; keys that stay as they are stay unpainted.
+        return;
     }
+    m_shown = keys;
     for (std::size_t index = 0; index < keys.size(); ++index) {
         const Key &key = keys[index];
         KeyButton *button = m_buttons[index];

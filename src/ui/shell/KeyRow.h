@@ -31,6 +31,8 @@ public:
         bool isSelected = false;
         bool afterGap = false;
         std::optional<QColor> tint;
+
+        friend bool operator==(const Key &, const Key &) = default;
     };
 
     static constexpr int kSpacing = 6;
@@ -57,6 +59,7 @@ private:
     QHBoxLayout *m_layout;
     std::vector<KeyButton *> m_buttons;
     std::vector<bool> m_arrangement;
+    std::vector<Key> m_shown;
     std::function<void(int)> m_onPressed;
 };
 
