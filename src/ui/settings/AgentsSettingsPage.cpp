@@ -6,6 +6,8 @@
 #include "core/settings/AgentHooksStatus.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "ui/settings/SettingLabel.h"
+#include "ui/settings/SettingsLook.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -24,23 +26,9 @@ QString text(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-/// A two-line row label: the title, then its detail in smaller, dimmer words.
 QWidget *settingLabel(std::string_view title, std::string_view detail, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto *titleLabel = new QLabel(text(title), box);
-    auto *detailLabel = new QLabel(text(detail), box);
-    detailLabel->setWordWrap(true);
-    detailLabel->setForegroundRole(QPalette::PlaceholderText);
-    QFont small = detailLabel->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    detailLabel->setFont(small);
-    layout->addWidget(titleLabel);
-    layout->addWidget(detailLabel);
-    return box;
+    return new SettingLabel(text(title), text(detail), parent);
 }
 
 QLabel *calloutLabel(QWidget *parent)
@@ -77,13 +65,11 @@ AgentsSettingsPage::AgentsSettingsPage(
         line->addWidget(row.toggle);
         layout->addLayout(line);
         row.error = calloutLabel(section);
-        QPalette red = row.error->palette();
-        red.setColor(QPalette::WindowText, QColor(220, 50, 47));
-        row.error->setPalette(red);
+        SettingsLook::makeFailure(row.error);
         row.error->hide();
         layout->addWidget(row.error);
         row.footer = calloutLabel(section);
-        row.footer->setForegroundRole(QPalette::PlaceholderText);
+        SettingsLook::makeCaption(row.footer);
         row.footer->setText(
             text(claude ? AgentsTabText::kClaudeFooter : AgentsTabText::kCodexTrustFooter));
         layout->addWidget(row.footer);
