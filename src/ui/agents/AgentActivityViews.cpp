@@ -8,9 +8,9 @@
 #include "platform/QtTextMeasure.h"
 #include "ui/agents/AgentMarkView.h"
 #include "ui/shell/BrimletStyle.h"
+#include "ui/shell/ViewTimeline.h"
 
 #include <QPainter>
-#include <QTimer>
 
 #include <chrono>
 
@@ -55,12 +55,9 @@ void ClaudeLiveActivityView::paintEvent(QPaintEvent *)
 
 ClaudeWorkingActivityView::ClaudeWorkingActivityView(
     AgentsModel &agents, Size notchSize, const Clock &clock, QWidget *parent)
-    : QWidget(parent), m_agents(agents), m_notchSize(notchSize), m_clock(clock),
-      m_ticks(new QTimer(this))
+    : QWidget(parent), m_agents(agents), m_notchSize(notchSize), m_clock(clock)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_ticks->setTimerType(Qt::PreciseTimer);
-    connect(m_ticks, &QTimer::timeout, this, [this] { update(); });
     m_change = m_agents.onChange.connect([this] { agentsChanged(); });
     agentsChanged();
 }
@@ -69,16 +66,16 @@ void ClaudeWorkingActivityView::agentsChanged()
 {
     const auto working = m_agents.longestWorking();
     m_agent = working ? working->agent : AgentKind::Claude;
-    if (m_ticks->interval() != tickInterval() || !m_ticks->isActive()) {
-        m_ticks->start(tickInterval());
+    const int interval =
+        int(std::chrono::round<std::chrono::milliseconds>(AgentSpinner::period(m_agent)).count());
+    if (interval != m_tickInterval) {
+        // The pace follows the agent shown; a timeline has one pace, so it is replaced.
+        delete m_ticks;
+        m_tickInterval = interval;
+        m_ticks = new ViewTimeline(
+            *this, std::chrono::milliseconds(interval), [this] { update(); }, Qt::PreciseTimer);
     }
     update();
-}
-
-int ClaudeWorkingActivityView::tickInterval() const
-{
-    return int(
-        std::chrono::round<std::chrono::milliseconds>(AgentSpinner::period(m_agent)).count());
 }
 
 QString ClaudeWorkingActivityView::glyph() const

@@ -6,12 +6,11 @@
 
 #include <QWidget>
 
-class QTimer;
-
 namespace brimlet {
 
 class AgentsModel;
 class Clock;
+class ViewTimeline;
 
 /// Beside the notch after a session finished: the agent's mark on the left, "DONE" on the right.
 class ClaudeLiveActivityView final : public QWidget
@@ -50,7 +49,7 @@ public:
     /// The spinner glyph drawn now.
     QString glyph() const;
     /// Milliseconds between redraws, following the agent shown.
-    int tickInterval() const;
+    int tickInterval() const { return m_tickInterval; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -62,7 +61,8 @@ private:
     Size m_notchSize;
     const Clock &m_clock;
     AgentKind m_agent = AgentKind::Claude;
-    QTimer *m_ticks = nullptr;
+    ViewTimeline *m_ticks = nullptr;
+    int m_tickInterval = 0;
     Connection m_change;
 };
 

@@ -5,10 +5,10 @@
 #include "ui/shell/BrimletStyle.h"
 #include "ui/shell/Fuse.h"
 #include "ui/shell/KeyButton.h"
+#include "ui/shell/ViewTimeline.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +66,10 @@ ApprovalAlertView::ApprovalAlertView(
     : QWidget(parent), m_agents(agents), m_measure(measure), m_clock(clock),
       m_fuse(new Fuse(kFuseHeight, std::nullopt, this)), m_jump(makeKey(tr("Jump"), this)),
       m_deny(makeKey(tr("Deny"), this)), m_allow(makeKey(tr("Allow"), this)),
-      m_dismiss(makeKey(tr("Dismiss"), this)), m_ticks(new QTimer(this))
+      m_dismiss(makeKey(tr("Dismiss"), this)),
+      m_ticks(new ViewTimeline(
+          *this, std::chrono::milliseconds(kTickMilliseconds), [this] { refresh(); },
+          Qt::PreciseTimer))
 {
     setFocusPolicy(Qt::NoFocus);
     m_fuse->hide();
@@ -76,9 +79,6 @@ ApprovalAlertView::ApprovalAlertView(
     connect(m_deny, &KeyButton::clicked, this, [this] { answer(ClaudeDecision::Deny); });
     connect(m_allow, &KeyButton::clicked, this, [this] { answer(ClaudeDecision::Allow); });
     connect(m_dismiss, &KeyButton::clicked, this, [this] { dismiss(); });
-    m_ticks->setTimerType(Qt::PreciseTimer);
-    connect(m_ticks, &QTimer::timeout, this, [this] { refresh(); });
-    m_ticks->start(kTickMilliseconds);
     m_change = m_agents.onChange.connect([this] { refresh(); });
     refresh();
 }

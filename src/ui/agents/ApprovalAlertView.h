@@ -12,14 +12,13 @@
 #include <utility>
 #include <vector>
 
-class QTimer;
-
 namespace brimlet {
 
 class AgentsModel;
 class Fuse;
 class KeyButton;
 class TextMeasure;
+class ViewTimeline;
 
 /// The island dropped down for an agent: the oldest pending permission request with Jump, Deny
 /// and Allow, or, when none is pending, the first session still waiting for approval.
@@ -74,7 +73,7 @@ private:
     KeyButton *m_deny;
     KeyButton *m_allow;
     KeyButton *m_dismiss;
-    QTimer *m_ticks;
+    ViewTimeline *m_ticks;
     Connection m_change;
 };
 
