@@ -40,10 +40,6 @@ std::optional<std::string> applicationVersion()
     return version.isEmpty() ? std::nullopt : std::optional(version.toStdString());
 }
 
-// A held request is answered only from the approval alert on the island. Until the island shows
-// it, every request is answered "pass" at once, so the agent asks in its terminal right away.
-constexpr bool kIslandShowsApprovalAlert = false;
-
 /// Our JSON value extractor, which installing the Claude hooks copies beside the scripts. It is
 /// built and installed beside the program.
 std::filesystem::path jsonValueTool()
@@ -63,7 +59,7 @@ BrimletApp::BrimletApp(const AgentFolders &folders)
     : m_settings(m_files, settingsFile()),
       m_adapter(adapterPath()), m_agentServices{m_files, m_clock, m_clock, m_scheduler, m_settings,
                                     m_processes, m_windows, m_watcher, m_transcripts,
-                                    DayCalendar::local(), kIslandShowsApprovalAlert},
+                                    DayCalendar::local()},
       m_timer(&m_timerNotifier, registered(m_settings), m_clock, m_scheduler, m_sound, m_haptic),
       m_rack(m_settings, m_haptic),
       m_music(m_settings, m_scripts, m_adapter, m_spotify, m_covers, m_clock, m_scheduler),

@@ -1,6 +1,9 @@
 #include "IslandContentTable.h"
 
 #include "RackWidgetViews.h"
+#include "platform/QtTextMeasure.h"
+#include "ui/agents/AgentActivityViews.h"
+#include "ui/agents/ApprovalAlertView.h"
 #include "ui/awake/KeepAwakeLiveActivityView.h"
 #include "ui/metronome/MetronomeLiveActivityView.h"
 #include "ui/music/MusicLiveActivityView.h"
@@ -57,6 +60,23 @@ IslandContents islandContentTable(const IslandContentModels &models)
             const Size notch = island.notchSize();
             return new MusicLiveActivityView(music, QSizeF(notch.width, notch.height));
         });
+    if (models.agents) {
+        AgentsModel &agents = *models.agents;
+        // The alert lays its request text out in the fonts it draws with.
+        auto measure = std::make_shared<const QtTextMeasure>();
+        table.add(IslandState::ClaudeAlert,
+            [&agents, measure, &clock = models.clock](const NotchViewModel &) -> QWidget * {
+                return new ApprovalAlertView(agents, *measure, clock);
+            });
+        table.add(
+            IslandState::ClaudeActivity, [&agents](const NotchViewModel &island) -> QWidget * {
+                return new ClaudeLiveActivityView(agents, island.notchSize());
+            });
+        table.add(IslandState::ClaudeWorkingActivity,
+            [&agents, &clock = models.clock](const NotchViewModel &island) -> QWidget * {
+                return new ClaudeWorkingActivityView(agents, island.notchSize(), clock);
+            });
+    }
     // The open island's widgets are built through one factory, shared by every open island.
     auto rackViews = std::make_shared<const WidgetViewFactory>(rackWidgetViews(
         {models.timer, models.sampler, models.music, models.metronome, models.keepAwake,
