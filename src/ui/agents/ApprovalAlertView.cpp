@@ -250,7 +250,11 @@ void ApprovalAlertView::paintRequest(QPainter &painter, const RequestAlertConten
     for (std::size_t index = 0; index < shown; ++index) {
         QString line = text(content.lines[index]);
         if (index + 1 == shown && shown < content.lines.size()) {
-            line = textMetrics.elidedText(line + kEllipsis, Qt::ElideRight, width);
+            // Fewer lines fit than the text has: the last one runs on and ends in an ellipsis.
+            for (std::size_t rest = index + 1; rest < content.lines.size(); ++rest) {
+                line += QLatin1Char(' ') + text(content.lines[rest]);
+            }
+            line = textMetrics.elidedText(line, Qt::ElideRight, width);
         }
         painter.drawText(QPointF(0, top + textMetrics.ascent()), line);
         top += lineHeight;
