@@ -141,8 +141,11 @@ TEST_F(BrimletAgentsTest, HeartbeatLivesExactlyAsLongAsTheProgram)
     EXPECT_FALSE(heartbeatExists()) << "the scripts must step aside once the program is gone";
 }
 
-TEST_F(BrimletAgentsTest, PermissionScriptsRunByHandAreAnsweredPassByTheProgram)
+TEST_F(BrimletAgentsTest, PermissionScriptsRunByHandAreAnsweredPassWhenTheIslandMayNotAnswer)
 {
+    // With answering from the island off, the program hands every request back at once.
+    fs::create_directories(m_config / "Brimlet");
+    std::ofstream(m_config / "Brimlet" / "settings.json") << R"({"claudeAnswerFromIsland": false})";
     const auto claudePayload = agentFixture("claude-code/PermissionRequest.json");
     const std::string codexPayload =
         R"({"session_id":"019b2c4e-7d1a-7f30","turn_id":"1","cwd":"/tmp","hook_event_name":)"
