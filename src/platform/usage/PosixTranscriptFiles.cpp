@@ -1,5 +1,7 @@
 #include "platform/usage/PosixTranscriptFiles.h"
 
+#include "core/DateLimits.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,11 +11,11 @@
 namespace brimlet {
 namespace {
 
-Date modificationDate(const struct stat &info)
+/// Nothing for a time no Date holds: anyone can touch a file to the year 9999.
+std::optional<Date> modificationDate(const struct stat &info)
 {
-    const auto sinceEpoch =
-        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
-    return Date(std::chrono::duration_cast<Date::duration>(sinceEpoch));
+    return dateSinceEpoch(
+        std::chrono::seconds(info.st_mtim.tv_sec), std::chrono::nanoseconds(info.st_mtim.tv_nsec));
 }
 
 FileIdentity identityOf(const struct stat &info)

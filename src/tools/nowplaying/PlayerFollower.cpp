@@ -261,8 +261,9 @@ std::string PlayerFollower::artworkOf(const QString &artUrl)
     };
     if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
         && info.st_size <= kMaxArtworkBytes) {
-        const qint64 modified =
-            static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        // Unsigned, so a file dated past 2262 wraps instead of overflowing.
+        const std::uint64_t modified = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000u
+            + static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
         const QString pathText = url.toLocalFile();
         if (m_artwork.path == pathText && m_artwork.size == info.st_size
             && m_artwork.modified == modified) {

@@ -49,7 +49,8 @@ private:
     struct Artwork {
         QString path;
         qint64 size = -1;
-        qint64 modified = -1;
+        /// The file's modification time in nanoseconds, wrapped to 64 bits: only compared.
+        std::uint64_t modified = 0;
         std::string base64;
     };
 

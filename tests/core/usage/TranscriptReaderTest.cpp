@@ -149,13 +149,11 @@ TEST(TranscriptListingTest, FindsTodaysTranscriptsUpToFiveLevelsDown)
         bool listed;
     } rows[] = {
         {"a.jsonl", since, true}, // exactly at the moment
-        {"old.jsonl", since - 1, false},
-        {"p/1/2/3/level5.jsonl", since + 5, true},
-        {"p/1/2/3/4/level6.jsonl", since + 5, false},
-        {".hidden.jsonl", since + 5, false},
-        {"p/.hidden/inside.jsonl", since + 5, false},
-        {"p/upper.JSONL", since + 5, false},
+        {"old.jsonl", since - 1, false}, {"p/1/2/3/level5.jsonl", since + 5, true},
+        {"p/1/2/3/4/level6.jsonl", since + 5, false}, {".hidden.jsonl", since + 5, false},
+        {"p/.hidden/inside.jsonl", since + 5, false}, {"p/upper.JSONL", since + 5, false},
         {"p/notes.json", since + 5, false},
+        {"p/year-2400.jsonl", 13'569'465'600, false}, // past what a date holds
     };
     for (const auto &row : rows) {
         TemporaryFolder::setModificationTime(folder.write(row.path, "{}\n"), row.modified);
