@@ -84,6 +84,7 @@ int main(int argc, char *argv[])
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimlet"));
+    QApplication::setApplicationVersion(QStringLiteral(BRIMLET_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto app =
