@@ -22,12 +22,17 @@ namespace {
 namespace fs = std::filesystem;
 
 /// Every file and folder under \p root, files with their size and modification time, to tell
-/// whether anything was written there. A folder's own time changes with every heartbeat.
+/// whether anything was written there. The running copy's heartbeat (and the temporary file it
+/// is written through) and the folders' own times change every two seconds: left out.
 std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(const fs::path &root)
 {
     std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
     std::error_code error;
     for (const auto &entry : fs::recursive_directory_iterator(root, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("heartbeat") || name.starts_with(".heartbeat")) {
+            continue;
+        }
         if (entry.is_regular_file()) {
             files[entry.path().string()] = {entry.file_size(), entry.last_write_time()};
         } else {
@@ -192,7 +197,7 @@ TEST_F(BrimletAgentsTest, SecondCopyTellsItIsAlreadyRunningAndWritesNothing)
     start(m_brimlet);
     // Both monitors have started once the second one's spool is there.
     ASSERT_TRUE(waitUntil([&] { return fs::exists(m_support / "codex-spool"); }));
-    auto before = snapshot(m_home.path());
+    const auto before = snapshot(m_home.path());
 
     m_second.setProcessChannelMode(QProcess::MergedChannels);
     start(m_second);
@@ -201,12 +206,7 @@ TEST_F(BrimletAgentsTest, SecondCopyTellsItIsAlreadyRunningAndWritesNothing)
     EXPECT_NE(m_second.exitCode(), 0);
     EXPECT_EQ(m_second.readAll().toStdString(), "Brimlet is already running.\n");
 
-    // The first copy keeps its heartbeat fresh; nothing else may have changed.
-    auto after = snapshot(m_home.path());
-    const auto heartbeat = (m_support / "heartbeat").string();
-    before.erase(heartbeat);
-    after.erase(heartbeat);
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(snapshot(m_home.path()), before);
     EXPECT_EQ(m_brimlet.state(), QProcess::Running) << "the first copy carries on";
 }
 
