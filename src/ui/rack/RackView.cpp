@@ -106,6 +106,8 @@ RackView::RackView(
     m_dots = new PageDots(this);
     m_dots->setOnSelect([this](int index) { m_model.setPage(index); });
     m_ghost = new RackGhost(this);
+    m_motionFrames.setInterval(1000 / 60);
+    connect(&m_motionFrames, &QTimer::timeout, this, [this] { advanceMotion(); });
     m_modelConnection = m_model.onChange.connect([this] { relayout(); });
     relayout();
 }
@@ -124,6 +126,16 @@ void RackView::setRackRect(const QRect &rect)
     }
     m_rackRect = rect;
     relayout();
+    // A new room for the rack places the widgets at once; only their changes of place slide.
+    for (auto &[id, motion] : m_slotMotion) {
+        const auto target = m_slotTargets.find(id);
+        EditableModule *slot = module(id);
+        if (target != m_slotTargets.end() && slot) {
+            motion.reset(target->second.x());
+            slot->move(target->second.toPoint());
+        }
+    }
+    m_motionFrames.stop();
 }
 
 EditableModule *RackView::module(WidgetID id) const
@@ -141,7 +153,10 @@ std::map<WidgetID, QRectF> RackView::frames() const
 {
     std::map<WidgetID, QRectF> frames;
     for (const auto &[id, module] : m_modules) {
-        frames[id] = module->contentRect().translated(module->pos() - m_rackRect.topLeft());
+        // Where the slot is going, not where its motion has got to.
+        const auto target = m_slotTargets.find(id);
+        const QPointF at = target == m_slotTargets.end() ? QPointF(module->pos()) : target->second;
+        frames[id] = module->contentRect().translated(at - QPointF(m_rackRect.topLeft()));
     }
     return frames;
 }
@@ -164,6 +179,8 @@ void RackView::relayout()
             module->deleteLater();
         }
         m_modules.clear();
+        m_slotTargets.clear();
+        m_slotMotion.clear();
         m_shown.clear();
         if (!m_library) {
             m_library = new WidgetLibraryView(m_model, this);
@@ -196,6 +213,8 @@ void RackView::relayout()
         if (kept == entries.end()) {
             it->second->hide();
             it->second->deleteLater();
+            m_slotTargets.erase(it->first);
+            m_slotMotion.erase(it->first);
             it = m_modules.erase(it);
         } else {
             ++it;
@@ -211,15 +230,24 @@ void RackView::relayout()
     m_shown.clear();
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const WidgetEntry &entry = entries[index];
+        const QPointF target(m_rackRect.left() + positions[index] - EditableModule::kMargin,
+            m_rackRect.top() + top - EditableModule::kMargin);
+        m_slotTargets[entry.id] = target;
         EditableModule *slot = module(entry.id);
         if (!slot) {
             slot = new EditableModule(
                 entry, m_model, m_views.build(entry.id, entry.size, nullptr), this);
             m_modules[entry.id] = slot;
+            m_slotMotion[entry.id].reset(target.x());
         }
-        slot->move(QPointF(m_rackRect.left() + positions[index] - EditableModule::kMargin,
-            m_rackRect.top() + top - EditableModule::kMargin)
-                       .toPoint());
+        // Widgets that change places slide there on the island's spring.
+        SpringValue &motion = m_slotMotion[entry.id];
+        motion.setTarget(target.x());
+        slot->move(QPointF(motion.value(), target.y()).toPoint());
+        if (!motion.isSettled() && !m_motionFrames.isActive()) {
+            m_motionClock.start();
+            m_motionFrames.start();
+        }
         slot->setEditing(editing);
         slot->setFaded(m_model.draggingID() == entry.id);
         slot->refresh();
@@ -230,6 +258,24 @@ void RackView::relayout()
     m_dots->setVisible(!editing && pageCount > 1);
     m_ghost->raise();
     update();
+}
+
+void RackView::advanceMotion()
+{
+    const Seconds elapsed(m_motionClock.restart() / 1000.0);
+    bool settled = true;
+    for (auto &[id, motion] : m_slotMotion) {
+        motion.advance(BrimletStyle::motion, elapsed);
+        settled = settled && motion.isSettled();
+        EditableModule *slot = module(id);
+        const auto target = m_slotTargets.find(id);
+        if (slot && target != m_slotTargets.end()) {
+            slot->move(QPointF(motion.value(), target->second.y()).toPoint());
+        }
+    }
+    if (settled) {
+        m_motionFrames.stop();
+    }
 }
 
 void RackView::placeDots(int pageCount)
@@ -395,10 +441,11 @@ void RackView::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    const QPointF point = event->position();
-    for (const auto &[id, module] : m_modules) {
-        if (module->frameRect().translated(module->pos()).contains(point)) {
-            m_press = Press{id, toRack(point), false};
+    const QPointF point = toRack(event->position());
+    constexpr double outset = EditableModule::kFrameOutset;
+    for (const auto &[id, frame] : frames()) {
+        if (frame.adjusted(-outset, -outset, outset, outset).contains(point)) {
+            m_press = Press{id, point, false};
             event->accept();
             return;
         }

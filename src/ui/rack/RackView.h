@@ -4,9 +4,11 @@
 #include "core/Signal.h"
 #include "core/rack/PageSwipe.h"
 #include "core/rack/WidgetLayout.h"
+#include "core/shell/Spring.h"
 
+#include <QElapsedTimer>
 #include <QPixmap>
-#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <map>
@@ -78,6 +80,7 @@ private:
 
     void relayout();
     void placeDots(int pageCount);
+    void advanceMotion();
     QPointF toRack(const QPointF &point) const;
     bool isOurs(QObject *watched) const;
     bool handleWheel(QWheelEvent *event);
@@ -93,6 +96,11 @@ private:
     Scheduler &m_scheduler;
     QRect m_rackRect;
     std::map<WidgetID, EditableModule *> m_modules;
+    /// Where each slot goes (its top-left in the view), and its horizontal motion on the way.
+    std::map<WidgetID, QPointF> m_slotTargets;
+    std::map<WidgetID, SpringValue> m_slotMotion;
+    QTimer m_motionFrames;
+    QElapsedTimer m_motionClock;
     std::vector<WidgetID> m_shown;
     PageDots *m_dots = nullptr;
     WidgetLibraryView *m_library = nullptr;

@@ -6,6 +6,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "support/FakeHapticFeedback.h"
 #include "support/ManualScheduler.h"
+#include "support/QtEventLoop.h"
 #include "ui/rack/EditableModule.h"
 #include "ui/rack/PageDots.h"
 #include "ui/rack/WidgetLibraryView.h"
@@ -242,6 +243,17 @@ TEST_F(RackViewTest, ADragReordersAndSavesTheLayout)
     EXPECT_FALSE(m_model->draggingID());
     EXPECT_FALSE(m_rack->ghost()->isVisible());
     EXPECT_FALSE(m_rack->module(WidgetID::Clock)->isFaded());
+}
+
+TEST_F(RackViewTest, WidgetsThatChangePlacesSlideThere)
+{
+    makeRack("clock,meters,music", 20);
+    const QPoint before = m_rack->module(WidgetID::Music)->pos();
+    m_model->setLayout(WidgetLayout::fromStoredValue("music,meters,clock"));
+    EditableModule *music = m_rack->module(WidgetID::Music);
+    EXPECT_EQ(music->pos(), before); // on its way, not there yet
+    EXPECT_DOUBLE_EQ(m_rack->frames().at(WidgetID::Music).left(), 130); // where it is going
+    EXPECT_TRUE(waitFor([&] { return music->pos().x() == kRack.left() + 130 - 20; }, 5000));
 }
 
 TEST_F(RackViewTest, ADragRestingAtAnEdgeTurnsThePageAndKeepsFollowing)
