@@ -34,7 +34,7 @@ std::string_view summary(WidgetID id)
     case WidgetID::Clock:
         return "The time and date.";
     case WidgetID::Timer:
-        return "Countdown with a live activity beside the notch.";
+        return "Countdown with a live activity in the closed island.";
     case WidgetID::Meters:
         return "CPU, memory and battery at a glance.";
     case WidgetID::Music:

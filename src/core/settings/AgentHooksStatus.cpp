@@ -36,9 +36,9 @@ const std::array<AgentSwitch, 5> AgentsTabText::kSwitches{{
     {SettingsKeys::claudeApprovalSound, "Sound for approvals", "Plays once for each new request.",
         true},
     {SettingsKeys::claudeFinishedActivity, "Finished turns",
-        "Shows DONE beside the notch for a few seconds when a session finishes.", false},
+        "Shows DONE in the closed island for a few seconds when a session finishes.", false},
     {SettingsKeys::claudeWorkingActivity, "Working live activity",
-        "The agent's spinner beside the notch while a session works, when no timer or music is "
+        "The agent's spinner in the closed island while a session works, when no timer or music is "
         "showing.",
         false},
 }};
