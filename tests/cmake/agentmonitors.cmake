@@ -1,8 +1,6 @@
 # The agent monitors on a real event loop with inotify, answering the real permission scripts.
 file(GLOB BRIMLET_ROUNDTRIP_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/roundtrip/*.cpp)
-brimlet_add_tests(brimlet_permission_roundtrip_tests
+brimlet_add_tests(brimlet_permission_roundtrip_tests QT
     SOURCES ${BRIMLET_ROUNDTRIP_TESTS}
-    LIBS brimlet_platform Qt6::Core
-    LABELS scripts
-    ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-brimlet_qt_defaults(brimlet_permission_roundtrip_tests)
+    LIBS brimlet_platform
+    LABELS scripts)

@@ -2,12 +2,10 @@
 # sinks), and its sleep signal against a private message bus.
 file(GLOB_RECURSE BRIMLET_METRONOME_AUDIO_TESTS CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/audio/metronome/*.cpp)
-brimlet_add_tests(brimlet_metronome_audio_tests SERIAL SOURCES ${BRIMLET_METRONOME_AUDIO_TESTS}
-    LIBS brimlet_platform Qt6::Core LABELS audio ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-brimlet_qt_defaults(brimlet_metronome_audio_tests)
+brimlet_add_tests(brimlet_metronome_audio_tests SERIAL QT SOURCES ${BRIMLET_METRONOME_AUDIO_TESTS}
+    LIBS brimlet_platform LABELS audio)
 
 file(GLOB_RECURSE BRIMLET_METRONOME_DBUS_TESTS CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/dbus/metronome/*.cpp)
-brimlet_add_tests(brimlet_metronome_dbus_tests SOURCES ${BRIMLET_METRONOME_DBUS_TESTS}
-    LIBS brimlet_platform Qt6::Core Qt6::DBus LABELS dbus)
-brimlet_qt_defaults(brimlet_metronome_dbus_tests)
+brimlet_add_tests(brimlet_metronome_dbus_tests QT SOURCES ${BRIMLET_METRONOME_DBUS_TESTS}
+    LIBS brimlet_platform LABELS dbus)

@@ -1,9 +1,8 @@
 # Window-system tests: each run starts its own Xvfb with openbox (tests/x11/run-under-xvfb) and
 # drives the pointer with xdotool.
 file(GLOB BRIMLET_X11_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/x11/*.cpp)
-add_executable(brimlet_x11_tests ${BRIMLET_X11_TESTS}
-    ${CMAKE_CURRENT_SOURCE_DIR}/ui/QtApplicationEnvironment.cpp)
-target_link_libraries(brimlet_x11_tests PRIVATE brimlet_test_support brimlet_ui GTest::gtest_main)
+add_executable(brimlet_x11_tests ${BRIMLET_X11_TESTS})
+target_link_libraries(brimlet_x11_tests PRIVATE brimlet_test_support brimlet_ui brimlet_qt_test_main)
 brimlet_warnings(brimlet_x11_tests)
 brimlet_qt_defaults(brimlet_x11_tests)
 # The application tests start the real program.

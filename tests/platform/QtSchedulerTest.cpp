@@ -1,10 +1,10 @@
 #include "platform/QtScheduler.h"
 
+#include "support/QtEventLoop.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-
-#include "support/QtEventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@ using namespace std::chrono_literals;
 class QtSchedulerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ensureCoreApplication(); }
     QtScheduler scheduler;
 };
 

@@ -13,6 +13,7 @@
 #include "support/AgentFixtures.h"
 #include "support/FakeClock.h"
 #include "support/FakeHostWindows.h"
+#include "support/QtEventLoop.h"
 #include "support/TemporaryFolder.h"
 
 #include <QCoreApplication>
@@ -34,31 +35,11 @@ namespace {
 
 using nlohmann::json;
 
-template <typename Predicate> bool waitFor(Predicate done, int deadlineMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < deadlineMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
-
 /// The real Claude and Codex monitors on a real event loop, with inotify and the real scripts in
 /// a temporary support directory; only the window system is a fake.
 class PermissionRoundTripTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "tests";
-            static char *argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
-    }
-
     PermissionRoundTripTest()
     {
         SettingsKeys::registerDefaults(settings);

@@ -8,19 +8,9 @@
 
 namespace brimlet {
 
-/// Makes sure a QCoreApplication exists, for tests that spin Qt's event loop.
-inline void ensureCoreApplication()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "tests";
-        static char *argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
-}
-
-/// Spins the event loop until \p done or the deadline; the last answer of \p done.
-inline bool waitFor(const std::function<bool()> &done, int deadlineMs = 10000)
+/// Spins the event loop until \p done or the deadline; the last answer of \p done. The deadline
+/// is generous, for a loaded machine: a test only waits it out when it fails.
+inline bool waitFor(const std::function<bool()> &done, int deadlineMs = 15000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -30,6 +20,13 @@ inline bool waitFor(const std::function<bool()> &done, int deadlineMs = 10000)
         QThread::msleep(1);
     }
     return done();
+}
+
+/// Lets the event loop run for \p milliseconds: for events already on their way, or to show
+/// that something does not happen.
+inline void settle(int milliseconds = 200)
+{
+    waitFor([] { return false; }, milliseconds);
 }
 
 } // namespace brimlet

@@ -1,4 +1,5 @@
 #include "X11TestSupport.h"
+#include "support/QtEventLoop.h"
 
 #include "core/agents/HookScripts.h"
 #include "support/AgentFixtures.h"
@@ -133,11 +134,11 @@ TEST_F(BrimletAgentsTest, HeartbeatLivesExactlyAsLongAsTheProgram)
 {
     EXPECT_FALSE(heartbeatExists());
     start(m_brimlet);
-    ASSERT_TRUE(waitUntil([&] { return heartbeatExists(); }));
+    ASSERT_TRUE(waitFor([&] { return heartbeatExists(); }));
     const long long beat = std::stoll(contentOf(m_support / "heartbeat"));
     EXPECT_LE(std::abs(beat - QDateTime::currentSecsSinceEpoch()), 5);
     // Kept fresh: the scripts give up on a heartbeat older than 6 seconds.
-    EXPECT_TRUE(waitUntil(
+    EXPECT_TRUE(waitFor(
         [&] { return std::stoll("0" + contentOf(m_support / "heartbeat")) > beat; }, 10000));
 
     m_brimlet.terminate();
@@ -168,7 +169,7 @@ TEST_F(BrimletAgentsTest, PermissionScriptsRunByHandAreAnsweredPassWhenTheIsland
             "codex-answers"},
     };
     start(m_brimlet);
-    ASSERT_TRUE(waitUntil([&] { return heartbeatExists(); }));
+    ASSERT_TRUE(waitFor([&] { return heartbeatExists(); }));
     for (const auto &row : rows) {
         SCOPED_TRACE(row.script);
         const auto script = install(row.text, row.script);
@@ -196,7 +197,7 @@ TEST_F(BrimletAgentsTest, SecondCopyTellsItIsAlreadyRunningAndWritesNothing)
 {
     start(m_brimlet);
     // Both monitors have started once the second one's spool is there.
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(m_support / "codex-spool"); }));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(m_support / "codex-spool"); }));
     const auto before = snapshot(m_home.path());
 
     m_second.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,4 +1,5 @@
 #include "X11TestSupport.h"
+#include "support/QtEventLoop.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -59,7 +60,7 @@ protected:
         m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
         m_brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
         ASSERT_TRUE(m_brimlet.waitForStarted());
-        ASSERT_TRUE(waitUntil([] { return islandDepth() == kFakeNotchHeight; }, 10000))
+        ASSERT_TRUE(waitFor([] { return islandDepth() == kFakeNotchHeight; }, 10000))
             << "the closed island did not appear";
     }
 
@@ -80,12 +81,12 @@ TEST_F(BrimletAppTest, HangsAtTheTopCentreAndOpensOnHover)
     EXPECT_EQ(islandWidthAt(kFakeNotchHeight / 2), kFakeNotchWidth);
     ASSERT_TRUE(movePointer(kCentreX, 5));
     EXPECT_TRUE(
-        waitUntil([] { return brimlet::islandDepth(kOpenIslandBlackColumn) == kOpenHeight; }));
+        waitFor([] { return brimlet::islandDepth(kOpenIslandBlackColumn) == kOpenHeight; }));
     // The default rack's first page: 794 points wide at the top, less the two flares below;
     // measured under the widgets, which draw across the middle.
-    EXPECT_TRUE(waitUntil([] { return islandWidthAt(kOpenHeight - 20) == 794 - 2 * 12; }));
+    EXPECT_TRUE(waitFor([] { return islandWidthAt(kOpenHeight - 20) == 794 - 2 * 12; }));
     ASSERT_TRUE(movePointer(kCentreX, 600));
-    EXPECT_TRUE(waitUntil([] { return islandDepth() == kFakeNotchHeight; }));
+    EXPECT_TRUE(waitFor([] { return islandDepth() == kFakeNotchHeight; }));
 }
 
 TEST_F(BrimletAppTest, ClicksBesideTheIslandReachTheWindowUnderneath)
@@ -93,25 +94,24 @@ TEST_F(BrimletAppTest, ClicksBesideTheIslandReachTheWindowUnderneath)
     Underneath window(QColor(220, 220, 220));
     window.setGeometry(0, 0, 1280, 400);
     window.show();
-    ASSERT_TRUE(
-        waitUntil([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitFor([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
     // The island stays above the new window.
-    EXPECT_TRUE(waitUntil([] { return islandWidthAt(kFakeNotchHeight / 2) == kFakeNotchWidth; }));
+    EXPECT_TRUE(waitFor([] { return islandWidthAt(kFakeNotchHeight / 2) == kFakeNotchWidth; }));
     const QPoint beside = window.mapToGlobal(QPoint(kCentreX + 200, 10));
     ASSERT_LT(beside.y(), 200); // within the panel's frame, outside the island
     ASSERT_TRUE(movePointer(beside.x(), beside.y()));
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    EXPECT_TRUE(waitUntil([&] { return window.presses == 1; }));
+    EXPECT_TRUE(waitFor([&] { return window.presses == 1; }));
 }
 
 TEST_F(BrimletAppTest, FullScreenWindowHidesTheIslandUntilItLeaves)
 {
     Underneath window(QColor(200, 40, 40));
     window.showFullScreen();
-    EXPECT_TRUE(waitUntil([] { return islandDepth() == 0; }));
+    EXPECT_TRUE(waitFor([] { return islandDepth() == 0; }));
     window.showNormal();
     window.hide();
-    EXPECT_TRUE(waitUntil([] { return islandDepth() == kFakeNotchHeight; }));
+    EXPECT_TRUE(waitFor([] { return islandDepth() == kFakeNotchHeight; }));
 }
 
 TEST(BrimletAppCompositedTest, WithACompositorTheIslandCastsItsShadowOnWhatIsBeneath)
@@ -125,10 +125,10 @@ TEST(BrimletAppCompositedTest, WithACompositorTheIslandCastsItsShadowOnWhatIsBen
     brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
     brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
     ASSERT_TRUE(brimlet.waitForStarted());
-    EXPECT_TRUE(waitUntil([] { return islandDepth() == kFakeNotchHeight; }, 10000));
+    EXPECT_TRUE(waitFor([] { return islandDepth() == kFakeNotchHeight; }, 10000));
     ASSERT_TRUE(movePointer(kCentreX, 5));
     EXPECT_TRUE(
-        waitUntil([] { return brimlet::islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
+        waitFor([] { return brimlet::islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
     const QImage image = screenImage();
     const QColor backdrop = image.pixelColor(20, 700);
     // Beside the open island the panel is see-through; just below it lies a soft shadow.

@@ -1,4 +1,5 @@
 #include "X11TestSupport.h"
+#include "support/QtEventLoop.h"
 
 #include <QFile>
 #include <QProcess>
@@ -89,7 +90,7 @@ protected:
             }
         }
         // The next test starts without a compositor.
-        waitUntil([] { return screenImage().pixelColor(kCentreX, 20) == kBackground; }, 5000);
+        waitFor([] { return screenImage().pixelColor(kCentreX, 20) == kBackground; }, 5000);
     }
 
     void startBrimlet()
@@ -97,7 +98,7 @@ protected:
         m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
         m_brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
         ASSERT_TRUE(m_brimlet.waitForStarted());
-        ASSERT_TRUE(waitUntil([] { return islandDepth(kCentreX) == kClosedHeight; }))
+        ASSERT_TRUE(waitFor([] { return islandDepth(kCentreX) == kClosedHeight; }))
             << "the closed island did not appear";
     }
 
@@ -110,7 +111,7 @@ protected:
             return false;
         }
         // Compositing has begun once the root's colour reaches the screen through it.
-        pumpEvents(1000);
+        settle(1000);
         return m_compositor.state() == QProcess::Running;
     }
 
@@ -124,10 +125,10 @@ TEST_F(DesktopChangesTest, ACompositorThatEndsLeavesNoBlackBlock)
         GTEST_SKIP() << "xcompmgr is not installed";
     }
     startBrimlet();
-    ASSERT_TRUE(waitUntil(panelIsSeeThrough));
+    ASSERT_TRUE(waitFor(panelIsSeeThrough));
     m_compositor.terminate();
     ASSERT_TRUE(m_compositor.waitForFinished(5000));
-    EXPECT_TRUE(waitUntil(panelIsSeeThrough, 5000));
+    EXPECT_TRUE(waitFor(panelIsSeeThrough, 5000));
     EXPECT_EQ(islandDepth(kCentreX), kClosedHeight);
 }
 
@@ -138,10 +139,10 @@ TEST_F(DesktopChangesTest, ACompositorThatStartsLaterShowsTheShadowAtOnce)
         GTEST_SKIP() << "xcompmgr is not installed";
     }
     ASSERT_TRUE(movePointer(kCentreX, 5));
-    ASSERT_TRUE(waitUntil([] { return islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
-    EXPECT_TRUE(waitUntil(openIslandCastsAShadow, 5000));
+    ASSERT_TRUE(waitFor([] { return islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
+    EXPECT_TRUE(waitFor(openIslandCastsAShadow, 5000));
     ASSERT_TRUE(movePointer(kCentreX, 600));
-    EXPECT_TRUE(waitUntil(panelIsSeeThrough));
+    EXPECT_TRUE(waitFor(panelIsSeeThrough));
 }
 
 TEST_F(DesktopChangesTest, ShadowingCompositorsLeaveTheIslandItsOwnShadowOnly)
@@ -161,10 +162,10 @@ TEST_F(DesktopChangesTest, ShadowingCompositorsLeaveTheIslandItsOwnShadowOnly)
             GTEST_SKIP() << "picom is not installed or cannot run here";
         }
         startBrimlet();
-        EXPECT_TRUE(waitUntil(panelIsSeeThrough, 5000));
+        EXPECT_TRUE(waitFor(panelIsSeeThrough, 5000));
         ASSERT_TRUE(movePointer(kCentreX, 5));
-        ASSERT_TRUE(waitUntil([] { return islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
-        EXPECT_TRUE(waitUntil(openIslandCastsAShadow, 5000));
+        ASSERT_TRUE(waitFor([] { return islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
+        EXPECT_TRUE(waitFor(openIslandCastsAShadow, 5000));
         ASSERT_TRUE(movePointer(kCentreX, 600));
         TearDown();
     }

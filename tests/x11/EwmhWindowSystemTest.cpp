@@ -2,6 +2,8 @@
 #include "platform/shell/QtScreenList.h"
 #include "platform/shell/X11PointerDevice.h"
 
+#include "support/QtEventLoop.h"
+
 #include "X11TestSupport.h"
 
 #include <QGuiApplication>
@@ -41,14 +43,14 @@ TEST(EwmhWindowSystemTest, FindsOurWindowActivatesItAndSeesItGoFullScreen)
     window.setWindowTitle(QStringLiteral("host"));
     window.setGeometry(100, 100, 300, 200);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return windows.windowOf(getpid()).has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return windows.windowOf(getpid()).has_value(); }));
     const WindowId id = *windows.windowOf(getpid());
     EXPECT_FALSE(windows.windowOf(1).has_value());
     EXPECT_FALSE(windows.windowOf(-5).has_value());
 
     windows.activate(id);
-    EXPECT_TRUE(waitUntil([&] { return windows.activeProcess() == getpid(); }));
-    EXPECT_TRUE(waitUntil([&] { return arrangementChanges > 0; }));
+    EXPECT_TRUE(waitFor([&] { return windows.activeProcess() == getpid(); }));
+    EXPECT_TRUE(waitFor([&] { return arrangementChanges > 0; }));
 
     auto list = windows.onScreenWindows();
     ASSERT_FALSE(list.empty());
@@ -59,14 +61,14 @@ TEST(EwmhWindowSystemTest, FindsOurWindowActivatesItAndSeesItGoFullScreen)
 
     arrangementChanges = 0;
     window.showFullScreen();
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         list = windows.onScreenWindows();
         return !list.empty() && list.front().frame == Rect{0, 0, kScreenWidth, kScreenHeight};
     }));
-    EXPECT_TRUE(waitUntil([&] { return arrangementChanges > 0; }));
+    EXPECT_TRUE(waitFor([&] { return arrangementChanges > 0; }));
 
     window.hide();
-    EXPECT_TRUE(waitUntil([&] { return !windows.windowOf(getpid()).has_value(); }));
+    EXPECT_TRUE(waitFor([&] { return !windows.windowOf(getpid()).has_value(); }));
 }
 
 TEST(EwmhWindowSystemTest, WatchesAWindowThatReusesTheIdOfAClosedOne)
@@ -84,12 +86,12 @@ TEST(EwmhWindowSystemTest, WatchesAWindowThatReusesTheIdOfAClosedOne)
         program.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, title});
         ASSERT_TRUE(program.waitForStarted());
         std::optional<QString> &window = title == QStringLiteral("first") ? first : second;
-        ASSERT_TRUE(waitUntil([&] { return (window = windowNamed(title)).has_value(); }));
-        pumpEvents(300);
+        ASSERT_TRUE(waitFor([&] { return (window = windowNamed(title)).has_value(); }));
+        settle(300);
         if (title == QStringLiteral("first")) {
             program.kill();
             program.waitForFinished(5000);
-            pumpEvents(300);
+            settle(300);
             continue;
         }
         if (*first != *second) {
@@ -99,7 +101,7 @@ TEST(EwmhWindowSystemTest, WatchesAWindowThatReusesTheIdOfAClosedOne)
         arrangementChanges = 0;
         ASSERT_TRUE(setProperty(
             second->toULong(), "_NET_WM_STATE", "32a", QStringLiteral("_NET_WM_STATE_ABOVE")));
-        EXPECT_TRUE(waitUntil([&] { return arrangementChanges > 0; }, 5000));
+        EXPECT_TRUE(waitFor([&] { return arrangementChanges > 0; }, 5000));
         program.kill();
         program.waitForFinished(5000);
     }
@@ -123,8 +125,8 @@ TEST(EwmhWindowSystemTest, TopPanelStrutBecomesTheScreensMenuBarHeight)
     panel.show();
     ASSERT_TRUE(setProperty(panel.winId(), "_NET_WM_STRUT_PARTIAL", "32c",
         QStringLiteral("0,0,30,0,0,0,0,0,0,1279,0,0")));
-    EXPECT_TRUE(waitUntil([&] { return screens.screens()[0].menuBarHeight == 30; }));
-    EXPECT_TRUE(waitUntil([&] { return changes > 0; }));
+    EXPECT_TRUE(waitFor([&] { return screens.screens()[0].menuBarHeight == 30; }));
+    EXPECT_TRUE(waitFor([&] { return changes > 0; }));
 
     // The panel shows in the window list on the status layer.
     const auto list = windows.onScreenWindows();
@@ -145,20 +147,20 @@ TEST(X11PointerDeviceTest, ReportsMovesPressesAndHeldButtonsFromAnywhere)
         pointer.onButtonPress([&](Point at) { presses.push_back(at); });
 
     ASSERT_TRUE(movePointer(200, 150));
-    EXPECT_TRUE(waitUntil([&] { return moves > 0; }));
+    EXPECT_TRUE(waitFor([&] { return moves > 0; }));
     EXPECT_EQ(pointer.position(), (Point{200, kScreenHeight - 150}));
 
     ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    EXPECT_TRUE(waitUntil([&] { return !presses.empty(); }));
+    EXPECT_TRUE(waitFor([&] { return !presses.empty(); }));
     EXPECT_TRUE(pointer.isAnyButtonDown());
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    EXPECT_TRUE(waitUntil([&] { return !pointer.isAnyButtonDown(); }));
+    EXPECT_TRUE(waitFor([&] { return !pointer.isAnyButtonDown(); }));
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0], (Point{200, kScreenHeight - 150}));
 
     // Wheel clicks are no presses.
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("4")}));
-    pumpEvents(200);
+    settle(200);
     EXPECT_EQ(presses.size(), 1u);
 }
 

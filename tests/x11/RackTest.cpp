@@ -1,4 +1,5 @@
 #include "X11TestSupport.h"
+#include "support/QtEventLoop.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ protected:
         m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
         m_brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
         ASSERT_TRUE(m_brimlet.waitForStarted());
-        ASSERT_TRUE(waitUntil([] { return islandDepth(kCentreX) == kFakeNotchHeight; }, 10000));
+        ASSERT_TRUE(waitFor([] { return islandDepth(kCentreX) == kFakeNotchHeight; }, 10000));
     }
 
     void stopBrimlet()
@@ -91,10 +92,10 @@ protected:
     {
         ASSERT_TRUE(movePointer(kCentreX, 5));
         // Open: the 794-point island, less its flares, under the widgets.
-        ASSERT_TRUE(waitUntil([] { return islandWidthAt(kCentreX, kWidgetRow + 62) == 794 - 24; }));
+        ASSERT_TRUE(waitFor([] { return islandWidthAt(kCentreX, kWidgetRow + 62) == 794 - 24; }));
         ASSERT_TRUE(movePointer(kRackLeft + 40, kWidgetRow));
         ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-        const bool editing = waitUntil([] { return frameNear(kRackLeft - 6); });
+        const bool editing = waitFor([] { return frameNear(kRackLeft - 6); });
         ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
         ASSERT_TRUE(editing) << "a long press did not enter edit mode";
     }
@@ -122,7 +123,7 @@ TEST_F(RackTest, HoverOpensTheDefaultWidgetsAndADraggedWidgetStaysMovedAfterARes
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     const QString moved =
         QStringLiteral("music,metronome:2,timer,claude:2,claudeUsage,meters,keepAwake");
-    ASSERT_TRUE(waitUntil([&] { return storedLayout() == moved; })) << storedLayout().toStdString();
+    ASSERT_TRUE(waitFor([&] { return storedLayout() == moved; })) << storedLayout().toStdString();
 
     stopBrimlet();
     ASSERT_TRUE(movePointer(kCentreX, 600));

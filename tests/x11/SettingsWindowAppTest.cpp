@@ -1,6 +1,7 @@
 #include "X11TestSupport.h"
 
 #include "core/shell/Accent.h"
+#include "support/QtEventLoop.h"
 #include "ui/shell/BrimletStyle.h"
 
 #include <QDir>
@@ -188,7 +189,7 @@ protected:
                 QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--height"),
                 QStringLiteral("32")});
         ASSERT_TRUE(m_tray.waitForStarted());
-        ASSERT_TRUE(waitUntil([] {
+        ASSERT_TRUE(waitFor([] {
             return !run(QStringLiteral("xdotool"),
                 {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")})
                         .trimmed()
@@ -197,8 +198,8 @@ protected:
         m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
         m_brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
         ASSERT_TRUE(m_brimlet.waitForStarted());
-        ASSERT_TRUE(waitUntil([] { return islandDepth(kCentreX) == kClosedDepth; }, 10000));
-        ASSERT_TRUE(waitUntil([] { return trayIcon().has_value(); }, 10000))
+        ASSERT_TRUE(waitFor([] { return islandDepth(kCentreX) == kClosedDepth; }, 10000));
+        ASSERT_TRUE(waitFor([] { return trayIcon().has_value(); }, 10000))
             << "the tray did not take Brimlet's icon";
     }
 
@@ -225,11 +226,11 @@ protected:
         bool opened = false;
         for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
             ASSERT_TRUE(click(icon->center()));
-            opened = waitUntil([] { return trayMenu().has_value(); }, 5000);
+            opened = waitFor([] { return trayMenu().has_value(); }, 5000);
         }
         ASSERT_TRUE(opened) << "no menu opened";
         ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
-        ASSERT_TRUE(waitUntil([] { return !trayMenu().has_value(); }));
+        ASSERT_TRUE(waitFor([] { return !trayMenu().has_value(); }));
     }
 
     QProcess m_tray;
@@ -240,14 +241,14 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
 {
     // The stored delay holds the island closed under a resting pointer.
     ASSERT_TRUE(movePointer(kCentreX, 5));
-    pumpEvents(2000);
+    settle(2000);
     EXPECT_EQ(islandDepth(kCentreX), kClosedDepth);
     ASSERT_TRUE(movePointer(kCentreX, 600));
 
     chooseSettingsFromTheTray();
     ASSERT_FALSE(HasFatalFailure());
     std::optional<QString> id;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         id = windowNamed(QStringLiteral("Brimlet Settings"));
         return id && isViewable(*id);
     })) << "the settings window did not open";
@@ -258,9 +259,8 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
     const int tabWidth = (general.width() - 2 * kTabBarMargin) / 7;
     ASSERT_TRUE(
         click(QPoint(general.x() + kTabBarMargin + tabWidth + tabWidth / 2, general.y() + 20)));
-    ASSERT_TRUE(
-        waitUntil([&] { return windowPlace(*id)->frame.height() > general.height() + 100; }));
-    pumpEvents(300);
+    ASSERT_TRUE(waitFor([&] { return windowPlace(*id)->frame.height() > general.height() + 100; }));
+    settle(300);
     const QRect island = windowPlace(*id)->frame;
 
     // The preview island wears the accent; pressing the cyan swatch recolours it.
@@ -272,8 +272,8 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
     ASSERT_TRUE(swatch.has_value());
     ASSERT_TRUE(click(*swatch + QPoint(2, 4)));
     EXPECT_TRUE(
-        waitUntil([] { return settingsText().contains(QStringLiteral("\"accent\": \"cyan\"")); }));
-    EXPECT_TRUE(waitUntil([&] {
+        waitFor([] { return settingsText().contains(QStringLiteral("\"accent\": \"cyan\"")); }));
+    EXPECT_TRUE(waitFor([&] {
         const QImage image = screenImage();
         return countNear(image, previewArea, cyan) > 0 && countNear(image, previewArea, lime) == 0;
     }));
@@ -282,23 +282,23 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
     // hover slider.
     ASSERT_TRUE(
         keys({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("Home")}));
-    ASSERT_TRUE(waitUntil([] {
+    ASSERT_TRUE(waitFor([] {
         return settingsText().contains(QStringLiteral("\"hoverDelay\": 0"));
     })) << settingsText().toStdString();
     ASSERT_TRUE(movePointer(kCentreX, 5));
-    EXPECT_TRUE(waitUntil([] { return islandDepth(kCentreX) > kClosedDepth; }, 4000))
+    EXPECT_TRUE(waitFor([] { return islandDepth(kCentreX) > kClosedDepth; }, 4000))
         << "the island still waits as long as before";
     ASSERT_TRUE(movePointer(kCentreX, 600));
 
     // Escape closes the window.
     ASSERT_TRUE(click(island.center() + QPoint(0, -island.height() / 2 + 120)));
     ASSERT_TRUE(keys({QStringLiteral("Escape")}));
-    EXPECT_TRUE(waitUntil([&] { return !isViewable(*id); }));
+    EXPECT_TRUE(waitFor([&] { return !isViewable(*id); }));
 
     // And it opens again, as new, on the General tab.
     chooseSettingsFromTheTray();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         id = windowNamed(QStringLiteral("Brimlet Settings"));
         return id && isViewable(*id) && windowPlace(*id)->frame.height() == general.height();
     }));
@@ -309,7 +309,7 @@ TEST_F(SettingsWindowAppTest, ChoosingSettingsAgainBringsTheOpenWindowToTheFront
     chooseSettingsFromTheTray();
     ASSERT_FALSE(HasFatalFailure());
     std::optional<QString> id;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         id = windowNamed(QStringLiteral("Brimlet Settings"));
         return id && isViewable(*id);
     }));
@@ -319,33 +319,33 @@ TEST_F(SettingsWindowAppTest, ChoosingSettingsAgainBringsTheOpenWindowToTheFront
     other.setWindowTitle(QStringLiteral("Other"));
     other.setGeometry(windowPlace(*id)->frame.adjusted(-20, -20, 20, 20));
     other.show();
-    ASSERT_TRUE(waitUntil([&] { return other.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitFor([&] { return other.windowHandle()->isExposed(); }));
     other.activateWindow();
     const QString otherId = QString::number(other.winId());
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed()
             == otherId;
     }));
 
     chooseSettingsFromTheTray();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed() == *id;
     })) << "the settings window stayed behind";
 
     // A minimized window comes back as well.
     ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), *id}));
-    ASSERT_TRUE(waitUntil([&] { return !isViewable(*id); }));
+    ASSERT_TRUE(waitFor([&] { return !isViewable(*id); }));
     chooseSettingsFromTheTray();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         return isViewable(*id)
             && run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed() == *id;
     })) << "the minimized settings window stayed hidden";
 
     // Ctrl+W closes it as well.
     ASSERT_TRUE(keys({QStringLiteral("ctrl+w")}));
-    EXPECT_TRUE(waitUntil([&] { return !isViewable(*id); }));
+    EXPECT_TRUE(waitFor([&] { return !isViewable(*id); }));
 }
 
 } // namespace

@@ -5,15 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace brimlet {
 
-/// Processes Qt events until \p condition holds or \p milliseconds pass; true when it held.
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 15000);
-/// Lets Qt handle events for \p milliseconds (for "nothing happens" checks).
-void pumpEvents(int milliseconds);
 /// Runs xdotool with \p arguments and waits for it; true when it succeeded.
 bool xdotool(const QStringList &arguments);
 /// Moves the pointer to (\p x, \p y) (y down) as a mouse would: a plain warp makes no device

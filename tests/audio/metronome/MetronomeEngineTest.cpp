@@ -6,14 +6,13 @@
 #include "platform/QtScheduler.h"
 #include "platform/SystemClock.h"
 #include "support/FakeSleepNotifier.h"
+#include "support/QtEventLoop.h"
 #include "support/TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
-
-#include "support/QtEventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +25,6 @@ namespace brimlet {
 namespace {
 
 using namespace std::chrono_literals;
-
-void spin(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    waitFor([&] { return timer.elapsed() >= milliseconds; }, milliseconds + 1000);
-}
 
 /// A private sound server with two null sinks at 48 000 Hz mono float, so what a stream plays
 /// comes out of the sink's monitor sample for sample.
@@ -192,8 +184,6 @@ std::vector<std::int64_t> onsets(const std::vector<float> &samples)
 class MetronomeEngineTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ensureCoreApplication(); }
-
     void SetUp() override
     {
         m_server = std::make_unique<SoundServer>();
@@ -230,7 +220,7 @@ TEST_F(MetronomeEngineTest, ModelClicksLandExactlyOneBeatApartAt120Bpm)
         return timer.elapsed() > 3300;
     });
     model.stop();
-    spin(200);
+    settle(200);
     const auto samples = recording.stop();
 
     const auto found = onsets(samples);
@@ -294,9 +284,9 @@ TEST_F(MetronomeEngineTest, StopDiscardsClicksNotYetPlayed)
     engine.setVolume(1.0F);
     const std::int64_t first = engine.start();
     engine.schedule(MetronomeSound::Beep, ClickAccent::Normal, first + 24000);
-    spin(100);
+    settle(100);
     engine.stop();
-    spin(800);
+    settle(800);
     const auto samples = recording.stop();
     EXPECT_TRUE(onsets(samples).empty());
 }
@@ -326,7 +316,7 @@ TEST_F(MetronomeEngineTest, ReportsAMovedStreamAndALostServerOnTheMainThread)
                     .ok);
     ASSERT_TRUE(waitFor([&] { return changes > 0; }));
     EXPECT_TRUE(onMainThread);
-    spin(100);
+    settle(100);
     EXPECT_EQ(changes, 1);
 
     // As the model does: stop and start again, then lose the server.
@@ -341,7 +331,7 @@ TEST_F(MetronomeEngineTest, ReportsAMovedStreamAndALostServerOnTheMainThread)
     engine.stop();
     EXPECT_THROW(engine.start(), MetronomeStartError);
     engine.stop();
-    spin(100);
+    settle(100);
     EXPECT_EQ(changes, 2);
 }
 

@@ -2,10 +2,10 @@
 
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/shell/IslandTestModels.h"
 #include "core/shell/LiveActivityMetrics.h"
 #include "support/FakeClock.h"
 #include "support/FakeTextMeasure.h"
+#include "support/IslandTestModels.h"
 #include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +131,7 @@ TEST_F(ClosedIslandActivityTest, MusicDropsOutTenSecondsAfterAPause)
 TEST_F(ClosedIslandActivityTest, ReadsTheLiveModels)
 {
     ManualScheduler scheduler(m_clock);
-    island_test::IslandTestModels live(m_clock, scheduler, m_settings);
+    IslandTestModels live(m_clock, scheduler, m_settings);
     const IslandModels models = live.models();
 
     EXPECT_EQ(readIsland(models),

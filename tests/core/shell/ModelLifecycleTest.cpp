@@ -2,7 +2,7 @@
 
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/shell/IslandTestModels.h"
+#include "support/IslandTestModels.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ protected:
     FakeClock m_clock;
     ManualScheduler m_scheduler{m_clock};
     MemorySettingsStore m_settings;
-    island_test::IslandTestModels m_live{m_clock, m_scheduler, registered(m_settings)};
+    IslandTestModels m_live{m_clock, m_scheduler, registered(m_settings)};
     FakeShellAgents &m_agents = m_live.agents;
     KeepAwakeModel &m_keepAwake = m_live.keepAwake;
     ModelLifecycle m_lifecycle{m_live.models()};

@@ -2,8 +2,8 @@
 
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/shell/IslandTestModels.h"
 #include "support/FakeTextMeasure.h"
+#include "support/IslandTestModels.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ protected:
     ManualScheduler m_scheduler{m_clock};
     MemorySettingsStore m_settings;
     FakeTextMeasure m_measure;
-    island_test::IslandTestModels m_live{m_clock, m_scheduler, m_settings};
+    IslandTestModels m_live{m_clock, m_scheduler, m_settings};
     TimerModel &m_timer = m_live.timer;
     KeepAwakeModel &m_keepAwake = m_live.keepAwake;
     FakeShellRack &m_rack = m_live.rack;

@@ -3,13 +3,13 @@
 #include "core/rack/RackModel.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/shell/IslandTestModels.h"
 #include "support/FakeClock.h"
 #include "support/FakeIslandPanel.h"
 #include "support/FakePointerDevice.h"
 #include "support/FakeScreenList.h"
 #include "support/FakeTextMeasure.h"
 #include "support/FakeWindowList.h"
+#include "support/IslandTestModels.h"
 #include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
     FakeScreenList m_screens;
     FakeWindowList m_windows;
     FakeTextMeasure m_measure;
-    island_test::IslandTestModels m_live{m_clock, m_scheduler, m_settings};
+    IslandTestModels m_live{m_clock, m_scheduler, m_settings};
     FakeSoundPlayer &m_sound = m_live.sound;
     TimerModel &m_timer = m_live.timer;
     KeepAwakeModel &m_keepAwake = m_live.keepAwake;

@@ -3,8 +3,9 @@
 #include "core/awake/KeepAwakeModel.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
+#include "support/FakeBusService.h"
 #include "support/ManualScheduler.h"
-#include "timer/BusTestSupport.h"
+#include "support/QtEventLoop.h"
 
 #include <QDBusUnixFileDescriptor>
 #include <QStringList>

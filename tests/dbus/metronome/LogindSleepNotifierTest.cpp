@@ -1,13 +1,13 @@
 #include "platform/metronome/LogindSleepNotifier.h"
 
+#include "support/QtEventLoop.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
-
-#include "support/QtEventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,6 @@ namespace {
 class LogindSleepNotifierTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ensureCoreApplication(); }
-
     void SetUp() override
     {
         m_daemon.start(QStringLiteral("dbus-daemon"),
@@ -80,9 +78,7 @@ TEST_F(LogindSleepNotifierTest, AnnouncesSleepFromLogindOnly)
     sendPrepareForSleep(logind, false); // waking up: nothing to do
     sendPrepareForSleep(logind, true);
     ASSERT_TRUE(waitFor([&] { return sleeps > 0; }));
-    QElapsedTimer settle;
-    settle.start();
-    waitFor([&] { return settle.elapsed() > 200; });
+    settle();
     EXPECT_EQ(sleeps, 1);
 }
 

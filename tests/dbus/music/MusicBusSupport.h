@@ -1,15 +1,14 @@
 #pragma once
 
 #include "platform/music/MprisPlayer.h"
+#include "support/QtEventLoop.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -29,17 +28,6 @@
 #include <mutex>
 
 namespace brimlet {
-
-/// Spins the event loop until \p done or a generous deadline.
-inline bool waitFor(const std::function<bool()> &done, int deadlineMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < deadlineMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
 
 /// This test process's own copy of the now-playing adapter. A running Brimlet ends every adapter
 /// at its own path whose parent is not a Brimlet, and so does the orphan sweep under test: the

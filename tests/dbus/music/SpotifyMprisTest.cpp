@@ -8,6 +8,7 @@
 #include "platform/music/MprisScriptRunner.h"
 #include "platform/music/MprisSpotifyApplication.h"
 #include "platform/music/QtCoverImages.h"
+#include "support/FakeMusicPorts.h"
 #include "support/TemporaryFolder.h"
 
 #include <QBuffer>
@@ -167,14 +168,6 @@ TEST(QtCoverImagesTest, DownloadsHttpsCoversWithinLimits)
     EXPECT_EQ(plain.connections(), 0);
 }
 
-class NullAdapter final : public AdapterProcess
-{
-public:
-    bool start(std::function<void(std::string)>, std::function<void(int)>) override { return true; }
-    void stop() override {}
-    void send(int) override {}
-};
-
 TEST_F(SpotifyMprisTest, TheModelShowsSpotifysTrackAndItsHttpsCover)
 {
     TemporaryFolder folder("brimlet-covers");
@@ -189,7 +182,7 @@ TEST_F(SpotifyMprisTest, TheModelShowsSpotifysTrackAndItsHttpsCover)
 
     MemorySettingsStore settings;
     MprisScriptRunner scripts;
-    NullAdapter adapter;
+    FakeAdapterProcess adapter;
     MprisSpotifyApplication spotify;
     QtCoverImages covers;
     SystemClock clock;

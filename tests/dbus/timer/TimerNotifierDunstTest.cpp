@@ -1,6 +1,7 @@
 #include "platform/timer/TimerNotifier.h"
 
-#include "timer/BusTestSupport.h"
+#include "support/FakeBusService.h"
+#include "support/QtEventLoop.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>

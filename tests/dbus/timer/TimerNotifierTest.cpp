@@ -4,9 +4,10 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/timer/TimerModel.h"
 #include "platform/NoHapticFeedback.h"
+#include "support/FakeBusService.h"
 #include "support/FakeSoundPlayer.h"
 #include "support/ManualScheduler.h"
-#include "timer/BusTestSupport.h"
+#include "support/QtEventLoop.h"
 
 #include <QDBusMetaType>
 #include <QStringList>

@@ -1,9 +1,7 @@
 #include "platform/agents/InotifyDirectoryWatcher.h"
 
+#include "support/QtEventLoop.h"
 #include "support/TemporaryFolder.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -13,39 +11,9 @@
 namespace brimlet {
 namespace {
 
-template <typename Predicate> bool waitFor(Predicate done, int deadlineMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < deadlineMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
-/// Lets events that are already on their way arrive.
-void settle()
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 100) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
 class InotifyDirectoryWatcherTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "tests";
-            static char *argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
-    }
-
     InotifyDirectoryWatcher watcher;
     TemporaryFolder folder{"brimlet-watch"};
     int changes = 0;

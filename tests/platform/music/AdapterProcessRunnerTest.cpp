@@ -1,11 +1,10 @@
 #include "platform/music/AdapterProcessRunner.h"
 
+#include "support/QtEventLoop.h"
 #include "support/TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include "support/QtEventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +17,6 @@ namespace {
 class AdapterProcessRunnerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ensureCoreApplication(); }
-
     QString script(std::string_view name, std::string_view body)
     {
         const auto path = folder.write(name, "#!/bin/sh\n" + std::string(body) + "\n");

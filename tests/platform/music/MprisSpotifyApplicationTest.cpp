@@ -1,11 +1,10 @@
 #include "platform/music/MprisSpotifyApplication.h"
 
+#include "support/QtEventLoop.h"
 #include "support/TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include "support/QtEventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,6 @@ namespace {
 class MprisSpotifyApplicationTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ensureCoreApplication(); }
     void SetUp() override
     {
         m_savedDataHome = qgetenv("XDG_DATA_HOME");
@@ -42,13 +40,11 @@ TEST_F(MprisSpotifyApplicationTest, OpensTheInstalledDesktopEntryWithoutFieldCod
     spotify.open();
 
     std::string contents;
-    QElapsedTimer timer;
-    timer.start();
-    while (contents.empty() && timer.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitFor([&] {
         std::ifstream file(marker);
         std::getline(file, contents);
-    }
+        return !contents.empty();
+    });
     EXPECT_EQ(contents, "0 /bin/sh"); // %U stands for files we never pass: left out
 }
 

@@ -126,9 +126,10 @@ TEST(XdgAutostartTest, TheDesktopsOwnLauncherStartsTheProgramFromAnOddPath)
         launcher.start(gio, {QStringLiteral("launch"), QString::fromStdString(entry.string())});
         ASSERT_TRUE(launcher.waitForFinished(20000));
         ASSERT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
-        // The launcher does not wait for the program it starts.
+        // The launcher does not wait for the program it starts, and the shell creates the
+        // marker before it writes to it.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+        while (readText(marker).empty() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_EQ(readText(marker), program.string());

@@ -8,9 +8,9 @@
 #include "core/rack/SystemSampler.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/shell/IslandTestModels.h"
 #include "platform/QtTextMeasure.h"
 #include "support/AgentMonitorHarness.h"
+#include "support/IslandTestModels.h"
 
 #include <QPointer>
 
@@ -63,7 +63,7 @@ protected:
     ManualScheduler m_scheduler{m_clock};
     MemorySettingsStore m_settings;
     QtTextMeasure m_measure;
-    island_test::IslandTestModels m_models{m_clock, m_scheduler, registered(m_settings)};
+    IslandTestModels m_models{m_clock, m_scheduler, registered(m_settings)};
     RackModel m_rack{m_settings, m_models.haptic};
     NoSystem m_system;
     SystemSampler m_sampler{m_system, m_scheduler};

@@ -7,8 +7,8 @@
 #include "core/rack/SystemSampler.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/shell/IslandTestModels.h"
 #include "support/AgentMonitorHarness.h"
+#include "support/IslandTestModels.h"
 #include "ui/music/MusicWidget.h"
 #include "ui/rack/MetersWidget.h"
 #include "ui/shell/ClockView.h"
@@ -41,7 +41,7 @@ TEST(RackWidgetViewsTest, BuildsTheRacksOwnWidgetsAtTheirSize)
     FakeClock clock;
     ManualScheduler scheduler(clock);
     MemorySettingsStore settings;
-    island_test::IslandTestModels models(clock, scheduler, registered(settings));
+    IslandTestModels models(clock, scheduler, registered(settings));
     NoSystem probes;
     SystemSampler sampler(probes, scheduler);
     const WidgetViewFactory views = rackWidgetViews({models.timer, sampler, models.music,
@@ -64,7 +64,7 @@ TEST(RackWidgetViewsTest, BuildsTheTimerMetronomeAndKeepAwakeTilesAtTheirWidths)
     FakeClock clock;
     ManualScheduler scheduler(clock);
     MemorySettingsStore settings;
-    island_test::IslandTestModels models(clock, scheduler, registered(settings));
+    IslandTestModels models(clock, scheduler, registered(settings));
     NoSystem probes;
     SystemSampler sampler(probes, scheduler);
     const WidgetViewFactory views = rackWidgetViews({models.timer, sampler, models.music,
@@ -102,7 +102,7 @@ TEST(RackWidgetViewsTest, BuildsTheMusicSessionsAndUsageTilesAtTheirWidths)
     FakeClock &clock = harness.clock;
     ManualScheduler &scheduler = harness.scheduler;
     MemorySettingsStore settings;
-    island_test::IslandTestModels models(clock, scheduler, registered(settings));
+    IslandTestModels models(clock, scheduler, registered(settings));
     NoSystem probes;
     SystemSampler sampler(probes, scheduler);
     const RackWidgetModels withoutAgents{models.timer, sampler, models.music, models.metronome,

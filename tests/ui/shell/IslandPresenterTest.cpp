@@ -2,8 +2,8 @@
 
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/shell/IslandTestModels.h"
 #include "platform/QtTextMeasure.h"
+#include "support/IslandTestModels.h"
 #include "ui/shell/BrimletStyle.h"
 
 #include <QImage>
@@ -90,7 +90,7 @@ protected:
     ManualScheduler m_scheduler{m_clock};
     MemorySettingsStore m_settings;
     QtTextMeasure m_measure;
-    island_test::IslandTestModels m_models{m_clock, m_scheduler, registered(m_settings)};
+    IslandTestModels m_models{m_clock, m_scheduler, registered(m_settings)};
     FakeShellRack &m_rack = m_models.rack;
     FakeShellAgents &m_agents = m_models.agents;
     NotchGeometry m_geometry{kNotchedScreen};

@@ -9,13 +9,14 @@
 #include "core/rack/SystemSampler.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/shell/IslandTestModels.h"
 #include "core/shell/NotchViewModel.h"
 #include "platform/QtTextMeasure.h"
 #include "platform/rack/LinuxSystemProbes.h"
 #include "platform/shell/EwmhWindowSystem.h"
 #include "platform/shell/QtScreenList.h"
 #include "support/AgentMonitorHarness.h"
+#include "support/IslandTestModels.h"
+#include "support/QtEventLoop.h"
 #include "ui/agents/SessionsWidget.h"
 #include "ui/awake/KeepAwakeWidget.h"
 #include "ui/metronome/MetronomeWidget.h"
@@ -27,11 +28,9 @@
 #include "ui/usage/UsageWidget.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 
 #include <chrono>
 #include <fstream>
@@ -42,16 +41,6 @@ using namespace brimlet;
 using namespace std::chrono_literals;
 
 namespace {
-
-void pump(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
 
 std::string fixture(const char *name)
 {
@@ -73,7 +62,7 @@ int main(int argc, char *argv[])
     MemorySettingsStore settings;
     SettingsKeys::registerDefaults(settings);
     QtTextMeasure measure;
-    island_test::IslandTestModels models(clock, scheduler, settings);
+    IslandTestModels models(clock, scheduler, settings);
     models.music.startObservingSpotify();
     TimerModel &timer = models.timer;
     KeepAwakeModel &keepAwake = models.keepAwake;
@@ -112,7 +101,7 @@ int main(int argc, char *argv[])
         change();
         model.setClock(clock.now() + std::chrono::seconds(++step));
         // Long enough for the done alert's fuse to finish flashing.
-        pump(1300);
+        settle(1300);
         const QPixmap top = QGuiApplication::primaryScreen()->grabWindow(0, 240, 0, 800, 260);
         top.save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
     };
@@ -174,7 +163,7 @@ int main(int argc, char *argv[])
         tray.move(300, 320);
         tray.show();
         change();
-        pump(900);
+        settle(900);
         const QPixmap shot =
             QGuiApplication::primaryScreen()->grabWindow(0, 300, 320, tray.width(), tray.height());
         const QString suffix =
@@ -305,7 +294,7 @@ int main(int argc, char *argv[])
         tray.move(300, 320);
         tray.show();
         change();
-        pump(900);
+        settle(900);
         QGuiApplication::primaryScreen()
             ->grabWindow(0, 300, 320, tray.width(), tray.height())
             .scaled(tray.width() * 3, tray.height() * 3)

@@ -9,54 +9,13 @@
 #include "support/FakeHapticFeedback.h"
 #include "support/FakeIslandModels.h"
 #include "support/FakeMetronomePlayer.h"
+#include "support/FakeMusicPorts.h"
 #include "support/FakePowerAsserting.h"
 #include "support/FakeSleepNotifier.h"
 #include "support/FakeSoundPlayer.h"
 #include "support/ManualScheduler.h"
 
 namespace brimlet {
-namespace island_test {
-
-// The music services, only as far as the island's tests need them: nothing plays but what
-// Spotify is made to report.
-class SilentScripts final : public ScriptRunning
-{
-public:
-    void run(const std::string &, std::function<void(ScriptResult)>) override {}
-};
-
-class IdleAdapter final : public AdapterProcess
-{
-public:
-    bool start(std::function<void(std::string)>, std::function<void(int)>) override { return true; }
-    void stop() override {}
-    void send(int) override {}
-};
-
-class ReportingSpotify final : public SpotifyApplication
-{
-public:
-    [[nodiscard]] Connection observe(std::function<void(const SpotifyUserInfo &)> handler) override
-    {
-        return reports.connect(std::move(handler));
-    }
-    void open() override {}
-
-    Signal<const SpotifyUserInfo &> reports;
-};
-
-class NoCovers final : public CoverImages
-{
-public:
-    std::shared_ptr<const CoverImage> decode(const std::vector<std::uint8_t> &) override
-    {
-        return nullptr;
-    }
-    void download(
-        const std::string &, std::function<void(std::shared_ptr<const CoverImage>)>) override
-    {
-    }
-};
 
 /// The real timer, keep-awake, music and metronome models over fakes, with a fake rack and
 /// agents model, as the island sees them.
@@ -90,10 +49,10 @@ struct IslandTestModels {
     FakePowerAsserting power;
     FakeMetronomePlayer metronomePlayer;
     FakeSleepNotifier sleep;
-    SilentScripts scripts;
-    IdleAdapter adapter;
-    ReportingSpotify spotify;
-    NoCovers covers;
+    FakeScriptRunner scripts;
+    FakeAdapterProcess adapter;
+    FakeSpotifyApplication spotify;
+    FakeCoverImages covers;
     TimerModel timer;
     KeepAwakeModel keepAwake;
     MusicModel music;
@@ -102,5 +61,4 @@ struct IslandTestModels {
     FakeShellAgents agents;
 };
 
-} // namespace island_test
 } // namespace brimlet

@@ -1,37 +1,18 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QString>
-
-#include <functional>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
 namespace brimlet {
-
-/// Spins the event loop until \p done or a generous deadline.
-inline bool waitFor(const std::function<bool()> &done, int deadlineMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < deadlineMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
-/// Lets the event loop run for a moment, to show that something does not happen.
-inline void settle(int milliseconds = 200)
-{
-    waitFor([] { return false; }, milliseconds);
-}
 
 /// Tests that talk over the private session bus the test runner starts for them.
 class BusTest : public ::testing::Test
