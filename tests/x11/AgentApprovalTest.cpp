@@ -1,4 +1,5 @@
 #include "X11TestSupport.h"
+#include "support/QtEventLoop.h"
 
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
@@ -100,7 +101,7 @@ protected:
         // agent, and the session file names the child.
         terminal.setGeometry(100, 300, 300, 200);
         terminal.show();
-        ASSERT_TRUE(waitUntil([&] { return terminal.windowHandle()->isExposed(); }));
+        ASSERT_TRUE(waitFor([&] { return terminal.windowHandle()->isExposed(); }));
         agent.start(QStringLiteral("sleep"), {QStringLiteral("600")});
         ASSERT_TRUE(agent.waitForStarted());
         writeSessionFile("busy");
@@ -109,17 +110,16 @@ protected:
             {QStringLiteral("-title"), kElsewhere, QStringLiteral("-geometry"),
                 QStringLiteral("300x200+700+300"), QStringLiteral("elsewhere")});
         ASSERT_TRUE(elsewhere.waitForStarted());
-        ASSERT_TRUE(waitUntil([] { return windowNamed(kElsewhere).has_value(); }));
+        ASSERT_TRUE(waitFor([] { return windowNamed(kElsewhere).has_value(); }));
         ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), *windowNamed(kElsewhere)}));
-        ASSERT_TRUE(waitUntil([] { return activeWindow() == windowNamed(kElsewhere); }));
-        ASSERT_TRUE(waitUntil([&] { return !terminal.isActiveWindow(); }));
+        ASSERT_TRUE(waitFor([] { return activeWindow() == windowNamed(kElsewhere); }));
+        ASSERT_TRUE(waitFor([&] { return !terminal.isActiveWindow(); }));
 
         brimlet.setProcessEnvironment(environment);
         brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
         brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
         ASSERT_TRUE(brimlet.waitForStarted());
-        const bool appeared =
-            waitUntil([] { return islandDepth(kCentreX) == kNotchHeight; }, 20000);
+        const bool appeared = waitFor([] { return islandDepth(kCentreX) == kNotchHeight; }, 20000);
         if (!appeared) {
             screenImage().save(QStringLiteral("/tmp/i17-e2e-fail.png"));
         }
@@ -171,7 +171,7 @@ protected:
 
     static std::string output(QProcess &script)
     {
-        EXPECT_TRUE(waitUntil([&] { return script.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_TRUE(waitFor([&] { return script.state() == QProcess::NotRunning; }, 30000));
         return script.readAllStandardOutput().toStdString();
     }
 
@@ -179,12 +179,12 @@ protected:
     /// the alert is up and armed.
     void clickKey(int index)
     {
-        const bool dropped = waitUntil([] { return islandDepth(kCentreX) == kAlertDepth; }, 20000);
+        const bool dropped = waitFor([] { return islandDepth(kCentreX) == kAlertDepth; }, 20000);
         if (!dropped) {
             screenImage().save(QStringLiteral("/tmp/i17-e2e-noalert.png"));
         }
         ASSERT_TRUE(dropped) << "no alert: " << islandDepth(kCentreX);
-        pumpEvents(1500);
+        settle(1500);
         int right = kContentRight;
         QPoint centre;
         for (const char *title : {"Allow", "Deny", "Jump"}) {
@@ -232,7 +232,7 @@ TEST_F(AgentApprovalTest, AllowFromTheIslandReachesTheScript)
     clickKey(0);
     const std::string printed = output(*script);
     EXPECT_NE(printed.find("\"behavior\":\"allow\""), std::string::npos) << printed;
-    EXPECT_TRUE(waitUntil([] { return islandDepth(kCentreX) == kNotchHeight; }));
+    EXPECT_TRUE(waitFor([] { return islandDepth(kCentreX) == kNotchHeight; }));
     EXPECT_EQ(activeWindow(), windowNamed(kElsewhere)) << "the click took no focus";
 }
 
@@ -249,7 +249,7 @@ TEST_F(AgentApprovalTest, JumpHandsTheQuestionBackAndBringsTheTerminalForward)
     auto script = askPermission("make install");
     clickKey(2);
     EXPECT_EQ(output(*script), "") << "pass: the terminal asks";
-    EXPECT_TRUE(waitUntil([&] { return terminal.isActiveWindow(); }));
+    EXPECT_TRUE(waitFor([&] { return terminal.isActiveWindow(); }));
 }
 
 } // namespace
