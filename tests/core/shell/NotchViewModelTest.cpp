@@ -99,5 +99,47 @@ TEST_F(NotchViewModelTest, KeepsTheGeometrySizesAndClampsTheOpenWidth)
     EXPECT_EQ(m_model.openSize(), (Size{1134, 224}));
 }
 
+TEST_F(NotchViewModelTest, RequestAlertSizeOnlyWhileTheApprovalAlertHoldsARequest)
+{
+    const struct {
+        const char *what;
+        bool waiting;
+        int requests;
+        bool alerts;
+        bool timerDone;
+        bool expected;
+    } rows[] = {
+        {"nothing waits", false, 0, true, false, false},
+        {"a session waits without a request", true, 0, true, false, false},
+        {"a held request", true, 1, true, false, true},
+        {"approval alerts turned off", true, 1, false, false, false},
+        {"the timer's done alert comes first", true, 1, true, true, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        m_agents.waiting.clear();
+        if (row.waiting) {
+            m_agents.waiting.push_back({"s1", m_clock.now()});
+        }
+        m_agents.pendingRequests = row.requests;
+        m_settings.set(SettingsKeys::claudeApprovalAlerts, row.alerts);
+        if (row.timerDone) {
+            m_timer.select(1);
+            m_timer.start();
+            m_scheduler.advance(1min);
+            ASSERT_TRUE(m_timer.isShowingDone());
+        }
+        const auto size = m_model.requestAlertSize();
+        EXPECT_EQ(size.has_value(), row.expected);
+        if (size) {
+            EXPECT_EQ(*size, (Size{520, 104}));
+        }
+        // Drawn open, the island still knows what the alert would be once it closes.
+        m_model.setExpanded(true);
+        EXPECT_EQ(m_model.requestAlertSize(), size);
+        m_model.setExpanded(false);
+    }
+}
+
 } // namespace
 } // namespace brimlet
