@@ -18,6 +18,21 @@ struct ClaudeTokenTotals {
     friend bool operator==(const ClaudeTokenTotals &, const ClaudeTokenTotals &) = default;
 };
 
+/// An exact signed sum of 64-bit values, 128 bits wide (two's complement over two words), so no
+/// run of additions and subtractions a program could make overflows it.
+class WideSum
+{
+public:
+    void add(std::int64_t value);
+    void subtract(std::int64_t value);
+    /// The sum, held at the ends of the 64-bit range.
+    std::int64_t clamped() const;
+
+private:
+    std::int64_t m_high = 0;
+    std::uint64_t m_low = 0;
+};
+
 /// Exact running sums of many token counts. Counts come from files anyone can write, so the sums
 /// are kept wider than 64 bits and only clamped when read back.
 class TokenSums
@@ -28,12 +43,10 @@ public:
     ClaudeTokenTotals clamped() const;
 
 private:
-    __extension__ typedef __int128 Wide;
-
-    Wide m_input = 0;
-    Wide m_output = 0;
-    Wide m_cacheWrite = 0;
-    Wide m_cacheRead = 0;
+    WideSum m_input;
+    WideSum m_output;
+    WideSum m_cacheWrite;
+    WideSum m_cacheRead;
 };
 
 } // namespace brimlet

@@ -9,78 +9,42 @@ namespace {
 
 constexpr std::string_view kSnapshotExtension = ".json";
 
-/// The records of a whole-file read, keeping only the last one per message and local day: that
-/// is all the tally would keep of them, so memory grows with messages, not with file size.
-class RecordBatch
-{
-public:
-    explicit RecordBatch(DayCalendar calendar) : m_calendar(calendar) {}
-
-    void add(std::string_view line)
-    {
-        auto record = ClaudeUsageRecord::parse(line);
-        if (!record) {
-            return;
-        }
-        const auto day = m_calendar.startOfDay(record->at).time_since_epoch().count();
-        std::string key = record->key;
-        key += '\n';
-        key += std::to_string(day);
-        m_records.insert_or_assign(std::move(key), std::move(*record));
-    }
-    void applyTo(ClaudeUsageTally &tally) const
-    {
-        for (const auto &[key, record] : m_records) {
-            tally.add(record);
-        }
-    }
-
-private:
-    DayCalendar m_calendar;
-    std::unordered_map<std::string, ClaudeUsageRecord> m_records;
-};
-
 } // namespace
 
-struct ClaudeUsageMonitor::FirstRead {
-    RecordBatch records;
-    std::vector<std::pair<std::string, Position>> positions;
-};
+void ClaudeUsageMonitor::Records::add(std::string_view line)
+{
+    if (auto record = ClaudeUsageRecord::parse(line)) {
+        m_latest.add(std::move(*record));
+    }
+}
+
+void ClaudeUsageMonitor::Records::applyTo(ClaudeUsageTally &tally) const
+{
+    m_latest.forEach([&](const ClaudeUsageRecord &record) { tally.add(record); });
+}
 
 ClaudeUsageMonitor::ClaudeUsageMonitor(std::filesystem::path statusDirectory,
     std::filesystem::path projectsDirectory, FileSystem &fileSystem,
     TranscriptFiles &transcriptFiles, Clock &clock, Scheduler &scheduler, DayCalendar calendar,
-    LiveSessionIds liveSessionIds)
+    LiveSessionIds liveSessionIds, FolderTreeWatcher *watcher)
     : m_statusDirectory(std::move(statusDirectory)),
-      m_projectsDirectory(std::move(projectsDirectory)), m_fileSystem(fileSystem),
-      m_transcriptFiles(transcriptFiles), m_clock(clock), m_scheduler(scheduler),
+      m_projectsDirectory(std::move(projectsDirectory)), m_fileSystem(fileSystem), m_clock(clock),
       m_calendar(calendar), m_liveSessionIds(std::move(liveSessionIds)),
-      m_tally(clock.now(), calendar)
+      m_tally(clock.now(), calendar),
+      m_transcripts(m_projectsDirectory, TranscriptReader::defaultMarkers(), transcriptFiles,
+          watcher, clock, scheduler, calendar, [this](Records &records) {
+              if (apply(records)) {
+                  onChange();
+              }
+          })
 {
 }
 
 void ClaudeUsageMonitor::refresh()
 {
     bool changed = readSnapshots();
-    if (m_loaded) {
-        const Date now = m_clock.now();
-        m_tally.roll(now);
-        const auto files = m_listing.transcripts(
-            m_transcriptFiles, m_projectsDirectory, m_calendar.startOfDay(now), now);
-        for (const auto &file : files) {
-            const std::string key = file.path.string();
-            if (const auto known = m_offsets.find(key); known != m_offsets.end()) {
-                if (file.isUnchangedSince(known->second)) {
-                    continue; // nothing new: spare the open
-                }
-                known->second = TranscriptReader::readLines(m_transcriptFiles, file.path,
-                    known->second, TranscriptReader::defaultMarkers(),
-                    [this](std::string_view line) { m_tally.add(line); });
-            } else if (!m_pending.contains(key)) {
-                startFirstRead(file.path);
-            }
-        }
-        changed = publishToday() || changed;
+    if (m_transcripts.isLoaded()) {
+        changed = apply(m_transcripts.refresh()) || changed;
     }
     if (changed) {
         onChange();
@@ -89,51 +53,7 @@ void ClaudeUsageMonitor::refresh()
 
 void ClaudeUsageMonitor::loadToday(std::function<void()> done)
 {
-    if (done) {
-        if (m_loaded) {
-            m_notices.push_back(m_scheduler.after(Seconds(0), std::move(done)));
-        } else {
-            m_loadWaiters.push_back(std::move(done));
-        }
-    }
-    if (m_loaded || m_loadTask.isActive()) {
-        return;
-    }
-    const auto files = TranscriptReader::transcripts(
-        m_transcriptFiles, m_projectsDirectory, m_calendar.startOfDay(m_clock.now()));
-    std::vector<std::filesystem::path> paths;
-    for (const auto &file : files) {
-        paths.push_back(file.path);
-    }
-    m_loadTask = m_scheduler.background(
-        [&transcriptFiles = m_transcriptFiles, calendar = m_calendar, paths = std::move(paths)] {
-            FirstRead result{RecordBatch(calendar), {}};
-            for (const auto &path : paths) {
-                auto position = TranscriptReader::readLines(transcriptFiles, path, std::nullopt,
-                    TranscriptReader::defaultMarkers(),
-                    [&](std::string_view line) { result.records.add(line); });
-                result.positions.emplace_back(path.string(), position);
-            }
-            return result;
-        },
-        [this](FirstRead result) {
-            for (auto &[key, position] : result.positions) {
-                m_offsets.insert_or_assign(key, position);
-            }
-            // Rolled first, so lines written after a midnight the read ran across count for
-            // the new day instead of being dropped.
-            m_tally.roll(m_clock.now());
-            result.records.applyTo(m_tally);
-            m_loaded = true;
-            const bool changed = publishToday();
-            auto waiters = std::exchange(m_loadWaiters, {});
-            for (auto &waiter : waiters) {
-                waiter();
-            }
-            if (changed) {
-                onChange();
-            }
-        });
+    m_transcripts.load(std::move(done));
 }
 
 bool ClaudeUsageMonitor::isStale(const ClaudeStatusSnapshot &snapshot) const
@@ -197,37 +117,12 @@ bool ClaudeUsageMonitor::readSnapshots()
     return changed;
 }
 
-void ClaudeUsageMonitor::startFirstRead(const std::filesystem::path &file)
+bool ClaudeUsageMonitor::apply(const Records &records)
 {
-    std::string key = file.string();
-    m_pending[key] = m_scheduler.background(
-        [&transcriptFiles = m_transcriptFiles, calendar = m_calendar, file] {
-            FirstRead result{RecordBatch(calendar), {}};
-            auto position = TranscriptReader::readLines(transcriptFiles, file, std::nullopt,
-                TranscriptReader::defaultMarkers(),
-                [&](std::string_view line) { result.records.add(line); });
-            result.positions.emplace_back(file.string(), position);
-            return result;
-        },
-        [this](FirstRead result) { applyFirstRead(std::move(result)); });
-}
-
-void ClaudeUsageMonitor::applyFirstRead(FirstRead result)
-{
+    // Rolled first, so lines written after a midnight a read ran across count for the new day
+    // instead of being dropped by a tally still counting the old one.
     m_tally.roll(m_clock.now());
-    result.records.applyTo(m_tally);
-    for (auto &[key, position] : result.positions) {
-        // A position stored meanwhile is newer than this read.
-        m_offsets.try_emplace(key, position);
-        m_pending.erase(key);
-    }
-    if (publishToday()) {
-        onChange();
-    }
-}
-
-bool ClaudeUsageMonitor::publishToday()
-{
+    records.applyTo(m_tally);
     const auto totals = m_tally.totals();
     if (totals == m_today) {
         return false;

@@ -8,8 +8,9 @@
 #include "core/usage/ClaudeTokenTotals.h"
 #include "core/usage/ClaudeUsageTally.h"
 #include "core/usage/DayCalendar.h"
+#include "core/usage/FolderTreeWatcher.h"
 #include "core/usage/TranscriptFiles.h"
-#include "core/usage/TranscriptListing.h"
+#include "core/usage/TranscriptFollower.h"
 #include "core/usage/TranscriptReader.h"
 
 #include <chrono>
@@ -42,11 +43,12 @@ public:
 
     /// \p statusDirectory holds one saved status line per session; \p projectsDirectory is the
     /// root of Claude Code's transcripts. The ports must outlive the monitor, and
-    /// \p transcriptFiles also any read the monitor started in the background.
+    /// \p transcriptFiles also any read the monitor started in the background. Without
+    /// \p watcher every refresh lists the transcript folders again.
     ClaudeUsageMonitor(std::filesystem::path statusDirectory,
         std::filesystem::path projectsDirectory, FileSystem &fileSystem,
         TranscriptFiles &transcriptFiles, Clock &clock, Scheduler &scheduler, DayCalendar calendar,
-        LiveSessionIds liveSessionIds);
+        LiveSessionIds liveSessionIds, FolderTreeWatcher *watcher = nullptr);
     ClaudeUsageMonitor(const ClaudeUsageMonitor &) = delete;
     ClaudeUsageMonitor &operator=(const ClaudeUsageMonitor &) = delete;
 
@@ -56,7 +58,7 @@ public:
     /// loaded. \p done runs on the main thread afterwards (later on every path, also when a load
     /// was already done or under way); it is dropped if the monitor goes away first.
     void loadToday(std::function<void()> done = {});
-    bool isLoaded() const { return m_loaded; }
+    bool isLoaded() const { return m_transcripts.isLoaded(); }
 
     /// True when \p snapshot is more than kStaleAfter old.
     bool isStale(const ClaudeStatusSnapshot &snapshot) const;
@@ -70,20 +72,28 @@ public:
     /// After limits(), context() or today() changed.
     Signal<> onChange;
 
-private:
-    struct FirstRead;
+    /// The records of many lines, keeping only the last one per message and local day: that is
+    /// all the tally would keep of them, so memory grows with messages, not with file size.
+    class Records
+    {
+    public:
+        explicit Records(DayCalendar calendar) : m_latest(calendar) {}
+        void add(std::string_view line);
+        void applyTo(ClaudeUsageTally &tally) const;
 
+    private:
+        LatestPerDay<ClaudeUsageRecord> m_latest;
+    };
+
+private:
     bool readSnapshots();
-    void startFirstRead(const std::filesystem::path &file);
-    void applyFirstRead(FirstRead result);
-    bool publishToday();
+    /// Rolls the day, then counts \p records; true when today's totals changed.
+    bool apply(const Records &records);
 
     const std::filesystem::path m_statusDirectory;
     const std::filesystem::path m_projectsDirectory;
     FileSystem &m_fileSystem;
-    TranscriptFiles &m_transcriptFiles;
     Clock &m_clock;
-    Scheduler &m_scheduler;
     const DayCalendar m_calendar;
     const LiveSessionIds m_liveSessionIds;
 
@@ -91,13 +101,7 @@ private:
     std::optional<ClaudeStatusSnapshot> m_context;
     ClaudeTokenTotals m_today;
     ClaudeUsageTally m_tally;
-    TranscriptListing m_listing;
-    std::unordered_map<std::string, Position> m_offsets;
-    bool m_loaded = false;
-    Task m_loadTask;
-    std::vector<std::function<void()>> m_loadWaiters;
-    std::unordered_map<std::string, Task> m_pending;
-    std::vector<Task> m_notices;
+    TranscriptFollower<Records> m_transcripts;
 };
 
 } // namespace brimlet

@@ -265,16 +265,9 @@ void ClaudeUsageTally::add(std::string_view line)
 
 void ClaudeUsageTally::add(const ClaudeUsageRecord &record)
 {
-    if (!m_calendar.isSameDay(record.at, m_day)) {
-        return;
+    if (m_calendar.isSameDay(record.at, m_day)) {
+        m_counts.set(record.key, record.counts);
     }
-    auto [entry, isNew] = m_counted.try_emplace(record.key, ClaudeTokenTotals::zero());
-    if (!isNew && entry->second == record.counts) {
-        return;
-    }
-    m_sums.subtract(entry->second);
-    m_sums.add(record.counts);
-    entry->second = record.counts;
 }
 
 void ClaudeUsageTally::roll(Date now)
@@ -283,8 +276,7 @@ void ClaudeUsageTally::roll(Date now)
         return;
     }
     m_day = m_calendar.startOfDay(now);
-    m_sums = TokenSums();
-    m_counted.clear();
+    m_counts.clear();
 }
 
 } // namespace brimlet

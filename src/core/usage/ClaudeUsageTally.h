@@ -3,11 +3,11 @@
 #include "core/Clock.h"
 #include "core/usage/ClaudeTokenTotals.h"
 #include "core/usage/DayCalendar.h"
+#include "core/usage/LatestPerKey.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace brimlet {
 
@@ -37,14 +37,13 @@ public:
     /// Starts over when \p now lies on another day than the one being counted.
     void roll(Date now);
 
-    ClaudeTokenTotals totals() const { return m_sums.clamped(); }
+    ClaudeTokenTotals totals() const { return m_counts.totals(); }
     /// Start of the local day being counted.
     Date day() const { return m_day; }
 
 private:
-    TokenSums m_sums;
+    LatestCountsPerKey m_counts;
     Date m_day;
-    std::unordered_map<std::string, ClaudeTokenTotals> m_counted;
     DayCalendar m_calendar;
 };
 

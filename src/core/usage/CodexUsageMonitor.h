@@ -7,8 +7,10 @@
 #include "core/usage/CodexUsageLine.h"
 #include "core/usage/CodexUsageTally.h"
 #include "core/usage/DayCalendar.h"
+#include "core/usage/FolderTreeWatcher.h"
+#include "core/usage/LatestPerKey.h"
 #include "core/usage/TranscriptFiles.h"
-#include "core/usage/TranscriptListing.h"
+#include "core/usage/TranscriptFollower.h"
 #include "core/usage/TranscriptReader.h"
 
 #include <chrono>
@@ -39,8 +41,10 @@ public:
 
     /// \p sessionsDirectory is the root of Codex CLI's transcripts. The ports must outlive the
     /// monitor, and \p transcriptFiles also any read the monitor started in the background.
+    /// Without \p watcher every refresh lists the transcript folders again.
     CodexUsageMonitor(std::filesystem::path sessionsDirectory, TranscriptFiles &transcriptFiles,
-        Clock &clock, Scheduler &scheduler, DayCalendar calendar);
+        Clock &clock, Scheduler &scheduler, DayCalendar calendar,
+        FolderTreeWatcher *watcher = nullptr);
     CodexUsageMonitor(const CodexUsageMonitor &) = delete;
     CodexUsageMonitor &operator=(const CodexUsageMonitor &) = delete;
 
@@ -51,7 +55,7 @@ public:
     /// monitor loaded. \p done runs on the main thread afterwards (later on every path, also when a
     /// load was already done or under way); it is dropped if the monitor goes away first.
     void loadToday(std::function<void()> done = {});
-    bool isLoaded() const { return m_loaded; }
+    bool isLoaded() const { return m_transcripts.isLoaded(); }
 
     /// True when \p receivedAt lies more than kStaleAfter in the past.
     bool isStale(Date receivedAt) const;
@@ -67,7 +71,7 @@ public:
     class Batch
     {
     public:
-        explicit Batch(DayCalendar calendar) : m_calendar(calendar) {}
+        explicit Batch(DayCalendar calendar) : m_tokens(calendar) {}
         void add(std::string_view line);
         void add(const CodexUsageLine &line);
 
@@ -76,34 +80,21 @@ public:
         std::vector<CodexTokens> tokens() const;
 
     private:
-        DayCalendar m_calendar;
-        std::unordered_map<std::string, CodexTokens> m_tokens;
+        // The tally keeps only the last record of a response on its day; so does the batch.
+        LatestPerDay<CodexTokens> m_tokens;
     };
 
 private:
-    struct FirstRead;
-
-    void startFirstRead(const std::filesystem::path &file);
     /// Rolls the day, then applies \p batch; true when a published value changed.
     bool apply(const Batch &batch);
 
-    const std::filesystem::path m_sessionsDirectory;
-    TranscriptFiles &m_transcriptFiles;
     Clock &m_clock;
-    Scheduler &m_scheduler;
-    const DayCalendar m_calendar;
 
     std::optional<CodexLimits> m_limits;
     std::optional<CodexContext> m_context;
     ClaudeTokenTotals m_today;
     CodexUsageTally m_tally;
-    TranscriptListing m_listing;
-    std::unordered_map<std::string, Position> m_offsets;
-    bool m_loaded = false;
-    Task m_loadTask;
-    std::vector<std::function<void()>> m_loadWaiters;
-    std::unordered_map<std::string, Task> m_pending;
-    std::vector<Task> m_notices;
+    TranscriptFollower<Batch> m_transcripts;
 };
 
 } // namespace brimlet

@@ -16,15 +16,9 @@ void CodexUsageTally::add(const CodexUsageLine &line)
 
 void CodexUsageTally::add(const CodexTokens &tokens)
 {
-    if (!m_calendar.isSameDay(tokens.at, m_day)) {
-        return;
+    if (m_calendar.isSameDay(tokens.at, m_day)) {
+        m_counts.set(tokens.key, tokens.totals);
     }
-    auto [entry, isNew] = m_responses.try_emplace(tokens.key, ClaudeTokenTotals::zero());
-    if (!isNew) {
-        m_sums.subtract(entry->second);
-    }
-    m_sums.add(tokens.totals);
-    entry->second = tokens.totals;
 }
 
 void CodexUsageTally::roll(Date now)
@@ -34,8 +28,7 @@ void CodexUsageTally::roll(Date now)
         return;
     }
     m_day = start;
-    m_sums = TokenSums();
-    m_responses.clear();
+    m_counts.clear();
 }
 
 } // namespace brimlet

@@ -4,9 +4,7 @@
 #include "core/usage/ClaudeTokenTotals.h"
 #include "core/usage/CodexUsageLine.h"
 #include "core/usage/DayCalendar.h"
-
-#include <string>
-#include <unordered_map>
+#include "core/usage/LatestPerKey.h"
 
 namespace brimlet {
 
@@ -22,13 +20,12 @@ public:
     /// Starts over when \p now lies on another day than the one being counted.
     void roll(Date now);
 
-    ClaudeTokenTotals totals() const { return m_sums.clamped(); }
+    ClaudeTokenTotals totals() const { return m_counts.totals(); }
     Date day() const { return m_day; }
 
 private:
-    TokenSums m_sums;
+    LatestCountsPerKey m_counts;
     Date m_day;
-    std::unordered_map<std::string, ClaudeTokenTotals> m_responses;
     DayCalendar m_calendar;
 };
 

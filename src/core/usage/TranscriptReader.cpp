@@ -248,11 +248,15 @@ TranscriptPosition TranscriptReader::readLines(const TranscriptFiles &files,
     ReadBuffer buffer;
     std::uint64_t readOffset = start;
     std::uint64_t consumed = start;
-    for (;;) {
-        buffer.reserveFree(kChunkBytes);
+    // Read up to the size seen now, in chunks no larger than what is left: a file that grew by
+    // one line costs a buffer of that line. What is written meanwhile is for the next read.
+    while (readOffset < *size) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, *size - readOffset));
+        buffer.reserveFree(want);
         const std::size_t before = buffer.used;
         const auto count =
-            opened->readAt(readOffset, std::span<char>(buffer.data() + before, kChunkBytes));
+            opened->readAt(readOffset, std::span<char>(buffer.data() + before, want));
         if (!count || *count == 0) {
             break;
         }

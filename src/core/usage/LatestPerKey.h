@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/usage/ClaudeTokenTotals.h"
+#include "core/usage/DayCalendar.h"
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace brimlet {
+
+/// Token counts summed so that each key counts once, with the counts it was given last: an agent
+/// writes a message's or a response's counts again as they grow. Exact, clamped when read.
+class LatestCountsPerKey
+{
+public:
+    void set(const std::string &key, const ClaudeTokenTotals &counts);
+    void clear();
+    ClaudeTokenTotals totals() const { return m_sums.clamped(); }
+
+private:
+    TokenSums m_sums;
+    std::unordered_map<std::string, ClaudeTokenTotals> m_counts;
+};
+
+/// The last of many records per key and local day: all a tally keeps of them, so a batch read
+/// from a whole file grows with keys, not with the file. `Record` has a `key` and a time `at`.
+template <typename Record> class LatestPerDay
+{
+public:
+    explicit LatestPerDay(DayCalendar calendar) : m_calendar(calendar) {}
+
+    void add(Record record)
+    {
+        std::string key = record.key;
+        key += '\n';
+        key += std::to_string(m_calendar.startOfDay(record.at).time_since_epoch().count());
+        m_records.insert_or_assign(std::move(key), std::move(record));
+    }
+    /// Calls \p use with every record kept, in no particular order.
+    template <typename Use> void forEach(Use &&use) const
+    {
+        for (const auto &[key, record] : m_records) {
+            use(record);
+        }
+    }
+
+private:
+    DayCalendar m_calendar;
+    std::unordered_map<std::string, Record> m_records;
+};
+
+} // namespace brimlet
