@@ -59,7 +59,7 @@ BrimletApp::BrimletApp(const AgentFolders &folders)
     : m_settings(m_files, settingsFile()),
       m_adapter(adapterPath()), m_agentServices{m_files, m_clock, m_clock, m_scheduler, m_settings,
                                     m_processes, m_windows, m_watcher, m_transcripts,
-                                    DayCalendar::local()},
+                                    DayCalendar::local(), true, &m_transcriptWatcher},
       m_timer(&m_timerNotifier, registered(m_settings), m_clock, m_scheduler, m_sound, m_haptic),
       m_rack(m_settings, m_haptic),
       m_music(m_settings, m_scripts, m_adapter, m_spotify, m_covers, m_clock, m_scheduler),

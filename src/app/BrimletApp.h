@@ -36,6 +36,7 @@
 #include "platform/sound/CanberraSoundPlayer.h"
 #include "platform/timer/TimerNotifier.h"
 #include "platform/updates/AppUpdater.h"
+#include "platform/usage/InotifyFolderTreeWatcher.h"
 #include "platform/usage/PosixTranscriptFiles.h"
 #include "ui/settings/SettingsServices.h"
 #include "ui/settings/SettingsWindow.h"
@@ -95,6 +96,7 @@ private:
     ProcProcessTable m_processes;
     InotifyDirectoryWatcher m_watcher;
     PosixTranscriptFiles m_transcripts;
+    InotifyFolderTreeWatcher m_transcriptWatcher;
     AgentServices m_agentServices;
 
     TimerModel m_timer;

@@ -7,6 +7,7 @@ namespace brimlet {
 class Clock;
 class DirectoryWatcher;
 class FileSystem;
+class FolderTreeWatcher;
 class HostWindows;
 class ProcessTable;
 class Scheduler;
@@ -35,6 +36,9 @@ struct AgentServices {
     /// Whether the island can show a held request. Without it every request is answered "pass"
     /// at once, as with answering from the island turned off, so no agent waits for nothing.
     bool islandAnswersRequests = true;
+    /// Tells the usage monitors which transcripts changed; without it they list every
+    /// transcript folder at each refresh.
+    FolderTreeWatcher *transcriptWatcher = nullptr;
 };
 
 } // namespace brimlet

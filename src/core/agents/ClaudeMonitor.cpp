@@ -33,7 +33,7 @@ ClaudeMonitor::ClaudeMonitor(Locations locations, AgentServices services)
     m_usage = std::make_unique<ClaudeUsageMonitor>(
         m_locations.supportDirectory / SupportDirectory::kStatusLine, m_locations.projectsDirectory,
         m_services.files, m_services.transcripts, m_services.clock, m_services.scheduler,
-        m_services.calendar, [this] { return m_liveSessionIds; });
+        m_services.calendar, [this] { return m_liveSessionIds; }, m_services.transcriptWatcher);
 }
 
 ClaudeMonitor::~ClaudeMonitor() = default;

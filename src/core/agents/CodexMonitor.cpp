@@ -30,7 +30,8 @@ CodexMonitor::CodexMonitor(Locations locations, AgentServices services)
       })
 {
     m_usage = std::make_unique<CodexUsageMonitor>(m_locations.codexDirectory / "sessions",
-        m_services.transcripts, m_services.clock, m_services.scheduler, m_services.calendar);
+        m_services.transcripts, m_services.clock, m_services.scheduler, m_services.calendar,
+        m_services.transcriptWatcher);
 }
 
 CodexMonitor::~CodexMonitor() = default;
