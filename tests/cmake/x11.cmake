@@ -5,11 +5,36 @@ add_executable(brimlet_x11_tests ${BRIMLET_X11_TESTS})
 target_link_libraries(brimlet_x11_tests PRIVATE brimlet_test_support brimlet_ui brimlet_qt_test_main)
 brimlet_warnings(brimlet_x11_tests)
 brimlet_qt_defaults(brimlet_x11_tests)
-# The application tests start the real program.
-add_dependencies(brimlet_x11_tests brimlet)
-add_test(NAME brimlet_x11_tests
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb $<TARGET_FILE:brimlet_x11_tests>)
-set_tests_properties(brimlet_x11_tests PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300)
+# The application tests start the real program; the approval test installs the hooks with the
+# JSON value extractor built beside it.
+add_dependencies(brimlet_x11_tests brimlet brimlet-json-get)
+target_compile_definitions(brimlet_x11_tests PRIVATE
+    BRIMLET_JSON_VALUE_TOOL="$<TARGET_FILE:brimlet-json-get>")
+# One CTest test per test suite, each on an X server of its own, so the suites run side by side
+# (ctest -j) and a slow one holds up no other. The suites are read from the sources; editing one
+# configures again, so a new suite is picked up.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BRIMLET_X11_TESTS})
+set(BRIMLET_X11_SUITES)
+foreach(source ${BRIMLET_X11_TESTS})
+    file(READ ${source} text)
+    # Line breaks inside a test's head as well.
+    string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
+    string(REGEX MATCHALL "[^A-Za-z0-9_]TEST(_F)?\\( ?[A-Za-z0-9_]+ ?," tests "${text}")
+    foreach(test ${tests})
+        string(REGEX REPLACE ".*\\( ?([A-Za-z0-9_]+).*" "\\1" suite "${test}")
+        list(APPEND BRIMLET_X11_SUITES ${suite})
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES BRIMLET_X11_SUITES)
+if(NOT BRIMLET_X11_SUITES)
+    message(FATAL_ERROR "No test suites found in tests/x11")
+endif()
+foreach(suite ${BRIMLET_X11_SUITES})
+    add_test(NAME x11.${suite}
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb $<TARGET_FILE:brimlet_x11_tests>
+            --gtest_filter=${suite}.*)
+    set_tests_properties(x11.${suite} PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()
 
 # A picture of the virtual screen, for looking at the island by eye.
 add_executable(brimlet_screenshot ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot/main.cpp)

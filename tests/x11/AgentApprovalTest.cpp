@@ -214,8 +214,8 @@ protected:
     PosixTranscriptFiles transcripts;
     AgentServices services{files, clock, clock, scheduler, settings, processes, windows, watcher,
         transcripts, DayCalendar()};
-    ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home.path(), support,
-                             BRIMLET_BINARY_DIR "/src/tools/jsonget/brimlet-json-get"),
+    ClaudeMonitor claude{
+        ClaudeMonitor::Locations::standard(home.path(), support, BRIMLET_JSON_VALUE_TOOL),
         services};
     CodexMonitor codex{CodexMonitor::Locations::standard(home.path(), support), services};
     AgentsModel model{claude, codex};
