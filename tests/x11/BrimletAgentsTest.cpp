@@ -211,5 +211,15 @@ TEST_F(BrimletAgentsTest, SecondCopyTellsItIsAlreadyRunningAndWritesNothing)
     EXPECT_EQ(m_brimlet.state(), QProcess::Running) << "the first copy carries on";
 }
 
+TEST(BrimletBuildTest, JsonValueToolIsBuiltBesideTheProgram)
+{
+    // Installing the Claude hooks copies it from beside the running program.
+    const fs::path program = BRIMLET_BINARY_DIR "/src/app/brimlet";
+    const fs::path tool = program.parent_path() / "brimlet-json-get";
+    ASSERT_TRUE(fs::exists(program));
+    EXPECT_TRUE(fs::exists(tool));
+    EXPECT_NE(fs::status(tool).permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
 } // namespace
 } // namespace brimlet
