@@ -251,32 +251,11 @@ std::optional<ClaudeUsageRecord> ClaudeUsageRecord::parse(std::string_view line)
     return record;
 }
 
-ClaudeUsageTally::ClaudeUsageTally(Date day, DayCalendar calendar)
-    : m_day(calendar.startOfDay(day)), m_calendar(calendar)
-{
-}
-
 void ClaudeUsageTally::add(std::string_view line)
 {
     if (const auto record = ClaudeUsageRecord::parse(line)) {
         add(*record);
     }
-}
-
-void ClaudeUsageTally::add(const ClaudeUsageRecord &record)
-{
-    if (m_calendar.isSameDay(record.at, m_day)) {
-        m_counts.set(record.key, record.counts);
-    }
-}
-
-void ClaudeUsageTally::roll(Date now)
-{
-    if (m_calendar.isSameDay(now, m_day)) {
-        return;
-    }
-    m_day = m_calendar.startOfDay(now);
-    m_counts.clear();
 }
 
 } // namespace brimlet

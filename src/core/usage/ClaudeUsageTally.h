@@ -26,25 +26,14 @@ struct ClaudeUsageRecord {
 };
 
 /// Today's Claude Code token totals, each message counted once with its latest counts.
-class ClaudeUsageTally
+class ClaudeUsageTally : public DayTally
 {
 public:
-    ClaudeUsageTally(Date day, DayCalendar calendar);
+    using DayTally::DayTally;
 
     /// Counts one transcript line; lines that are not usage lines of this day change nothing.
     void add(std::string_view line);
-    void add(const ClaudeUsageRecord &record);
-    /// Starts over when \p now lies on another day than the one being counted.
-    void roll(Date now);
-
-    ClaudeTokenTotals totals() const { return m_counts.totals(); }
-    /// Start of the local day being counted.
-    Date day() const { return m_day; }
-
-private:
-    LatestCountsPerKey m_counts;
-    Date m_day;
-    DayCalendar m_calendar;
+    void add(const ClaudeUsageRecord &record) { count(record.key, record.counts, record.at); }
 };
 
 } // namespace brimlet

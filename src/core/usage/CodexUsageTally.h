@@ -9,24 +9,14 @@
 namespace brimlet {
 
 /// Today's Codex CLI token totals; the last record seen for a response stands for it.
-class CodexUsageTally
+class CodexUsageTally : public DayTally
 {
 public:
-    CodexUsageTally(Date day, DayCalendar calendar);
+    using DayTally::DayTally;
 
     /// Counts a tokens reading of this day; other readings and days change nothing.
     void add(const CodexUsageLine &line);
-    void add(const CodexTokens &tokens);
-    /// Starts over when \p now lies on another day than the one being counted.
-    void roll(Date now);
-
-    ClaudeTokenTotals totals() const { return m_counts.totals(); }
-    Date day() const { return m_day; }
-
-private:
-    LatestCountsPerKey m_counts;
-    Date m_day;
-    DayCalendar m_calendar;
+    void add(const CodexTokens &tokens) { count(tokens.key, tokens.totals, tokens.at); }
 };
 
 } // namespace brimlet

@@ -19,4 +19,25 @@ void LatestCountsPerKey::clear()
     m_counts.clear();
 }
 
+DayTally::DayTally(Date day, DayCalendar calendar)
+    : m_day(calendar.startOfDay(day)), m_calendar(calendar)
+{
+}
+
+void DayTally::roll(Date now)
+{
+    if (m_calendar.isSameDay(now, m_day)) {
+        return;
+    }
+    m_day = m_calendar.startOfDay(now);
+    m_counts.clear();
+}
+
+void DayTally::count(const std::string &key, const ClaudeTokenTotals &counts, Date at)
+{
+    if (m_calendar.isSameDay(at, m_day)) {
+        m_counts.set(key, counts);
+    }
+}
+
 } // namespace brimlet

@@ -24,6 +24,29 @@ private:
     std::unordered_map<std::string, ClaudeTokenTotals> m_counts;
 };
 
+/// Token counts of one local day, each key counted once with its latest counts; what another
+/// day reports is left out, and the counts start over when the day rolls.
+class DayTally
+{
+public:
+    DayTally(Date day, DayCalendar calendar);
+
+    /// Starts over when \p now lies on another day than the one being counted.
+    void roll(Date now);
+    ClaudeTokenTotals totals() const { return m_counts.totals(); }
+    /// Start of the local day being counted.
+    Date day() const { return m_day; }
+
+protected:
+    /// Counts \p counts as \p key's latest when \p at lies on the day being counted.
+    void count(const std::string &key, const ClaudeTokenTotals &counts, Date at);
+
+private:
+    LatestCountsPerKey m_counts;
+    Date m_day;
+    DayCalendar m_calendar;
+};
+
 /// The last of many records per key and local day: all a tally keeps of them, so a batch read
 /// from a whole file grows with keys, not with the file. `Record` has a `key` and a time `at`.
 template <typename Record> class LatestPerDay
