@@ -8,34 +8,51 @@ namespace brimlet {
 class FakeFolderTreeWatcher::Watch final : public FolderTreeWatch
 {
 public:
-    explicit Watch(std::shared_ptr<FolderTreeChanges> pending) : m_pending(std::move(pending)) {}
+    explicit Watch(std::shared_ptr<Pending> pending) : m_pending(std::move(pending)) {}
 
-    FolderTreeChanges take() override { return std::exchange(*m_pending, {}); }
+    FolderTreeChanges take() override { return std::exchange(m_pending->changes, {}); }
 
 private:
-    std::shared_ptr<FolderTreeChanges> m_pending;
+    std::shared_ptr<Pending> m_pending;
 };
 
 void FakeFolderTreeWatcher::changed(const std::filesystem::path &file)
 {
-    auto &files = m_pending->files;
-    if (std::find(files.begin(), files.end(), file) == files.end()) {
-        files.push_back(file);
+    for (const auto &weak : m_watches) {
+        const auto pending = weak.lock();
+        if (!pending) {
+            continue;
+        }
+        const auto &folder = pending->folder;
+        const bool isBelow =
+            std::mismatch(folder.begin(), folder.end(), file.begin(), file.end()).first
+            == folder.end();
+        auto &files = pending->changes.files;
+        if (isBelow && std::find(files.begin(), files.end(), file) == files.end()) {
+            files.push_back(file);
+        }
     }
 }
 
 void FakeFolderTreeWatcher::lost()
 {
-    m_pending->rescan = true;
+    for (const auto &weak : m_watches) {
+        if (const auto pending = weak.lock()) {
+            pending->changes.rescan = true;
+        }
+    }
 }
 
-std::unique_ptr<FolderTreeWatch> FakeFolderTreeWatcher::watch(const std::filesystem::path &, int)
+std::unique_ptr<FolderTreeWatch> FakeFolderTreeWatcher::watch(
+    const std::filesystem::path &folder, int)
 {
     if (m_refused) {
         return nullptr;
     }
-    ++m_made;
-    return std::make_unique<Watch>(m_pending);
+    auto pending = std::make_shared<Pending>();
+    pending->folder = folder;
+    m_watches.push_back(pending);
+    return std::make_unique<Watch>(std::move(pending));
 }
 
 } // namespace brimlet

@@ -29,7 +29,7 @@ ClaudeUsageMonitor::ClaudeUsageMonitor(std::filesystem::path statusDirectory,
     LiveSessionIds liveSessionIds, FolderTreeWatcher *watcher)
     : m_statusDirectory(std::move(statusDirectory)),
       m_projectsDirectory(std::move(projectsDirectory)), m_fileSystem(fileSystem), m_clock(clock),
-      m_calendar(calendar), m_liveSessionIds(std::move(liveSessionIds)),
+      m_calendar(calendar), m_liveSessionIds(std::move(liveSessionIds)), m_watcher(watcher),
       m_tally(clock.now(), calendar),
       m_transcripts(m_projectsDirectory, TranscriptReader::defaultMarkers(), transcriptFiles,
           watcher, clock, scheduler, calendar, [this](Records &records) {
@@ -51,6 +51,25 @@ void ClaudeUsageMonitor::refresh()
     }
 }
 
+void ClaudeUsageMonitor::readSnapshot(const std::string &name)
+{
+    if (!name.ends_with(kSnapshotExtension)) {
+        return;
+    }
+    const auto path = m_statusDirectory / name;
+    const auto modified = m_fileSystem.modificationTime(path);
+    if (!modified) {
+        return;
+    }
+    const auto bytes = m_fileSystem.read(path);
+    if (!bytes) {
+        return;
+    }
+    if (auto snapshot = ClaudeStatusSnapshot::parse(*bytes, *modified)) {
+        m_snapshots.insert_or_assign(name, std::move(*snapshot));
+    }
+}
+
 void ClaudeUsageMonitor::loadToday(std::function<void()> done)
 {
     m_transcripts.load(std::move(done));
@@ -63,31 +82,38 @@ bool ClaudeUsageMonitor::isStale(const ClaudeStatusSnapshot &snapshot) const
 
 bool ClaudeUsageMonitor::readSnapshots()
 {
-    const auto names = m_fileSystem.list(m_statusDirectory);
+    // Only the files the watch names are read again; without a watch, or when it cannot tell,
+    // all of them are.
+    if (m_watcher && !m_snapshotWatch) {
+        m_snapshotWatch = m_watcher->watch(m_statusDirectory, 1);
+    }
+    auto changes = m_snapshotWatch ? m_snapshotWatch->take() : FolderTreeChanges{true, {}};
+    if (changes.rescan || !m_snapshotsListed) {
+        m_snapshotsListed = true;
+        m_snapshots.clear();
+        for (const auto &name : m_fileSystem.list(m_statusDirectory)) {
+            readSnapshot(name);
+        }
+    } else {
+        for (const auto &path : changes.files) {
+            const auto name = path.filename().string();
+            m_snapshots.erase(name);
+            readSnapshot(name);
+        }
+    }
+
     const auto live = m_liveSessionIds ? m_liveSessionIds() : std::nullopt;
     const Date now = m_clock.now();
     std::vector<ClaudeStatusSnapshot> retained;
-    for (const auto &name : names) {
-        if (!name.ends_with(kSnapshotExtension)) {
-            continue;
-        }
-        const auto path = m_statusDirectory / name;
-        const auto modified = m_fileSystem.modificationTime(path);
-        if (!modified) {
-            continue;
-        }
-        const auto bytes = m_fileSystem.read(path);
-        if (!bytes) {
-            continue;
-        }
-        auto snapshot = ClaudeStatusSnapshot::parse(*bytes, *modified);
-        if (!snapshot) {
-            continue;
-        }
-        if (!live || live->contains(snapshot->sessionId) || now - *modified <= kEndedSessionGrace) {
-            retained.push_back(std::move(*snapshot));
+    for (auto entry = m_snapshots.begin(); entry != m_snapshots.end();) {
+        const auto &snapshot = entry->second;
+        if (!live || live->contains(snapshot.sessionId)
+            || now - snapshot.receivedAt <= kEndedSessionGrace) {
+            retained.push_back(snapshot);
+            ++entry;
         } else {
-            m_fileSystem.remove(path);
+            m_fileSystem.remove(m_statusDirectory / entry->first);
+            entry = m_snapshots.erase(entry);
         }
     }
     std::stable_sort(retained.begin(), retained.end(),

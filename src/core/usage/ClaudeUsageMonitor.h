@@ -16,6 +16,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -87,6 +89,8 @@ public:
 
 private:
     bool readSnapshots();
+    /// Keeps the snapshot in \p name, when it is one and can be read.
+    void readSnapshot(const std::string &name);
     /// Rolls the day, then counts \p records; true when today's totals changed.
     bool apply(const Records &records);
 
@@ -96,9 +100,14 @@ private:
     Clock &m_clock;
     const DayCalendar m_calendar;
     const LiveSessionIds m_liveSessionIds;
+    FolderTreeWatcher *const m_watcher;
 
     std::optional<ClaudeStatusSnapshot> m_limits;
     std::optional<ClaudeStatusSnapshot> m_context;
+    /// The snapshots read, by file name.
+    std::map<std::string, ClaudeStatusSnapshot> m_snapshots;
+    std::unique_ptr<FolderTreeWatch> m_snapshotWatch;
+    bool m_snapshotsListed = false;
     ClaudeTokenTotals m_today;
     ClaudeUsageTally m_tally;
     TranscriptFollower<Records> m_transcripts;

@@ -222,6 +222,37 @@ TEST(TranscriptFollowerTest, WithoutAWatchEveryRefreshListsAgain)
     EXPECT_EQ(monitor->today(), (ClaudeTokenTotals{31, 13, 0, 0}));
 }
 
+TEST(TranscriptFollowerTest, StatusSnapshotsAreReadAgainOnlyWhenTold)
+{
+    WatchedAndScanned home;
+    const auto snapshot = [&](const char *model) {
+        const auto path = home.folder.write("status/s1.json",
+            std::string(R"({"session_id": "s1", "model": {"display_name": ")") + model + "\"}}");
+        home.stamp(path);
+        return path;
+    };
+    const auto path = snapshot("Opus");
+    home.watcher.changed(path);
+    home.refresh();
+    ASSERT_TRUE(home.watched->context());
+    EXPECT_EQ(home.watched->context()->model, "Opus");
+
+    home.countedFiles.looks = 0;
+    snapshot("Sonnet");
+    home.refresh();
+    EXPECT_EQ(home.watched->context()->model, "Opus") << "not told, not read";
+    EXPECT_EQ(home.scanned->context()->model, "Sonnet");
+    home.watcher.changed(path);
+    home.refresh();
+    EXPECT_EQ(home.watched->context()->model, "Sonnet");
+
+    std::filesystem::remove(path);
+    home.watcher.changed(path);
+    home.refresh();
+    EXPECT_FALSE(home.watched->context());
+    EXPECT_FALSE(home.scanned->context());
+}
+
 /// Lines gathered as the follower hands them over.
 struct Lines {
     explicit Lines(DayCalendar) {}
