@@ -62,22 +62,6 @@ inline bool isPlainVisibleText(std::string_view text)
     return true;
 }
 
-/// True when \p text is valid UTF-8.
-inline bool isValidUtf8(std::string_view text)
-{
-    const auto *bytes = reinterpret_cast<const std::uint8_t *>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t offset = 0;
-    while (offset < length) {
-        UChar32 scalar = 0;
-        U8_NEXT(bytes, offset, length, scalar);
-        if (scalar < 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 /// The input as text.
 inline std::string_view textOf(const std::uint8_t *data, std::size_t size)
 {

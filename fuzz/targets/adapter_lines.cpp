@@ -6,6 +6,7 @@
 
 #include "core/music/AdapterLineBuffer.h"
 #include "core/music/NowPlaying.h"
+#include "core/text/Utf8.h"
 
 #include <cmath>
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     AdapterState state;
     const Date fallback = fuzz::kNow;
     for (const auto &line : lines) {
-        require(fuzz::isValidUtf8(line), "a line is valid UTF-8");
+        require(isValidUtf8(line), "a line is valid UTF-8");
         require(line.find('\n') == std::string::npos, "a line holds no line feed");
         state.apply(line);
         if (const auto playing = state.nowPlaying(fallback)) {

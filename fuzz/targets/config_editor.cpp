@@ -7,7 +7,7 @@
 
 #include "core/agents/ClaudeHooksInstaller.h"
 #include "core/agents/ClaudeStatusLineInstaller.h"
-#include "core/agents/JsonFields.h"
+#include "core/json/JsonFields.h"
 
 using namespace brimlet;
 using fuzz::require;

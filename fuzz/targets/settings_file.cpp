@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 #include "MemoryFiles.h"
 
-#include "core/agents/JsonFields.h"
+#include "core/json/JsonFields.h"
 #include "core/settings/JsonSettingsStore.h"
 
 using namespace brimlet;

@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 #include "MemoryFiles.h"
 
+#include "core/text/Utf8.h"
 #include "core/usage/ClaudeUsageTally.h"
 #include "core/usage/TranscriptReader.h"
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     ClaudeUsageTally tally(fuzz::kNow, DayCalendar());
     for (const auto &line : whole.lines) {
-        require(fuzz::isValidUtf8(line), "a line is valid UTF-8");
+        require(isValidUtf8(line), "a line is valid UTF-8");
         require(line.find('\n') == std::string::npos, "a line holds no line feed");
         require(line.find("\"usage\"") != std::string::npos, "a line holds the marker");
         if (const auto record = ClaudeUsageRecord::parse(line)) {

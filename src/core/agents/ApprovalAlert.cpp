@@ -2,8 +2,8 @@
 
 #include "core/agents/ClaudePermissions.h"
 #include "core/agents/ClaudeRequestText.h"
-#include "core/agents/Graphemes.h"
-#include "core/agents/PathText.h"
+#include "core/text/Graphemes.h"
+#include "core/text/PathText.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "core/agents/ClaudeActivity.h"
 
-#include "core/agents/Graphemes.h"
-#include "core/agents/JsonFields.h"
-#include "core/agents/PathText.h"
+#include "core/json/JsonFields.h"
+#include "core/text/Graphemes.h"
+#include "core/text/PathText.h"
 
 #include <vector>
 

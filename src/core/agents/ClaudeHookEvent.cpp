@@ -1,7 +1,7 @@
 #include "core/agents/ClaudeHookEvent.h"
 
 #include "core/agents/ClaudeActivity.h"
-#include "core/agents/JsonFields.h"
+#include "core/json/JsonFields.h"
 
 #include <tuple>
 

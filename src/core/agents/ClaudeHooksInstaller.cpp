@@ -1,6 +1,6 @@
 #include "core/agents/ClaudeHooksInstaller.h"
 
-#include "core/agents/JsonFields.h"
+#include "core/json/JsonFields.h"
 
 #include <algorithm>
 

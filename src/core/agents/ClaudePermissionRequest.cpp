@@ -1,7 +1,7 @@
 #include "core/agents/ClaudePermissionRequest.h"
 
 #include "core/agents/ClaudeRequestText.h"
-#include "core/agents/JsonFields.h"
+#include "core/json/JsonFields.h"
 
 namespace brimlet {
 

@@ -1,8 +1,8 @@
 #include "core/agents/ClaudeRequestText.h"
 
 #include "core/agents/ClaudeActivity.h"
-#include "core/agents/Graphemes.h"
-#include "core/agents/JsonFields.h"
+#include "core/json/JsonFields.h"
+#include "core/text/Graphemes.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

@@ -1,7 +1,7 @@
 #include "core/agents/ClaudeSessionFile.h"
 
 #include "core/DateLimits.h"
-#include "core/agents/JsonFields.h"
+#include "core/json/JsonFields.h"
 #include "core/usage/UsageTimestamp.h"
 
 #include <cmath>

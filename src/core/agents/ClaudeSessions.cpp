@@ -1,6 +1,6 @@
 #include "core/agents/ClaudeSessions.h"
 
-#include "core/agents/PathText.h"
+#include "core/text/PathText.h"
 
 #include <algorithm>
 #include <set>

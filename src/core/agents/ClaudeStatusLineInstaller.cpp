@@ -1,7 +1,7 @@
 #include "core/agents/ClaudeStatusLineInstaller.h"
 
 #include "core/agents/ClaudeHooksInstaller.h"
-#include "core/agents/JsonFields.h"
+#include "core/json/JsonFields.h"
 
 #include <nlohmann/json.hpp>
 

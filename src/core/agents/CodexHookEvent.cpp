@@ -1,7 +1,7 @@
 #include "core/agents/CodexHookEvent.h"
 
 #include "core/agents/ClaudeActivity.h"
-#include "core/agents/JsonFields.h"
+#include "core/json/JsonFields.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "core/agents/CodexSessions.h"
 
 #include "core/agents/ClaudeSessions.h"
-#include "core/agents/PathText.h"
+#include "core/text/PathText.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "core/agents/ClaudeHooksInstaller.h"
 #include "core/agents/ClaudeStatusLineInstaller.h"
 #include "core/agents/HookScripts.h"
-#include "core/agents/JsonFields.h"
 #include "core/agents/SupportDirectory.h"
+#include "core/json/JsonFields.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,8 @@
 #include "core/music/NowPlaying.h"
 
 #include "core/DateLimits.h"
-#include "core/agents/JsonFields.h"
+#include "core/json/JsonFields.h"
+#include "core/json/JsonValues.h"
 
 #include <date/date.h>
 #include <unicode/locid.h>
@@ -15,29 +16,11 @@
 namespace brimlet {
 namespace {
 
-const nlohmann::json *member(const nlohmann::json &object, std::string_view key)
+/// The number at \p key, or 0 when it is absent, no number or not finite.
+double finiteNumber(const nlohmann::json &object, const char *key)
 {
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
-std::optional<std::string> textMember(const nlohmann::json &object, std::string_view key)
-{
-    const auto *value = member(object, key);
-    if (value == nullptr || !value->is_string()) {
-        return std::nullopt;
-    }
-    return value->get<std::string>();
-}
-
-double numberMember(const nlohmann::json &object, std::string_view key)
-{
-    const auto *value = member(object, key);
-    if (value == nullptr || !value->is_number()) {
-        return 0;
-    }
-    const double number = value->get<double>();
-    return std::isfinite(number) ? number : 0;
+    const auto number = json_fields::number(json_fields::member(&object, key));
+    return number && std::isfinite(*number) ? *number : 0;
 }
 
 const std::string *infoText(const SpotifyUserInfo &info, std::string_view key)
@@ -150,15 +133,15 @@ bool AdapterState::apply(std::string_view line)
     if (parsed.is_discarded() || !parsed.is_object()) {
         return false;
     }
-    const auto type = textMember(parsed, "type");
-    if (type != "data") {
+    const std::string *type = json_fields::text(parsed, "type");
+    if (!type || *type != "data") {
         return false;
     }
     auto payload = parsed.find("payload");
     if (payload == parsed.end() || !payload->is_object()) {
         return false;
     }
-    const auto *diff = member(parsed, "diff");
+    const auto *diff = json_fields::member(&parsed, "diff");
     if (diff != nullptr && diff->is_boolean() && diff->get<bool>()) {
         for (auto &[key, value] : payload->items()) {
             m_payload[key] = std::move(value);
@@ -171,32 +154,34 @@ bool AdapterState::apply(std::string_view line)
 
 std::optional<NowPlaying> AdapterState::nowPlaying(Date fallbackReadAt) const
 {
-    const auto title = textMember(m_payload, "title");
+    const std::string *title = json_fields::text(m_payload, "title");
     if (!title || title->empty()) {
         return std::nullopt;
     }
     NowPlaying track;
     track.title = *title;
     track.readAt = fallbackReadAt;
-    if (const auto stamp = textMember(m_payload, "timestamp")) {
+    if (const std::string *stamp = json_fields::text(m_payload, "timestamp")) {
         if (const auto date = parseInternetDateTime(*stamp)) {
             track.readAt = *date;
         }
     }
     track.source = MusicSource::fromBundleID(bundleIdentifier().value_or(std::string()));
-    track.artist = textMember(m_payload, "artist").value_or(std::string());
-    track.album = textMember(m_payload, "album").value_or(std::string());
-    track.duration = numberMember(m_payload, "duration");
-    track.position = numberMember(m_payload, "elapsedTime");
-    const auto *playing = member(m_payload, "playing");
+    track.artist = json_fields::textOrEmpty(m_payload, "artist");
+    track.album = json_fields::textOrEmpty(m_payload, "album");
+    track.duration = finiteNumber(m_payload, "duration");
+    track.position = finiteNumber(m_payload, "elapsedTime");
+    const auto *playing = json_fields::member(&m_payload, "playing");
     track.isPlaying = playing != nullptr && playing->is_boolean() && playing->get<bool>();
-    track.trackID = textMember(m_payload, "contentItemIdentifier");
+    if (const std::string *trackID = json_fields::text(m_payload, "contentItemIdentifier")) {
+        track.trackID = *trackID;
+    }
     return track;
 }
 
 std::optional<std::vector<std::uint8_t>> AdapterState::artwork() const
 {
-    const auto *data = member(m_payload, "artworkData");
+    const auto *data = json_fields::member(&m_payload, "artworkData");
     if (data == nullptr || !data->is_string()) {
         return std::nullopt;
     }
@@ -205,7 +190,8 @@ std::optional<std::vector<std::uint8_t>> AdapterState::artwork() const
 
 std::optional<std::string> AdapterState::bundleIdentifier() const
 {
-    return textMember(m_payload, "bundleIdentifier");
+    const std::string *identifier = json_fields::text(m_payload, "bundleIdentifier");
+    return identifier ? std::optional(*identifier) : std::nullopt;
 }
 
 std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text)

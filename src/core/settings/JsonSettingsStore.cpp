@@ -1,6 +1,6 @@
 #include "core/settings/JsonSettingsStore.h"
 
-#include "core/agents/JsonFields.h"
+#include "core/json/JsonFields.h"
 
 #include <cmath>
 #include <limits>

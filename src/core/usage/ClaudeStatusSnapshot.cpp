@@ -1,7 +1,7 @@
 #include "core/usage/ClaudeStatusSnapshot.h"
 
-#include "core/agents/JsonFields.h"
-#include "core/usage/JsonValues.h"
+#include "core/json/JsonFields.h"
+#include "core/json/JsonValues.h"
 #include "core/usage/UsageTimestamp.h"
 
 #include <nlohmann/json.hpp>
@@ -11,9 +11,9 @@
 namespace brimlet {
 namespace {
 
+using json_fields::member;
+using json_fields::number;
 using nlohmann::json;
-using usagejson::member;
-using usagejson::number;
 
 std::optional<double> percent(const json *value)
 {
@@ -44,7 +44,7 @@ std::optional<ClaudeLimit> limit(const json *value)
     if (resetsAt && resetsAt->is_string()) {
         result.resetsAt = parseUsageTimestamp(resetsAt->get_ref<const std::string &>());
     } else if (const auto seconds = number(resetsAt)) {
-        result.resetsAt = usagejson::dateFromUnixSeconds(*seconds);
+        result.resetsAt = json_fields::dateFromUnixSeconds(*seconds);
     }
     return result;
 }
@@ -71,10 +71,10 @@ std::optional<ClaudeStatusSnapshot> ClaudeStatusSnapshot::parse(
         snapshot.model = name->get<std::string>();
     }
 
-    const json *context = usagejson::object(member(&root, "context_window"));
-    snapshot.contextSize = usagejson::integer(member(context, "context_window_size"));
+    const json *context = json_fields::object(member(&root, "context_window"));
+    snapshot.contextSize = json_fields::integer(member(context, "context_window_size"));
     std::optional<double> computed;
-    const json *current = usagejson::object(member(context, "current_usage"));
+    const json *current = json_fields::object(member(context, "current_usage"));
     if (current && snapshot.contextSize && *snapshot.contextSize >= 1) {
         double used = 0;
         for (const char *key :
@@ -88,7 +88,7 @@ std::optional<ClaudeStatusSnapshot> ClaudeStatusSnapshot::parse(
         snapshot.contextPercent = computed;
     }
 
-    const json *limits = usagejson::object(member(&root, "rate_limits"));
+    const json *limits = json_fields::object(member(&root, "rate_limits"));
     snapshot.fiveHour = limit(member(limits, "five_hour"));
     snapshot.week = limit(member(limits, "seven_day"));
     const json *list = member(limits, "limits");

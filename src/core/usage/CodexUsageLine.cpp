@@ -1,7 +1,7 @@
 #include "core/usage/CodexUsageLine.h"
 
-#include "core/agents/JsonFields.h"
-#include "core/usage/JsonValues.h"
+#include "core/json/JsonFields.h"
+#include "core/json/JsonValues.h"
 #include "core/usage/UsageTimestamp.h"
 
 #include <nlohmann/json.hpp>
@@ -9,15 +9,15 @@
 namespace brimlet {
 namespace {
 
+using json_fields::member;
 using nlohmann::json;
-using usagejson::member;
 
 constexpr std::int64_t kFiveHourMinutes = 300;
 constexpr std::int64_t kWeekMinutes = 10080;
 
 std::optional<ClaudeLimit> limit(const json &window)
 {
-    const auto used = usagejson::number(member(&window, "used_percent"));
+    const auto used = json_fields::number(member(&window, "used_percent"));
     if (!used || *used < 0 || *used > 100) {
         return std::nullopt;
     }
@@ -27,7 +27,7 @@ std::optional<ClaudeLimit> limit(const json &window)
     if (resetsAt && (resetsAt->is_number() || resetsAt->is_boolean())) {
         const double seconds =
             resetsAt->is_boolean() ? (resetsAt->get<bool>() ? 1 : 0) : resetsAt->get<double>();
-        result.resetsAt = usagejson::dateFromUnixSeconds(seconds);
+        result.resetsAt = json_fields::dateFromUnixSeconds(seconds);
     }
     return result;
 }
@@ -40,13 +40,13 @@ CodexLimits limits(const json &rateLimits, Date at)
         std::int64_t defaultMinutes;
     } windows[] = {{"primary", kFiveHourMinutes}, {"secondary", kWeekMinutes}};
     for (const auto &window : windows) {
-        const json *value = usagejson::object(member(&rateLimits, window.key));
+        const json *value = json_fields::object(member(&rateLimits, window.key));
         if (!value) {
             continue;
         }
         const json *minutesValue = member(value, "window_minutes");
-        const std::int64_t minutes = usagejson::number(minutesValue)
-            ? usagejson::integer(minutesValue).value_or(-1)
+        const std::int64_t minutes = json_fields::number(minutesValue)
+            ? json_fields::integer(minutesValue).value_or(-1)
             : window.defaultMinutes;
         const auto reading = limit(*value);
         if (minutes == kWeekMinutes) {
@@ -67,7 +67,7 @@ std::vector<CodexUsageLine> CodexUsageLine::parse(std::string_view line)
     if (root.is_discarded() || !root.is_object()) {
         return readings;
     }
-    const json *payload = usagejson::object(member(&root, "payload"));
+    const json *payload = json_fields::object(member(&root, "payload"));
     const json *timestamp = member(&root, "timestamp");
     if (!payload || !timestamp || !timestamp->is_string()) {
         return readings;
@@ -88,19 +88,19 @@ std::vector<CodexUsageLine> CodexUsageLine::parse(std::string_view line)
             || payloadType->get_ref<const std::string &>() != "token_count") {
             return readings;
         }
-        if (const json *rateLimits = usagejson::object(member(payload, "rate_limits"))) {
+        if (const json *rateLimits = json_fields::object(member(payload, "rate_limits"))) {
             readings.push_back({limits(*rateLimits, *at)});
         }
-        const json *info = usagejson::object(member(payload, "info"));
+        const json *info = json_fields::object(member(payload, "info"));
         if (!info) {
             return readings;
         }
-        const auto window = usagejson::integer(member(info, "model_context_window"));
+        const auto window = json_fields::integer(member(info, "model_context_window"));
         if (!window || *window < 1) {
             return readings;
         }
-        const auto input = usagejson::integer(
-            member(usagejson::object(member(info, "last_token_usage")), "input_tokens"));
+        const auto input = json_fields::integer(
+            member(json_fields::object(member(info, "last_token_usage")), "input_tokens"));
         if (!input) {
             return readings;
         }
@@ -115,12 +115,12 @@ std::vector<CodexUsageLine> CodexUsageLine::parse(std::string_view line)
     if (typeText != "token_usage_record") {
         return readings;
     }
-    const json *usage = usagejson::object(member(payload, "usage"));
+    const json *usage = json_fields::object(member(payload, "usage"));
     if (!usage) {
         return readings;
     }
-    const auto input = usagejson::integer(member(usage, "input_tokens"));
-    const auto output = usagejson::integer(member(usage, "output_tokens"));
+    const auto input = json_fields::integer(member(usage, "input_tokens"));
+    const auto output = json_fields::integer(member(usage, "output_tokens"));
     if (!input || !output) {
         return readings;
     }
@@ -134,9 +134,9 @@ std::vector<CodexUsageLine> CodexUsageLine::parse(std::string_view line)
         return readings;
     }
     const std::int64_t cached =
-        usagejson::integer(member(usage, "cached_input_tokens")).value_or(0);
+        json_fields::integer(member(usage, "cached_input_tokens")).value_or(0);
     const std::int64_t cacheWrite =
-        usagejson::integer(member(usage, "cache_write_input_tokens")).value_or(0);
+        json_fields::integer(member(usage, "cache_write_input_tokens")).value_or(0);
     // Corrupt counts at the ends of the range must not overflow the difference.
     std::int64_t uncached = 0;
     if (*input > cached && __builtin_sub_overflow(*input, cached, &uncached)) {

@@ -1,5 +1,7 @@
 #include "core/usage/TranscriptReader.h"
 
+#include "core/text/Utf8.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -32,84 +34,6 @@ void walk(const TranscriptFiles &files, const std::filesystem::path &folder, int
             break;
         }
     }
-}
-
-/// Length of the well-formed UTF-8 sequence at the start of \p text, or 0 when it is ill-formed.
-std::size_t sequenceLength(std::string_view text)
-{
-    const auto byte = [&](std::size_t index) { return static_cast<unsigned char>(text[index]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80; // no overlong forms
-        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (std::size_t index = 2; index < length; ++index) {
-        if (byte(index) < 0x80 || byte(index) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-bool isValidUtf8(std::string_view text)
-{
-    std::size_t index = 0;
-    while (index < text.size()) {
-        // Most transcript text is ASCII: step over it eight bytes at a time.
-        while (index + 8 <= text.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + index, sizeof word);
-            if (word & 0x8080808080808080ULL) {
-                break;
-            }
-            index += 8;
-        }
-        if (index >= text.size()) {
-            break;
-        }
-        const auto length = sequenceLength(text.substr(index));
-        if (length == 0) {
-            return false;
-        }
-        index += length;
-    }
-    return true;
-}
-
-std::string repairedUtf8(std::string_view text)
-{
-    std::string result;
-    result.reserve(text.size() + 16);
-    std::size_t index = 0;
-    while (index < text.size()) {
-        const auto length = sequenceLength(text.substr(index));
-        if (length == 0) {
-            result += "\xEF\xBF\xBD";
-            ++index;
-        } else {
-            result.append(text.substr(index, length));
-            index += length;
-        }
-    }
-    return result;
 }
 
 /// Hands every non-blank line of \p region (which ends with a newline) that holds a marker to

@@ -1,6 +1,6 @@
 #include "core/agents/ApprovalAlert.h"
 
-#include "core/agents/Graphemes.h"
+#include "core/text/Graphemes.h"
 #include "support/FakeTextMeasure.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/agents/ClaudeActivity.h"
 
-#include "core/agents/Graphemes.h"
+#include "core/text/Graphemes.h"
 
 #include <gtest/gtest.h>
 

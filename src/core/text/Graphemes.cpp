@@ -1,4 +1,4 @@
-#include "core/agents/Graphemes.h"
+#include "core/text/Graphemes.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>

@@ -1,4 +1,4 @@
-#include "core/agents/JsonFields.h"
+#include "core/json/JsonFields.h"
 
 namespace brimlet::json_fields {
 

@@ -1,10 +1,10 @@
-#include "core/usage/JsonValues.h"
+#include "core/json/JsonValues.h"
 
 #include "core/DateLimits.h"
 
 #include <cmath>
 
-namespace brimlet::usagejson {
+namespace brimlet::json_fields {
 namespace {
 
 // 2^63: the first double past the signed 64-bit range.
@@ -64,4 +64,4 @@ const nlohmann::json *object(const nlohmann::json *value)
     return value && value->is_object() ? value : nullptr;
 }
 
-} // namespace brimlet::usagejson
+} // namespace brimlet::json_fields

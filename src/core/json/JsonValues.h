@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace brimlet::usagejson {
+namespace brimlet::json_fields {
 
 /// The value of a JSON number that is not a Boolean.
 std::optional<double> number(const nlohmann::json *value);
@@ -21,4 +21,4 @@ const nlohmann::json *member(const nlohmann::json *object, const char *key);
 /// \p value when it is an object, otherwise null.
 const nlohmann::json *object(const nlohmann::json *value);
 
-} // namespace brimlet::usagejson
+} // namespace brimlet::json_fields
