@@ -1,18 +1,23 @@
-// Reading a day of Claude Code transcripts: the first full read and a refresh with nothing new.
-// The data is generated under /tmp on first use and kept there for later runs.
+// Reading a day of transcripts: the first full read, and the 2-second refresh of both agents'
+// usage with nothing new and with one line more. The data is written afresh under /tmp by each
+// run, stamped with today's date; BRIMLET_BENCH_DAY_MB sets the size of the day (1024 MB).
 
 #include "core/Clock.h"
 #include "core/Scheduler.h"
 #include "core/usage/ClaudeUsageMonitor.h"
 #include "core/usage/ClaudeUsageTally.h"
+#include "core/usage/CodexUsageMonitor.h"
 #include "core/usage/TranscriptReader.h"
 #include "platform/PosixFileSystem.h"
+#include "platform/usage/InotifyFolderTreeWatcher.h"
 #include "platform/usage/PosixTranscriptFiles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -25,8 +30,64 @@ namespace {
 
 const std::filesystem::path kDayFolder = "/tmp/brimlet-bench-usage/day";
 const std::filesystem::path kManyFolder = "/tmp/brimlet-bench-usage/many";
-constexpr std::uint64_t kDayBytes = 1ull << 30;
+const std::filesystem::path kStatusFolder = "/tmp/brimlet-bench-usage/status";
+const std::filesystem::path kCodexFolder = "/tmp/brimlet-bench-usage/codex";
 constexpr int kDayFiles = 200;
+
+std::uint64_t dayBytes()
+{
+    const char *megabytes = std::getenv("BRIMLET_BENCH_DAY_MB");
+    const std::uint64_t size = megabytes ? std::strtoull(megabytes, nullptr, 10) : 1024;
+    return (size == 0 ? 1024 : size) << 20;
+}
+
+/// The real files, counting the bytes read through them.
+class CountingTranscriptFiles final : public TranscriptFiles
+{
+public:
+    std::vector<FolderEntry> list(const Path &folder) const override
+    {
+        return m_files.list(folder);
+    }
+    std::optional<FolderEntry> details(const Path &path) const override
+    {
+        return m_files.details(path);
+    }
+    std::unique_ptr<OpenedFile> open(const Path &file) const override
+    {
+        auto opened = m_files.open(file);
+        return opened ? std::make_unique<Counted>(std::move(opened), bytesRead) : nullptr;
+    }
+
+    std::shared_ptr<std::atomic<std::uint64_t>> bytesRead =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
+
+private:
+    class Counted final : public OpenedFile
+    {
+    public:
+        Counted(std::unique_ptr<OpenedFile> file, std::shared_ptr<std::atomic<std::uint64_t>> bytes)
+            : m_file(std::move(file)), m_bytes(std::move(bytes))
+        {
+        }
+        std::optional<FileIdentity> identity() const override { return m_file->identity(); }
+        std::optional<std::uint64_t> size() const override { return m_file->size(); }
+        std::optional<std::size_t> readAt(std::uint64_t offset, std::span<char> into) override
+        {
+            const auto count = m_file->readAt(offset, into);
+            if (count) {
+                *m_bytes += *count;
+            }
+            return count;
+        }
+
+    private:
+        std::unique_ptr<OpenedFile> m_file;
+        std::shared_ptr<std::atomic<std::uint64_t>> m_bytes;
+    };
+
+    PosixTranscriptFiles m_files;
+};
 
 class RealClock final : public Clock
 {
@@ -120,16 +181,18 @@ std::string assistantLine(
         + R"(","timestamp":")" + timestamp + R"("})" + "\n";
 }
 
+/// Written once per run, so its lines and file times are today's whatever day it is.
 void makeDay()
 {
-    const auto done = kDayFolder / ".complete";
-    if (std::filesystem::exists(done)) {
+    static bool made = false;
+    if (made) {
         return;
     }
+    made = true;
     std::filesystem::remove_all(kDayFolder);
     std::mt19937_64 random(42);
     const std::string timestamp = isoNow();
-    const std::uint64_t perFile = kDayBytes / kDayFiles;
+    const std::uint64_t perFile = dayBytes() / kDayFiles;
     int message = 0;
     for (int index = 0; index < kDayFiles; ++index) {
         const auto folder = kDayFolder / ("-home-ann-project-" + std::to_string(index % 20));
@@ -152,16 +215,19 @@ void makeDay()
             written += line.size();
         }
     }
-    std::ofstream(done) << "ok\n";
 }
 
+/// 1,000 transcripts in nested folders, 50 live sessions' status lines and a Codex day.
 void makeMany()
 {
-    const auto done = kManyFolder / ".complete";
-    if (std::filesystem::exists(done)) {
+    static bool made = false;
+    if (made) {
         return;
     }
+    made = true;
     std::filesystem::remove_all(kManyFolder);
+    std::filesystem::remove_all(kStatusFolder);
+    std::filesystem::remove_all(kCodexFolder);
     std::mt19937_64 random(7);
     const std::string timestamp = isoNow();
     for (int index = 0; index < 1000; ++index) {
@@ -176,7 +242,21 @@ void makeMany()
             file << assistantLine(random, 500, timestamp, index * 100 + line);
         }
     }
-    std::ofstream(done) << "ok\n";
+    std::filesystem::create_directories(kStatusFolder);
+    for (int index = 0; index < 50; ++index) {
+        std::ofstream(kStatusFolder / ("s" + std::to_string(index) + ".json"))
+            << R"({"session_id":"s)" << index
+            << R"(","model":{"display_name":"Opus"},"context_window":{"used_percentage":12}})";
+    }
+    const auto codexDay = kCodexFolder / "2026/12/14";
+    std::filesystem::create_directories(codexDay);
+    for (int index = 0; index < 20; ++index) {
+        std::ofstream(codexDay / ("rollout-" + std::to_string(index) + ".jsonl"))
+            << R"({"timestamp":")" << timestamp
+            << R"(","type":"token_usage_record","payload":{"response_id":"r)" << index
+            << R"(","usage":{"input_tokens":10,"output_tokens":2}}})"
+            << "\n";
+    }
 }
 
 double peakMegabytes()
@@ -186,25 +266,13 @@ double peakMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-std::uint64_t folderBytes(const std::filesystem::path &folder)
-{
-    std::uint64_t total = 0;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".jsonl") {
-            total += entry.file_size();
-        }
-    }
-    return total;
-}
-
 void BM_FirstReadOfADay(benchmark::State &state)
 {
     makeDay();
-    const auto bytes = folderBytes(kDayFolder);
     RealClock clock;
     DrainScheduler scheduler;
     PosixFileSystem fileSystem;
-    PosixTranscriptFiles transcriptFiles;
+    CountingTranscriptFiles transcriptFiles;
     ClaudeTokenTotals totals;
     for (auto _ : state) {
         ClaudeUsageMonitor monitor("/tmp/brimlet-bench-usage/none", kDayFolder, fileSystem,
@@ -213,7 +281,11 @@ void BM_FirstReadOfADay(benchmark::State &state)
         scheduler.drain();
         totals = monitor.today();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
+    // What was really read, not what lies in the folder.
+    const auto bytes = transcriptFiles.bytesRead->load();
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["read_MB_per_iteration"] =
+        static_cast<double>(bytes) / 1e6 / static_cast<double>(state.iterations());
     state.counters["output_tokens"] = static_cast<double>(totals.output);
     state.counters["peak_rss_MB"] = peakMegabytes();
 }
@@ -223,8 +295,7 @@ BENCHMARK(BM_FirstReadOfADay)->Unit(benchmark::kMillisecond)->MinTime(5);
 void BM_ScanADayWithoutParsing(benchmark::State &state)
 {
     makeDay();
-    const auto bytes = folderBytes(kDayFolder);
-    PosixTranscriptFiles transcriptFiles;
+    CountingTranscriptFiles transcriptFiles;
     std::uint64_t lines = 0;
     for (auto _ : state) {
         for (const auto &file :
@@ -233,7 +304,7 @@ void BM_ScanADayWithoutParsing(benchmark::State &state)
                 TranscriptReader::defaultMarkers(), [&](std::string_view) { ++lines; });
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(transcriptFiles.bytesRead->load()));
     state.counters["lines"] = static_cast<double>(lines / state.iterations());
 }
 BENCHMARK(BM_ScanADayWithoutParsing)->Unit(benchmark::kMillisecond)->MinTime(3);
@@ -250,24 +321,68 @@ void BM_ParseAssistantLine(benchmark::State &state)
 }
 BENCHMARK(BM_ParseAssistantLine);
 
-void BM_RefreshWithNothingNew(benchmark::State &state)
-{
-    makeMany();
+/// Both agents' usage monitors over 1,000 Claude transcripts, 50 live sessions' status lines and
+/// a day of Codex transcripts, as the agents' loop refreshes them. Argument: 1 with the kernel
+/// telling what changed, 0 listing everything each time.
+struct BothMonitors {
+    explicit BothMonitors(bool watched)
+        : claude(
+            kStatusFolder, kManyFolder, fileSystem, transcriptFiles, clock, scheduler,
+            DayCalendar::local(), [] { return std::nullopt; }, watched ? &watcher : nullptr),
+          codex(kCodexFolder, transcriptFiles, clock, scheduler, DayCalendar::local(),
+              watched ? &watcher : nullptr)
+    {
+        refresh();
+        claude.loadToday();
+        codex.loadToday();
+        scheduler.drain();
+        refresh();
+    }
+    void refresh()
+    {
+        claude.refresh();
+        codex.refresh();
+    }
+
     RealClock clock;
     DrainScheduler scheduler;
     PosixFileSystem fileSystem;
     PosixTranscriptFiles transcriptFiles;
-    ClaudeUsageMonitor monitor("/tmp/brimlet-bench-usage/none", kManyFolder, fileSystem,
-        transcriptFiles, clock, scheduler, DayCalendar::local(), [] { return std::nullopt; });
-    monitor.refresh();
-    monitor.loadToday();
-    scheduler.drain();
+    InotifyFolderTreeWatcher watcher;
+    ClaudeUsageMonitor claude;
+    CodexUsageMonitor codex;
+};
+
+void BM_IdleTickOfBothMonitors(benchmark::State &state)
+{
+    makeMany();
+    BothMonitors monitors(state.range(0) != 0);
     for (auto _ : state) {
-        monitor.refresh();
+        monitors.refresh();
     }
-    state.counters["output_tokens"] = static_cast<double>(monitor.today().output);
+    state.counters["output_tokens"] =
+        static_cast<double>(monitors.claude.today().output + monitors.codex.today().output);
 }
-BENCHMARK(BM_RefreshWithNothingNew)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleTickOfBothMonitors)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_TickWithOneUsageLineMore(benchmark::State &state)
+{
+    makeMany();
+    BothMonitors monitors(state.range(0) != 0);
+    std::mt19937_64 random(3);
+    const auto grown = kManyFolder / "-home-ann-project-1/s-1.jsonl";
+    const std::string timestamp = isoNow();
+    int message = 10'000'000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto line = assistantLine(random, 500, timestamp, message++);
+        std::ofstream(grown, std::ios::app) << line;
+        state.ResumeTiming();
+        monitors.refresh();
+    }
+    state.counters["output_tokens"] = static_cast<double>(monitors.claude.today().output);
+}
+BENCHMARK(BM_TickWithOneUsageLineMore)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace brimlet
