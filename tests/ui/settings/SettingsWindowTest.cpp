@@ -12,6 +12,7 @@
 #include "support/FakeSoundPlayer.h"
 #include "support/FakeTextMeasure.h"
 #include "support/ManualScheduler.h"
+#include "support/QtEventLoop.h"
 #include "ui/settings/AccentPreview.h"
 #include "ui/settings/AccentSwatches.h"
 #include "ui/settings/SettingLabel.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -125,17 +125,6 @@ public:
         QApplication::sendEvent(widget, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QApplication::sendEvent(widget, &release);
-    }
-
-    /// Lets posted layout requests run until \p condition holds; a few seconds at most.
-    static bool waitForHeight(const std::function<bool()> &condition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return condition();
     }
 
     /// What a pick from the combo box's menu does.
@@ -415,7 +404,7 @@ TEST_F(SettingsWindowTest, ARefusedLaunchAtLoginShowsWhyAndTheSwitchSnapsBack)
     EXPECT_FALSE(failure->isHidden());
     EXPECT_EQ(failure->text().toStdString(), *loginItems.failure);
     // The window makes room for the line rather than squeezing the rows.
-    EXPECT_TRUE(waitForHeight([&] { return window().height() > height + 10; }));
+    EXPECT_TRUE(waitFor([&] { return window().height() > height + 10; }));
 
     loginItems.failure.reset();
     toggle->click();
