@@ -1,6 +1,7 @@
 #include "core/usage/TranscriptReader.h"
 
 #include "core/text/Utf8.h"
+#include "core/usage/TranscriptListing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,31 +11,6 @@ namespace brimlet {
 namespace {
 
 constexpr std::string_view kExtension = ".jsonl";
-
-void walk(const TranscriptFiles &files, const std::filesystem::path &folder, int level, Date since,
-    std::vector<TranscriptFile> &found)
-{
-    for (auto &entry : files.list(folder)) {
-        if (entry.name.empty() || entry.name.front() == '.') {
-            continue;
-        }
-        switch (entry.kind) {
-        case FolderEntry::Kind::Folder:
-            if (level < TranscriptReader::kDeepestLevel) {
-                walk(files, folder / entry.name, level + 1, since, found);
-            }
-            break;
-        case FolderEntry::Kind::File:
-            if (TranscriptReader::isTranscriptName(entry.name) && entry.modified
-                && *entry.modified >= since) {
-                found.push_back({folder / entry.name, *entry.modified, entry.size, entry.identity});
-            }
-            break;
-        case FolderEntry::Kind::Other:
-            break;
-        }
-    }
-}
 
 /// Hands every non-blank line of \p region (which ends with a newline) that holds a marker to
 /// \p sink. Searches the whole region for the markers first, so lines without one cost no more
@@ -137,9 +113,9 @@ const TranscriptReader::Markers &TranscriptReader::defaultMarkers()
 std::vector<TranscriptFile> TranscriptReader::transcripts(
     const TranscriptFiles &files, const std::filesystem::path &folder, Date since)
 {
-    std::vector<TranscriptFile> found;
-    walk(files, folder, 1, since, found);
-    return found;
+    // A listing that never saw a folder settle remembers nothing: each one is read.
+    TranscriptListing listing;
+    return listing.transcripts(files, folder, since, Date());
 }
 
 TranscriptPosition TranscriptReader::readLines(const TranscriptFiles &files,
