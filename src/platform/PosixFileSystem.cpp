@@ -126,14 +126,23 @@ bool PosixFileSystem::writeAtomically(const Path &file, std::string_view content
     if (descriptor < 0) {
         return false;
     }
-    const bool written = writeAll(descriptor, contents) && ::fchmod(descriptor, mode) == 0
+    bool done = writeAll(descriptor, contents) && ::fchmod(descriptor, mode) == 0
         && ::fsync(descriptor) == 0;
-    const bool closed = ::close(descriptor) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
+    int error = errno;
+    if (::close(descriptor) != 0 && done) {
+        done = false;
+        error = errno;
     }
-    return true;
+    if (done && ::rename(temporary.c_str(), file.c_str()) != 0) {
+        done = false;
+        error = errno;
+    }
+    if (!done) {
+        ::unlink(temporary.c_str());
+        // Callers that report the failure read why from errno, not from the clean-up.
+        errno = error;
+    }
+    return done;
 }
 
 bool PosixFileSystem::rename(const Path &from, const Path &to)

@@ -15,6 +15,7 @@ public:
     bool exists(const Path &path) const override;
     bool isOwnedByUs(const Path &path) const override;
     bool isDirectory(const Path &path) const override;
+    /// On failure errno says why.
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode) override;
     bool rename(const Path &from, const Path &to) override;
     bool remove(const Path &path) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +22,18 @@ TEST(PosixFileSystemTest, AtomicWriteReplacesWithTheChosenModeAndLeavesNoTempora
     EXPECT_EQ(fileSystem.read(file), "allow");
     EXPECT_EQ(fileSystem.mode(file), 0600u);
     EXPECT_EQ(fileSystem.list(folder.path()), std::vector<std::string>{"answer"});
+    errno = 0;
     EXPECT_FALSE(fileSystem.writeAtomically(folder / "missing/answer", "x", 0600));
+    EXPECT_EQ(errno, ENOENT);
+
+    // A folder where the file goes: the rename fails, errno says why, no temporary file is left.
+    std::filesystem::create_directories(folder / "taken/child");
+    errno = 0;
+    EXPECT_FALSE(fileSystem.writeAtomically(folder / "taken", "x", 0600));
+    EXPECT_EQ(errno, EISDIR);
+    auto names = fileSystem.list(folder.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"answer", "taken"}));
 }
 
 TEST(PosixFileSystemTest, FoldersLinksAndRemoval)

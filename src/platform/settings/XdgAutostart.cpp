@@ -1,13 +1,13 @@
 #include "platform/settings/XdgAutostart.h"
 
 #include "core/settings/DesktopEntry.h"
+#include "platform/PosixFileSystem.h"
 
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brimlet {
@@ -16,22 +16,6 @@ namespace {
 std::string failure(std::string_view what, const std::filesystem::path &path, int error)
 {
     return std::string(what) + " " + path.string() + ": " + std::strerror(error);
-}
-
-/// Writes all of \p contents to \p fd; false with errno set otherwise.
-bool writeAll(int fd, std::string_view contents)
-{
-    while (!contents.empty()) {
-        const ssize_t written = ::write(fd, contents.data(), contents.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        contents.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 } // namespace
@@ -81,24 +65,9 @@ void XdgAutostart::writeEntry()
     if (error) {
         throw LoginItemError(failure("Couldn't create", folder, error.value()));
     }
-    // A temporary file beside the entry, renamed over it: the desktop never reads half an entry.
-    std::string temporary = (folder / ".brimlet.desktop.XXXXXX").string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        throw LoginItemError(failure("Couldn't write in", folder, errno));
-    }
-    const std::string contents = autostartEntry(m_program);
-    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, contents) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ::close(fd);
-    if (!written) {
-        ::unlink(temporary.c_str());
-        throw LoginItemError(failure("Couldn't write", m_entry, writeError));
-    }
-    if (::rename(temporary.c_str(), m_entry.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporary.c_str());
-        throw LoginItemError(failure("Couldn't write", m_entry, renameError));
+    // Written beside the entry and renamed over it: the desktop never reads half an entry.
+    if (!PosixFileSystem().writeAtomically(m_entry, autostartEntry(m_program), 0644)) {
+        throw LoginItemError(failure("Couldn't write", m_entry, errno));
     }
 }
 
