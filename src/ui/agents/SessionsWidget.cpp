@@ -7,27 +7,22 @@
 #include "ui/agents/SessionRowButton.h"
 #include "ui/shell/BrimletLabel.h"
 #include "ui/shell/BrimletStyle.h"
+#include "ui/shell/ViewTimeline.h"
 
 #include <QBoxLayout>
 #include <QScrollArea>
-#include <QTimer>
 
 namespace brimlet {
 namespace {
 
-constexpr int kTimelineMilliseconds = 500;
-
-QColor faded(QColor color, double opacity)
-{
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
+constexpr std::chrono::milliseconds kTimeline{500};
 
 } // namespace
 
 SessionsWidget::SessionsWidget(
     WidgetSize size, AgentsModel &agents, const Clock &clock, QWidget *parent)
-    : QWidget(parent), m_size(size), m_agents(agents), m_clock(clock), m_timeline(new QTimer(this))
+    : QWidget(parent), m_size(size), m_agents(agents), m_clock(clock),
+      m_timeline(new ViewTimeline(*this, kTimeline, [this] { refresh(); }))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -75,8 +70,6 @@ SessionsWidget::SessionsWidget(
     list->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 
-    m_timeline->setInterval(kTimelineMilliseconds);
-    connect(m_timeline, &QTimer::timeout, this, [this] { refresh(); });
     m_changeConnection = m_agents.onChange.connect([this] { refresh(); });
     m_hooksConnection = m_agents.onHooksChange.connect([this] { refresh(); });
     resize(sizeHint());
@@ -86,19 +79,6 @@ SessionsWidget::SessionsWidget(
 QSize SessionsWidget::sizeHint() const
 {
     return QSizeF(widget_id::width(WidgetID::Claude, m_size), WidgetLayout::widgetHeight).toSize();
-}
-
-void SessionsWidget::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    refresh();
-    m_timeline->start();
-}
-
-void SessionsWidget::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timeline->stop();
 }
 
 void SessionsWidget::refresh()
@@ -115,7 +95,7 @@ void SessionsWidget::refresh()
     const QColor noteColor = m_face.noteTone == SessionTone::Accent
         ? BrimletStyle::accentColor(BrimletStyle::accentOf(this))
         : BrimletStyle::textSecondary();
-    m_note->setColor(m_face.noteDimmed ? faded(noteColor, 0.6) : noteColor);
+    m_note->setColor(m_face.noteDimmed ? BrimletStyle::faded(noteColor, 0.6) : noteColor);
     m_note->setVisible(!m_face.note.empty());
 
     const bool empty = m_face.rows.empty();

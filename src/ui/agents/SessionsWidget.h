@@ -9,7 +9,6 @@
 #include <vector>
 
 class QScrollArea;
-class QTimer;
 class QVBoxLayout;
 
 namespace brimlet {
@@ -18,6 +17,7 @@ class AgentsModel;
 class BrimletLabel;
 class Clock;
 class SessionRowButton;
+class ViewTimeline;
 
 /// The rack's sessions tile: every live session of both agents by urgency, a click on one
 /// bringing its terminal forward.
@@ -36,10 +36,6 @@ public:
     /// The rack slot's size for the widget's size.
     QSize sizeHint() const override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void refresh();
 
@@ -53,7 +49,7 @@ private:
     QScrollArea *m_scroll;
     QVBoxLayout *m_list;
     std::vector<SessionRowButton *> m_rows;
-    QTimer *m_timeline;
+    ViewTimeline *m_timeline;
     Connection m_changeConnection;
     Connection m_hooksConnection;
 };

@@ -77,6 +77,12 @@ QColor levelHigh()
     return QColor::fromRgbF(1.0f, 0.302f, 0.18f);
 }
 
+QColor faded(QColor color, double opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
 QColor levelColor(double fraction)
 {
     // NaN falls to the low end rather than producing an undefined colour.

@@ -28,6 +28,9 @@ QColor levelHigh();
 /// The spring with which the island changes state and the rack animates edits.
 inline constexpr Spring motion{0.3, 0.92};
 
+/// \p color made \p opacity times as opaque as it is.
+QColor faded(QColor color, double opacity);
+
 /// Green through amber to red over 0...1; values outside are clamped.
 QColor levelColor(double fraction);
 

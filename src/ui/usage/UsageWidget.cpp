@@ -8,22 +8,16 @@
 #include "ui/shell/BrimletLabel.h"
 #include "ui/shell/BrimletStyle.h"
 #include "ui/shell/Symbols.h"
+#include "ui/shell/ViewTimeline.h"
 #include "ui/usage/UsageMeterView.h"
 
 #include <QBoxLayout>
-#include <QTimer>
 
 namespace brimlet {
 namespace {
 
-constexpr int kTimelineMilliseconds = 30'000;
+constexpr std::chrono::milliseconds kTimeline{30'000};
 constexpr int kMarkWidth = 16;
-
-QColor faded(QColor color, double opacity)
-{
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 QString markText(AgentKind agent)
 {
@@ -44,7 +38,8 @@ QString todayText(const UsageWidgetFace &face)
 } // namespace
 
 UsageWidget::UsageWidget(WidgetSize size, AgentsModel &agents, const Clock &clock, QWidget *parent)
-    : QWidget(parent), m_size(size), m_agents(agents), m_clock(clock), m_timeline(new QTimer(this))
+    : QWidget(parent), m_size(size), m_agents(agents), m_clock(clock),
+      m_timeline(new ViewTimeline(*this, kTimeline, [this] { refresh(); }))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,8 +72,6 @@ UsageWidget::UsageWidget(WidgetSize size, AgentsModel &agents, const Clock &cloc
         layout->addWidget(m_footer);
     }
 
-    m_timeline->setInterval(kTimelineMilliseconds);
-    connect(m_timeline, &QTimer::timeout, this, [this] { refresh(); });
     m_claudeConnection = m_agents.claude().usage().onChange.connect([this] { refresh(); });
     m_codexConnection = m_agents.codex().usage().onChange.connect([this] { refresh(); });
     m_hooksConnection = m_agents.onHooksChange.connect([this] { refresh(); });
@@ -90,19 +83,6 @@ QSize UsageWidget::sizeHint() const
 {
     return QSizeF(widget_id::width(WidgetID::ClaudeUsage, m_size), WidgetLayout::widgetHeight)
         .toSize();
-}
-
-void UsageWidget::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    refresh();
-    m_timeline->start();
-}
-
-void UsageWidget::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timeline->stop();
 }
 
 void UsageWidget::rebuildBody()
@@ -130,7 +110,8 @@ void UsageWidget::rebuildBody()
     switch (m_face.body) {
     case UsageWidgetFace::Body::Empty:
         layout->addStretch(1);
-        m_message = new BrimletLabel({}, faded(BrimletStyle::textSecondary(), 0.6), m_body);
+        m_message =
+            new BrimletLabel({}, BrimletStyle::faded(BrimletStyle::textSecondary(), 0.6), m_body);
         m_message->setObjectName(QStringLiteral("message"));
         layout->addWidget(m_message);
         layout->addStretch(1);

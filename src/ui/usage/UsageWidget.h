@@ -8,7 +8,6 @@
 
 #include <vector>
 
-class QTimer;
 class QVBoxLayout;
 
 namespace brimlet {
@@ -17,6 +16,7 @@ class AgentsModel;
 class BrimletLabel;
 class Clock;
 class UsageMeterView;
+class ViewTimeline;
 
 /// The rack's usage tile: plan limits and context of the agent read most recently (both side by
 /// side in the wide size) and today's tokens of both.
@@ -36,10 +36,6 @@ public:
     /// The rack slot's size for the widget's size.
     QSize sizeHint() const override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void refresh();
     void rebuildBody();
@@ -58,7 +54,7 @@ private:
     std::vector<BrimletLabel *> m_lineMarks;
     std::vector<QWidget *> m_lines;
     std::vector<UsageMeterView *> m_meters;
-    QTimer *m_timeline;
+    ViewTimeline *m_timeline;
     Connection m_claudeConnection;
     Connection m_codexConnection;
     Connection m_hooksConnection;
