@@ -5,6 +5,7 @@
 #include "core/usage/CodexUsageMonitor.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace brimlet {
 namespace {
@@ -16,6 +17,24 @@ static_assert(AgentUsage::kStaleAfter == ClaudeUsageMonitor::kStaleAfter
 bool isStale(Date at, Date now)
 {
     return now - at > AgentUsage::kStaleAfter;
+}
+
+/// The plan limits both agents report, in the same shape.
+template <typename Limits> void takeLimits(AgentUsage &usage, const Limits &limits, Date now)
+{
+    usage.fiveHour = limits.fiveHour;
+    usage.week = limits.week;
+    usage.limitsAt = limits.receivedAt;
+    usage.limitsStale = isStale(limits.receivedAt, now);
+}
+
+void takeContext(
+    AgentUsage &usage, std::optional<double> percent, std::string detail, Date at, Date now)
+{
+    usage.contextPercent = percent;
+    usage.contextDetail = std::move(detail);
+    usage.contextAt = at;
+    usage.contextStale = isStale(at, now);
 }
 
 } // namespace
@@ -34,14 +53,10 @@ AgentUsage AgentUsage::claude(const std::optional<ClaudeStatusSnapshot> &limits,
     AgentUsage usage;
     usage.agent = AgentKind::Claude;
     if (limits) {
-        usage.fiveHour = limits->fiveHour;
-        usage.week = limits->week;
+        takeLimits(usage, *limits, now);
         usage.limitsAvailable = limits->limitsAvailable;
-        usage.limitsAt = limits->receivedAt;
-        usage.limitsStale = isStale(limits->receivedAt, now);
     }
     if (context) {
-        usage.contextPercent = context->contextPercent;
         std::vector<std::string> parts;
         if (context->model) {
             parts.push_back(*context->model);
@@ -49,11 +64,11 @@ AgentUsage AgentUsage::claude(const std::optional<ClaudeStatusSnapshot> &limits,
         if (context->contextSize) {
             parts.push_back("of " + ClaudeUsageText::tokens(*context->contextSize));
         }
+        std::string detail;
         for (std::size_t index = 0; index < parts.size(); ++index) {
-            usage.contextDetail += (index > 0 ? " \u00B7 " : "") + parts[index];
+            detail += (index > 0 ? " \u00B7 " : "") + parts[index];
         }
-        usage.contextAt = context->receivedAt;
-        usage.contextStale = isStale(context->receivedAt, now);
+        takeContext(usage, context->contextPercent, std::move(detail), context->receivedAt, now);
     }
     usage.today = today.total();
     return usage;
@@ -65,16 +80,11 @@ AgentUsage AgentUsage::codex(const std::optional<CodexLimits> &limits,
     AgentUsage usage;
     usage.agent = AgentKind::Codex;
     if (limits) {
-        usage.fiveHour = limits->fiveHour;
-        usage.week = limits->week;
-        usage.limitsAt = limits->receivedAt;
-        usage.limitsStale = isStale(limits->receivedAt, now);
+        takeLimits(usage, *limits, now);
     }
     if (context) {
-        usage.contextPercent = context->percent;
-        usage.contextDetail = "of " + ClaudeUsageText::tokens(context->window);
-        usage.contextAt = context->receivedAt;
-        usage.contextStale = isStale(context->receivedAt, now);
+        takeContext(usage, context->percent, "of " + ClaudeUsageText::tokens(context->window),
+            context->receivedAt, now);
     }
     usage.today = today.total();
     return usage;
