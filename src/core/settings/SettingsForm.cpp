@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace brimlet {
 namespace {
@@ -27,6 +28,16 @@ SettingRow special(RowControl control, std::string_view title = {}, std::string_
     row.control = control;
     row.title = title;
     row.detail = detail;
+    return row;
+}
+
+SettingRow picker(std::string_view key, std::string_view title, std::vector<SettingChoice> choices)
+{
+    SettingRow row;
+    row.control = RowControl::MenuPicker;
+    row.key = key;
+    row.title = title;
+    row.choices = std::move(choices);
     return row;
 }
 
@@ -100,13 +111,9 @@ std::vector<SettingsSection> islandSections()
     hover.detail = "How long the pointer rests on the closed island before it opens.";
     hover.slider = {0, 0.5, 0.05, SliderFormat::Seconds};
 
-    SettingRow display;
-    display.control = RowControl::MenuPicker;
-    display.key = SettingsKeys::displayChoice;
-    display.title = "Show on";
+    SettingRow display = picker(SettingsKeys::displayChoice, "Show on", displayChoices());
     display.detail = "Without a laptop's built-in screen, or with its lid closed, the island uses "
                      "the main display.";
-    display.choices = displayChoices();
     display.fallbackChoice = 0;
 
     SettingRow swatches = special(RowControl::AccentSwatches, "Accent");
@@ -126,11 +133,7 @@ std::vector<SettingsSection> islandSections()
 
 std::vector<SettingsSection> timerSections()
 {
-    SettingRow sound;
-    sound.control = RowControl::MenuPicker;
-    sound.key = SettingsKeys::timerSound;
-    sound.title = "Sound when done";
-    sound.choices = timerSoundChoices();
+    SettingRow sound = picker(SettingsKeys::timerSound, "Sound when done", timerSoundChoices());
     sound.preview = SoundPreview::TimerSound;
     return {{{sound,
                  toggle(SettingsKeys::timerNotifications, "Notify when a timer ends",
@@ -154,11 +157,7 @@ std::vector<SettingsSection> musicSections()
 
 std::vector<SettingsSection> metronomeSections()
 {
-    SettingRow sound;
-    sound.control = RowControl::MenuPicker;
-    sound.key = SettingsKeys::metronomeSound;
-    sound.title = "Sound";
-    sound.choices = metronomeSoundChoices();
+    SettingRow sound = picker(SettingsKeys::metronomeSound, "Sound", metronomeSoundChoices());
     sound.fallbackChoice = 0;
     sound.preview = SoundPreview::MetronomeSound;
 
