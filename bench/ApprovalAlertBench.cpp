@@ -1,4 +1,5 @@
 // Run from a release build: build-bench/bench/brimlet_bench_ApprovalAlertBench
+#include "core/agents/AgentKind.h"
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
@@ -130,7 +131,7 @@ void BM_SpoolToAlertPainted(benchmark::State &state)
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
         samples.push_back(elapsed.count() * 1000);
-        model.answer(id, ClaudeDecision::Allow);
+        model.answer(AgentKind::Claude, id, ClaudeDecision::Allow);
         spin([&] { return !view.request(); });
     }
     model.stop();
