@@ -124,6 +124,11 @@ protected:
             screenImage().save(QStringLiteral("/tmp/i17-e2e-fail.png"));
         }
         ASSERT_TRUE(appeared) << "the closed island did not appear: " << islandDepth(kCentreX);
+        // The island shows before the agents' first tick; until the heartbeat is written the
+        // permission script steps aside, as it does while Brimlet is not running.
+        ASSERT_TRUE(waitFor(
+            [&] { return std::filesystem::exists(support / SupportDirectory::kHeartbeat); }, 20000))
+            << "no heartbeat";
     }
 
     void TearDown() override
