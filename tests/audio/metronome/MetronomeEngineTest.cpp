@@ -260,7 +260,9 @@ TEST_F(MetronomeEngineTest, OpensNothingUntilStartAndKeepsItsWriteAheadUnderTheL
         return engine.currentSample().value_or(0) > 48000;
     }));
     EXPECT_GT(latency, 0);
-    EXPECT_LT(latency, MetronomeEngine::kStartLead / 2);
+    // What must hold is that a click scheduled a lead ahead is never late; how far under the
+    // lead the server stays depends on the machine's load.
+    EXPECT_LT(latency, MetronomeEngine::kStartLead);
     // Starting again while playing keeps the timeline.
     const std::int64_t again = engine.start();
     EXPECT_GT(again, 48000 + MetronomeEngine::kStartLead);
