@@ -9,6 +9,7 @@
 #include "core/agents/SupportDirectory.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "core/usage/FolderTreeWatcher.h"
 
 #include <algorithm>
 
@@ -162,30 +163,47 @@ std::vector<ClaudePermissionRequest> ClaudeMonitor::readSpool()
 
 std::vector<ClaudeSessionFile> ClaudeMonitor::readSessionFiles()
 {
-    std::vector<ClaudeSessionFile> files;
+    // Only the files the watch names are read again; without one, or when it cannot tell, all
+    // of them are.
+    if (m_services.transcriptWatcher && !m_sessionFilesWatch) {
+        m_sessionFilesWatch = m_services.transcriptWatcher->watch(m_locations.sessionsDirectory, 1);
+    }
+    auto changes = m_sessionFilesWatch ? m_sessionFilesWatch->take() : FolderTreeChanges{true, {}};
     std::map<std::string, ClaudeSessionFile, std::less<>> readable;
-    for (const auto &name : m_services.files.list(m_locations.sessionsDirectory)) {
+    std::vector<std::string> names;
+    if (changes.rescan || !m_sessionFilesListed) {
+        m_sessionFilesListed = true;
+        names = m_services.files.list(m_locations.sessionsDirectory);
+    } else {
+        readable = m_lastReadable;
+        for (const auto &path : changes.files) {
+            names.push_back(path.filename().string());
+        }
+    }
+    for (const auto &name : names) {
         if (!name.ends_with(".json")) {
             continue;
         }
         const auto bytes = m_services.files.read(m_locations.sessionsDirectory / name);
         if (!bytes) {
+            readable.erase(name);
             continue;
         }
-        auto file = ClaudeSessionFile::parse(*bytes);
-        if (file) {
-            readable[name] = *file;
+        if (auto file = ClaudeSessionFile::parse(*bytes)) {
+            readable[name] = std::move(*file);
         } else if (const auto last = m_lastReadable.find(name); last != m_lastReadable.end()) {
             // Caught half written: the session is as it was, not gone for one refresh.
-            file = last->second;
-            readable[name] = *file;
-        }
-        // Claude Code may leave the file of an ended session behind.
-        if (file && m_services.processes.isAlive(file->pid)) {
-            files.push_back(std::move(*file));
+            readable[name] = last->second;
         }
     }
     m_lastReadable = std::move(readable);
+    std::vector<ClaudeSessionFile> files;
+    for (const auto &[name, file] : m_lastReadable) {
+        // Claude Code may leave the file of an ended session behind.
+        if (m_services.processes.isAlive(file.pid)) {
+            files.push_back(file);
+        }
+    }
     return files;
 }
 

@@ -127,6 +127,8 @@ private:
     /// The last readable content of each session file, by file name. Claude Code rewrites its
     /// files in place, so a read may catch one half written; the previous content stands in.
     std::map<std::string, ClaudeSessionFile, std::less<>> m_lastReadable;
+    std::unique_ptr<FolderTreeWatch> m_sessionFilesWatch;
+    bool m_sessionFilesListed = false;
     std::optional<std::set<std::string>> m_liveSessionIds;
 
     bool m_running = false;

@@ -3,6 +3,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "support/AgentFixtures.h"
 #include "support/AgentMonitorHarness.h"
+#include "support/FakeFolderTreeWatcher.h"
 #include "support/NestedJson.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,43 @@ TEST_F(ClaudeMonitorTest, OnlyLiveSessionFilesCount)
     ASSERT_EQ(monitor.summaries().size(), 1u);
     EXPECT_EQ(monitor.summaries()[0].id, "alive");
     EXPECT_EQ(monitor.liveSessionIds(), (std::set<std::string>{"alive"}));
+}
+
+TEST_F(ClaudeMonitorTest, WithATreeWatchSessionFilesAreReadAgainOnlyWhenNamed)
+{
+    FakeFolderTreeWatcher tree;
+    AgentServices watched = services;
+    watched.transcriptWatcher = &tree;
+    ClaudeMonitor watching(ClaudeMonitor::Locations::standard(home(), support(), {}), watched);
+    const auto ids = [&] {
+        std::vector<std::string> result;
+        for (const auto &summary : watching.summaries()) {
+            result.push_back(summary.id);
+        }
+        return result;
+    };
+    writeSession("busy", clock.now(), 4000, "first");
+    watching.refresh();
+    EXPECT_EQ(ids(), std::vector<std::string>{"first"});
+
+    writeSession("busy", clock.now(), 4001, "second");
+    watching.refresh();
+    EXPECT_EQ(ids(), std::vector<std::string>{"first"}) << "not named, not read";
+    tree.changed(sessions() / "second.json");
+    watching.refresh();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"first", "second"}));
+
+    // A process ending changes no file, yet its session goes at once.
+    processes.setAlive(4000, false);
+    watching.refresh();
+    EXPECT_EQ(ids(), std::vector<std::string>{"second"});
+
+    std::filesystem::remove(sessions() / "second.json");
+    tree.changed(sessions() / "second.json");
+    writeSession("busy", clock.now(), 4002, "third");
+    tree.lost();
+    watching.refresh();
+    EXPECT_EQ(ids(), std::vector<std::string>{"third"});
 }
 
 TEST_F(ClaudeMonitorTest, AMissingSessionsFolderIsWatchedFromAboveUntilItAppears)
