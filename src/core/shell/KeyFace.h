@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace brimlet {
 
@@ -34,5 +36,15 @@ template <typename Action> struct KeyFace {
 
     friend bool operator==(const KeyFace &, const KeyFace &) = default;
 };
+
+/// The key at \p index of \p keys; none when a press names a key that is no longer there.
+template <typename Action>
+const KeyFace<Action> *keyAt(const std::vector<KeyFace<Action>> &keys, int index)
+{
+    if (index < 0 || std::size_t(index) >= keys.size()) {
+        return nullptr;
+    }
+    return &keys[std::size_t(index)];
+}
 
 } // namespace brimlet

@@ -128,32 +128,28 @@ void KeepAwakeWidget::redraw()
     m_catcher->setToolTip(QString::fromStdString(face.statusHelp));
     m_detail->setCaption(QString::fromStdString(face.detail));
 
-    std::vector<KeyRow::Key> keys;
-    for (const KeepAwakeKey &key : face.keys) {
-        keys.push_back(KeyRow::keyOf(key));
-    }
-    m_keys->setKeys(keys, face.endsWithGap);
+    m_keys->setKeys(KeyRow::keysOf(face.keys), face.endsWithGap);
 }
 
 void KeepAwakeWidget::press(int index)
 {
     const auto keys =
         KeepAwakeFace::widget(KeepAwakeReadings::of(m_keepAwake), m_size, localTimeOfDay).keys;
-    if (index < 0 || std::size_t(index) >= keys.size()) {
+    const KeepAwakeKey *key = keyAt(keys, index);
+    if (!key) {
         return;
     }
-    const KeepAwakeKey &key = keys[std::size_t(index)];
-    switch (key.action) {
+    switch (key->action) {
     case KeepAwakeAction::Start: {
         const auto &presets = KeepAwakeState::kPresets;
-        if (key.value >= 0 && std::size_t(key.value) < presets.size()) {
-            m_keepAwake.start(presets[std::size_t(key.value)]);
+        if (key->value >= 0 && std::size_t(key->value) < presets.size()) {
+            m_keepAwake.start(presets[std::size_t(key->value)]);
         }
         break;
     }
     case KeepAwakeAction::Less:
     case KeepAwakeAction::More:
-        KeepAwakeFace::step(m_keepAwake, key.value, m_haptic);
+        KeepAwakeFace::step(m_keepAwake, key->value, m_haptic);
         break;
     case KeepAwakeAction::Stop:
         m_keepAwake.stop();

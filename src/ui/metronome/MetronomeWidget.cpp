@@ -117,11 +117,7 @@ void MetronomeWidget::redraw()
     m_tempo->setText(QString::fromStdString(face.tempo));
     m_tempo->setMinimumWidth(m_tempo->sizeHint().width());
     m_pads->setPads(face.pads);
-    std::vector<KeyRow::Key> keys;
-    for (const MetronomeKey &key : face.keys) {
-        keys.push_back(KeyRow::keyOf(key));
-    }
-    m_keys->setKeys(keys);
+    m_keys->setKeys(KeyRow::keysOf(face.keys));
 }
 
 void MetronomeWidget::press(int index)
@@ -129,17 +125,17 @@ void MetronomeWidget::press(int index)
     const auto keys = MetronomeFace::widget(
         m_metronome.bpm(), m_metronome.signature(), m_metronome.isRunning(), std::nullopt, m_size)
                           .keys;
-    if (index < 0 || std::size_t(index) >= keys.size()) {
+    const MetronomeKey *key = keyAt(keys, index);
+    if (!key) {
         return;
     }
-    const MetronomeKey &key = keys[std::size_t(index)];
-    switch (key.action) {
+    switch (key->action) {
     case MetronomeAction::Tap:
         m_metronome.tap();
         break;
     case MetronomeAction::Slower:
     case MetronomeAction::Faster:
-        MetronomeFace::changeTempo(m_metronome, key.value, m_haptic);
+        MetronomeFace::changeTempo(m_metronome, key->value, m_haptic);
         break;
     case MetronomeAction::Start:
         m_metronome.start();

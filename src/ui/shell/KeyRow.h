@@ -53,6 +53,18 @@ public:
             tint};
     }
 
+    /// Every key of a face, untinted.
+    template <typename Action>
+    static std::vector<Key> keysOf(const std::vector<KeyFace<Action>> &faces)
+    {
+        std::vector<Key> keys;
+        keys.reserve(faces.size());
+        for (const KeyFace<Action> &face : faces) {
+            keys.push_back(keyOf(face));
+        }
+        return keys;
+    }
+
 private:
     void rebuild(const std::vector<Key> &keys, bool trailingGap);
 

@@ -49,10 +49,11 @@ RunningTimerView::RunningTimerView(TimerModel &timer, WidgetSize size, QWidget *
             return;
         }
         const auto keys = TimerFace::running(*countdown, m_timer.now(), m_size).keys;
-        if (index < 0 || std::size_t(index) >= keys.size()) {
+        const TimerKey *key = keyAt(keys, index);
+        if (!key) {
             return;
         }
-        switch (keys[std::size_t(index)].action) {
+        switch (key->action) {
         case TimerAction::Pause:
             m_timer.pause();
             break;
@@ -61,7 +62,7 @@ RunningTimerView::RunningTimerView(TimerModel &timer, WidgetSize size, QWidget *
             break;
         case TimerAction::AddMinute:
         case TimerAction::AddFiveMinutes:
-            m_timer.add(keys[std::size_t(index)].value);
+            m_timer.add(key->value);
             break;
         case TimerAction::End:
             m_timer.cancel();

@@ -52,13 +52,13 @@ TimerPickerView::TimerPickerView(TimerModel &timer, WidgetSize size, QWidget *pa
     m_keys->setOnPressed([this](int index) {
         const auto keys =
             TimerFace::picker(m_timer.selectedMinutes(), m_timer.isShowingDone(), m_size).keys;
-        if (index < 0 || std::size_t(index) >= keys.size()) {
+        const TimerKey *key = keyAt(keys, index);
+        if (!key) {
             return;
         }
-        const TimerKey &key = keys[std::size_t(index)];
-        if (key.action == TimerAction::Select) {
-            m_timer.select(key.value);
-        } else if (key.action == TimerAction::Start) {
+        if (key->action == TimerAction::Select) {
+            m_timer.select(key->value);
+        } else if (key->action == TimerAction::Start) {
             m_timer.start();
         }
     });
@@ -79,11 +79,7 @@ void TimerPickerView::redraw()
     halfAccent.setAlphaF(0.5f);
     m_meter->setTint(halfAccent);
     m_meter->setFraction(face.meterFraction);
-    std::vector<KeyRow::Key> keys;
-    for (const TimerKey &key : face.keys) {
-        keys.push_back(KeyRow::keyOf(key));
-    }
-    m_keys->setKeys(keys);
+    m_keys->setKeys(KeyRow::keysOf(face.keys));
 }
 
 void TimerPickerView::paintEvent(QPaintEvent *)
