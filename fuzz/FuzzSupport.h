@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DateLimits.h"
+#include "core/usage/ClaudeLimit.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -108,5 +110,16 @@ struct Pieces {
         return parts;
     }
 };
+
+/// A plan limit, when there is one, holds a share from 0 to 100 and a reset time a Date holds.
+inline void checkLimit(const std::optional<ClaudeLimit> &limit)
+{
+    if (!limit) {
+        return;
+    }
+    require(limit->percent >= 0 && limit->percent <= 100, "a limit's share is 0 to 100");
+    require(!limit->resetsAt || isWithinDateLimits(*limit->resetsAt),
+        "a reset time lies within the date limits");
+}
 
 } // namespace brimlet::fuzz

@@ -6,21 +6,8 @@
 #include "core/usage/ClaudeStatusSnapshot.h"
 
 using namespace brimlet;
+using fuzz::checkLimit;
 using fuzz::require;
-
-namespace {
-
-void checkLimit(const std::optional<ClaudeLimit> &limit)
-{
-    if (!limit) {
-        return;
-    }
-    require(limit->percent >= 0 && limit->percent <= 100, "a limit's share is 0 to 100");
-    require(!limit->resetsAt || fuzz::isWithinDateLimits(*limit->resetsAt),
-        "a reset time lies within the date limits");
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
