@@ -1,4 +1,6 @@
 // Run from a release build: build-bench/bench/brimlet_bench_AgentMonitorBench
+#include "NoHostWindows.h"
+
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/HostWindows.h"
 #include "core/settings/MemorySettingsStore.h"
@@ -38,14 +40,6 @@ QCoreApplication &application()
     static QCoreApplication app(argc, argv);
     return app;
 }
-
-class NoWindows final : public HostWindows
-{
-public:
-    std::optional<WindowId> windowOf(ProcessId) const override { return std::nullopt; }
-    std::optional<ProcessId> activeProcess() const override { return std::nullopt; }
-    void activate(WindowId) override {}
-};
 
 /// A throwaway home folder with a running Claude monitor over the real services.
 struct Bench {
@@ -93,7 +87,7 @@ struct Bench {
     QtScheduler scheduler;
     MemorySettingsStore settings;
     ProcProcessTable processes;
-    NoWindows windows;
+    NoHostWindows windows;
     InotifyDirectoryWatcher watcher;
     PosixFileSystem files;
     PosixTranscriptFiles transcripts;

@@ -1,4 +1,6 @@
 // Run from a release build: build-bench/bench/brimlet_bench_ApprovalAlertBench
+#include "NoHostWindows.h"
+
 #include "core/agents/AgentKind.h"
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
@@ -45,14 +47,6 @@ QApplication &application()
     return app;
 }
 
-class NoWindows final : public HostWindows
-{
-public:
-    std::optional<WindowId> windowOf(ProcessId) const override { return std::nullopt; }
-    std::optional<ProcessId> activeProcess() const override { return std::nullopt; }
-    void activate(WindowId) override {}
-};
-
 /// Notes when the alert paints a given request.
 class PaintWatch final : public QObject
 {
@@ -89,7 +83,7 @@ void BM_SpoolToAlertPainted(benchmark::State &state)
     MemorySettingsStore settings;
     SettingsKeys::registerDefaults(settings);
     ProcProcessTable processes;
-    NoWindows windows;
+    NoHostWindows windows;
     InotifyDirectoryWatcher watcher;
     PosixFileSystem files;
     PosixTranscriptFiles transcripts;
