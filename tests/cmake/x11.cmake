@@ -33,7 +33,7 @@ foreach(suite ${BRIMLET_X11_SUITES})
     add_test(NAME x11.${suite}
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb $<TARGET_FILE:brimlet_x11_tests>
             --gtest_filter=${suite}.*)
-    set_tests_properties(x11.${suite} PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300)
+    set_tests_properties(x11.${suite} PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 1200)
 endforeach()
 
 # A picture of the virtual screen, for looking at the island by eye.

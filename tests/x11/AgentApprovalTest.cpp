@@ -117,24 +117,17 @@ protected:
 
         brimlet.setProcessEnvironment(environment);
         brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
-        brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
-        ASSERT_TRUE(brimlet.waitForStarted());
-        const bool appeared = waitFor([] { return islandDepth(kCentreX) == kNotchHeight; }, 20000);
-        if (!appeared) {
-            screenImage().save(QStringLiteral("/tmp/i17-e2e-fail.png"));
-        }
-        ASSERT_TRUE(appeared) << "the closed island did not appear: " << islandDepth(kCentreX);
-        // The island shows before the agents' first tick; until the heartbeat is written the
-        // permission script steps aside, as it does while Brimlet is not running.
-        ASSERT_TRUE(waitFor(
-            [&] { return std::filesystem::exists(support / SupportDirectory::kHeartbeat); }, 20000))
-            << "no heartbeat";
+        // Until the heartbeat is written the permission script steps aside, as it does while
+        // Brimlet is not running.
+        ASSERT_TRUE(startBrimlet(brimlet));
+        ASSERT_TRUE(waitFor([] { return islandDepth(kCentreX) == kNotchHeight; }))
+            << "the closed island did not appear: " << islandDepth(kCentreX);
     }
 
     void TearDown() override
     {
         brimlet.terminate();
-        brimlet.waitForFinished(10000);
+        brimlet.waitForFinished(kProgramDeadlineMs);
         agent.kill();
         agent.waitForFinished(5000);
         elsewhere.kill();

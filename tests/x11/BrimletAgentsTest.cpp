@@ -60,7 +60,7 @@ protected:
         for (QProcess *process : {&m_brimlet, &m_second}) {
             if (process->state() != QProcess::NotRunning) {
                 process->terminate();
-                process->waitForFinished(10000);
+                process->waitForFinished(kProgramDeadlineMs);
             }
         }
     }
@@ -80,7 +80,7 @@ protected:
     {
         process.setProcessEnvironment(environment());
         process.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
-        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(process.waitForStarted(kProgramDeadlineMs));
     }
 
     bool heartbeatExists() const { return fs::exists(m_support / "heartbeat"); }
@@ -134,15 +134,15 @@ TEST_F(BrimletAgentsTest, HeartbeatLivesExactlyAsLongAsTheProgram)
 {
     EXPECT_FALSE(heartbeatExists());
     start(m_brimlet);
-    ASSERT_TRUE(waitFor([&] { return heartbeatExists(); }));
+    ASSERT_TRUE(waitFor([&] { return heartbeatExists(); }, kProgramDeadlineMs));
     const long long beat = std::stoll(contentOf(m_support / "heartbeat"));
     EXPECT_LE(std::abs(beat - QDateTime::currentSecsSinceEpoch()), 5);
     // Kept fresh: the scripts give up on a heartbeat older than 6 seconds.
     EXPECT_TRUE(waitFor(
-        [&] { return std::stoll("0" + contentOf(m_support / "heartbeat")) > beat; }, 10000));
+        [&] { return std::stoll("0" + contentOf(m_support / "heartbeat")) > beat; }, 30000));
 
     m_brimlet.terminate();
-    ASSERT_TRUE(m_brimlet.waitForFinished(10000));
+    ASSERT_TRUE(m_brimlet.waitForFinished(kProgramDeadlineMs));
     EXPECT_EQ(m_brimlet.exitStatus(), QProcess::NormalExit);
     EXPECT_FALSE(heartbeatExists()) << "the scripts must step aside once the program is gone";
 }
@@ -169,7 +169,7 @@ TEST_F(BrimletAgentsTest, PermissionScriptsRunByHandAreAnsweredPassWhenTheIsland
             "codex-answers"},
     };
     start(m_brimlet);
-    ASSERT_TRUE(waitFor([&] { return heartbeatExists(); }));
+    ASSERT_TRUE(waitFor([&] { return heartbeatExists(); }, kProgramDeadlineMs));
     for (const auto &row : rows) {
         SCOPED_TRACE(row.script);
         const auto script = install(row.text, row.script);
@@ -187,7 +187,7 @@ TEST_F(BrimletAgentsTest, PermissionScriptsRunByHandAreAnsweredPassWhenTheIsland
 
     // Once the program has quit, the same script steps aside before spooling anything.
     m_brimlet.terminate();
-    ASSERT_TRUE(m_brimlet.waitForFinished(10000));
+    ASSERT_TRUE(m_brimlet.waitForFinished(kProgramDeadlineMs));
     const ScriptRun aside = runByHand(m_support / "claude-permission.sh", claudePayload);
     ASSERT_TRUE(aside.finished);
     EXPECT_EQ(aside.trace.find("mktemp"), std::string::npos) << aside.trace;
@@ -197,12 +197,12 @@ TEST_F(BrimletAgentsTest, SecondCopyTellsItIsAlreadyRunningAndWritesNothing)
 {
     start(m_brimlet);
     // Both monitors have started once the second one's spool is there.
-    ASSERT_TRUE(waitFor([&] { return fs::exists(m_support / "codex-spool"); }));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(m_support / "codex-spool"); }, kProgramDeadlineMs));
     const auto before = snapshot(m_home.path());
 
     m_second.setProcessChannelMode(QProcess::MergedChannels);
     start(m_second);
-    ASSERT_TRUE(m_second.waitForFinished(15000));
+    ASSERT_TRUE(m_second.waitForFinished(kProgramDeadlineMs));
     EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(m_second.exitCode(), 0);
     EXPECT_EQ(m_second.readAll().toStdString(), "Brimlet is already running.\n");

@@ -58,9 +58,8 @@ protected:
             0);
         ASSERT_TRUE(movePointer(kCentreX, 600));
         m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
-        ASSERT_TRUE(m_brimlet.waitForStarted());
-        ASSERT_TRUE(waitFor([] { return islandDepth() == kFakeNotchHeight; }, 10000))
+        ASSERT_TRUE(startBrimlet(m_brimlet));
+        ASSERT_TRUE(waitFor([] { return islandDepth() == kFakeNotchHeight; }))
             << "the closed island did not appear";
     }
 
@@ -68,7 +67,7 @@ protected:
     {
         if (m_brimlet.state() != QProcess::NotRunning) {
             m_brimlet.terminate();
-            m_brimlet.waitForFinished(5000);
+            m_brimlet.waitForFinished(kProgramDeadlineMs);
         }
     }
 
@@ -123,9 +122,8 @@ TEST(BrimletAppCompositedTest, WithACompositorTheIslandCastsItsShadowOnWhatIsBen
     }
     QProcess brimlet;
     brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
-    brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
-    ASSERT_TRUE(brimlet.waitForStarted());
-    EXPECT_TRUE(waitFor([] { return islandDepth() == kFakeNotchHeight; }, 10000));
+    ASSERT_TRUE(startBrimlet(brimlet));
+    EXPECT_TRUE(waitFor([] { return islandDepth() == kFakeNotchHeight; }));
     ASSERT_TRUE(movePointer(kCentreX, 5));
     EXPECT_TRUE(
         waitFor([] { return brimlet::islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
@@ -137,7 +135,7 @@ TEST(BrimletAppCompositedTest, WithACompositorTheIslandCastsItsShadowOnWhatIsBen
     EXPECT_LT(shade.lightness(), backdrop.lightness());
     EXPECT_FALSE(isBlack(shade));
     brimlet.terminate();
-    EXPECT_TRUE(brimlet.waitForFinished(5000));
+    EXPECT_TRUE(brimlet.waitForFinished(kProgramDeadlineMs));
     compositor.terminate();
     compositor.waitForFinished(5000);
 }
@@ -145,7 +143,7 @@ TEST(BrimletAppCompositedTest, WithACompositorTheIslandCastsItsShadowOnWhatIsBen
 TEST_F(BrimletAppTest, TerminationStopsTheIslandAndExitsCleanly)
 {
     m_brimlet.terminate();
-    ASSERT_TRUE(m_brimlet.waitForFinished(10000));
+    ASSERT_TRUE(m_brimlet.waitForFinished(kProgramDeadlineMs));
     EXPECT_EQ(m_brimlet.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_brimlet.exitCode(), 0);
     EXPECT_EQ(islandDepth(), 0);

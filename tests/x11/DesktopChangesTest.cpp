@@ -86,7 +86,7 @@ protected:
         for (QProcess *process : {&m_brimlet, &m_compositor}) {
             if (process->state() != QProcess::NotRunning) {
                 process->terminate();
-                process->waitForFinished(5000);
+                process->waitForFinished(kProgramDeadlineMs);
             }
         }
         // The next test starts without a compositor.
@@ -96,8 +96,7 @@ protected:
     void startBrimlet()
     {
         m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
-        ASSERT_TRUE(m_brimlet.waitForStarted());
+        ASSERT_TRUE(startBrimlet(m_brimlet));
         ASSERT_TRUE(waitFor([] { return islandDepth(kCentreX) == kClosedHeight; }))
             << "the closed island did not appear";
     }

@@ -74,16 +74,15 @@ protected:
     void startBrimlet()
     {
         m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
-        ASSERT_TRUE(m_brimlet.waitForStarted());
-        ASSERT_TRUE(waitFor([] { return islandDepth(kCentreX) == kFakeNotchHeight; }, 10000));
+        ASSERT_TRUE(startBrimlet(m_brimlet));
+        ASSERT_TRUE(waitFor([] { return islandDepth(kCentreX) == kFakeNotchHeight; }));
     }
 
     void stopBrimlet()
     {
         if (m_brimlet.state() != QProcess::NotRunning) {
             m_brimlet.terminate();
-            m_brimlet.waitForFinished(10000);
+            m_brimlet.waitForFinished(kProgramDeadlineMs);
         }
     }
 

@@ -196,10 +196,9 @@ protected:
                         .isEmpty();
         }));
         m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
-        ASSERT_TRUE(m_brimlet.waitForStarted());
-        ASSERT_TRUE(waitFor([] { return islandDepth(kCentreX) == kClosedDepth; }, 10000));
-        ASSERT_TRUE(waitFor([] { return trayIcon().has_value(); }, 10000))
+        ASSERT_TRUE(startBrimlet(m_brimlet));
+        ASSERT_TRUE(waitFor([] { return islandDepth(kCentreX) == kClosedDepth; }));
+        ASSERT_TRUE(waitFor([] { return trayIcon().has_value(); }))
             << "the tray did not take Brimlet's icon";
     }
 
@@ -208,7 +207,7 @@ protected:
         for (QProcess *process : {&m_brimlet, &m_tray}) {
             if (process->state() != QProcess::NotRunning) {
                 process->terminate();
-                process->waitForFinished(5000);
+                process->waitForFinished(kProgramDeadlineMs);
             }
         }
         // The other tests start Brimlet over the same folder.

@@ -222,17 +222,15 @@ protected:
             0);
         ASSERT_TRUE(movePointer(places.centreX, 600));
         m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
-        ASSERT_TRUE(m_brimlet.waitForStarted());
-        ASSERT_TRUE(waitFor([&] { return closedDepth(); }, 20000))
-            << "the closed island did not appear";
+        ASSERT_TRUE(startBrimlet(m_brimlet));
+        ASSERT_TRUE(waitFor([&] { return closedDepth(); })) << "the closed island did not appear";
     }
 
     void TearDown() override
     {
         if (m_brimlet.state() != QProcess::NotRunning) {
             m_brimlet.terminate();
-            m_brimlet.waitForFinished(10000);
+            m_brimlet.waitForFinished(kProgramDeadlineMs);
         }
     }
 

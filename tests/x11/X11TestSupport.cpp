@@ -1,11 +1,52 @@
 #include "X11TestSupport.h"
+#include "support/QtEventLoop.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 
 namespace brimlet {
+namespace {
+
+/// Where the program started with \p environment keeps its heartbeat.
+QString heartbeatPath(const QProcessEnvironment &environment)
+{
+    const QProcessEnvironment used =
+        environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment;
+    QString data = used.value(QStringLiteral("XDG_DATA_HOME"));
+    if (data.isEmpty()) {
+        data = used.value(QStringLiteral("HOME")) + QStringLiteral("/.local/share");
+    }
+    return data + QStringLiteral("/Brimlet/heartbeat");
+}
+
+} // namespace
+
+::testing::AssertionResult startBrimlet(QProcess &brimlet)
+{
+    const QString heartbeat = heartbeatPath(brimlet.processEnvironment());
+    // One left by a copy that was killed would say ready too soon.
+    QFile::remove(heartbeat);
+    brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
+    if (!brimlet.waitForStarted(kProgramDeadlineMs)) {
+        return ::testing::AssertionFailure() << "the program did not start";
+    }
+    const bool ready =
+        waitFor([&] { return QFile::exists(heartbeat) || brimlet.state() == QProcess::NotRunning; },
+            kProgramDeadlineMs);
+    if (brimlet.state() == QProcess::NotRunning) {
+        return ::testing::AssertionFailure()
+            << "the program ended at start, status " << brimlet.exitCode();
+    }
+    if (!ready) {
+        return ::testing::AssertionFailure()
+            << "no heartbeat within " << kProgramDeadlineMs / 1000 << " s";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 bool xdotool(const QStringList &arguments)
 {

@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <optional>
+
+class QProcess;
 
 namespace brimlet {
 
@@ -14,6 +18,16 @@ bool xdotool(const QStringList &arguments);
 /// Moves the pointer to (\p x, \p y) (y down) as a mouse would: a plain warp makes no device
 /// motion, so it ends with a nudge there and back.
 bool movePointer(int x, int y);
+
+/// How long the real program, built with the sanitizers, may take to start or to end on a loaded
+/// machine: most of a minute. Only a failing test waits it out.
+inline constexpr int kProgramDeadlineMs = 120000;
+
+/// Starts the real program in \p brimlet (with the environment set on it, if any) and waits
+/// until it is ready: its heartbeat written, which it does once the island is put on screen and
+/// its models have started. With the sanitizers on a loaded machine that can take most of a
+/// minute, so the wait is long; a test times nothing before it.
+::testing::AssertionResult startBrimlet(QProcess &brimlet);
 
 /// The id of the first window titled \p title, from any program; none when there is none.
 std::optional<QString> windowNamed(const QString &title);
