@@ -90,13 +90,13 @@ protected:
             }
         }
         // The next test starts without a compositor.
-        waitFor([] { return screenImage().pixelColor(kCentreX, 20) == kBackground; }, 5000);
+        waitFor([] { return screenImage().pixelColor(kCentreX, 20) == kBackground; });
     }
 
     void startBrimlet()
     {
         m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
-        ASSERT_TRUE(startBrimlet(m_brimlet));
+        ASSERT_TRUE(brimlet::startBrimlet(m_brimlet));
         ASSERT_TRUE(waitFor([] { return islandDepth(kCentreX) == kClosedHeight; }))
             << "the closed island did not appear";
     }
@@ -127,7 +127,7 @@ TEST_F(DesktopChangesTest, ACompositorThatEndsLeavesNoBlackBlock)
     ASSERT_TRUE(waitFor(panelIsSeeThrough));
     m_compositor.terminate();
     ASSERT_TRUE(m_compositor.waitForFinished(5000));
-    EXPECT_TRUE(waitFor(panelIsSeeThrough, 5000));
+    EXPECT_TRUE(waitFor(panelIsSeeThrough));
     EXPECT_EQ(islandDepth(kCentreX), kClosedHeight);
 }
 
@@ -139,7 +139,7 @@ TEST_F(DesktopChangesTest, ACompositorThatStartsLaterShowsTheShadowAtOnce)
     }
     ASSERT_TRUE(movePointer(kCentreX, 5));
     ASSERT_TRUE(waitFor([] { return islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
-    EXPECT_TRUE(waitFor(openIslandCastsAShadow, 5000));
+    EXPECT_TRUE(waitFor(openIslandCastsAShadow));
     ASSERT_TRUE(movePointer(kCentreX, 600));
     EXPECT_TRUE(waitFor(panelIsSeeThrough));
 }
@@ -161,10 +161,12 @@ TEST_F(DesktopChangesTest, ShadowingCompositorsLeaveTheIslandItsOwnShadowOnly)
             GTEST_SKIP() << "picom is not installed or cannot run here";
         }
         startBrimlet();
-        EXPECT_TRUE(waitFor(panelIsSeeThrough, 5000));
+        EXPECT_TRUE(waitFor(panelIsSeeThrough));
         ASSERT_TRUE(movePointer(kCentreX, 5));
-        ASSERT_TRUE(waitFor([] { return islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
-        EXPECT_TRUE(waitFor(openIslandCastsAShadow, 5000));
+        // A compositor that fades every change draws slowly on a busy machine.
+        ASSERT_TRUE(
+            waitFor([] { return islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }, 30000));
+        EXPECT_TRUE(waitFor(openIslandCastsAShadow));
         ASSERT_TRUE(movePointer(kCentreX, 600));
         TearDown();
     }

@@ -101,7 +101,7 @@ TEST(EwmhWindowSystemTest, WatchesAWindowThatReusesTheIdOfAClosedOne)
         arrangementChanges = 0;
         ASSERT_TRUE(setProperty(
             second->toULong(), "_NET_WM_STATE", "32a", QStringLiteral("_NET_WM_STATE_ABOVE")));
-        EXPECT_TRUE(waitFor([&] { return arrangementChanges > 0; }, 5000));
+        EXPECT_TRUE(waitFor([&] { return arrangementChanges > 0; }));
         program.kill();
         program.waitForFinished(5000);
     }

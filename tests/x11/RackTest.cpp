@@ -74,7 +74,7 @@ protected:
     void startBrimlet()
     {
         m_brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
-        ASSERT_TRUE(startBrimlet(m_brimlet));
+        ASSERT_TRUE(brimlet::startBrimlet(m_brimlet));
         ASSERT_TRUE(waitFor([] { return islandDepth(kCentreX) == kFakeNotchHeight; }));
     }
 

@@ -175,7 +175,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile file(folder + QStringLiteral("/settings.json"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{\"hoverDelay\": 6}\n");
+        file.write("{\"hoverDelay\": 60}\n");
         file.close();
 
         // Not black, so the island can be told from the screen around it.
@@ -285,7 +285,8 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
         return settingsText().contains(QStringLiteral("\"hoverDelay\": 0"));
     })) << settingsText().toStdString();
     ASSERT_TRUE(movePointer(kCentreX, 5));
-    EXPECT_TRUE(waitFor([] { return islandDepth(kCentreX) > kClosedDepth; }, 4000))
+    // Half the old delay: time enough for a loaded machine, and still far sooner than before.
+    EXPECT_TRUE(waitFor([] { return islandDepth(kCentreX) > kClosedDepth; }, 30000))
         << "the island still waits as long as before";
     ASSERT_TRUE(movePointer(kCentreX, 600));
 

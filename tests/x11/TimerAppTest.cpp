@@ -249,7 +249,7 @@ protected:
     bool trailingWingChanges() const
     {
         const QImage before = screenImage().copy(places.trailingWing);
-        return waitFor([&] { return screenImage().copy(places.trailingWing) != before; }, 5000);
+        return waitFor([&] { return screenImage().copy(places.trailingWing) != before; });
     }
 
     const IslandPlaces places = measurePlaces();
