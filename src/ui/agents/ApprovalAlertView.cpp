@@ -8,6 +8,7 @@
 #include "ui/shell/ViewTimeline.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -36,18 +37,25 @@ QFont labelFont()
     return font;
 }
 
-/// Draws a caption in the label style with its top left at \p origin, cut to \p maxWidth;
-/// returns its width.
-double drawLabel(QPainter &painter, const QPointF &origin, const QString &caption,
-    const QColor &color, double maxWidth, Qt::TextElideMode elide = Qt::ElideRight)
+/// Draws a caption in the label style (\p font) with its top left at \p origin, cut to
+/// \p maxWidth; returns its width.
+double drawLabel(QPainter &painter, const QFont &font, const QPointF &origin,
+    const QString &caption, const QColor &color, double maxWidth,
+    Qt::TextElideMode elide = Qt::ElideRight)
 {
-    const QFont font = labelFont();
     const QFontMetricsF metrics(font);
     const QString shown = metrics.elidedText(caption.toUpper(), elide, std::max(0.0, maxWidth));
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QPointF(origin.x(), origin.y() + metrics.ascent()), shown);
     return metrics.horizontalAdvance(shown);
+}
+
+/// Whether two moments of a request alert draw the same texts (the fuse and keys aside).
+bool sameTexts(const RequestAlertContent &a, const RequestAlertContent &b)
+{
+    return a.requestId == b.requestId && a.title == b.title && a.project == b.project
+        && a.othersText == b.othersText && a.lines == b.lines && a.isTooLong == b.isTooLong;
 }
 
 KeyButton *makeKey(const QString &title, QWidget *parent)
@@ -64,6 +72,8 @@ KeyButton *makeKey(const QString &title, QWidget *parent)
 ApprovalAlertView::ApprovalAlertView(
     AgentsModel &agents, const TextMeasure &measure, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_agents(agents), m_measure(measure), m_clock(clock),
+      m_labelFont(labelFont()), m_textFont(QtTextMeasure::font(ApprovalAlert::textFont())),
+      m_nameFont(BrimletStyle::monospacedFont(13, QFont::DemiBold)),
       m_fuse(new Fuse(kFuseHeight, std::nullopt, this)), m_jump(makeKey(tr("Jump"), this)),
       m_deny(makeKey(tr("Deny"), this)), m_allow(makeKey(tr("Allow"), this)),
       m_dismiss(makeKey(tr("Dismiss"), this)),
@@ -87,8 +97,9 @@ void ApprovalAlertView::refresh()
 {
     const Date now = m_clock.now();
     const auto pending = m_agents.pendingRequests();
-    m_request.reset();
-    m_card.reset();
+    std::optional<RequestAlertContent> request;
+    std::optional<WaitingCardContent> card;
+    bool newRequest = false;
     if (!pending.empty()) {
         const ClaudePermissionRequest &first = pending.front();
         if (first.id != m_shownId) {
@@ -96,13 +107,20 @@ void ApprovalAlertView::refresh()
             m_shownId = first.id;
             m_shownAt = now;
             m_lines = ApprovalAlert::layoutText(first.text, m_measure);
+            newRequest = true;
         }
-        m_request = ApprovalAlert::request(
+        request = ApprovalAlert::request(
             first, pending.size() - 1, m_agents.summaries(), m_lines, m_shownAt, now);
     } else {
         m_shownId.clear();
-        m_card = ApprovalAlert::waitingCard(m_agents.waitingForApproval());
+        card = ApprovalAlert::waitingCard(m_agents.waitingForApproval());
     }
+    // Most ticks only drain the fuse, and once arm the answers: the keys and the fuse repaint
+    // themselves, and the texts only when they change.
+    const bool textsChanged = newRequest || request.has_value() != m_request.has_value()
+        || card != m_card || (request && !sameTexts(*request, *m_request));
+    m_request = std::move(request);
+    m_card = std::move(card);
 
     m_fuse->setVisible(m_request.has_value());
     m_deny->setVisible(m_request.has_value());
@@ -110,7 +128,8 @@ void ApprovalAlertView::refresh()
     m_jump->setVisible(m_request || m_card);
     m_dismiss->setVisible(m_card.has_value());
     if (m_request) {
-        m_fuse->setFraction(m_request->countdownFraction);
+        m_fuse->setFraction(m_request->countdownFraction,
+            newRequest ? Fuse::Motion::Immediate : Fuse::Motion::Animated);
         m_jump->setPrimary(false);
         m_jump->setTintOverride(std::nullopt);
         m_jump->setEnabled(m_request->jumpEnabled);
@@ -121,8 +140,10 @@ void ApprovalAlertView::refresh()
         m_jump->setTintOverride(BrimletStyle::urgentColor(BrimletStyle::accentOf(this)));
         m_jump->setEnabled(true);
     }
-    placeChildren();
-    update();
+    if (textsChanged) {
+        placeChildren();
+        update();
+    }
 }
 
 void ApprovalAlertView::answer(ClaudeDecision decision)
@@ -200,8 +221,12 @@ void ApprovalAlertView::placeChildren()
     }
 }
 
-void ApprovalAlertView::paintEvent(QPaintEvent *)
+void ApprovalAlertView::paintEvent(QPaintEvent *event)
 {
+    // The fuse and the keys repaint on their own; under them this view draws nothing.
+    if (m_request && event->rect().top() >= height() - int(KeyButton::kHeight)) {
+        return;
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -216,26 +241,25 @@ void ApprovalAlertView::paintRequest(QPainter &painter, const RequestAlertConten
 {
     const Accent accent = BrimletStyle::accentOf(this);
     const double width = this->width();
-    const QFontMetricsF labelMetrics(labelFont());
+    const QFontMetricsF labelMetrics(m_labelFont);
 
     // Header: title, project, and on the right how many more wait.
     double othersWidth = 0;
     if (!content.othersText.empty()) {
         const QString others = text(content.othersText).toUpper();
         othersWidth = labelMetrics.horizontalAdvance(others);
-        drawLabel(painter, QPointF(width - othersWidth, 0), others, BrimletStyle::textSecondary(),
-            othersWidth);
+        drawLabel(painter, m_labelFont, QPointF(width - othersWidth, 0), others,
+            BrimletStyle::textSecondary(), othersWidth);
         othersWidth += 4;
     }
-    const double titleWidth = drawLabel(painter, QPointF(0, 0), text(content.title),
+    const double titleWidth = drawLabel(painter, m_labelFont, QPointF(0, 0), text(content.title),
         BrimletStyle::urgentColor(accent), width - othersWidth);
     const double projectX = titleWidth + kHeaderSpacing;
-    drawLabel(painter, QPointF(projectX, 0), text(content.project), BrimletStyle::textPrimary(),
-        width - othersWidth - projectX);
+    drawLabel(painter, m_labelFont, QPointF(projectX, 0), text(content.project),
+        BrimletStyle::textPrimary(), width - othersWidth - projectX);
 
     // The request text, as many of its lines as the space above the answer row holds.
-    const QFont textFont = QtTextMeasure::font(ApprovalAlert::textFont());
-    const QFontMetricsF textMetrics(textFont);
+    const QFontMetricsF textMetrics(m_textFont);
     double top = labelMetrics.height() + kStackSpacing;
     const double rowTop = height() - KeyButton::kHeight;
     double bottom = rowTop - kStackSpacing;
@@ -245,7 +269,7 @@ void ApprovalAlertView::paintRequest(QPainter &painter, const RequestAlertConten
     const double lineHeight = textMetrics.height();
     const auto room = std::size_t(std::max(1.0, std::floor((bottom - top) / lineHeight)));
     const std::size_t shown = std::min(content.lines.size(), room);
-    painter.setFont(textFont);
+    painter.setFont(m_textFont);
     painter.setPen(BrimletStyle::textPrimary());
     for (std::size_t index = 0; index < shown; ++index) {
         QString line = text(content.lines[index]);
@@ -260,36 +284,36 @@ void ApprovalAlertView::paintRequest(QPainter &painter, const RequestAlertConten
         top += lineHeight;
     }
     if (content.isTooLong) {
-        drawLabel(painter, QPointF(0, top + kStackSpacing), text(ApprovalAlert::kTooLongLine),
-            BrimletStyle::urgentColor(accent), width);
+        drawLabel(painter, m_labelFont, QPointF(0, top + kStackSpacing),
+            text(ApprovalAlert::kTooLongLine), BrimletStyle::urgentColor(accent), width);
     }
 }
 
 void ApprovalAlertView::paintCard(QPainter &painter, const WaitingCardContent &card)
 {
     const Accent accent = BrimletStyle::accentOf(this);
-    const QFontMetricsF labelMetrics(labelFont());
-    const QFont nameFont = BrimletStyle::monospacedFont(13, QFont::DemiBold);
-    const QFontMetricsF nameMetrics(nameFont);
+    const QFontMetricsF labelMetrics(m_labelFont);
+    const QFontMetricsF nameMetrics(m_nameFont);
     const double columnWidth = std::max(0, m_jump->x() - int(kCardSpacing));
     const double blockHeight =
         2 * labelMetrics.height() + nameMetrics.height() + 2 * kCardLineSpacing;
     double top = (height() - blockHeight) / 2;
 
-    const double titleWidth = drawLabel(painter, QPointF(0, top), QStringLiteral("Approve"),
-        BrimletStyle::urgentColor(accent), columnWidth);
+    const double titleWidth = drawLabel(painter, m_labelFont, QPointF(0, top),
+        QStringLiteral("Approve"), BrimletStyle::urgentColor(accent), columnWidth);
     if (!card.othersText.empty()) {
-        drawLabel(painter, QPointF(titleWidth + kHeaderSpacing, top), text(card.othersText),
-            BrimletStyle::textSecondary(), columnWidth - titleWidth - kHeaderSpacing);
+        drawLabel(painter, m_labelFont, QPointF(titleWidth + kHeaderSpacing, top),
+            text(card.othersText), BrimletStyle::textSecondary(),
+            columnWidth - titleWidth - kHeaderSpacing);
     }
     top += labelMetrics.height() + kCardLineSpacing;
-    painter.setFont(nameFont);
+    painter.setFont(m_nameFont);
     painter.setPen(BrimletStyle::textPrimary());
     painter.drawText(QPointF(0, top + nameMetrics.ascent()),
         nameMetrics.elidedText(text(card.name), Qt::ElideRight, columnWidth));
     top += nameMetrics.height() + kCardLineSpacing;
-    drawLabel(painter, QPointF(0, top), text(card.message), BrimletStyle::textSecondary(),
-        columnWidth, Qt::ElideMiddle);
+    drawLabel(painter, m_labelFont, QPointF(0, top), text(card.message),
+        BrimletStyle::textSecondary(), columnWidth, Qt::ElideMiddle);
 }
 
 } // namespace brimlet

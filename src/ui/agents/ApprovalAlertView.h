@@ -5,6 +5,7 @@
 #include "core/agents/ApprovalAlert.h"
 #include "core/agents/ClaudeDecision.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <optional>
@@ -60,6 +61,10 @@ private:
     AgentsModel &m_agents;
     const TextMeasure &m_measure;
     const Clock &m_clock;
+    /// Made once: the alert repaints often, and a font is slow to look up.
+    QFont m_labelFont;
+    QFont m_textFont;
+    QFont m_nameFont;
 
     std::optional<RequestAlertContent> m_request;
     std::optional<WaitingCardContent> m_card;

@@ -4,39 +4,80 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brimlet {
+namespace {
+
+// A change of a few pixels (a countdown draining by its tick) is taken at once: sliding it would
+// only repaint the same pixels many times over. A larger one slides with frames no closer than
+// the time its end takes to move a pixel.
+constexpr double kSmallestSlide = 3;
+constexpr int kFastestFrameMilliseconds = 16;
+
+} // namespace
 
 Fuse::Fuse(double height, std::optional<QColor> tint, QWidget *parent)
-    : QWidget(parent), m_height(height), m_tint(std::move(tint)),
-      m_animation(new QVariantAnimation(this))
+    : QWidget(parent), m_height(height), m_tint(std::move(tint))
 {
-    m_animation->setDuration(250);
-    m_animation->setEasingCurve(QEasingCurve::Linear);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_shownFraction = value.toDouble();
-        update();
-    });
+    m_frames.setTimerType(Qt::PreciseTimer);
+    connect(&m_frames, &QTimer::timeout, this, [this] { onFrame(); });
 }
 
-void Fuse::setFraction(double fraction)
+void Fuse::setFraction(double fraction, Motion motion)
 {
-    if (fraction == m_fraction) {
+    if (fraction == m_fraction && (motion == Motion::Animated || !isSliding())) {
         return;
     }
     m_fraction = fraction;
-    m_animation->stop();
-    if (!std::isfinite(fraction) || !std::isfinite(m_shownFraction)) {
-        m_shownFraction = fraction;
-        update();
+    m_frames.stop();
+    const double pixels = std::abs(widthOf(fraction) - widthOf(m_shown));
+    if (motion == Motion::Immediate || !isVisible() || !std::isfinite(fraction)
+        || !std::isfinite(m_shown) || !(pixels >= kSmallestSlide)) {
+        showFraction(fraction);
         return;
     }
-    m_animation->setStartValue(m_shownFraction);
-    m_animation->setEndValue(fraction);
-    m_animation->start();
+    m_from = m_shown;
+    m_clock.start();
+    m_frames.setInterval(std::clamp(
+        int(kSlideMilliseconds / pixels), kFastestFrameMilliseconds, kSlideMilliseconds));
+    m_frames.start();
+}
+
+void Fuse::onFrame()
+{
+    const double progress = std::min(1.0, double(m_clock.elapsed()) / kSlideMilliseconds);
+    if (progress >= 1) {
+        m_frames.stop();
+    }
+    showFraction(m_from + (m_fraction - m_from) * progress);
+}
+
+void Fuse::showFraction(double fraction)
+{
+    const double before = m_shown;
+    m_shown = fraction;
+    if (std::isfinite(before) && std::isfinite(fraction)) {
+        updateBetween(before, fraction);
+    } else {
+        update();
+    }
+}
+
+void Fuse::updateBetween(double from, double to)
+{
+    // The rounded end reaches back half the bar's height, and antialiasing a pixel further.
+    const double reach = m_height / 2 + 1;
+    const double left = std::min(widthOf(from), widthOf(to)) - reach;
+    const double right = std::max(widthOf(from), widthOf(to)) + reach;
+    update(QRectF(left, 0, right - left, height()).toAlignedRect());
+}
+
+double Fuse::widthOf(double fraction) const
+{
+    return std::max(0.0, width() * fraction);
 }
 
 void Fuse::setOpacity(double opacity)
@@ -56,6 +97,14 @@ double Fuse::filledWidth() const
     return width() * m_fraction;
 }
 
+double Fuse::shownWidth() const
+{
+    if (!std::isfinite(m_shown) || m_shown < 0) {
+        return -1;
+    }
+    return width() * m_shown;
+}
+
 QSize Fuse::sizeHint() const
 {
     return {100, int(std::ceil(m_height))};
@@ -63,14 +112,14 @@ QSize Fuse::sizeHint() const
 
 void Fuse::paintEvent(QPaintEvent *)
 {
-    if (!std::isfinite(m_shownFraction) || m_shownFraction < 0) {
+    if (!std::isfinite(m_shown) || m_shown < 0) {
         return;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity);
     const double top = (height() - m_height) / 2;
-    const QRectF bar(0, top, width() * m_shownFraction, m_height);
+    const QRectF bar(0, top, width() * m_shown, m_height);
     QPainterPath capsule;
     capsule.addRoundedRect(bar, m_height / 2, m_height / 2);
     painter.fillPath(

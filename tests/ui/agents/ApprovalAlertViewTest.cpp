@@ -32,6 +32,23 @@ protected:
         view.refresh();
     }
 
+    /// How much of the fuse is lit in the alert as painted now, 0...1.
+    double litShareOfFuse()
+    {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect fuse = view.fuse()->geometry();
+
+        int lit = 0;
+        for (int x = fuse.left(); x <= fuse.right(); ++x) {
+            // The lime accent, whatever lies behind the bar.
+            const QColor pixel = image.pixelColor(x, fuse.center().y());
+            lit += pixel.green() > 180 && pixel.blue() < 150 ? 1 : 0;
+        }
+        return double(lit) / fuse.width();
+    }
+
     QtTextMeasure measure;
     ApprovalAlertView view{model, measure, clock};
 };
@@ -75,6 +92,28 @@ TEST_F(ApprovalAlertViewTest, AnswersTheOldestRequestThenArmsTheNextAfresh)
     view.denyButton()->click();
     EXPECT_EQ(answer("answers", "r2"), "deny");
     EXPECT_FALSE(view.request());
+}
+
+TEST_F(ApprovalAlertViewTest, TheFuseShowsTheRequestsShareOfItsWaitFromTheFirstFrame)
+{
+    view.show();
+    // Received 5 s before the island shows it: three quarters of the wait are left.
+    claudeRequest("r1", "s1", clock.now() - 5s);
+    refreshBoth();
+    ASSERT_TRUE(view.request());
+    EXPECT_NEAR(litShareOfFuse(), 0.75, 0.02);
+    for (int tick = 0; tick < 20; ++tick) {
+        after(0.1s);
+    }
+    EXPECT_NEAR(litShareOfFuse(), 0.65, 0.02);
+
+    // The next request has waited less: its own share shows at once, not a slide from the last.
+    claudeRequest("r2", "s1", clock.now() - 1s);
+    refreshBoth();
+    ASSERT_EQ(view.request()->requestId, "r1");
+    view.allowButton()->click();
+    ASSERT_EQ(view.request()->requestId, "r2");
+    EXPECT_NEAR(litShareOfFuse(), 0.95, 0.02);
 }
 
 TEST_F(ApprovalAlertViewTest, AnExpiredRequestTakesNoClick)

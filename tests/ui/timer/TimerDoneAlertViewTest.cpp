@@ -32,6 +32,7 @@ TEST_F(TimerDoneAlertViewTest, DoneAlertNamesTheLengthRestartsAndFlashesItsFuseO
     EXPECT_TRUE(alert.isFuseLit());
 
     alert.show();
+    EXPECT_DOUBLE_EQ(alert.fuse()->shownWidth(), alert.fuse()->width()) << "full from the start";
     EXPECT_FALSE(alert.isFuseLit());
     EXPECT_DOUBLE_EQ(alert.fuse()->opacity(), TimerDoneAlertView::kFuseDimmed);
     EXPECT_TRUE(waitFor([&] { return !alert.isFlashing(); }, 10000));
