@@ -4,6 +4,7 @@
 #include "core/metronome/TimeSignature.h"
 #include "core/rack/WidgetLayout.h"
 #include "core/shell/KeyFace.h"
+#include "core/shell/TextRoll.h"
 
 #include <optional>
 #include <string>
@@ -56,6 +57,8 @@ struct MetronomeWidgetFace {
 struct MetronomeFace {
     /// How long the live activity's dot stays lit after each heard click.
     static constexpr Seconds kFlash{0.12};
+    /// The widget's tempo rolls its digits as a value that counts up, whichever way it moved.
+    static constexpr TextRoll kTempoRoll{RollDirection::Up, Spring{0.5, 0.85}};
 
     /// One pad per beat of the bar, the one at \p litPosition lit.
     static std::vector<PadFace> pads(

@@ -2,7 +2,9 @@
 
 #include "core/Clock.h"
 #include "core/rack/WidgetLayout.h"
+#include "core/shell/Easing.h"
 #include "core/shell/KeyFace.h"
+#include "core/shell/TextRoll.h"
 #include "core/timer/Countdown.h"
 
 #include <array>
@@ -68,6 +70,11 @@ struct FuseStep {
 /// The faces of the countdown timer: what each of its views shows at a given moment.
 struct TimerFace {
     static constexpr int kPickerMeterSteps = 28;
+    /// The running view and the live activity move between the accent and the urgent colour
+    /// (entering or leaving the last ten seconds, pausing) with this easing.
+    static constexpr Easing kTintChange{Easing::Curve::EaseOut, Seconds(0.2)};
+    /// The time's digits, wherever a timer shows them, roll as a value that counts down.
+    static constexpr TextRoll kTimeRoll{RollDirection::Down, Spring{0.5, 0.85}};
     /// Three short blinks as the done alert comes up, ending lit.
     static constexpr std::array<FuseStep, 6> kFuseFlash{
         {{false, Seconds(0.18)}, {true, Seconds(0.18)}, {false, Seconds(0.18)},

@@ -2,6 +2,7 @@
 
 #include "core/awake/KeepAwakeFace.h"
 #include "core/awake/KeepAwakeModel.h"
+#include "core/shell/TextRoll.h"
 #include "ui/shell/BrimletLabel.h"
 #include "ui/shell/BrimletStyle.h"
 #include "ui/shell/FittedText.h"
@@ -89,7 +90,7 @@ KeepAwakeWidget::KeepAwakeWidget(
             KeepAwakeFace::step(m_keepAwake, steps, m_haptic);
         }
     });
-    m_status->setRoll(FittedText::Roll::Up);
+    m_status->setRoll(TextRoll{RollDirection::Up, BrimletStyle::motion});
     m_keys->setOnPressed([this](int index) { press(index); });
     m_modelConnection = m_keepAwake.onStateChange.connect([this] { redraw(); });
     redraw();

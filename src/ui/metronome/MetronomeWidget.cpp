@@ -40,7 +40,8 @@ MetronomeWidget::MetronomeWidget(
 {
     setFixedWidth(int(widget_id::width(WidgetID::Metronome, size)));
     const bool wide = size == WidgetSize::Wide;
-    m_tempo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As wide as its text, and while a shorter tempo rolls in, as the longer one.
+    m_tempo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_signature->setToolTip(QStringLiteral("Change the time signature"));
     m_catcher->setToolTip(QStringLiteral("Scroll to change the tempo"));
 
@@ -93,7 +94,7 @@ MetronomeWidget::MetronomeWidget(
     connect(m_signature, &PlainButton::clicked, this, [this] { m_metronome.cycleSignature(); });
     m_catcher->setOnSteps(
         [this](int steps) { MetronomeFace::changeTempo(m_metronome, steps, m_haptic); });
-    m_tempo->setRoll(FittedText::Roll::Up);
+    m_tempo->setRoll(MetronomeFace::kTempoRoll);
     m_keys->setOnPressed([this](int index) { press(index); });
     m_modelConnection = m_metronome.onPropertyChange.connect([this] {
         m_timeline->setAllowed(m_metronome.isRunning());
@@ -115,7 +116,6 @@ void MetronomeWidget::redraw()
     m_signature->setText(QString::fromStdString(face.signature));
     m_signature->setColor(BrimletStyle::accentColor(BrimletStyle::accentOf(this)));
     m_tempo->setText(QString::fromStdString(face.tempo));
-    m_tempo->setMinimumWidth(m_tempo->sizeHint().width());
     m_pads->setPads(face.pads);
     m_keys->setKeys(KeyRow::keysOf(face.keys));
 }

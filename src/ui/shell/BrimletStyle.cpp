@@ -23,14 +23,21 @@ QColor rgb255(int red, int green, int blue)
     return QColor(red, green, blue);
 }
 
-QColor blend(const QColor &from, const QColor &to, double fraction)
+} // namespace
+
+QColor blended(const QColor &from, const QColor &to, double fraction)
 {
+    // The ends exactly, so a finished change leaves the very colour it went to.
+    if (fraction <= 0) {
+        return from;
+    }
+    if (fraction >= 1) {
+        return to;
+    }
     const auto mix = [fraction](float a, float b) { return float(a + (b - a) * fraction); };
     return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
         mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
 }
-
-} // namespace
 
 QColor textPrimary()
 {
@@ -88,9 +95,9 @@ QColor levelColor(double fraction)
     // NaN falls to the low end rather than producing an undefined colour.
     const double t = !(fraction > 0) ? 0.0 : std::min(fraction, 1.0);
     if (t < 0.5) {
-        return blend(levelLow(), levelMid(), 2 * t);
+        return blended(levelLow(), levelMid(), 2 * t);
     }
-    return blend(levelMid(), levelHigh(), 2 * (t - 0.5));
+    return blended(levelMid(), levelHigh(), 2 * (t - 0.5));
 }
 
 QColor accentColor(Accent accent)

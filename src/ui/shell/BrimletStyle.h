@@ -31,6 +31,9 @@ inline constexpr Spring motion{0.3, 0.92};
 /// \p color made \p opacity times as opaque as it is.
 QColor faded(QColor color, double opacity);
 
+/// The colour \p fraction of the way from \p from to \p to (0 gives \p from, 1 gives \p to).
+QColor blended(const QColor &from, const QColor &to, double fraction);
+
 /// Green through amber to red over 0...1; values outside are clamped.
 QColor levelColor(double fraction);
 

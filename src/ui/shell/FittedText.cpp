@@ -1,6 +1,5 @@
 #include "ui/shell/FittedText.h"
 
-#include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -8,6 +7,17 @@
 #include <cmath>
 
 namespace brimlet {
+namespace {
+
+// A frame late by more than this is drawn as this long, so a stalled loop does not jump.
+constexpr Seconds kLongestFrame{0.1};
+
+QString qText(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+} // namespace
 
 FittedText::FittedText(QFont font, QColor color, QWidget *parent)
     : QWidget(parent), m_font(std::move(font)), m_color(std::move(color))
@@ -16,15 +26,19 @@ FittedText::FittedText(QFont font, QColor color, QWidget *parent)
     m_rollFrames.setInterval(kRollFrameMilliseconds);
     m_rollFrames.setTimerType(Qt::PreciseTimer);
     connect(&m_rollFrames, &QTimer::timeout, this, [this] {
-        const double elapsed = double(m_rollClock.elapsed()) / kRollMilliseconds;
-        if (elapsed >= 1) {
-            m_rollFrames.stop();
-            m_progress = 1;
-        } else {
-            m_progress = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(elapsed);
-        }
-        update();
+        const Seconds elapsed(double(m_rollClock.nsecsElapsed()) / 1e9);
+        m_rollClock.restart();
+        advanceRoll(std::min(elapsed, kLongestFrame));
     });
+}
+
+void FittedText::setRoll(std::optional<TextRoll> roll)
+{
+    m_roll = roll;
+    if (!m_roll) {
+        stopRoll();
+        update();
+    }
 }
 
 bool FittedText::isRolling() const
@@ -37,20 +51,43 @@ void FittedText::setText(const QString &text)
     if (text == m_text) {
         return;
     }
-    // Only a text that keeps its shape rolls, so the rest of it stands still meanwhile.
-    const bool rolls =
-        m_roll != Roll::None && isVisible() && !m_text.isEmpty() && text.size() == m_text.size();
+    const bool rolls = m_roll && isVisible() && !m_text.isEmpty();
+    // A change during a roll starts the next roll from the text that was coming in.
     m_previous = m_text;
     m_text = text;
-    m_rollFrames.stop();
-    m_progress = 1;
+    stopRoll();
     if (rolls) {
-        m_progress = 0;
+        m_columns = rollColumns(m_previous.toStdString(), m_text.toStdString());
+        m_progress.reset(0);
+        m_progress.setTarget(1);
         m_rollClock.start();
         m_rollFrames.start();
     }
     updateGeometry();
     update();
+}
+
+void FittedText::advanceRoll(Seconds elapsed)
+{
+    if (!m_roll || m_progress.isSettled()) {
+        stopRoll();
+        return;
+    }
+    m_progress.advance(m_roll->spring, elapsed);
+    if (m_progress.isSettled()) {
+        stopRoll();
+    }
+    update();
+}
+
+void FittedText::stopRoll()
+{
+    if (!m_rollFrames.isActive()) {
+        return;
+    }
+    m_rollFrames.stop();
+    m_progress.reset(1);
+    updateGeometry();
 }
 
 void FittedText::setColor(const QColor &color)
@@ -100,10 +137,30 @@ QFont FittedText::fittedFont() const
     return font;
 }
 
+QRectF FittedText::rowRect() const
+{
+    const QFontMetricsF metrics(fittedFont());
+    const QRectF line =
+        metrics.boundingRect(QRectF(rect()), int(m_alignment) | Qt::TextSingleLine, m_text);
+    const double baseline = line.top() + metrics.ascent();
+    // The characters' own band, from the top of the capitals and digits (with room to spare for
+    // accents) down to the baseline (and the hair round digits reach below it): rolling characters
+    // leave and enter through its edges rather than sink into the space under the text, where the
+    // next row of the view begins.
+    const double top = baseline - metrics.capHeight() * 1.15;
+    const double bottom = baseline + std::ceil(metrics.capHeight() * 0.04);
+    return QRectF(0, top, width(), bottom - top).intersected(QRectF(rect()));
+}
+
 QSize FittedText::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
-    return {int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height()))};
+    double width = metrics.horizontalAdvance(m_text);
+    // A text that shrinks keeps its room until the characters leaving have rolled away.
+    if (isRolling()) {
+        width = std::max(width, metrics.horizontalAdvance(m_previous));
+    }
+    return {int(std::ceil(width)), int(std::ceil(metrics.height()))};
 }
 
 QSize FittedText::minimumSizeHint() const
@@ -115,8 +172,7 @@ QSize FittedText::minimumSizeHint() const
 void FittedText::hideEvent(QHideEvent *)
 {
     // Nothing animates out of sight.
-    m_rollFrames.stop();
-    m_progress = 1;
+    stopRoll();
 }
 
 void FittedText::paintEvent(QPaintEvent *)
@@ -127,33 +183,49 @@ void FittedText::paintEvent(QPaintEvent *)
     const QFont font = fittedFont();
     painter.setFont(font);
     painter.setPen(m_color);
-    const bool rolling = isRolling() && m_previous.size() == m_text.size();
-    if (!rolling) {
+    if (!isRolling() || !m_roll) {
         painter.drawText(QRectF(rect()), int(m_alignment) | Qt::TextSingleLine, m_text);
         return;
     }
-    // Lay the text out as a whole, then draw it character by character from the same origin.
+    paintRoll(painter, font);
+}
+
+void FittedText::paintRoll(QPainter &painter, const QFont &font)
+{
     const QFontMetricsF metrics(font);
-    const QRectF whole =
-        metrics.boundingRect(QRectF(rect()), int(m_alignment) | Qt::TextSingleLine, m_text);
-    const double travel = metrics.height() * 0.6;
-    const double direction = m_roll == Roll::Down ? 1 : -1;
-    const double baseline = whole.top() + metrics.ascent();
-    painter.setClipRect(rect());
-    double x = whole.left();
-    for (qsizetype index = 0; index < m_text.size(); ++index) {
-        const QString now(m_text.at(index));
-        const QString before(m_previous.at(index));
-        if (now == before) {
+    const int flags = int(m_alignment) | Qt::TextSingleLine;
+    const QRectF before = metrics.boundingRect(QRectF(rect()), flags, m_previous);
+    const QRectF after = metrics.boundingRect(QRectF(rect()), flags, m_text);
+    const double baseline = after.top() + metrics.ascent();
+    const double lineHeight = metrics.height();
+    // The characters leave and enter inside the line's own band, never over what lies around it.
+    painter.setClipRect(rowRect());
+    const double progress = m_progress.value();
+    const double slide = std::clamp(progress, 0.0, 1.0);
+    // Both texts are placed from their right ends, where their places line up.
+    double oldRight = before.right();
+    double newRight = after.right();
+    for (auto column = m_columns.rbegin(); column != m_columns.rend(); ++column) {
+        const QString leaving = qText(column->before);
+        const QString entering = qText(column->after);
+        oldRight -= metrics.horizontalAdvance(leaving.isEmpty() ? entering : leaving);
+        newRight -= metrics.horizontalAdvance(entering.isEmpty() ? leaving : entering);
+        // A text that changed length also shifts as a whole as it rolls.
+        const double x = oldRight + (newRight - oldRight) * slide;
+        if (!column->rolls()) {
             painter.setOpacity(m_opacity);
-            painter.drawText(QPointF(x, baseline), now);
-        } else {
-            painter.setOpacity(m_opacity * (1 - m_progress));
-            painter.drawText(QPointF(x, baseline + direction * travel * m_progress), before);
-            painter.setOpacity(m_opacity * m_progress);
-            painter.drawText(QPointF(x, baseline - direction * travel * (1 - m_progress)), now);
+            painter.drawText(QPointF(x, baseline), entering);
+            continue;
         }
-        x += metrics.horizontalAdvance(now);
+        const RollGlyphs glyphs = rollGlyphs(m_roll->direction, progress);
+        if (!leaving.isEmpty()) {
+            painter.setOpacity(m_opacity * glyphs.leavingOpacity);
+            painter.drawText(QPointF(x, baseline + glyphs.leavingOffset * lineHeight), leaving);
+        }
+        if (!entering.isEmpty()) {
+            painter.setOpacity(m_opacity * glyphs.enteringOpacity);
+            painter.drawText(QPointF(x, baseline + glyphs.enteringOffset * lineHeight), entering);
+        }
     }
 }
 

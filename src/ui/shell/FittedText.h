@@ -1,10 +1,16 @@
 #pragma once
 
+#include "core/shell/Spring.h"
+#include "core/shell/TextRoll.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
+#include <vector>
 
 namespace brimlet {
 
@@ -15,14 +21,9 @@ class FittedText final : public QWidget
 
 public:
     static constexpr double kSmallestScale = 0.6;
-    static constexpr int kRollMilliseconds = 300;
     /// A roll is drawn at 30 frames a second: smooth enough for a digit, and half the work of 60
     /// for a text that may change every second for hours.
     static constexpr int kRollFrameMilliseconds = 33;
-
-    /// How changed characters of a new text of the same length enter: rolling in from above for
-    /// a value that counts down, from below for one that counts up, or at once.
-    enum class Roll { None, Down, Up };
 
     /// \p font is the size the text takes when it fits.
     FittedText(QFont font, QColor color, QWidget *parent = nullptr);
@@ -35,28 +36,41 @@ public:
     double opacity() const { return m_opacity; }
     void setFont(const QFont &font);
     void setAlignment(Qt::Alignment alignment);
-    void setRoll(Roll roll) { m_roll = roll; }
+    /// How a changed text comes in: its changed characters roll, or (without a roll) it changes
+    /// at once.
+    void setRoll(std::optional<TextRoll> roll);
     /// A change is rolling in; only while the text shows.
     bool isRolling() const;
     /// The font the text is drawn in at the present width.
     QFont fittedFont() const;
+    /// The band the characters take (baseline to capital height, and a little more), in this
+    /// widget's coordinates; a roll stays inside it.
+    QRectF rowRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    /// Moves a roll forward as if \p elapsed had passed; for tests.
+    void advanceRollForTesting(Seconds elapsed) { advanceRoll(elapsed); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void advanceRoll(Seconds elapsed);
+    void stopRoll();
+    void paintRoll(QPainter &painter, const QFont &font);
+
     QString m_text;
     QFont m_font;
     QColor m_color;
     double m_opacity = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    Roll m_roll = Roll::None;
+    std::optional<TextRoll> m_roll;
     QString m_previous;
-    double m_progress = 1;
+    std::vector<RollColumn> m_columns;
+    SpringValue m_progress{1};
     QTimer m_rollFrames;
     QElapsedTimer m_rollClock;
 };

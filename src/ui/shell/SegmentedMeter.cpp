@@ -15,13 +15,6 @@ namespace {
 constexpr int kAnimationMilliseconds = 150;
 constexpr double kTickRadius = 1;
 
-QColor mix(const QColor &from, const QColor &to, double fraction)
-{
-    const auto blend = [fraction](float a, float b) { return float(a + (b - a) * fraction); };
-    return QColor::fromRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()),
-        blend(from.blueF(), to.blueF()), blend(from.alphaF(), to.alphaF()));
-}
-
 } // namespace
 
 SegmentedMeter::SegmentedMeter(Options options, QWidget *parent)
@@ -118,7 +111,7 @@ void SegmentedMeter::paintEvent(QPaintEvent *)
         const double litShare = std::clamp(m_shownLit - index, 0.0, 1.0);
         QColor color = tickColor(index);
         if ((index < lit && litShare < 1) || (index >= lit && litShare > 0)) {
-            color = mix(BrimletStyle::unlitTick(), litColor(index), litShare);
+            color = BrimletStyle::blended(BrimletStyle::unlitTick(), litColor(index), litShare);
         }
         QPainterPath tick;
         tick.addRoundedRect(QRectF(index * (tickWidth + spacing), top, tickWidth, m_options.height),

@@ -4,6 +4,7 @@
 #include "core/timer/TimerModel.h"
 #include "ui/shell/BrimletLabel.h"
 #include "ui/shell/BrimletStyle.h"
+#include "ui/shell/EasedValue.h"
 #include "ui/shell/FittedText.h"
 #include "ui/shell/KeyRow.h"
 #include "ui/shell/SegmentedMeter.h"
@@ -26,7 +27,9 @@ RunningTimerView::RunningTimerView(TimerModel &timer, WidgetSize size, QWidget *
           BrimletStyle::textPrimary(), this)),
       m_meter(new SegmentedMeter(
           {size == WidgetSize::Small ? 10 : 24, 6, 2, false, false, std::nullopt}, this)),
-      m_keys(new KeyRow(this)), m_timeline(new ViewTimeline(*this, 250ms, [this] { redraw(); }))
+      m_keys(new KeyRow(this)), m_timeline(new ViewTimeline(*this, 250ms, [this] { redraw(); })),
+      m_urgency(new EasedValue(
+          TimerFace::kTintChange, 0, [this] { applyTint(); }, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -42,7 +45,7 @@ RunningTimerView::RunningTimerView(TimerModel &timer, WidgetSize size, QWidget *
     column->addWidget(m_keys);
     m_meter->setFixedHeight(6);
 
-    m_time->setRoll(FittedText::Roll::Down);
+    m_time->setRoll(TimerFace::kTimeRoll);
     m_keys->setOnPressed([this](int index) {
         const auto &countdown = m_timer.countdown();
         if (!countdown) {
@@ -82,21 +85,34 @@ void RunningTimerView::redraw()
         return;
     }
     const RunningTimerFace face = TimerFace::running(*countdown, m_timer.now(), m_size);
-    const Accent accent = BrimletStyle::accentOf(this);
-    m_accent = accent;
-    const std::optional<QColor> tint =
-        face.isUrgent ? std::optional(BrimletStyle::urgentColor(accent)) : std::nullopt;
+    m_face = face;
+    m_accent = BrimletStyle::accentOf(this);
     m_header->setCaption(QString::fromStdString(face.header));
-    m_lamp->setTint(tint);
     m_lamp->setOn(face.isLampOn);
     m_time->setText(QString::fromStdString(face.time));
-    m_time->setColor(
-        face.isUrgent ? BrimletStyle::urgentColor(accent) : BrimletStyle::textPrimary());
-    m_meter->setTint(tint);
     m_meter->setFraction(face.meterFraction);
     m_meter->setOpacity(face.meterOpacity);
+    // Out of sight there is nothing to ease: the view shows the colours it has come to.
+    const bool eases = isVisible() && m_shownFace;
+    m_shownFace = true;
+    m_urgency->setTarget(face.isUrgent ? 1 : 0,
+        eases ? EasedValue::Motion::Animated : EasedValue::Motion::Immediate);
+    applyTint();
+}
+
+void RunningTimerView::applyTint()
+{
+    const double urgency = m_urgency->value();
+    const QColor urgent = BrimletStyle::urgentColor(m_accent);
+    // At rest on the accent the parts keep no tint of their own, and follow the accent.
+    const std::optional<QColor> tint = urgency > 0
+        ? std::optional(BrimletStyle::blended(BrimletStyle::accentColor(m_accent), urgent, urgency))
+        : std::nullopt;
+    m_lamp->setTint(tint);
+    m_time->setColor(BrimletStyle::blended(BrimletStyle::textPrimary(), urgent, urgency));
+    m_meter->setTint(tint);
     std::vector<KeyRow::Key> keys;
-    for (const TimerKey &key : face.keys) {
+    for (const TimerKey &key : m_face.keys) {
         const bool tinted = key.action == TimerAction::Pause || key.action == TimerAction::Resume;
         keys.push_back(KeyRow::keyOf(key, tinted ? tint : std::nullopt));
     }

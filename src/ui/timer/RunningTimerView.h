@@ -2,12 +2,14 @@
 
 #include "core/rack/WidgetLayout.h"
 #include "core/shell/Accent.h"
+#include "core/timer/TimerFace.h"
 
 #include <QWidget>
 
 namespace brimlet {
 
 class BrimletLabel;
+class EasedValue;
 class FittedText;
 class KeyRow;
 class SegmentedMeter;
@@ -34,20 +36,28 @@ public:
     SegmentedMeter *meter() const { return m_meter; }
     KeyRow *keys() const { return m_keys; }
     ViewTimeline *timeline() const { return m_timeline; }
+    /// How far the view's colours stand toward the urgent tint, 0...1: it eases there and back.
+    EasedValue *urgency() const { return m_urgency; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    /// Colours the lamp, time, meter and Pause or Resume key for the urgency as it stands.
+    void applyTint();
+
     TimerModel &m_timer;
     WidgetSize m_size;
     Accent m_accent = Accent::Lime;
+    RunningTimerFace m_face;
+    bool m_shownFace = false;
     BrimletLabel *m_header;
     StatusLight *m_lamp;
     FittedText *m_time;
     SegmentedMeter *m_meter;
     KeyRow *m_keys;
     ViewTimeline *m_timeline;
+    EasedValue *m_urgency;
 };
 
 } // namespace brimlet

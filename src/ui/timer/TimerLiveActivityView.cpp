@@ -4,6 +4,7 @@
 #include "core/timer/TimerFace.h"
 #include "core/timer/TimerModel.h"
 #include "ui/shell/BrimletStyle.h"
+#include "ui/shell/EasedValue.h"
 #include "ui/shell/FittedText.h"
 #include "ui/shell/SegmentedMeter.h"
 #include "ui/shell/ViewTimeline.h"
@@ -20,10 +21,12 @@ TimerLiveActivityView::TimerLiveActivityView(
       m_meter(new SegmentedMeter({6, 10, 1.5, false, false, std::nullopt}, this)),
       m_time(new FittedText(
           BrimletStyle::monospacedFont(12, QFont::DemiBold), BrimletStyle::textPrimary(), this)),
-      m_timeline(new ViewTimeline(*this, 250ms, [this] { redraw(); }))
+      m_timeline(new ViewTimeline(*this, 250ms, [this] { redraw(); })),
+      m_urgency(new EasedValue(
+          TimerFace::kTintChange, 0, [this] { applyTint(); }, this))
 {
     m_time->setAlignment(Qt::AlignCenter);
-    m_time->setRoll(FittedText::Roll::Down);
+    m_time->setRoll(TimerFace::kTimeRoll);
     redraw();
 }
 
@@ -42,17 +45,28 @@ void TimerLiveActivityView::redraw()
         return;
     }
     const TimerActivityFace face = TimerFace::activity(*countdown, m_timer.now());
-    const Accent accent = BrimletStyle::accentOf(this);
-    m_meter->setTint(
-        face.isUrgent ? std::optional(BrimletStyle::urgentColor(accent)) : std::nullopt);
     m_meter->setFraction(face.meterFraction);
     m_meter->setOpacity(face.meterOpacity);
     m_time->setText(QString::fromStdString(face.time));
-    m_time->setColor(
-        face.isUrgent ? BrimletStyle::urgentColor(accent) : BrimletStyle::textPrimary());
     m_time->setOpacity(face.timeOpacity);
+    const bool eases = isVisible() && m_shownFace;
+    m_shownFace = true;
+    m_urgency->setTarget(face.isUrgent ? 1 : 0,
+        eases ? EasedValue::Motion::Animated : EasedValue::Motion::Immediate);
+    applyTint();
     // An extension past the hour widens the wings.
     place();
+}
+
+void TimerLiveActivityView::applyTint()
+{
+    const double urgency = m_urgency->value();
+    const Accent accent = BrimletStyle::accentOf(this);
+    const QColor urgent = BrimletStyle::urgentColor(accent);
+    m_meter->setTint(urgency > 0 ? std::optional(
+                         BrimletStyle::blended(BrimletStyle::accentColor(accent), urgent, urgency))
+                                 : std::nullopt);
+    m_time->setColor(BrimletStyle::blended(BrimletStyle::textPrimary(), urgent, urgency));
 }
 
 void TimerLiveActivityView::resizeEvent(QResizeEvent *)

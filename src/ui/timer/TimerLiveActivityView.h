@@ -7,6 +7,7 @@
 
 namespace brimlet {
 
+class EasedValue;
 class FittedText;
 class SegmentedMeter;
 class TimerModel;
@@ -33,12 +34,15 @@ public:
     SegmentedMeter *meter() const { return m_meter; }
     FittedText *time() const { return m_time; }
     ViewTimeline *timeline() const { return m_timeline; }
+    /// How far the meter and the time stand toward the urgent tint, 0...1.
+    EasedValue *urgency() const { return m_urgency; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void place();
+    void applyTint();
 
     TimerModel &m_timer;
     LiveActivityMetrics m_metrics;
@@ -46,6 +50,8 @@ private:
     SegmentedMeter *m_meter;
     FittedText *m_time;
     ViewTimeline *m_timeline;
+    EasedValue *m_urgency;
+    bool m_shownFace = false;
 };
 
 } // namespace brimlet

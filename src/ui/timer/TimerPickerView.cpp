@@ -48,7 +48,7 @@ TimerPickerView::TimerPickerView(TimerModel &timer, WidgetSize size, QWidget *pa
     m_catcher->setToolTip(QStringLiteral("Scroll to change the time"));
     m_catcher->setOnSteps([this](int steps) { m_timer.adjustSelection(steps); });
 
-    m_time->setRoll(FittedText::Roll::Down);
+    m_time->setRoll(TimerFace::kTimeRoll);
     m_keys->setOnPressed([this](int index) {
         const auto keys =
             TimerFace::picker(m_timer.selectedMinutes(), m_timer.isShowingDone(), m_size).keys;

@@ -35,10 +35,10 @@ TEST(FittedTextTest, ShrinksToFitItsWidthButNoFurtherThanTheFloor)
     }
 }
 
-TEST(FittedTextTest, RollsChangedDigitsOnlyWhileShownAndWhenTheShapeStays)
+TEST(FittedTextTest, RollsEveryChangeWhileShownWhateverItsLength)
 {
     FittedText text(BrimletStyle::monospacedFont(12, QFont::DemiBold), Qt::white);
-    text.setRoll(FittedText::Roll::Down);
+    text.setRoll(TextRoll{RollDirection::Down, {0.5, 0.85}});
     text.resize(100, 20);
     text.setText(QStringLiteral("5:00"));
     text.setText(QStringLiteral("4:59"));
@@ -51,11 +51,19 @@ TEST(FittedTextTest, RollsChangedDigitsOnlyWhileShownAndWhenTheShapeStays)
     EXPECT_FALSE(text.isRolling());
 
     text.show();
-    text.setText(QStringLiteral("10:00")); // a longer text comes in at once
-    EXPECT_FALSE(text.isRolling());
+    for (const char *next : {"10:00", "9:59", "59:59", "1:00:00"}) {
+        SCOPED_TRACE(next);
+        text.setText(QString::fromLatin1(next));
+        EXPECT_TRUE(text.isRolling());
+        // On its spring the roll settles within a second.
+        for (int frame = 0; frame < 30 && text.isRolling(); ++frame) {
+            text.advanceRollForTesting(Seconds(1.0 / 30));
+        }
+        EXPECT_FALSE(text.isRolling());
+    }
 
-    text.setRoll(FittedText::Roll::None);
-    text.setText(QStringLiteral("09:59"));
+    text.setRoll(std::nullopt);
+    text.setText(QStringLiteral("0:59:59"));
     EXPECT_FALSE(text.isRolling());
 }
 

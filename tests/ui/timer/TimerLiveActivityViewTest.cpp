@@ -53,6 +53,30 @@ TEST_F(TimerLiveActivityViewTest, LiveActivityPutsTheMeterLeftAndTheTimeRightOfT
     EXPECT_DOUBLE_EQ(view.wingWidth(), metrics.wingWidth(Seconds(3600)));
 }
 
+TEST_F(TimerLiveActivityViewTest, TheMeterAndTimeEaseIntoTheUrgentColour)
+{
+    timer.select(1);
+    timer.start();
+    TimerLiveActivityView view(timer, metrics, kNotch);
+    view.resize(int(kNotch.width + 2 * metrics.wingWidth(Seconds(60))), int(kNotch.height));
+    view.show();
+    const QColor urgent = BrimletStyle::urgentColor(Accent::Lime);
+    const QColor accent = BrimletStyle::accentColor(Accent::Lime);
+    scheduler.advance(50s);
+    view.redraw();
+    const struct {
+        double after;
+        double share;
+    } rows[] = {{0, 0}, {0.05, 0.378}, {0.1, 0.685}, {0.2, 1}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.after);
+        view.urgency()->advanceForTesting(Seconds(row.after));
+        EXPECT_NEAR(colourShare(view.time()->color(), BrimletStyle::textPrimary(), urgent),
+            row.share, 0.02);
+        EXPECT_NEAR(colourShare(view.meter()->tickColor(0), accent, urgent), row.share, 0.02);
+    }
+}
+
 } // namespace
 } // namespace test
 } // namespace brimlet

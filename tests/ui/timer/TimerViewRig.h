@@ -12,6 +12,7 @@
 #include "support/QtEventLoop.h"
 #include "ui/shell/BrimletLabel.h"
 #include "ui/shell/BrimletStyle.h"
+#include "ui/shell/EasedValue.h"
 #include "ui/shell/FittedText.h"
 #include "ui/shell/Fuse.h"
 #include "ui/shell/KeyButton.h"
@@ -47,6 +48,22 @@ inline void scrollUp(QWidget &target, int notches)
             Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&target, &wheel);
     }
+}
+
+/// How far \p colour lies on the way from \p from to \p to, 0...1.
+inline double colourShare(const QColor &colour, const QColor &from, const QColor &to)
+{
+    double along = 0;
+    double length = 0;
+    const double delta[] = {
+        to.redF() - from.redF(), to.greenF() - from.greenF(), to.blueF() - from.blueF()};
+    const double offset[] = {colour.redF() - from.redF(), colour.greenF() - from.greenF(),
+        colour.blueF() - from.blueF()};
+    for (int channel = 0; channel < 3; ++channel) {
+        along += delta[channel] * offset[channel];
+        length += delta[channel] * delta[channel];
+    }
+    return length > 0 ? along / length : 0;
 }
 
 /// A timer model over fakes, for the timer's views.

@@ -2,7 +2,11 @@
 
 #include "ui/timer/TimerViewRig.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace brimlet {
 namespace test {
@@ -94,7 +98,7 @@ TEST_F(TimerWidgetViewTest, StartShowsTheRunningViewThatCountsDownPausesAndEnds)
     EXPECT_TRUE(view.picker()->isVisible());
 }
 
-TEST_F(TimerWidgetViewTest, LastTenSecondsTakeTheUrgentColour)
+TEST_F(TimerWidgetViewTest, LastTenSecondsEaseIntoTheUrgentColourAndPausingEasesBack)
 {
     TimerWidgetView view(timer, WidgetSize::Small);
     view.resize(150, 112);
@@ -104,15 +108,81 @@ TEST_F(TimerWidgetViewTest, LastTenSecondsTakeTheUrgentColour)
     RunningTimerView &running = *view.running();
     EXPECT_EQ(keyLabels(*running.keys()), (std::vector<std::string>{"Pause*", "End"}));
     const QColor urgent = BrimletStyle::urgentColor(Accent::Lime);
+    const QColor accent = BrimletStyle::accentColor(Accent::Lime);
     EXPECT_EQ(running.time()->color(), BrimletStyle::textPrimary());
     advance(50s, running);
     EXPECT_EQ(running.time()->text(), QStringLiteral("0:10"));
+    // The whole view turns together, eased out over a fifth of a second.
+    const struct {
+        const char *name;
+        double after;
+        double share; // of the way to the urgent colour
+    } entering[] = {{"at once", 0, 0}, {"half the time", 0.1, 0.685}, {"done", 0.2, 1}};
+    for (const auto &row : entering) {
+        SCOPED_TRACE(row.name);
+        running.urgency()->advanceForTesting(Seconds(row.after));
+        EXPECT_NEAR(colourShare(running.time()->color(), BrimletStyle::textPrimary(), urgent),
+            row.share, 0.02);
+        EXPECT_NEAR(colourShare(running.meter()->tickColor(0), accent, urgent), row.share, 0.02);
+        EXPECT_NEAR(
+            colourShare(running.keys()->buttons()[0]->tint(), accent, urgent), row.share, 0.02);
+        EXPECT_NEAR(colourShare(running.lamp()->lampColor(), accent, urgent), row.share, 0.02);
+    }
     EXPECT_EQ(running.time()->color(), urgent);
-    EXPECT_EQ(running.meter()->tickColor(0), urgent);
-    EXPECT_EQ(running.keys()->buttons()[0]->tint(), urgent);
-    running.keys()->buttons()[0]->click(); // Pause: calm again
+
+    running.keys()->buttons()[0]->click(); // Pause: calm again, as gently
+    EXPECT_EQ(running.time()->color(), urgent);
+    running.urgency()->advanceForTesting(0.2s);
     EXPECT_EQ(running.time()->color(), BrimletStyle::textPrimary());
-    EXPECT_EQ(running.keys()->buttons()[0]->tint(), BrimletStyle::accentColor(Accent::Lime));
+    EXPECT_EQ(running.keys()->buttons()[0]->tint(), accent);
+}
+
+/// The lowest row of \p view, as drawn on black, that holds a pixel of the digits' grey-white
+/// between \p top and \p bottom; -1 when none does. The meter is tinted, never grey.
+int lowestDigitRow(QWidget &view, int top, int bottom)
+{
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (int y = std::min(bottom, image.height() - 1); y >= top; --y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int low = std::min({pixel.red(), pixel.green(), pixel.blue()});
+            const int high = std::max({pixel.red(), pixel.green(), pixel.blue()});
+            if (low > 60 && high - low < 30) {
+                return y;
+            }
+        }
+    }
+    return -1;
+}
+
+TEST_F(TimerWidgetViewTest, RollingDigitsStayInTheirRowAboveTheMeter)
+{
+    for (const WidgetSize size : {WidgetSize::Small, WidgetSize::Wide}) {
+        SCOPED_TRACE(size == WidgetSize::Small ? "small" : "wide");
+        timer.cancel();
+        TimerWidgetView view(timer, size);
+        view.resize(size == WidgetSize::Small ? 150 : 230, 112);
+        view.show();
+        timer.select(1);
+        timer.start();
+        RunningTimerView &running = *view.running();
+        const QRect time(running.time()->mapTo(&view, QPoint()), running.time()->size());
+        const QRect meter(running.meter()->mapTo(&view, QPoint()), running.meter()->size());
+        // Where the digits end at rest; nothing of them may show lower, down through the meter.
+        const int restingBottom = lowestDigitRow(view, time.top(), meter.bottom());
+        ASSERT_GT(restingBottom, time.top());
+        advance(1s, running); // 1:00 to 0:59: every digit rolls
+        ASSERT_EQ(running.time()->text(), QStringLiteral("0:59"));
+        ASSERT_TRUE(running.time()->isRolling());
+        int frame = 0;
+        do {
+            ASSERT_LE(lowestDigitRow(view, time.top(), meter.bottom()), restingBottom + 1)
+                << "frame " << frame;
+            running.time()->advanceRollForTesting(Seconds(1.0 / 30));
+        } while (running.time()->isRolling() && ++frame < 40);
+    }
 }
 
 TEST_F(TimerWidgetViewTest, TimelinesRunOnlyWhileTheirViewShows)
