@@ -7,16 +7,31 @@
 #include <cmath>
 
 namespace brimlet {
+namespace {
+
+/// The monospaced font without size or weight. Asking whether a family is installed goes to the
+/// font configuration, far too slow for every paint, so it is asked once; a family installed
+/// while the program runs is seen at its next start.
+const QFont &monospacedBase()
+{
+    static const QFont base = [] {
+        QFont font(QStringLiteral("JetBrains Mono"));
+        if (!QFontDatabase::hasFamily(font.family())) {
+            font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        }
+        font.setStyleHint(QFont::Monospace);
+        return font;
+    }();
+    return base;
+}
+
+} // namespace
 
 QFont QtTextMeasure::font(const FontSpec &spec)
 {
     QFont font;
     if (spec.monospaced) {
-        font = QFont(QStringLiteral("JetBrains Mono"));
-        if (!QFontDatabase::hasFamily(font.family())) {
-            font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        }
-        font.setStyleHint(QFont::Monospace);
+        font = monospacedBase();
     } else if (!spec.family.empty()) {
         font = QFont(QString::fromStdString(spec.family));
     } else {

@@ -3,6 +3,7 @@
 #include "core/HapticFeedback.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brimlet {
 namespace {
@@ -34,6 +35,24 @@ BeatDotFace MetronomeFace::beatDot(std::optional<BeatPhase> phase)
         return {};
     }
     return {true, phase->inBar == 0 ? 1.0 : 0.75};
+}
+
+Seconds MetronomeFace::untilDotChanges(const BeatPhase &phase)
+{
+    // Sound and picture may disagree by a hair at a beat's edge: never wait less than this.
+    constexpr Seconds kShortest{0.002};
+    constexpr Seconds kUnknown{0.05};
+    const Seconds into = phase.secondsIntoBeat;
+    if (!std::isfinite(into.count()) || into < Seconds(0)) {
+        return kUnknown;
+    }
+    if (into < kFlash) {
+        return std::max(kShortest, kFlash - into);
+    }
+    if (!(phase.beatLength > into) || !std::isfinite(phase.beatLength.count())) {
+        return kUnknown;
+    }
+    return std::max(kShortest, phase.beatLength - into);
 }
 
 MetronomeWidgetFace MetronomeFace::widget(int bpm, TimeSignature signature, bool isRunning,

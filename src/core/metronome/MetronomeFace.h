@@ -64,6 +64,9 @@ struct MetronomeFace {
     static std::vector<PadFace> pads(
         TimeSignature signature, std::optional<int> litPosition, bool numbered);
     static BeatDotFace beatDot(std::optional<BeatPhase> phase);
+    /// How long the dot keeps the face it has at \p phase: to the end of the flash, or to the
+    /// next heard beat; a short wait when that is unknown, so a view looks again soon.
+    static Seconds untilDotChanges(const BeatPhase &phase);
     static MetronomeWidgetFace widget(int bpm, TimeSignature signature, bool isRunning,
         std::optional<int> litPosition, WidgetSize size);
 

@@ -286,9 +286,10 @@ std::optional<BeatPhase> MetronomeModel::beatPhase() const
     if (!beat) {
         return std::nullopt;
     }
-    const auto samplesIntoBeat = *heard - m_beatClock->beatTime(beat->number);
-    return BeatPhase{
-        beat->inBar, Seconds(static_cast<double>(samplesIntoBeat) / m_player.sampleRate())};
+    const auto beatStart = m_beatClock->beatTime(beat->number);
+    const double rate = m_player.sampleRate();
+    return BeatPhase{beat->inBar, Seconds(static_cast<double>(*heard - beatStart) / rate),
+        Seconds(static_cast<double>(m_beatClock->beatTime(beat->number + 1) - beatStart) / rate)};
 }
 
 } // namespace brimlet

@@ -21,6 +21,8 @@ class SleepNotifying;
 struct BeatPhase {
     int inBar = 0;
     Seconds secondsIntoBeat{0};
+    /// How long the beat lasts, to the next one at the present tempo; 0 when unknown.
+    Seconds beatLength{0};
 
     friend bool operator==(const BeatPhase &, const BeatPhase &) = default;
 };

@@ -9,6 +9,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
 namespace brimlet {
 namespace {
 
@@ -41,7 +45,13 @@ MetronomeLiveActivityView::MetronomeLiveActivityView(
 void MetronomeLiveActivityView::redraw()
 {
     m_tempo->setText(QString::number(m_metronome.bpm()));
-    const BeatDotFace dot = MetronomeFace::beatDot(m_metronome.beatPhase());
+    const std::optional<BeatPhase> phase = m_metronome.beatPhase();
+    // The dot changes twice a beat: sleep until the next change, never longer than a frame
+    // apart when the beat is not known yet.
+    const Seconds wait = phase ? MetronomeFace::untilDotChanges(*phase) : Seconds(kFrame);
+    m_timeline->setInterval(
+        std::max(std::chrono::milliseconds(1), std::chrono::ceil<std::chrono::milliseconds>(wait)));
+    const BeatDotFace dot = MetronomeFace::beatDot(phase);
     if (dot != m_dot) {
         m_dot = dot;
         update(dotRect()

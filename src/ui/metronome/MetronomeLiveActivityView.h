@@ -14,7 +14,8 @@ class MetronomeModel;
 class ViewTimeline;
 
 /// The playing metronome beside the closed notch: a dot that flashes on every heard beat in the
-/// left wing, the tempo in the right one. Redrawn up to 60 times a second while it plays.
+/// left wing, the tempo in the right one. While it plays it wakes only when the dot lights or goes
+/// dark, twice a beat.
 class MetronomeLiveActivityView final : public QWidget
 {
     Q_OBJECT

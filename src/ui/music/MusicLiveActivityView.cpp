@@ -4,6 +4,7 @@
 #include "core/shell/LiveActivityMetrics.h"
 #include "ui/shell/BrimletStyle.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -18,7 +19,8 @@ constexpr double kOuterInset = 12;
 constexpr double kInnerInset = 4;
 constexpr double kBarBoxHeight = 14;
 constexpr double kBarRadius = 1;
-constexpr int kFrameMilliseconds = 16;
+// Bars a few points tall, retargeted every 0.18 s, move smoothly enough at 30 frames a second.
+constexpr int kFrameMilliseconds = 33;
 
 } // namespace
 
@@ -148,16 +150,27 @@ void MusicLiveActivityView::step()
     if (settled) {
         m_frames->stop();
     }
-    update();
+    // Only the bars move: the cover beside them is not drawn again.
+    update(barsBox().toAlignedRect());
 }
 
-void MusicLiveActivityView::paintEvent(QPaintEvent *)
+QRectF MusicLiveActivityView::barsBox() const
+{
+    const QRectF first = barRect(0);
+    const QRectF last = barRect(MusicFace::kBarCount - 1);
+    return QRectF(first.left() - 1, (height() - kBarBoxHeight) / 2 - 1,
+        last.right() - first.left() + 2, kBarBoxHeight + 2);
+}
+
+void MusicLiveActivityView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
-    drawCover(
-        painter, coverRect(), m_art.image(m_music.artwork()), CoverLook{}, accent, coverOpacity());
+    if (event->rect().intersects(coverRect().toAlignedRect())) {
+        drawCover(painter, coverRect(), m_art.image(m_music.artwork()), CoverLook{}, accent,
+            coverOpacity());
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(accent);
     for (std::size_t index = 0; index < MusicFace::kBarCount; ++index) {

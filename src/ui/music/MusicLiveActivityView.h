@@ -41,6 +41,8 @@ public:
     /// The squares the cover and each bar take, in the view's coordinates.
     QRectF coverRect() const;
     QRectF barRect(std::size_t index) const;
+    /// The box the bars move in, and all that a frame of their motion repaints.
+    QRectF barsBox() const;
     double coverOpacity() const;
 
     QSize sizeHint() const override;

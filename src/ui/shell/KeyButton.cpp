@@ -34,7 +34,8 @@ QColor withAlpha(QColor color, double alpha)
 } // namespace
 
 KeyButton::KeyButton(const QString &text, QWidget *parent)
-    : QAbstractButton(parent), m_pressAnimation(new QVariantAnimation(this))
+    : QAbstractButton(parent), m_labelFont(labelFont()),
+      m_pressAnimation(new QVariantAnimation(this))
 {
     setText(text);
     setFocusPolicy(Qt::NoFocus);
@@ -62,18 +63,27 @@ KeyButton::KeyButton(const QString &text, QWidget *parent)
 
 void KeyButton::setPrimary(bool primary)
 {
+    if (primary == m_primary) {
+        return;
+    }
     m_primary = primary;
     update();
 }
 
 void KeyButton::setSelected(bool selected)
 {
+    if (selected == m_selected) {
+        return;
+    }
     m_selected = selected;
     update();
 }
 
 void KeyButton::setTintOverride(std::optional<QColor> tint)
 {
+    if (tint == m_tintOverride) {
+        return;
+    }
     m_tintOverride = std::move(tint);
     update();
 }
@@ -122,7 +132,7 @@ QString KeyButton::labelText() const
 QSize KeyButton::sizeHint() const
 {
     // The label is never truncated: the key grows to fit it.
-    const QFontMetricsF metrics(m_symbolFont.value_or(labelFont()));
+    const QFontMetricsF metrics(m_symbolFont.value_or(m_labelFont));
     const double width = std::ceil(metrics.horizontalAdvance(labelText()) + 2 * kHorizontalPadding);
     return {int(std::max(kMinimumWidth, width)), int(kHeight)};
 }
@@ -140,7 +150,7 @@ void KeyButton::paintEvent(QPaintEvent *)
     painter.fillPath(shape, fillColor());
     painter.setPen(QPen(borderColor(), 1));
     painter.drawPath(shape);
-    painter.setFont(m_symbolFont.value_or(labelFont()));
+    painter.setFont(m_symbolFont.value_or(m_labelFont));
     painter.setPen(labelColor());
     painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, labelText());
 }

@@ -52,6 +52,8 @@ private:
     bool m_selected = false;
     std::optional<QColor> m_tintOverride;
     std::optional<QFont> m_symbolFont;
+    /// Made once: keys are measured and painted often, and a font is slow to look up.
+    QFont m_labelFont;
     double m_pressOffset = 0;
     QVariantAnimation *m_pressAnimation = nullptr;
 };

@@ -22,6 +22,12 @@ void ViewTimeline::setAllowed(bool allowed)
     reconsider();
 }
 
+void ViewTimeline::setInterval(std::chrono::milliseconds interval)
+{
+    // A running timer restarts from now with the new interval.
+    m_timer.setInterval(interval);
+}
+
 bool ViewTimeline::eventFilter(QObject *watched, QEvent *event)
 {
     // A parent shown or hidden sends these to every child it takes along.

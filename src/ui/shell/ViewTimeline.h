@@ -25,6 +25,10 @@ public:
     /// A condition of its own besides visibility (the metronome plays, a countdown exists).
     void setAllowed(bool allowed);
     bool isRunning() const { return m_timer.isActive(); }
+    /// Waits \p interval for the next tick, counted from now: a view whose picture changes at
+    /// known moments sleeps until the next one rather than looking at every frame.
+    void setInterval(std::chrono::milliseconds interval);
+    std::chrono::milliseconds interval() const { return m_timer.intervalAsDuration(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -68,6 +68,40 @@ TEST(MetronomeFaceTest, BeatDotFlashesForTheFirstMomentsOfEachHeardBeat)
     }
 }
 
+TEST(MetronomeFaceTest, TheDotSleepsUntilItsNextChange)
+{
+    // At 120 bpm a beat lasts half a second: lit for its first 0.12 s, dark for the rest.
+    const Seconds beat(0.5);
+    const struct {
+        const char *name;
+        BeatPhase phase;
+        double wait;
+    } rows[] = {
+        {"beat just heard: to the end of the flash", {0, Seconds(0), beat}, 0.12},
+        {"late in the flash", {1, Seconds(0.1), beat}, 0.02},
+        {"flash over: to the next beat", {1, Seconds(0.12), beat}, 0.38},
+        {"just before the next beat: never a busy wait", {1, Seconds(0.4999999), beat}, 0.002},
+        {"beat length unknown: look again soon", {1, Seconds(0.3), Seconds(0)}, 0.05},
+        {"before the beat's own time", {1, Seconds(-0.01), beat}, 0.05},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(MetronomeFace::untilDotChanges(row.phase).count(), row.wait, 1e-6);
+        // Waking then, the dot has really changed (or the beat is still unknown).
+        if (row.phase.secondsIntoBeat >= Seconds(0)
+            && row.phase.beatLength > row.phase.secondsIntoBeat && row.wait > 0.01) {
+            const BeatPhase before = row.phase;
+            BeatPhase after = row.phase;
+            after.secondsIntoBeat += Seconds(row.wait);
+            if (after.secondsIntoBeat >= after.beatLength) {
+                after.secondsIntoBeat -= after.beatLength;
+            }
+            EXPECT_NE(MetronomeFace::beatDot(before).isFlashing,
+                MetronomeFace::beatDot(after).isFlashing);
+        }
+    }
+}
+
 TEST(MetronomeFaceTest, WideTileHasLabelNumbersAndTempoKeys)
 {
     const struct {
