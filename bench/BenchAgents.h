@@ -1,0 +1,72 @@
+#pragma once
+
+#include "NoHostWindows.h"
+
+#include "core/agents/AgentsModel.h"
+#include "core/agents/ClaudeMonitor.h"
+#include "core/agents/CodexMonitor.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "platform/PosixFileSystem.h"
+#include "platform/QtScheduler.h"
+#include "platform/SystemClock.h"
+#include "platform/agents/InotifyDirectoryWatcher.h"
+#include "platform/agents/ProcProcessTable.h"
+#include "platform/usage/PosixTranscriptFiles.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace brimlet {
+
+/// Both agent monitors and the agents model, started, over a temporary home of their own that
+/// goes with them; requests arrive as the permission script writes them.
+struct BenchAgents {
+    BenchAgents() { SettingsKeys::registerDefaults(settings); }
+    ~BenchAgents()
+    {
+        model.stop();
+        std::error_code error;
+        std::filesystem::remove_all(home, error);
+    }
+
+    static std::filesystem::path temporaryHome()
+    {
+        char pattern[] = "/tmp/brimlet-bench.XXXXXX";
+        return ::mkdtemp(pattern);
+    }
+
+    /// Writes a permission request into the spool as the script does: a temporary file renamed.
+    void ask(const std::string &id) const
+    {
+        const std::string payload = nlohmann::json{{"session_id", "s-bench"},
+            {"cwd", "/home/ann/proj"}, {"hook_event_name", "PermissionRequest"},
+            {"tool_name", "Bash"}, {"tool_input", {{"command", "make -j3 " + id}}}}
+                                        .dump();
+        const auto temporary = support / "claude-spool" / ("tmp." + id);
+        std::ofstream(temporary) << payload;
+        std::filesystem::rename(temporary, support / "claude-spool" / ("perm-" + id + ".json"));
+    }
+
+    std::filesystem::path home = temporaryHome();
+    std::filesystem::path support = home / "support";
+    SystemClock clock;
+    QtScheduler scheduler;
+    MemorySettingsStore settings;
+    ProcProcessTable processes;
+    NoHostWindows windows;
+    InotifyDirectoryWatcher watcher;
+    PosixFileSystem files;
+    PosixTranscriptFiles transcripts;
+    AgentServices services{files, clock, clock, scheduler, settings, processes, windows, watcher,
+        transcripts, DayCalendar::local()};
+    ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home, support, {}), services};
+    CodexMonitor codex{CodexMonitor::Locations::standard(home, support), services};
+    AgentsModel model{claude, codex};
+};
+
+} // namespace brimlet
