@@ -56,16 +56,25 @@ const char *describe(InstallError::Reason reason)
     case InstallError::Reason::CannotRead:
         return "the configuration could not be read";
     case InstallError::Reason::CannotWrite:
-        return "a file could not be written";
+        return "the configuration could not be written as JSON";
     case InstallError::Reason::SupportDirectoryNotOurs:
         return "the support folder belongs to another user";
+    case InstallError::Reason::HelperMissing:
+        return "the value extractor is missing";
+    case InstallError::Reason::CannotWriteScripts:
+        return "a file in the support folder could not be written";
+    case InstallError::Reason::CannotBackUp:
+        return "the configuration could not be backed up";
+    case InstallError::Reason::CannotWriteConfiguration:
+        return "the configuration could not be written";
     }
     return "installation failed";
 }
 
 } // namespace
 
-InstallError::InstallError(Reason reason) : std::runtime_error(describe(reason)), m_reason(reason)
+InstallError::InstallError(Reason reason, bool changedFiles)
+    : std::runtime_error(describe(reason)), m_reason(reason), m_changedFiles(changedFiles)
 {
 }
 

@@ -11,7 +11,8 @@
 namespace brimlet {
 
 /// Why installing or removing the agents' hooks failed. The configuration editors raise
-/// NotAnObject and UnexpectedHooks; the install and remove flows add the file failures.
+/// NotAnObject, UnexpectedHooks and CannotWrite; the install and remove flows add the file
+/// failures and whether files had been changed before the failure.
 class InstallError : public std::runtime_error
 {
 public:
@@ -21,18 +22,30 @@ public:
         /// Its "hooks", or one of the events we register, is of a type installing would have to
         /// replace, losing what the user keeps there.
         UnexpectedHooks,
+        /// The configuration file cannot be read.
         CannotRead,
+        /// The edited configuration cannot be written as JSON text.
         CannotWrite,
         /// The support folder belongs to another user, who could change the scripts we install.
         SupportDirectoryNotOurs,
+        /// The value extractor the status-line script runs is not where the program was built.
+        HelperMissing,
+        /// The support folder, a script or a saved status line cannot be written.
+        CannotWriteScripts,
+        CannotBackUp,
+        CannotWriteConfiguration,
     };
 
-    explicit InstallError(Reason reason);
+    explicit InstallError(Reason reason, bool changedFiles = false);
 
     Reason reason() const { return m_reason; }
+    /// Whether the flow had changed any file before it failed. The configuration file itself is
+    /// written last and atomically, so it is never among them.
+    bool changedFiles() const { return m_changedFiles; }
 
 private:
     Reason m_reason;
+    bool m_changedFiles;
 };
 
 /// Pure edits of an agent's hook configuration (Claude Code's settings file, Codex CLI's hooks

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <exception>
 #include <string_view>
 
 namespace brimlet {
@@ -68,12 +69,12 @@ void writeConfiguration(FileSystem &fileSystem, const HookLocations &locations,
 {
     const FileMode mode = configurationMode(fileSystem, locations.configurationFile);
     if (old && !fileSystem.writeAtomically(locations.backupFile(), *old, mode)) {
-        fail(InstallError::Reason::CannotWrite);
+        fail(InstallError::Reason::CannotBackUp);
     }
     const Path resolved = fileSystem.resolveLinks(locations.configurationFile);
     if (!fileSystem.createFolders(resolved.parent_path(), SupportDirectory::kFolderMode)
         || !fileSystem.writeAtomically(resolved, text, mode)) {
-        fail(InstallError::Reason::CannotWrite);
+        fail(InstallError::Reason::CannotWriteConfiguration);
     }
 }
 
@@ -82,14 +83,14 @@ void writeConfiguration(FileSystem &fileSystem, const HookLocations &locations,
 void createSupportDirectory(FileSystem &fileSystem, const Path &supportDirectory)
 {
     if (!fileSystem.createFolders(supportDirectory, SupportDirectory::kFolderMode)) {
-        fail(InstallError::Reason::CannotWrite);
+        fail(InstallError::Reason::CannotWriteScripts);
     }
     if (!fileSystem.isOwnedByUs(supportDirectory)) {
         fail(InstallError::Reason::SupportDirectoryNotOurs);
     }
     if (fileSystem.mode(supportDirectory) != SupportDirectory::kFolderMode
         && !fileSystem.setMode(supportDirectory, SupportDirectory::kFolderMode)) {
-        fail(InstallError::Reason::CannotWrite);
+        fail(InstallError::Reason::CannotWriteScripts);
     }
 }
 
@@ -99,7 +100,7 @@ void writeScripts(FileSystem &fileSystem, const Path &supportDirectory, const Sc
     for (const auto &script : scripts) {
         if (!fileSystem.writeAtomically(
                 supportDirectory / script.name, script.text, SupportDirectory::kScriptMode)) {
-            fail(InstallError::Reason::CannotWrite);
+            fail(InstallError::Reason::CannotWriteScripts);
         }
     }
 }
@@ -156,7 +157,7 @@ void saveStatusLine(FileSystem &fileSystem, const Path &supportDirectory,
     }
     if (!fileSystem.writeAtomically(supportDirectory / SupportDirectory::kStatusLineOriginal,
             *previous, SupportDirectory::kDataMode)) {
-        fail(InstallError::Reason::CannotWrite);
+        fail(InstallError::Reason::CannotWriteScripts);
     }
     const auto command = wrappedCommand(*previous);
     const Path wrapped = supportDirectory / SupportDirectory::kStatusLineWrapped;
@@ -166,8 +167,157 @@ void saveStatusLine(FileSystem &fileSystem, const Path &supportDirectory,
         return;
     }
     if (!fileSystem.writeAtomically(wrapped, *command, SupportDirectory::kDataMode)) {
-        fail(InstallError::Reason::CannotWrite);
+        fail(InstallError::Reason::CannotWriteScripts);
     }
+}
+
+/// Passes every call on and notes whether one of them changed a file or a folder, so that a
+/// failure can say truthfully whether anything was changed.
+class ChangeTracking final : public FileSystem
+{
+public:
+    explicit ChangeTracking(FileSystem &inner) : m_inner(inner) {}
+
+    bool changed() const { return m_changed; }
+
+    std::vector<std::string> list(const Path &folder) const override
+    {
+        return m_inner.list(folder);
+    }
+    std::optional<std::string> read(const Path &file) const override { return m_inner.read(file); }
+    std::optional<Date> modificationTime(const Path &path) const override
+    {
+        return m_inner.modificationTime(path);
+    }
+    std::optional<FileMode> mode(const Path &path) const override { return m_inner.mode(path); }
+    bool exists(const Path &path) const override { return m_inner.exists(path); }
+    bool isOwnedByUs(const Path &path) const override { return m_inner.isOwnedByUs(path); }
+    bool isDirectory(const Path &path) const override { return m_inner.isDirectory(path); }
+    Path resolveLinks(const Path &path) const override { return m_inner.resolveLinks(path); }
+
+    bool writeAtomically(const Path &file, std::string_view contents, FileMode mode) override
+    {
+        return note(m_inner.writeAtomically(file, contents, mode));
+    }
+    bool rename(const Path &from, const Path &to) override
+    {
+        return note(m_inner.rename(from, to));
+    }
+    bool remove(const Path &path) override
+    {
+        const bool there = m_inner.exists(path);
+        const bool removed = m_inner.remove(path);
+        m_changed = m_changed || (removed && there);
+        return removed;
+    }
+    bool createFolders(const Path &folder, FileMode mode) override
+    {
+        const bool there = m_inner.isDirectory(folder);
+        const bool created = m_inner.createFolders(folder, mode);
+        m_changed = m_changed || (created && !there);
+        return created;
+    }
+    bool setMode(const Path &path, FileMode mode) override
+    {
+        return note(m_inner.setMode(path, mode));
+    }
+
+private:
+    bool note(bool done)
+    {
+        m_changed = m_changed || done;
+        return done;
+    }
+
+    FileSystem &m_inner;
+    bool m_changed = false;
+};
+
+/// Runs \p flow over \p fileSystem; a failure it throws also tells whether it had changed files.
+template <typename Flow> auto trackingChanges(FileSystem &fileSystem, Flow flow)
+{
+    ChangeTracking tracked(fileSystem);
+    try {
+        return flow(static_cast<FileSystem &>(tracked));
+    } catch (const InstallError &error) {
+        throw InstallError(error.reason(), tracked.changed());
+    } catch (const std::exception &) {
+        // Nothing else is expected here; the user still learns that the file was not written.
+        throw InstallError(InstallError::Reason::CannotWrite, tracked.changed());
+    }
+}
+
+void installClaudeOver(
+    FileSystem &fileSystem, const HookLocations &locations, const Path &jsonValueTool)
+{
+    const auto old = readConfiguration(fileSystem, locations.configurationFile);
+    const auto commands = HookCommands::claude(locations.supportDirectory);
+    const auto withHooks = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission,
+        commands.legacy, ClaudeHooksInstaller::HookSet::claude);
+    const bool wasOurs = ClaudeStatusLineInstaller::isInstalled(withHooks, commands.statusLine);
+    const auto [text, previous] =
+        ClaudeStatusLineInstaller::installing(withHooks, commands.statusLine);
+    const auto tool = fileSystem.read(jsonValueTool);
+    if (!tool) {
+        fail(InstallError::Reason::HelperMissing);
+    }
+
+    createSupportDirectory(fileSystem, locations.supportDirectory);
+    saveStatusLine(fileSystem, locations.supportDirectory, previous, wasOurs);
+    writeScripts(fileSystem, locations.supportDirectory, kClaudeScripts);
+    if (!fileSystem.writeAtomically(locations.supportDirectory / SupportDirectory::kJsonValueTool,
+            *tool, SupportDirectory::kScriptMode)) {
+        fail(InstallError::Reason::CannotWriteScripts);
+    }
+    writeConfiguration(fileSystem, locations, text, old);
+}
+
+bool removeClaudeOver(FileSystem &fileSystem, const HookLocations &locations)
+{
+    const auto old = readConfiguration(fileSystem, locations.configurationFile);
+    if (!old) {
+        return false;
+    }
+    const auto commands = HookCommands::claude(locations.supportDirectory);
+    const auto withoutHooks =
+        ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
+    const auto previous =
+        fileSystem.read(locations.supportDirectory / SupportDirectory::kStatusLineOriginal);
+    const auto text =
+        ClaudeStatusLineInstaller::removing(withoutHooks, commands.statusLine, previous);
+    writeConfiguration(fileSystem, locations, text, old);
+    removeSavedStatusLine(fileSystem, locations.supportDirectory);
+    return true;
+}
+
+void installCodexOver(FileSystem &fileSystem, const HookLocations &locations)
+{
+    const auto old = readConfiguration(fileSystem, locations.configurationFile);
+    const auto commands = HookCommands::codex(locations.supportDirectory);
+    const auto text = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission,
+        commands.legacy, ClaudeHooksInstaller::HookSet::codex);
+    createSupportDirectory(fileSystem, locations.supportDirectory);
+    writeScripts(fileSystem, locations.supportDirectory, kCodexScripts);
+    writeConfiguration(fileSystem, locations, text, old);
+}
+
+bool removeCodexOver(FileSystem &fileSystem, const HookLocations &locations)
+{
+    const auto old = readConfiguration(fileSystem, locations.configurationFile);
+    if (!old) {
+        return false;
+    }
+    const auto commands = HookCommands::codex(locations.supportDirectory);
+    const auto text =
+        ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
+    if (ClaudeHooksInstaller::parse(text).empty()) {
+        if (!fileSystem.remove(fileSystem.resolveLinks(locations.configurationFile))) {
+            fail(InstallError::Reason::CannotWriteConfiguration);
+        }
+        return true;
+    }
+    writeConfiguration(fileSystem, locations, text, old);
+    return true;
 }
 
 } // namespace
@@ -208,74 +358,25 @@ Path HookLocations::backupFile() const
 void HookInstallation::installClaude(
     FileSystem &fileSystem, const HookLocations &locations, const Path &jsonValueTool)
 {
-    const auto old = readConfiguration(fileSystem, locations.configurationFile);
-    const auto commands = HookCommands::claude(locations.supportDirectory);
-    const auto withHooks = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission,
-        commands.legacy, ClaudeHooksInstaller::HookSet::claude);
-    const bool wasOurs = ClaudeStatusLineInstaller::isInstalled(withHooks, commands.statusLine);
-    const auto [text, previous] =
-        ClaudeStatusLineInstaller::installing(withHooks, commands.statusLine);
-    const auto tool = fileSystem.read(jsonValueTool);
-    if (!tool) {
-        fail(InstallError::Reason::CannotRead);
-    }
-
-    createSupportDirectory(fileSystem, locations.supportDirectory);
-    saveStatusLine(fileSystem, locations.supportDirectory, previous, wasOurs);
-    writeScripts(fileSystem, locations.supportDirectory, kClaudeScripts);
-    if (!fileSystem.writeAtomically(locations.supportDirectory / SupportDirectory::kJsonValueTool,
-            *tool, SupportDirectory::kScriptMode)) {
-        fail(InstallError::Reason::CannotWrite);
-    }
-    writeConfiguration(fileSystem, locations, text, old);
+    trackingChanges(
+        fileSystem, [&](FileSystem &files) { installClaudeOver(files, locations, jsonValueTool); });
 }
 
 bool HookInstallation::removeClaude(FileSystem &fileSystem, const HookLocations &locations)
 {
-    const auto old = readConfiguration(fileSystem, locations.configurationFile);
-    if (!old) {
-        return false;
-    }
-    const auto commands = HookCommands::claude(locations.supportDirectory);
-    const auto withoutHooks =
-        ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
-    const auto previous =
-        fileSystem.read(locations.supportDirectory / SupportDirectory::kStatusLineOriginal);
-    const auto text =
-        ClaudeStatusLineInstaller::removing(withoutHooks, commands.statusLine, previous);
-    writeConfiguration(fileSystem, locations, text, old);
-    removeSavedStatusLine(fileSystem, locations.supportDirectory);
-    return true;
+    return trackingChanges(
+        fileSystem, [&](FileSystem &files) { return removeClaudeOver(files, locations); });
 }
 
 void HookInstallation::installCodex(FileSystem &fileSystem, const HookLocations &locations)
 {
-    const auto old = readConfiguration(fileSystem, locations.configurationFile);
-    const auto commands = HookCommands::codex(locations.supportDirectory);
-    const auto text = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission,
-        commands.legacy, ClaudeHooksInstaller::HookSet::codex);
-    createSupportDirectory(fileSystem, locations.supportDirectory);
-    writeScripts(fileSystem, locations.supportDirectory, kCodexScripts);
-    writeConfiguration(fileSystem, locations, text, old);
+    trackingChanges(fileSystem, [&](FileSystem &files) { installCodexOver(files, locations); });
 }
 
 bool HookInstallation::removeCodex(FileSystem &fileSystem, const HookLocations &locations)
 {
-    const auto old = readConfiguration(fileSystem, locations.configurationFile);
-    if (!old) {
-        return false;
-    }
-    const auto commands = HookCommands::codex(locations.supportDirectory);
-    const auto text =
-        ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
-    if (ClaudeHooksInstaller::parse(text).empty()) {
-        if (!fileSystem.remove(fileSystem.resolveLinks(locations.configurationFile))) {
-            fail(InstallError::Reason::CannotWrite);
-        }
-        return true;
-    }
-    writeConfiguration(fileSystem, locations, text, old);
-    return true;
+    return trackingChanges(
+        fileSystem, [&](FileSystem &files) { return removeCodexOver(files, locations); });
 }
 
 HookState HookInstallation::claudeState(

@@ -1,5 +1,6 @@
 #include "core/settings/AgentHooksStatus.h"
 
+#include "core/agents/SupportDirectory.h"
 #include "core/settings/SettingsKeys.h"
 
 namespace brimlet {
@@ -14,16 +15,41 @@ AgentHooksStatus AgentHooksStatus::from(bool installed, bool outdated)
     return status;
 }
 
-std::string_view AgentHooksStatus::errorText(AgentKind agent)
+std::string AgentHooksStatus::errorText(AgentKind agent, const InstallError &error)
 {
-    switch (agent) {
-    case AgentKind::Claude:
-        return "Couldn't read ~/.claude/settings.json; nothing was changed.";
-    case AgentKind::Codex:
-        return "Couldn't read ~/.codex/hooks.json (it must be a JSON object); nothing was "
-               "changed.";
+    const bool claude = agent == AgentKind::Claude;
+    const std::string file = claude ? "~/.claude/settings.json" : "~/.codex/hooks.json";
+    const auto told = [&](std::string failed, std::string_view whenChanged) {
+        // The configuration file is written last and atomically: a failure never changed it.
+        return failed + "; "
+            + (error.changedFiles() ? std::string(whenChanged) : "nothing was changed.");
+    };
+    const std::string notChanged = file + " was not changed.";
+    constexpr std::string_view scriptsOnly =
+        "it was not changed, but Brimlet's scripts were updated.";
+    switch (error.reason()) {
+    case InstallError::Reason::NotAnObject:
+    case InstallError::Reason::UnexpectedHooks:
+    case InstallError::Reason::CannotRead:
+        return told(claude ? "Couldn't read " + file
+                           : "Couldn't read " + file + " (it must be a JSON object)",
+            notChanged);
+    case InstallError::Reason::CannotWrite:
+        return told("Couldn't write " + file, notChanged);
+    case InstallError::Reason::CannotWriteConfiguration:
+        return told("Couldn't write " + file, scriptsOnly);
+    case InstallError::Reason::CannotBackUp:
+        return told("Couldn't back up " + file, scriptsOnly);
+    case InstallError::Reason::CannotWriteScripts:
+        return told("Couldn't write Brimlet's hook scripts", notChanged);
+    case InstallError::Reason::SupportDirectoryNotOurs:
+        return told("Brimlet's scripts folder belongs to another user", notChanged);
+    case InstallError::Reason::HelperMissing:
+        return told("Brimlet's helper program " + std::string(SupportDirectory::kJsonValueTool)
+                + " is missing",
+            notChanged);
     }
-    return {};
+    return told("Couldn't change " + file, notChanged);
 }
 
 const std::array<AgentSwitch, 5> AgentsTabText::kSwitches{{

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/agents/AgentKind.h"
+#include "core/agents/ClaudeHooksInstaller.h"
 
 #include <array>
 #include <string>
@@ -19,8 +20,8 @@ struct AgentHooksStatus {
 
     static AgentHooksStatus from(bool installed, bool outdated);
 
-    /// The row's one failure line, whatever went wrong.
-    static std::string_view errorText(AgentKind agent);
+    /// The row's failure line: what failed, and "nothing was changed" only when that is true.
+    static std::string errorText(AgentKind agent, const InstallError &error);
 
     friend bool operator==(const AgentHooksStatus &, const AgentHooksStatus &) = default;
 };

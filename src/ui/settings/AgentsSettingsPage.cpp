@@ -45,6 +45,7 @@ AgentsSettingsPage::AgentsSettingsPage(
     : QWidget(parent), m_agents(agents), m_settings(settings)
 {
     auto *page = new QVBoxLayout(this);
+    SettingsLook::makePage(page);
 
     const auto addAgentSection = [this, page](AgentKind agent, Row &row) {
         const bool claude = agent == AgentKind::Claude;
@@ -85,7 +86,9 @@ AgentsSettingsPage::AgentsSettingsPage(
     for (std::size_t index = 0; index < AgentsTabText::kSwitches.size(); ++index) {
         const AgentSwitch &each = AgentsTabText::kSwitches[index];
         auto *line = new QHBoxLayout;
-        line->addWidget(settingLabel(each.title, each.detail, behaviour), 1);
+        QWidget *label = settingLabel(each.title, each.detail, behaviour);
+        line->addWidget(label, 1);
+        m_switchLabels[index] = label;
         auto *check = new QCheckBox(behaviour);
         check->setAccessibleName(text(each.title));
         line->addWidget(check);
@@ -131,9 +134,8 @@ void AgentsSettingsPage::install(AgentKind agent)
             m_agents.codex().installHooks();
         }
         row.error->hide();
-    } catch (const std::exception &) {
-        // Whatever went wrong, the row says the one thing the user can act on.
-        row.error->setText(text(AgentHooksStatus::errorText(agent)));
+    } catch (const InstallError &error) {
+        row.error->setText(text(AgentHooksStatus::errorText(agent, error)));
         row.error->show();
     }
     showStatus();
@@ -159,8 +161,8 @@ void AgentsSettingsPage::toggle(AgentKind agent)
             m_agents.codex().removeHooks();
         }
         row.error->hide();
-    } catch (const std::exception &) {
-        row.error->setText(text(AgentHooksStatus::errorText(agent)));
+    } catch (const InstallError &error) {
+        row.error->setText(text(AgentHooksStatus::errorText(agent, error)));
         row.error->show();
     }
     showStatus();
@@ -195,7 +197,9 @@ void AgentsSettingsPage::showSwitches()
         const QSignalBlocker quiet(check);
         check->setChecked(m_settings.boolValue(each.key));
         // A greyed switch keeps its stored value; it only cannot be changed.
-        check->setEnabled(!each.needsApprovalAlerts || alerts);
+        const bool enabled = !each.needsApprovalAlerts || alerts;
+        check->setEnabled(enabled);
+        m_switchLabels[index]->setEnabled(enabled);
     }
 }
 

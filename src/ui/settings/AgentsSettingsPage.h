@@ -53,6 +53,7 @@ private:
     Row m_claude;
     Row m_codex;
     std::array<QCheckBox *, 5> m_switches{};
+    std::array<QWidget *, 5> m_switchLabels{};
     Connection m_hooksChange;
     Connection m_settingsChange;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/shell/BrimletStyle.h"
 
+#include <QBoxLayout>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPalette>
@@ -38,6 +39,12 @@ void makeMonospaced(QWidget *widget)
 {
     widget->setFont(
         BrimletStyle::monospacedFont(QFontInfo(widget->font()).pixelSize(), QFont::Normal));
+}
+
+void makePage(QBoxLayout *layout)
+{
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(12);
 }
 
 } // namespace brimlet::SettingsLook

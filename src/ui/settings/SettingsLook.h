@@ -1,5 +1,6 @@
 #pragma once
 
+class QBoxLayout;
 class QLabel;
 class QWidget;
 
@@ -14,6 +15,8 @@ void makeCaption(QLabel *label);
 void makeFailure(QLabel *label);
 /// The body size in the monospaced font.
 void makeMonospaced(QWidget *widget);
+/// The margins and spacing of a tab's page, the same on every tab.
+void makePage(QBoxLayout *layout);
 
 } // namespace SettingsLook
 

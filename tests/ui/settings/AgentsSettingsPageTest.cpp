@@ -6,12 +6,15 @@
 #include "core/agents/SupportDirectory.h"
 #include "core/settings/SettingsKeys.h"
 #include "support/AgentMonitorHarness.h"
+#include "ui/settings/SettingLabel.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class AgentsSettingsPageTest : public ::testing::Test, protected AgentMonitorHarness
+class AgentsSettingsPageTest : public ::testing::Test, public AgentMonitorHarness
 {
-protected:
+public:
     AgentsSettingsPageTest()
     {
         writeAt(tool, "#!/bin/sh\n", clock.now());
@@ -53,6 +56,11 @@ protected:
     CodexMonitor codex{CodexMonitor::Locations::standard(home(), support()), services};
     AgentsModel model{claude, codex};
     AgentsSettingsPage page{model, settings};
+};
+
+/// A page over a home of its own, for tables whose rows must not share files.
+struct FreshPage final : AgentsSettingsPageTest {
+    void TestBody() override {}
 };
 
 TEST_F(AgentsSettingsPageTest, InstallsAndRemovesEachAgentsHooks)
@@ -121,8 +129,73 @@ TEST_F(AgentsSettingsPageTest, AFailureShowsItsRowsLineUntilThatRowSucceeds)
     EXPECT_EQ(*files.read(home() / ".codex/hooks.json"), "\"text\"");
 }
 
+TEST_F(AgentsSettingsPageTest, AFailureLineSaysWhatFailedAndWhetherAnythingChanged)
+{
+    // A folder where a file belongs makes writing that file fail, also for root.
+    const auto inTheWay = [](const std::filesystem::path &file) {
+        std::filesystem::create_directories(file / "held");
+    };
+    const struct {
+        const char *name;
+        AgentKind agent;
+        std::function<void(AgentsSettingsPageTest &)> prepare;
+        std::string line;
+    } rows[] = {
+        {"the helper program missing", AgentKind::Claude,
+            [](AgentsSettingsPageTest &t) { std::filesystem::remove(t.tool); },
+            "Brimlet's helper program brimlet-json-get is missing; nothing was changed."},
+        {"the scripts' folder not writable", AgentKind::Codex,
+            [](AgentsSettingsPageTest &t) { t.writeAt(t.support(), "a file", t.clock.now()); },
+            "Couldn't write Brimlet's hook scripts; nothing was changed."},
+        {"the Claude backup not writable after the scripts", AgentKind::Claude,
+            [&](AgentsSettingsPageTest &t) {
+                t.writeAt(t.home() / ".claude/settings.json", "{}", t.clock.now());
+                inTheWay(t.home() / ".claude/settings.json.brimlet-backup");
+            },
+            "Couldn't back up ~/.claude/settings.json; it was not changed, but Brimlet's scripts "
+            "were updated."},
+        {"the Codex file not writable after the scripts", AgentKind::Codex,
+            [](AgentsSettingsPageTest &t) {
+                t.writeAt(t.home() / ".codex", "a file", t.clock.now());
+            },
+            "Couldn't write ~/.codex/hooks.json; it was not changed, but Brimlet's scripts were "
+            "updated."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FreshPage fresh;
+        row.prepare(fresh);
+        fresh.page.show();
+        fresh.page.row(row.agent).toggle->click();
+        EXPECT_EQ(fresh.page.row(row.agent).error->text().toStdString(), row.line);
+        EXPECT_TRUE(fresh.page.row(row.agent).error->isVisibleTo(&fresh.page));
+    }
+}
+
+/// The lightness of the darkest pixel \p widget draws: its text, for a label.
+int darkest(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    int lightness = 255;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            lightness = std::min(lightness, image.pixelColor(x, y).lightness());
+        }
+    }
+    return lightness;
+}
+
 TEST_F(AgentsSettingsPageTest, SwitchesWriteAtOnceAndGreyOutWithoutAlerts)
 {
+    page.show();
+    SettingLabel *answerLabel = nullptr;
+    for (auto *label : page.findChildren<SettingLabel *>()) {
+        if (label->title() == QStringLiteral("Answer approvals from the island")) {
+            answerLabel = label;
+        }
+    }
+    ASSERT_NE(answerLabel, nullptr);
+    const int enabledText = darkest(answerLabel);
     const auto &switches = page.switches();
     settings.set(SettingsKeys::claudeApprovalSound, true);
     EXPECT_TRUE(switches[2]->isChecked());
@@ -133,6 +206,7 @@ TEST_F(AgentsSettingsPageTest, SwitchesWriteAtOnceAndGreyOutWithoutAlerts)
     EXPECT_FALSE(switches[2]->isEnabled());
     EXPECT_TRUE(switches[2]->isChecked()) << "a greyed switch keeps its value";
     EXPECT_TRUE(switches[3]->isEnabled());
+    EXPECT_GT(darkest(answerLabel), enabledText + 60) << "its title greys out too";
 
     switches[0]->click();
     EXPECT_TRUE(switches[2]->isEnabled());
