@@ -29,6 +29,16 @@ std::string quotedArgument(std::string_view program)
     return argument;
 }
 
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view kSpace = " \t\r";
+    const auto first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
 } // namespace
 
 std::string desktopEntryExec(std::string_view program)
@@ -64,6 +74,43 @@ std::string autostartEntry(std::string_view program)
         + desktopEntryExec(program)
         + "\n"
           "Terminal=false\n";
+}
+
+std::string hiddenAutostartEntry(std::string_view program)
+{
+    return autostartEntry(program) + "Hidden=true\n";
+}
+
+bool autostartEntryStarts(std::string_view text)
+{
+    bool inMainGroup = false;
+    bool hidden = false;
+    bool switchedOff = false;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (!inMainGroup || equals == std::string_view::npos) {
+            continue;
+        }
+        // Spaces around "=" are allowed; the last of repeated keys counts.
+        const std::string_view key = trimmed(line.substr(0, equals));
+        const std::string_view value = trimmed(line.substr(equals + 1));
+        if (key == "Hidden") {
+            hidden = value == "true";
+        } else if (key == "X-GNOME-Autostart-enabled") {
+            switchedOff = value == "false";
+        }
+    }
+    return !hidden && !switchedOff;
 }
 
 } // namespace brimlet

@@ -4,10 +4,10 @@
 #include "platform/PosixFileSystem.h"
 
 #include <QStandardPaths>
+#include <QString>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <unistd.h>
 
 namespace brimlet {
@@ -18,10 +18,39 @@ std::string failure(std::string_view what, const std::filesystem::path &path, in
     return std::string(what) + " " + path.string() + ": " + std::strerror(error);
 }
 
+/// brimlet.desktop in each system-wide autostart folder, the most important first.
+std::vector<std::filesystem::path> systemEntryPaths(const std::filesystem::path &name)
+{
+    QString folders = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (folders.isEmpty()) {
+        folders = QStringLiteral("/etc/xdg");
+    }
+    std::vector<std::filesystem::path> paths;
+    for (const QString &folder : folders.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const std::filesystem::path path(folder.toStdString());
+        // Relative folders are not valid there.
+        if (path.is_absolute()) {
+            paths.push_back(path / "autostart" / name);
+        }
+    }
+    return paths;
+}
+
+/// The text of the regular file \p path; nothing when there is none or it cannot be read.
+std::optional<std::string> entryText(const std::filesystem::path &path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    return PosixFileSystem().read(path);
+}
+
 } // namespace
 
 XdgAutostart::XdgAutostart(std::filesystem::path entry, std::string program)
-    : m_entry(std::move(entry)), m_program(std::move(program))
+    : m_entry(std::move(entry)), m_program(std::move(program)),
+      m_systemEntries(systemEntryPaths(m_entry.filename()))
 {
 }
 
@@ -31,33 +60,44 @@ std::filesystem::path XdgAutostart::defaultEntryPath()
     return std::filesystem::path(config.toStdString()) / "autostart" / "brimlet.desktop";
 }
 
-bool XdgAutostart::isEnabled() const
+std::optional<std::string> XdgAutostart::systemEntry() const
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(m_entry, error)) {
-        return false;
-    }
-    std::ifstream file(m_entry);
-    std::string line;
-    while (std::getline(file, line)) {
-        // Desktops switch an entry off by hiding it rather than deleting it.
-        if (line == "Hidden=true") {
-            return false;
+    for (const auto &path : m_systemEntries) {
+        if (auto text = entryText(path)) {
+            return text;
         }
     }
-    return true;
+    return std::nullopt;
+}
+
+bool XdgAutostart::isEnabled() const
+{
+    // The user's entry, whatever it says, overrides the system-wide ones of the same name.
+    std::error_code error;
+    if (std::filesystem::exists(m_entry, error)) {
+        const auto text = entryText(m_entry);
+        return text && autostartEntryStarts(*text);
+    }
+    const auto text = systemEntry();
+    return text && autostartEntryStarts(*text);
 }
 
 void XdgAutostart::setEnabled(bool enabled)
 {
     if (enabled) {
-        writeEntry();
+        writeEntry(autostartEntry(m_program));
+        return;
+    }
+    const auto system = systemEntry();
+    if (system && autostartEntryStarts(*system)) {
+        // Another's file is not ours to change; an entry of the user's own hides it.
+        writeEntry(hiddenAutostartEntry(m_program));
     } else {
         removeEntry();
     }
 }
 
-void XdgAutostart::writeEntry()
+void XdgAutostart::writeEntry(const std::string &text)
 {
     const std::filesystem::path folder = m_entry.parent_path();
     std::error_code error;
@@ -66,7 +106,7 @@ void XdgAutostart::writeEntry()
         throw LoginItemError(failure("Couldn't create", folder, error.value()));
     }
     // Written beside the entry and renamed over it: the desktop never reads half an entry.
-    if (!PosixFileSystem().writeAtomically(m_entry, autostartEntry(m_program), 0644)) {
+    if (!PosixFileSystem().writeAtomically(m_entry, text, 0644)) {
         throw LoginItemError(failure("Couldn't write", m_entry, errno));
     }
 }

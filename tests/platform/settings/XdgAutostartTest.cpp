@@ -1,6 +1,7 @@
 #include "platform/settings/XdgAutostart.h"
 
 #include "core/settings/LoginItemManager.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 #include <QProcess>
@@ -54,12 +55,66 @@ TEST(XdgAutostartTest, WritesTheEntryAndRemovesIt)
     autostart.setEnabled(false); // already gone is no failure
 }
 
-TEST(XdgAutostartTest, AnEntryTheDesktopHidIsOff)
+TEST(XdgAutostartTest, AnEntryTheDesktopWillNotStartIsOff)
+{
+    const std::string head =
+        "[Desktop Entry]\nType=Application\nName=Brimlet\nExec=/usr/bin/brimlet\n";
+    const struct {
+        const char *name;
+        std::string text;
+        bool enabled;
+    } rows[] = {
+        {"plain", head, true},
+        {"hidden", head + "Hidden=true\n", false},
+        {"hidden, spaced", head + "Hidden = true\n", false},
+        {"switched off by the session", head + "X-GNOME-Autostart-enabled=false\n", false},
+        {"switched off, spaced", head + "X-GNOME-Autostart-enabled = false\n", false},
+        {"switched on", head + "X-GNOME-Autostart-enabled=true\nHidden=false\n", true},
+        {"hidden, whatever the session says",
+            head + "Hidden=true\nX-GNOME-Autostart-enabled=true\n", false},
+        {"hidden in another group", head + "[Desktop Action x]\nHidden=true\n", true},
+        {"a comment", head + "# Hidden=true\n", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TemporaryFolder home;
+        const fs::path entry = home.write("autostart/brimlet.desktop", row.text);
+        const ScopedEnvironment noSystemEntries("XDG_CONFIG_DIRS", (home / "none").c_str());
+        XdgAutostart autostart(entry, "/usr/bin/brimlet");
+        LoginItemManager manager(autostart);
+        EXPECT_EQ(manager.isEnabled(), row.enabled);
+    }
+}
+
+TEST(XdgAutostartTest, ASystemWideEntryIsSeenAndMaskedWhenTurnedOff)
 {
     TemporaryFolder home;
-    const fs::path entry = home.write("autostart/brimlet.desktop",
-        "[Desktop Entry]\nType=Application\nName=Brimlet\nExec=/usr/bin/brimlet\nHidden=true\n");
-    EXPECT_FALSE(XdgAutostart(entry, "/usr/bin/brimlet").isEnabled());
+    const std::string systemText =
+        "[Desktop Entry]\nType=Application\nName=Brimlet\nExec=/usr/bin/brimlet\n";
+    const fs::path systemEntry = home.write("second/autostart/brimlet.desktop", systemText);
+    const std::string folders = (home / "first").string() + ":" + (home / "second").string();
+    const ScopedEnvironment configDirs("XDG_CONFIG_DIRS", folders.c_str());
+    const fs::path entry = home / "config/autostart/brimlet.desktop";
+    XdgAutostart autostart(entry, "/usr/bin/brimlet");
+    LoginItemManager manager(autostart);
+    EXPECT_TRUE(manager.isEnabled()) << "the desktop starts the system-wide entry";
+
+    manager.setEnabled(false);
+    EXPECT_EQ(manager.errorMessage(), std::nullopt);
+    EXPECT_FALSE(manager.isEnabled());
+    EXPECT_EQ(readText(systemEntry), systemText) << "another's file is not ours to change";
+    EXPECT_NE(readText(entry).find("\nHidden=true\n"), std::string::npos);
+
+    manager.setEnabled(true);
+    EXPECT_TRUE(manager.isEnabled());
+    EXPECT_EQ(readText(entry).find("Hidden"), std::string::npos);
+
+    // A system entry that is itself hidden needs no mask: turning off removes ours.
+    home.write("first/autostart/brimlet.desktop", systemText + "Hidden=true\n");
+    EXPECT_TRUE(manager.isEnabled()) << "ours overrides the system's";
+    manager.setEnabled(false);
+    EXPECT_FALSE(manager.isEnabled());
+    EXPECT_FALSE(fs::exists(entry));
 }
 
 TEST(XdgAutostartTest, AFileWhereTheFolderShouldBeIsReportedAndTheSwitchStaysOff)
