@@ -9,13 +9,13 @@
 #include "ui/shell/KeyRow.h"
 #include "ui/shell/PlainButton.h"
 #include "ui/shell/ScrollWheelCatcher.h"
+#include "ui/shell/ShortTime.h"
 #include "ui/shell/Symbols.h"
 #include "ui/shell/ViewTimeline.h"
 
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -31,8 +31,7 @@ std::string localTimeOfDay(Date date)
 {
     const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-    const QTime time = QDateTime::fromMSecsSinceEpoch(milliseconds).time();
-    return QLocale::system().toString(time, QLocale::ShortFormat).toStdString();
+    return shortTimeOfDay(QDateTime::fromMSecsSinceEpoch(milliseconds).time()).toStdString();
 }
 
 QColor toneColor(TextTone tone, Accent accent)

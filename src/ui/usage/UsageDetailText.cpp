@@ -1,7 +1,8 @@
 #include "ui/usage/UsageDetailText.h"
 
+#include "ui/shell/ShortTime.h"
+
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include <chrono>
 
@@ -17,12 +18,7 @@ QDateTime inZone(Date date, const QTimeZone &zone)
 
 QString shortTime(Date date, const QLocale &locale, const QTimeZone &zone)
 {
-    // Some locales (the C locale among them) keep seconds in their short form; a reset time
-    // never needs them.
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    static const QRegularExpression seconds(QStringLiteral("[^A-Za-z']*s+"));
-    format.remove(seconds);
-    return locale.toString(inZone(date, zone).time(), format);
+    return shortTimeOfDay(inZone(date, zone).time(), locale);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "ui/awake/KeepAwakeViewRig.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace brimlet {
@@ -78,6 +81,24 @@ TEST_F(KeepAwakeWidgetTest, PresetStartsAHoldWhoseEndScrollsAndStops)
     EXPECT_FALSE(keepAwake.isOn());
     EXPECT_EQ(view.status()->text(), QStringLiteral("OFF"));
     EXPECT_EQ(view.keys()->buttons().size(), 4u);
+}
+
+TEST_F(KeepAwakeWidgetTest, TheEndTimeHasNoSecondsInTheCLocale)
+{
+    // The C locale's short time form carries seconds; an end time never needs them.
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    KeepAwakeWidget view(keepAwake, haptic, WidgetSize::Wide);
+    view.resize(230, 112);
+    view.show();
+    clock.advance(37s);
+    view.keys()->buttons()[1]->click(); // 1H
+    const auto end = std::chrono::duration_cast<std::chrono::milliseconds>(
+        (clock.now() + 1h).time_since_epoch());
+    const QString time =
+        QDateTime::fromMSecsSinceEpoch(end.count()).toString(QStringLiteral("HH:mm"));
+    EXPECT_EQ(view.detail()->text(), QStringLiteral("UNTIL ") + time);
+    QLocale::setDefault(before);
 }
 
 TEST_F(KeepAwakeWidgetTest, UntilStoppedShowsInfinityAndScreenOn)
