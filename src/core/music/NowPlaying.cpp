@@ -167,6 +167,12 @@ std::optional<NowPlaying> AdapterState::nowPlaying(Date fallbackReadAt) const
         }
     }
     track.source = MusicSource::fromBundleID(bundleIdentifier().value_or(std::string()));
+    // A bus name makes a poor name ("Instance1_84" for a browser); the player's own name is
+    // better when the adapter knows it.
+    const std::string *playerName = json_fields::text(m_payload, "playerName");
+    if (!track.source.isSpotify() && playerName && !playerName->empty()) {
+        track.source.name = *playerName;
+    }
     track.artist = json_fields::textOrEmpty(m_payload, "artist");
     track.album = json_fields::textOrEmpty(m_payload, "album");
     track.duration = finiteNumber(m_payload, "duration");

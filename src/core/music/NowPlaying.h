@@ -83,7 +83,7 @@ public:
     bool apply(std::string_view line);
 
     /// Nothing unless the item has a non-empty title; \p fallbackReadAt stands in for a missing or
-    /// unreadable timestamp.
+    /// unreadable timestamp. The player is named by "playerName" when the payload has one.
     std::optional<NowPlaying> nowPlaying(Date fallbackReadAt) const;
     /// The cover bytes, or nothing when absent or not strict standard Base64.
     std::optional<std::vector<std::uint8_t>> artwork() const;

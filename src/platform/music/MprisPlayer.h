@@ -14,6 +14,8 @@ struct Mpris {
     static inline const QString kSpotifyName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
     static inline const QString kProxyName = QStringLiteral("org.mpris.MediaPlayer2.playerctld");
     static inline const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+    /// The interface with the player's own name ("Identity").
+    static inline const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
     static inline const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
     static inline const QString kPropertiesInterface =
         QStringLiteral("org.freedesktop.DBus.Properties");

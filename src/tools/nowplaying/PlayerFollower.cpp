@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QDBusVariant>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QUrl>
@@ -151,7 +152,29 @@ void PlayerFollower::addPlayer(const QString &name, const QString &owner)
     player = Player{};
     player.owner = owner;
     player.appeared = ++m_tick;
+    readIdentity(name);
     readPlayer(name);
+}
+
+void PlayerFollower::readIdentity(const QString &name)
+{
+    auto message = QDBusMessage::createMethodCall(
+        name, Mpris::kPath, Mpris::kPropertiesInterface, QStringLiteral("Get"));
+    message << Mpris::kRootInterface << QStringLiteral("Identity");
+    auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(message, kCallTimeoutMs), this);
+    const QString owner = m_players.at(name).owner;
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+        [this, name, owner](QDBusPendingCallWatcher *watcher) {
+            watcher->deleteLater();
+            const QDBusPendingReply<QDBusVariant> reply = *watcher;
+            const auto found = m_players.find(name);
+            // A player without the property keeps the name its bus name gives it.
+            if (reply.isError() || found == m_players.end() || found->second.owner != owner) {
+                return;
+            }
+            found->second.identity = reply.value().variant().toString().trimmed();
+            publish();
+        });
 }
 
 void PlayerFollower::readPlayer(const QString &name)
@@ -234,6 +257,9 @@ nlohmann::json PlayerFollower::payloadOf(const QString &name, const Player &play
     payload["timestamp"] = formatInternetDateTime(stamp);
     payload["playing"] = state.isPlaying();
     payload["bundleIdentifier"] = bundleIdentifierOf(name);
+    if (!player.identity.isEmpty()) {
+        payload["playerName"] = player.identity.toStdString();
+    }
     if (!state.trackID.isEmpty()) {
         payload["contentItemIdentifier"] = state.trackID.toStdString();
     }

@@ -39,6 +39,8 @@ private Q_SLOTS:
 private:
     struct Player {
         QString owner;
+        /// The player's own name for people (its MPRIS Identity); empty until read.
+        QString identity;
         MprisPlayerState state;
         bool hasState = false;
         Date readAt{};
@@ -56,6 +58,7 @@ private:
 
     void addPlayer(const QString &name, const QString &owner);
     void readPlayer(const QString &name);
+    void readIdentity(const QString &name);
     void publish();
     nlohmann::json payloadOf(const QString &name, const Player &player);
     std::string artworkOf(const QString &artUrl);

@@ -158,6 +158,32 @@ TEST(AdapterStateTest, DiffLinesMergeAndFullLinesReplace)
         *track, (NowPlaying{MusicSource::app("", ""), "Four", "", "", 0, 0, kNoon, false, {}}));
 }
 
+TEST(AdapterStateTest, APlayerIsNamedByItsOwnNameWhenTheAdapterKnowsIt)
+{
+    const struct {
+        std::string_view payload;
+        MusicSource source;
+    } rows[] = {
+        {R"("bundleIdentifier":"org.mpris.MediaPlayer2.chromium.instance1_84","playerName":"Chromium")",
+            MusicSource::app("org.mpris.MediaPlayer2.chromium.instance1_84", "Chromium")},
+        {R"("bundleIdentifier":"org.mpris.MediaPlayer2.vlc")",
+            MusicSource::app("org.mpris.MediaPlayer2.vlc", "Vlc")},
+        {R"("bundleIdentifier":"org.mpris.MediaPlayer2.vlc","playerName":"")",
+            MusicSource::app("org.mpris.MediaPlayer2.vlc", "Vlc")},
+        {R"("bundleIdentifier":"org.mpris.MediaPlayer2.vlc","playerName":7)",
+            MusicSource::app("org.mpris.MediaPlayer2.vlc", "Vlc")},
+        {R"("bundleIdentifier":"com.spotify.client","playerName":"Spotify Free")",
+            MusicSource::spotify()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.payload);
+        AdapterState state;
+        ASSERT_TRUE(state.apply(
+            R"({"type":"data","payload":{"title":"One",)" + std::string(row.payload) + "}}"));
+        EXPECT_EQ(state.nowPlaying(kNoon)->source, row.source);
+    }
+}
+
 TEST(AdapterStateTest, TimestampsWithoutFractionsOnly)
 {
     const struct {

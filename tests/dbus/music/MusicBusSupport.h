@@ -45,26 +45,29 @@ inline const QString &privateAdapter()
     return path;
 }
 
-/// A Spotify stand-in on its own connection to the test's private bus, speaking MPRIS.
-class FakeSpotifyPlayer final : public QDBusVirtualObject
+/// An MPRIS player (Spotify unless told otherwise) on its own connection to the test's private
+/// bus.
+class FakeMprisPlayer final : public QDBusVirtualObject
 {
 public:
-    FakeSpotifyPlayer()
+    explicit FakeMprisPlayer(
+        QString name = Mpris::kSpotifyName, QString identity = QStringLiteral("Spotify"))
+        : m_name(std::move(name)), m_identity(std::move(identity))
     {
         m_bus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName));
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_name));
         m_bus->registerVirtualObject(Mpris::kPath, this);
     }
-    ~FakeSpotifyPlayer() override
+    ~FakeMprisPlayer() override
     {
-        m_bus->unregisterService(Mpris::kSpotifyName);
+        m_bus->unregisterService(m_name);
         m_bus->unregisterObject(Mpris::kPath);
         m_bus.reset();
-        QDBusConnection::disconnectFromBus(kConnectionName);
+        QDBusConnection::disconnectFromBus(m_name);
     }
 
-    bool appear() { return m_bus->isConnected() && m_bus->registerService(Mpris::kSpotifyName); }
-    void quit() { m_bus->unregisterService(Mpris::kSpotifyName); }
+    bool appear() { return m_bus->isConnected() && m_bus->registerService(m_name); }
+    void quit() { m_bus->unregisterService(m_name); }
 
     /// Changes the track and state and announces it.
     void play(const QString &status, const QString &title, const QString &trackID,
@@ -117,6 +120,10 @@ public:
                 {QStringLiteral("Position"), qlonglong(m_positionUs)}};
             bus.send(message.createReply(QVariant(all)));
         } else if (message.interface() == Mpris::kPropertiesInterface
+            && member == QStringLiteral("Get")
+            && message.arguments().value(1).toString() == QStringLiteral("Identity")) {
+            bus.send(message.createReply(QVariant::fromValue(QDBusVariant(m_identity))));
+        } else if (message.interface() == Mpris::kPropertiesInterface
             && member == QStringLiteral("Get")) {
             bus.send(message.createReply(QVariant::fromValue(QDBusVariant(QVariant(m_metadata)))));
         } else if (message.interface() == Mpris::kPlayerInterface) {
@@ -134,7 +141,8 @@ public:
     }
 
 private:
-    static inline const QString kConnectionName = QStringLiteral("fake-spotify");
+    QString m_name;
+    QString m_identity;
     std::unique_ptr<QDBusConnection> m_bus;
     std::mutex m_mutex;
     QString m_status = QStringLiteral("Stopped");

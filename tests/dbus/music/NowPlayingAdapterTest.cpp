@@ -3,6 +3,7 @@
 
 #include "core/music/MusicModel.h"
 #include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
 #include "platform/QtScheduler.h"
 #include "platform/SystemClock.h"
 #include "platform/music/AdapterProcessRunner.h"
@@ -10,9 +11,11 @@
 #include "platform/music/MprisSpotifyApplication.h"
 #include "platform/music/QtCoverImages.h"
 #include "support/TemporaryFolder.h"
+#include "ui/music/MusicWidget.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -82,6 +85,35 @@ TEST_F(MpvTest, TheAdapterReportsMpvAndItsCommandsReachIt)
     ASSERT_TRUE(waitFor([&] { return !state.nowPlaying(now()); }));
     EXPECT_EQ(exits, 0);
     runner.stop();
+}
+
+TEST_F(NowPlayingAdapterTest, TheWidgetNamesAPlayerByItsOwnIdentity)
+{
+    // A browser's bus name carries an instance number, nothing a person would call it.
+    FakeMprisPlayer browser(
+        QStringLiteral("org.mpris.MediaPlayer2.chromium.instance1_84"), QStringLiteral("Chromium"));
+    ASSERT_TRUE(browser.appear());
+    browser.play(QStringLiteral("Playing"), QStringLiteral("Song"), QStringLiteral("/track/1"));
+
+    MemorySettingsStore settings;
+    settings.set(SettingsKeys::musicShowOtherApps, true);
+    MprisScriptRunner scripts;
+    AdapterProcessRunner runner(kAdapter);
+    MprisSpotifyApplication spotify;
+    QtCoverImages covers;
+    SystemClock clock;
+    QtScheduler scheduler;
+    MusicModel model(settings, scripts, runner, spotify, covers, clock, scheduler);
+    model.setNeeded(true);
+    ASSERT_TRUE(waitFor([&] { return model.track() && model.track()->title == "Song"; }, 20000));
+
+    MusicWidget widget(WidgetSize::Wide, model, clock);
+    widget.resize(widget.sizeHint());
+    widget.show();
+    auto *player = widget.findChild<QLabel *>(QStringLiteral("player"));
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->text(), QStringLiteral("CHROMIUM"));
+    model.setNeeded(false);
 }
 
 TEST_F(NowPlayingAdapterTest, EndsOnlyOrphanedAdapters)

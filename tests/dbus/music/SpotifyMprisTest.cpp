@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(player.appear());
     }
 
-    FakeSpotifyPlayer player;
+    FakeMprisPlayer player;
 };
 
 TEST_F(SpotifyMprisTest, ReportsPlayerChangesAsSpotifyRecordsAndQuittingAsStopped)
