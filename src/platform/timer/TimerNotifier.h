@@ -24,6 +24,8 @@ public:
 
 private:
     struct State;
+    static void post(const std::shared_ptr<State> &state, Seconds duration);
+
     std::shared_ptr<State> m_state;
 };
 

@@ -95,6 +95,26 @@ TEST_F(TimerNotifierTest, PostsTheNoticeAndReplacesTheOneBefore)
     EXPECT_EQ(notices[1].body, QStringLiteral("Your 1 hr, 30 min timer finished."));
 }
 
+TEST_F(TimerNotifierTest, NoticesCloseTogetherStillReplaceEachOther)
+{
+    FakeNotifications daemon;
+    TimerNotifier notifier;
+
+    // Before the service has named the first notice.
+    notifier.timerFinished(60s);
+    notifier.timerFinished(120s);
+    notifier.timerFinished(180s);
+    ASSERT_TRUE(waitFor([&] { return daemon.notices().size() >= 2; }));
+    settle();
+
+    // The one in between would have been replaced at once: only the latest follows the first.
+    const auto notices = daemon.notices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].replacesId, 0u);
+    EXPECT_EQ(notices[1].replacesId, 41u);
+    EXPECT_EQ(notices[1].body, QStringLiteral("Your 3 min timer finished."));
+}
+
 TEST_F(TimerNotifierTest, WithoutAServiceNothingIsShownAndNothingBreaks)
 {
     TimerNotifier notifier;
