@@ -253,6 +253,17 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
     })) << "the settings window did not open";
     const QRect general = windowPlace(*id)->frame;
     EXPECT_EQ(general.width(), 460);
+    // The window manager is offered no Maximise for a window of fixed size: neither the action
+    // nor its button.
+    const QStringList motif = run(
+        QStringLiteral("xprop"), {QStringLiteral("-id"), *id, QStringLiteral("_MOTIF_WM_HINTS")})
+                                  .section(QLatin1Char('='), 1)
+                                  .split(QLatin1Char(','));
+    ASSERT_GE(motif.size(), 3) << motif.join(QLatin1Char(',')).toStdString();
+    constexpr uint kMaximizeFunction = 0x10;
+    constexpr uint kMaximizeButton = 0x40;
+    EXPECT_EQ(motif[1].trimmed().toUInt(nullptr, 16) & kMaximizeFunction, 0u);
+    EXPECT_EQ(motif[2].trimmed().toUInt(nullptr, 16) & kMaximizeButton, 0u);
 
     // The second tab, Island: the window grows to its height.
     const int tabWidth = (general.width() - 2 * kTabBarMargin) / 7;

@@ -40,9 +40,12 @@ void AccentSwatch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(BrimletStyle::accentColor(m_accent));
-    painter.drawEllipse(QRectF(kPadding, kPadding, kDiameter, kDiameter));
+    const QColor color = BrimletStyle::accentColor(m_accent);
+    // A darker edge keeps a light colour (white on a light window) from fading into the window.
+    painter.setPen(QPen(color.darker(140), 1));
+    painter.setBrush(color);
+    painter.drawEllipse(
+        QRectF(kPadding, kPadding, kDiameter, kDiameter).adjusted(0.5, 0.5, -0.5, -0.5));
     if (isChecked()) {
         // Drawn inside the padded circle, leaving a point of gap around the colour.
         QPen ring(palette().color(QPalette::WindowText), kRingWidth);

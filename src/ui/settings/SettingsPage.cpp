@@ -29,6 +29,7 @@ namespace brimlet {
 namespace {
 
 constexpr int kSliderRowWidth = 220;
+constexpr int kPickerRowWidth = 400;
 constexpr int kValueTextWidth = 56;
 
 QString text(std::string_view view)
@@ -58,8 +59,7 @@ SettingsPage::SettingsPage(SettingsTab tab, SettingsServices &services, QWidget 
     : QWidget(parent), m_tab(tab), m_services(services)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(12);
+    SettingsLook::makePage(layout);
     for (const SettingsSection &section : settingsSections(tab)) {
         layout->addWidget(buildSection(section));
         if (!section.footer.empty()) {
@@ -121,6 +121,9 @@ QWidget *SettingsPage::buildRow(const SettingRow &row, QWidget *parent)
         return m_preview;
     }
     auto *widget = new QWidget(parent);
+    if (row.control == RowControl::SegmentedPicker) {
+        widget->setFixedWidth(kPickerRowWidth);
+    }
     auto *layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);

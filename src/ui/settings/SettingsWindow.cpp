@@ -44,7 +44,11 @@ QIcon symbolIcon(std::string_view symbol, const QColor &color)
 } // namespace
 
 SettingsWindow::SettingsWindow(SettingsServices &services, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_services(services)
+    // A window of fixed size offers no Maximise button: it could do nothing.
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_services(services)
 {
     setWindowTitle(tr("Brimlet Settings"));
     auto *layout = new QVBoxLayout(this);
@@ -160,8 +164,12 @@ void SettingsWindow::applyAccent()
     // Every control that follows the palette's highlight takes the accent as its tint.
     QPalette colors = palette();
     const QColor tint = BrimletStyle::accentColor(accent);
-    colors.setColor(QPalette::Highlight, tint);
-    colors.setColor(QPalette::HighlightedText, tint.lightness() > 150 ? Qt::black : Qt::white);
+    const QColor onTint = tint.lightness() > 150 ? Qt::black : Qt::white;
+    // Not for disabled controls: they keep the style's grey, so they look like what they are.
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colors.setColor(group, QPalette::Highlight, tint);
+        colors.setColor(group, QPalette::HighlightedText, onTint);
+    }
     setPalette(colors);
 }
 

@@ -1,11 +1,15 @@
 #include "ui/settings/SettingsWindow.h"
 
+#include "core/agents/AgentsModel.h"
+#include "core/agents/ClaudeMonitor.h"
+#include "core/agents/CodexMonitor.h"
 #include "core/settings/LoginItemService.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SpotifyPresence.h"
 #include "core/updates/UpdaterModel.h"
 #include "core/updates/Updating.h"
+#include "support/AgentMonitorHarness.h"
 #include "support/FakeClock.h"
 #include "support/FakeMetronomePlayer.h"
 #include "support/FakeSleepNotifier.h"
@@ -15,6 +19,7 @@
 #include "support/QtEventLoop.h"
 #include "ui/settings/AccentPreview.h"
 #include "ui/settings/AccentSwatches.h"
+#include "ui/settings/AgentsSettingsPage.h"
 #include "ui/settings/SettingLabel.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsServices.h"
@@ -25,6 +30,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -325,6 +331,60 @@ TEST_F(SettingsWindowTest, AGreyedOutRowKeepsItsStoredValueAndNothingIsSnappedBa
     EXPECT_EQ(settings.doubleValue(SettingsKeys::widgetSpacing), 64);
 }
 
+/// Pixels of \p widget, as drawn, in a strong colour of the hue of \p color: shades of it, such
+/// as a style's gradients, count too.
+int pixelsOfHue(QWidget *widget, const QColor &color)
+{
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += pixel.hsvSaturation() > 80 && std::abs(pixel.hsvHue() - color.hsvHue()) < 15;
+        }
+    }
+    return count;
+}
+
+TEST_F(SettingsWindowTest, AGreyedOutSliderLosesTheAccent)
+{
+    auto *slider = control<QSlider>(SettingsTab::Island, SettingsKeys::widgetSpacing);
+    const QColor lime = BrimletStyle::accentColor(Accent::Lime);
+    EXPECT_GT(pixelsOfHue(slider, lime), 20) << "an editable slider wears the accent";
+
+    control<QCheckBox>(SettingsTab::Island, SettingsKeys::widgetSpacingAutomatic)->click();
+    ASSERT_FALSE(slider->isEnabled());
+    EXPECT_EQ(pixelsOfHue(slider, lime), 0);
+}
+
+TEST_F(SettingsWindowTest, TheWhiteSwatchStandsOutFromTheWindow)
+{
+    const auto swatches =
+        control<AccentSwatches>(SettingsTab::Island, SettingsKeys::accent)->swatches();
+    AccentSwatch *white = swatches.back();
+    ASSERT_EQ(white->accent(), Accent::White);
+    ASSERT_FALSE(white->isChecked());
+    // Only pixels far from the window's own colour make an edge one can see.
+    const QColor background = white->palette().color(QPalette::Window);
+    const QImage image = white->grab().toImage();
+    int edge = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            edge += std::abs(image.pixelColor(x, y).lightness() - background.lightness()) > 40;
+        }
+    }
+    EXPECT_GT(edge, 20);
+}
+
+TEST_F(SettingsWindowTest, TheLiveActivityPriorityRowIs400PointsWide)
+{
+    QWidget *segments = control<QWidget>(SettingsTab::Island, SettingsKeys::liveActivityPriority);
+    QWidget *row = segments->parentWidget();
+    EXPECT_EQ(row->width(), 400);
+    const QRect inWindow(row->mapTo(&window(), QPoint()), row->size());
+    EXPECT_TRUE(window().rect().contains(inWindow));
+}
+
 TEST_F(SettingsWindowTest, ValuesWrittenElsewhereAreShownButNeitherWrittenBackNorPlayed)
 {
     window();
@@ -466,6 +526,35 @@ TEST_F(SettingsWindowTest, TheAgentsTabHoldsThePageItIsGiven)
     EXPECT_TRUE(page->isVisible());
     EXPECT_GE(window().height(), 300);
     EXPECT_EQ(window().page(SettingsTab::Agents), nullptr);
+}
+
+TEST_F(SettingsWindowTest, TheAgentsTabLinesUpWithTheOtherTabs)
+{
+    AgentMonitorHarness files;
+    ClaudeMonitor claude{
+        ClaudeMonitor::Locations::standard(files.home(), files.support(), files.home() / "tool"),
+        files.services};
+    CodexMonitor codex{
+        CodexMonitor::Locations::standard(files.home(), files.support()), files.services};
+    AgentsModel agents{claude, codex};
+    services.agentsPage = [&](QWidget *parent) -> QWidget * {
+        return new AgentsSettingsPage(agents, settings, parent);
+    };
+    // Each tab's first section, in window coordinates.
+    const auto firstSection = [&](SettingsTab tab) {
+        window().showTab(tab);
+        QCoreApplication::processEvents();
+        QWidget *content = window().content(tab);
+        QWidget *section = tab == SettingsTab::Agents
+            ? static_cast<QWidget *>(content->findChild<QGroupBox *>())
+            : content->findChild<QFrame *>(QStringLiteral("section"));
+        return QRect(section->mapTo(&window(), QPoint()), section->size());
+    };
+    const QRect general = firstSection(SettingsTab::General);
+    const QRect agentsTab = firstSection(SettingsTab::Agents);
+    EXPECT_EQ(agentsTab.left(), general.left());
+    EXPECT_EQ(agentsTab.right(), general.right());
+    EXPECT_EQ(agentsTab.top(), general.top());
 }
 
 TEST_F(SettingsWindowTest, CheckNowFollowsTheUpdaterAndSpotifyIsAskedOnlyWhenBrimletIsActivated)
