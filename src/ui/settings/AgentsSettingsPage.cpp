@@ -59,9 +59,8 @@ AgentsSettingsPage::AgentsSettingsPage(
         row.status = new QLabel(section);
         row.update = new QPushButton(tr("Update"), section);
         row.toggle = new QPushButton(section);
-        line->addSpacing(10);
+        line->setSpacing(10);
         line->addWidget(row.status);
-        line->addSpacing(10);
         line->addWidget(row.update);
         line->addWidget(row.toggle);
         layout->addLayout(line);

@@ -15,6 +15,8 @@ SettingLabel::SettingLabel(const QString &title, const QString &detail, QWidget 
     layout->setSpacing(2);
     m_title = new QLabel(title, this);
     m_title->setTextFormat(Qt::PlainText);
+    // A long title beside a row's buttons wraps rather than being cut off.
+    m_title->setWordWrap(true);
     layout->addWidget(m_title);
     m_detail = new QLabel(this);
     m_detail->setTextFormat(Qt::PlainText);

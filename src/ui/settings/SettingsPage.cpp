@@ -91,7 +91,8 @@ QWidget *SettingsPage::buildSection(const SettingsSection &section)
     colors.setColor(QPalette::Window, colors.color(QPalette::AlternateBase));
     frame->setPalette(colors);
     auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(12, 8, 12, 8);
+    // Rows get 400 points of the 460-point window, the width of the widest, the priority picker.
+    layout->setContentsMargins(9, 8, 9, 8);
     layout->setSpacing(8);
     bool first = true;
     for (const SettingRow &row : section.rows) {

@@ -33,6 +33,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
@@ -381,8 +382,11 @@ TEST_F(SettingsWindowTest, TheLiveActivityPriorityRowIs400PointsWide)
     QWidget *segments = control<QWidget>(SettingsTab::Island, SettingsKeys::liveActivityPriority);
     QWidget *row = segments->parentWidget();
     EXPECT_EQ(row->width(), 400);
-    const QRect inWindow(row->mapTo(&window(), QPoint()), row->size());
-    EXPECT_TRUE(window().rect().contains(inWindow));
+    // Within its section's padding, not over it.
+    QCoreApplication::processEvents();
+    QWidget *section = row->parentWidget();
+    const QRect room = section->contentsRect().marginsRemoved(section->layout()->contentsMargins());
+    EXPECT_TRUE(room.contains(row->geometry()));
 }
 
 TEST_F(SettingsWindowTest, ValuesWrittenElsewhereAreShownButNeitherWrittenBackNorPlayed)
@@ -555,6 +559,15 @@ TEST_F(SettingsWindowTest, TheAgentsTabLinesUpWithTheOtherTabs)
     EXPECT_EQ(agentsTab.left(), general.left());
     EXPECT_EQ(agentsTab.right(), general.right());
     EXPECT_EQ(agentsTab.top(), general.top());
+    // In that width every label shows all of its text.
+    for (const QLabel *label : window().content(SettingsTab::Agents)->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(&window()) && !label->text().isEmpty()) {
+            EXPECT_LE(label->heightForWidth(label->width()), label->height())
+                << label->text().toStdString();
+            EXPECT_GE(label->width(), label->minimumSizeHint().width())
+                << label->text().toStdString();
+        }
+    }
 }
 
 TEST_F(SettingsWindowTest, CheckNowFollowsTheUpdaterAndSpotifyIsAskedOnlyWhenBrimletIsActivated)
