@@ -4,6 +4,7 @@
 #include "core/music/SpotifyScripts.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "core/text/Trimmed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,16 +16,6 @@ constexpr int kMaxRestartAttempt = 5;
 constexpr int kPlayPauseCommand = 2;
 constexpr int kNextTrackCommand = 4;
 constexpr int kPreviousTrackCommand = 5;
-
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view kSpace = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
 
 /// The cover address if it is an https address without spaces or control characters.
 std::optional<std::string> httpsAddress(std::string_view text)

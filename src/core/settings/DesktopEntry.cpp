@@ -1,5 +1,7 @@
 #include "core/settings/DesktopEntry.h"
 
+#include "core/text/Trimmed.h"
+
 namespace brimlet {
 namespace {
 
@@ -27,16 +29,6 @@ std::string quotedArgument(std::string_view program)
         argument += '"';
     }
     return argument;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view kSpace = " \t\r";
-    const auto first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
 } // namespace

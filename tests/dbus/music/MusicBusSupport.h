@@ -1,6 +1,14 @@
 #pragma once
 
+#include "core/music/MusicModel.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "platform/QtScheduler.h"
+#include "platform/SystemClock.h"
+#include "platform/music/AdapterProcessRunner.h"
 #include "platform/music/MprisPlayer.h"
+#include "platform/music/MprisScriptRunner.h"
+#include "platform/music/MprisSpotifyApplication.h"
+#include "platform/music/QtCoverImages.h"
 #include "support/QtEventLoop.h"
 
 #include <QByteArray>
@@ -44,6 +52,18 @@ inline const QString &privateAdapter()
     }();
     return path;
 }
+
+/// A music model over the real platform services and this process's own adapter.
+struct AdapterMusicModel {
+    MemorySettingsStore settings;
+    MprisScriptRunner scripts;
+    AdapterProcessRunner runner{privateAdapter()};
+    MprisSpotifyApplication spotify;
+    QtCoverImages covers;
+    SystemClock clock;
+    QtScheduler scheduler;
+    MusicModel model{settings, scripts, runner, spotify, covers, clock, scheduler};
+};
 
 /// An MPRIS player (Spotify unless told otherwise) on its own connection to the test's private
 /// bus.

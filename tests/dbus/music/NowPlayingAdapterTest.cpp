@@ -95,19 +95,13 @@ TEST_F(NowPlayingAdapterTest, TheWidgetNamesAPlayerByItsOwnIdentity)
     ASSERT_TRUE(browser.appear());
     browser.play(QStringLiteral("Playing"), QStringLiteral("Song"), QStringLiteral("/track/1"));
 
-    MemorySettingsStore settings;
-    settings.set(SettingsKeys::musicShowOtherApps, true);
-    MprisScriptRunner scripts;
-    AdapterProcessRunner runner(kAdapter);
-    MprisSpotifyApplication spotify;
-    QtCoverImages covers;
-    SystemClock clock;
-    QtScheduler scheduler;
-    MusicModel model(settings, scripts, runner, spotify, covers, clock, scheduler);
+    AdapterMusicModel music;
+    music.settings.set(SettingsKeys::musicShowOtherApps, true);
+    MusicModel &model = music.model;
     model.setNeeded(true);
     ASSERT_TRUE(waitFor([&] { return model.track() && model.track()->title == "Song"; }, 20000));
 
-    MusicWidget widget(WidgetSize::Wide, model, clock);
+    MusicWidget widget(WidgetSize::Wide, model, music.clock);
     widget.resize(widget.sizeHint());
     widget.show();
     auto *player = widget.findChild<QLabel *>(QStringLiteral("player"));
@@ -149,14 +143,9 @@ TEST_F(NowPlayingAdapterTest, EndsOnlyOrphanedAdapters)
 
 TEST_F(NowPlayingAdapterTest, AnAdapterKilledFromOutsideIsRestartedAfterASecond)
 {
-    MemorySettingsStore settings;
-    MprisScriptRunner scripts;
-    AdapterProcessRunner runner(kAdapter);
-    MprisSpotifyApplication spotify;
-    QtCoverImages covers;
-    SystemClock clock;
-    QtScheduler scheduler;
-    MusicModel model(settings, scripts, runner, spotify, covers, clock, scheduler);
+    AdapterMusicModel music;
+    MusicModel &model = music.model;
+    AdapterProcessRunner &runner = music.runner;
     model.setNeeded(true);
     const qint64 first = runner.processIdForTesting();
     ASSERT_GT(first, 0);
