@@ -88,6 +88,26 @@ TEST_F(BrimletAppTest, HangsAtTheTopCentreAndOpensOnHover)
     EXPECT_TRUE(waitFor([] { return islandDepth() == kFakeNotchHeight; }));
 }
 
+TEST_F(BrimletAppTest, OpensWhenThePointerIsPlacedOnItOverAnotherWindow)
+{
+    // Remote desktops, tablets and touch screens put the pointer somewhere without device motion:
+    // a warp, here over a window that takes the pointer's events itself.
+    Underneath window(QColor(220, 220, 220));
+    window.setMouseTracking(true);
+    window.setGeometry(0, 0, 1280, 400);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(xdotool(
+        {QStringLiteral("mousemove"), QString::number(kCentreX - 300), QString::number(200)}));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("mousemove"), QString::number(kCentreX), QString::number(5)}));
+    EXPECT_TRUE(
+        waitFor([] { return brimlet::islandDepth(kOpenIslandBlackColumn) == kOpenHeight; }));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("mousemove"), QString::number(kCentreX), QString::number(600)}));
+    EXPECT_TRUE(waitFor([] { return islandDepth() == kFakeNotchHeight; }));
+}
+
 TEST_F(BrimletAppTest, ClicksBesideTheIslandReachTheWindowUnderneath)
 {
     Underneath window(QColor(220, 220, 220));

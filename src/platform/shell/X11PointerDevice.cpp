@@ -9,7 +9,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <xcb/record.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xinput.h>
 
 #include <cstdlib>
@@ -18,6 +20,9 @@ namespace brimlet {
 namespace {
 
 constexpr std::uint32_t kLeftButton = 1;
+// A recorded reply's category: events from the server (the others mark the stream's start and
+// end).
+constexpr std::uint8_t kRecordedFromServer = 0;
 constexpr std::uint32_t kRightButton = 3;
 constexpr std::uint16_t kAnyButtonMask =
     XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
@@ -26,6 +31,10 @@ constexpr std::uint16_t kAnyButtonMask =
 
 struct X11PointerDevice::Impl {
     xcb_connection_t *connection = nullptr;
+    // The stream of recorded device events has a connection to itself: the server answers
+    // nothing else on it while the recording runs.
+    xcb_connection_t *recording = nullptr;
+    unsigned int recordingSequence = 0;
     xcb_window_t root = 0;
     std::uint8_t inputOpcode = 0;
     bool listening = false;
@@ -61,6 +70,33 @@ struct X11PointerDevice::Impl {
             }
             std::free(event);
         }
+        notify(anyMotion, presses);
+    }
+
+    void drainRecording()
+    {
+        bool anyMotion = false;
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        while (xcb_poll_for_reply(recording, recordingSequence, &reply, &error) != 0) {
+            std::free(error);
+            error = nullptr;
+            if (!reply) {
+                break;
+            }
+            auto *record = static_cast<xcb_record_enable_context_reply_t *>(reply);
+            if (record->category == kRecordedFromServer
+                && xcb_record_enable_context_data_length(record) > 0) {
+                anyMotion = true; // only motion is recorded
+            }
+            std::free(reply);
+            reply = nullptr;
+        }
+        notify(anyMotion, 0);
+    }
+
+    void notify(bool anyMotion, int presses)
+    {
         if (presses > 0) {
             const Point at = position();
             pressed.emit(at);
@@ -68,6 +104,41 @@ struct X11PointerDevice::Impl {
         if (anyMotion) {
             moved.emit();
         }
+    }
+
+    /// Records the core motion of every pointer the server moves. Unlike raw device motion
+    /// this includes warps (remote desktops, tablets, xdotool), which move the pointer without
+    /// any device moving. False when the server has no recording.
+    bool startRecording(QObject *owner)
+    {
+        const xcb_query_extension_reply_t *extension =
+            xcb_get_extension_data(connection, &xcb_record_id);
+        if (!extension || !extension->present) {
+            return false;
+        }
+        const xcb_record_context_t recordContext = xcb_generate_id(connection);
+        xcb_record_range_t range{};
+        range.device_events.first = XCB_MOTION_NOTIFY;
+        range.device_events.last = XCB_MOTION_NOTIFY;
+        const xcb_record_client_spec_t clients = XCB_RECORD_CS_ALL_CLIENTS;
+        xcb_generic_error_t *error = xcb_request_check(connection,
+            xcb_record_create_context_checked(
+                connection, recordContext, 0, 1, 1, &clients, &range));
+        if (error) {
+            std::free(error);
+            return false;
+        }
+        recording = xcb_connect(nullptr, nullptr);
+        if (!recording || xcb_connection_has_error(recording)) {
+            return false;
+        }
+        recordingSequence = xcb_record_enable_context(recording, recordContext).sequence;
+        xcb_flush(recording);
+        auto *notifier =
+            new QSocketNotifier(xcb_get_file_descriptor(recording), QSocketNotifier::Read, owner);
+        QObject::connect(
+            notifier, &QSocketNotifier::activated, owner, [this] { drainRecording(); });
+        return true;
     }
 
     Point position() const
@@ -106,15 +177,17 @@ X11PointerDevice::X11PointerDevice() : m_impl(std::make_unique<Impl>())
         xcb_screen_next(&screens);
     }
     impl.root = screens.data->root;
+    impl.context = std::make_unique<QObject>();
+    const bool recordsMotion = impl.startRecording(impl.context.get());
     struct {
         xcb_input_event_mask_t header;
         std::uint32_t mask;
     } selection{{XCB_INPUT_DEVICE_ALL, 1},
-        XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
+        (recordsMotion ? 0u : std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION))
+            | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
             | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
     xcb_input_xi_select_events(impl.connection, impl.root, 1, &selection.header);
     xcb_flush(impl.connection);
-    impl.context = std::make_unique<QObject>();
     auto *notifier = new QSocketNotifier(
         xcb_get_file_descriptor(impl.connection), QSocketNotifier::Read, impl.context.get());
     QObject::connect(
@@ -125,6 +198,9 @@ X11PointerDevice::X11PointerDevice() : m_impl(std::make_unique<Impl>())
 X11PointerDevice::~X11PointerDevice()
 {
     m_impl->context.reset();
+    if (m_impl->recording) {
+        xcb_disconnect(m_impl->recording);
+    }
     if (m_impl->connection) {
         xcb_disconnect(m_impl->connection);
     }

@@ -6,9 +6,10 @@
 
 namespace brimlet {
 
-/// The pointer seen from anywhere on the desktop: raw motion and button events of the XInput 2
-/// extension on the root window of a connection of our own, position and buttons by query.
-/// Without a display or the extension, position() falls back to Qt and no events arrive.
+/// The pointer seen from anywhere on the desktop: the server's recorded pointer motion (raw motion
+/// of the XInput 2 extension where the server records nothing) and raw button events on the root
+/// window, on connections of our own; position and buttons by query. Without a display or the
+/// extension, position() falls back to Qt and no events arrive.
 class X11PointerDevice final : public PointerDevice
 {
 public:
