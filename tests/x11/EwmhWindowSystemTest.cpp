@@ -71,6 +71,28 @@ TEST(EwmhWindowSystemTest, FindsOurWindowActivatesItAndSeesItGoFullScreen)
     EXPECT_TRUE(waitFor([&] { return !windows.windowOf(getpid()).has_value(); }));
 }
 
+TEST(EwmhWindowSystemTest, TheHostWindowOfAProgramWithSeveralIsItsTopmost)
+{
+    EwmhWindowSystem windows;
+    ASSERT_TRUE(windows.isConnected());
+    QWidget older;
+    older.setWindowTitle(QStringLiteral("older"));
+    older.setGeometry(100, 100, 300, 200);
+    older.show();
+    ASSERT_TRUE(waitFor([&] { return windows.windowOf(getpid()).has_value(); }));
+    QWidget newer;
+    newer.setWindowTitle(QStringLiteral("newer"));
+    newer.setGeometry(200, 150, 300, 200);
+    newer.show();
+    const auto idOf = [](const QWidget &window) { return WindowId(window.winId()); };
+    // Whichever was raised last is the one a jump brings forward.
+    for (const QWidget *raised : {&newer, &older, &newer}) {
+        SCOPED_TRACE(raised->windowTitle().toStdString());
+        windows.activate(idOf(*raised));
+        EXPECT_TRUE(waitFor([&] { return windows.windowOf(getpid()) == idOf(*raised); }));
+    }
+}
+
 TEST(EwmhWindowSystemTest, WatchesAWindowThatReusesTheIdOfAClosedOne)
 {
     EwmhWindowSystem windows;

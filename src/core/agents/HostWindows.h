@@ -21,8 +21,9 @@ public:
     HostWindows &operator=(const HostWindows &) = delete;
     virtual ~HostWindows() = default;
 
-    /// A top-level window the window manager manages (one of its clients) whose owner is \p pid;
-    /// nothing when the process owns none. Panels, docks and our own island do not count.
+    /// The topmost of the top-level windows the window manager manages (its clients) whose owner
+    /// is \p pid; nothing when the process owns none. Panels, docks and our own island do not
+    /// count.
     virtual std::optional<WindowId> windowOf(ProcessId pid) const = 0;
     /// The owner of the active window; nothing when no window is active or its owner is unknown.
     virtual std::optional<ProcessId> activeProcess() const = 0;

@@ -346,9 +346,13 @@ std::optional<WindowId> EwmhWindowSystem::windowOf(ProcessId pid) const
         return std::nullopt;
     }
     m_impl->queueDrain();
-    for (const xcb_window_t window : m_impl->windowList(m_impl->ewmh._NET_CLIENT_LIST)) {
-        if (m_impl->pidOf(window) == pid && !m_impl->isPanelOrDesktop(window)) {
-            return window;
+    // The stacking list runs from the bottom up: the first match from its end is the window the
+    // user last had in front, not the program's oldest.
+    const std::vector<xcb_window_t> stacking =
+        m_impl->windowList(m_impl->ewmh._NET_CLIENT_LIST_STACKING);
+    for (auto window = stacking.rbegin(); window != stacking.rend(); ++window) {
+        if (m_impl->pidOf(*window) == pid && !m_impl->isPanelOrDesktop(*window)) {
+            return *window;
         }
     }
     return std::nullopt;
