@@ -111,8 +111,10 @@ void SessionsWidget::refresh()
     }
     while (m_rows.size() < m_face.rows.size()) {
         auto *button = new SessionRowButton(m_size, m_scroll->widget());
-        connect(button, &SessionRowButton::clicked, this,
-            [this, button] { m_agents.jump(button->row().id); });
+        connect(button, &SessionRowButton::pressed, this,
+            [this, button] { m_pressedSession = button->row().id; });
+        connect(
+            button, &SessionRowButton::clicked, this, [this] { m_agents.jump(m_pressedSession); });
         m_list->insertWidget(int(m_rows.size()), button);
         m_rows.push_back(button);
     }

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 class QScrollArea;
@@ -49,6 +50,8 @@ private:
     QScrollArea *m_scroll;
     QVBoxLayout *m_list;
     std::vector<SessionRowButton *> m_rows;
+    /// The session the row showed when it was pressed: the rows may reorder before the release.
+    std::string m_pressedSession;
     ViewTimeline *m_timeline;
     Connection m_changeConnection;
     Connection m_hooksConnection;

@@ -90,7 +90,8 @@ KeepAwakeWidget::KeepAwakeWidget(
         }
     });
     m_status->setRoll(TextRoll{RollDirection::Up, BrimletStyle::motion});
-    m_keys->setOnPressed([this](int index) { press(index); });
+    m_keys->setOnPressed<KeepAwakeAction>(
+        m_drawnKeys, [this](const KeepAwakeKey &key) { press(key); });
     m_modelConnection = m_keepAwake.onStateChange.connect([this] { redraw(); });
     redraw();
 }
@@ -128,28 +129,23 @@ void KeepAwakeWidget::redraw()
     m_catcher->setToolTip(QString::fromStdString(face.statusHelp));
     m_detail->setCaption(QString::fromStdString(face.detail));
 
+    m_drawnKeys = face.keys;
     m_keys->setKeys(KeyRow::keysOf(face.keys), face.endsWithGap);
 }
 
-void KeepAwakeWidget::press(int index)
+void KeepAwakeWidget::press(const KeepAwakeKey &key)
 {
-    const auto keys =
-        KeepAwakeFace::widget(KeepAwakeReadings::of(m_keepAwake), m_size, localTimeOfDay).keys;
-    const KeepAwakeKey *key = keyAt(keys, index);
-    if (!key) {
-        return;
-    }
-    switch (key->action) {
+    switch (key.action) {
     case KeepAwakeAction::Start: {
         const auto &presets = KeepAwakeState::kPresets;
-        if (key->value >= 0 && std::size_t(key->value) < presets.size()) {
-            m_keepAwake.start(presets[std::size_t(key->value)]);
+        if (key.value >= 0 && std::size_t(key.value) < presets.size()) {
+            m_keepAwake.start(presets[std::size_t(key.value)]);
         }
         break;
     }
     case KeepAwakeAction::Less:
     case KeepAwakeAction::More:
-        KeepAwakeFace::step(m_keepAwake, key->value, m_haptic);
+        KeepAwakeFace::step(m_keepAwake, key.value, m_haptic);
         break;
     case KeepAwakeAction::Stop:
         m_keepAwake.stop();

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 #include <optional>
 
 namespace brimlet {
@@ -46,7 +48,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void press(int index);
+    void press(const KeepAwakeKey &key);
 
     KeepAwakeModel &m_keepAwake;
     HapticFeedback &m_haptic;
@@ -58,6 +60,8 @@ private:
     ScrollWheelCatcher *m_catcher;
     BrimletLabel *m_detail;
     KeyRow *m_keys;
+    /// The keys as last drawn: a click does what its key showed.
+    std::vector<KeepAwakeKey> m_drawnKeys;
     ViewTimeline *m_timeline;
     std::optional<KeepAwakeWidgetFace> m_shown;
     Connection m_modelConnection;

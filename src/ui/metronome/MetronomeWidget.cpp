@@ -95,7 +95,8 @@ MetronomeWidget::MetronomeWidget(
     m_catcher->setOnSteps(
         [this](int steps) { MetronomeFace::changeTempo(m_metronome, steps, m_haptic); });
     m_tempo->setRoll(MetronomeFace::kTempoRoll);
-    m_keys->setOnPressed([this](int index) { press(index); });
+    m_keys->setOnPressed<MetronomeAction>(
+        m_drawnKeys, [this](const MetronomeKey &key) { press(key); });
     m_modelConnection = m_metronome.onPropertyChange.connect([this] {
         m_timeline->setAllowed(m_metronome.isRunning());
         redraw();
@@ -117,25 +118,19 @@ void MetronomeWidget::redraw()
     m_signature->setColor(BrimletStyle::accentColor(BrimletStyle::accentOf(this)));
     m_tempo->setText(QString::fromStdString(face.tempo));
     m_pads->setPads(face.pads);
+    m_drawnKeys = face.keys;
     m_keys->setKeys(KeyRow::keysOf(face.keys));
 }
 
-void MetronomeWidget::press(int index)
+void MetronomeWidget::press(const MetronomeKey &key)
 {
-    const auto keys = MetronomeFace::widget(
-        m_metronome.bpm(), m_metronome.signature(), m_metronome.isRunning(), std::nullopt, m_size)
-                          .keys;
-    const MetronomeKey *key = keyAt(keys, index);
-    if (!key) {
-        return;
-    }
-    switch (key->action) {
+    switch (key.action) {
     case MetronomeAction::Tap:
         m_metronome.tap();
         break;
     case MetronomeAction::Slower:
     case MetronomeAction::Faster:
-        MetronomeFace::changeTempo(m_metronome, key->value, m_haptic);
+        MetronomeFace::changeTempo(m_metronome, key.value, m_haptic);
         break;
     case MetronomeAction::Start:
         m_metronome.start();

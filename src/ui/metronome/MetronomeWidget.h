@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 #include <optional>
 
 namespace brimlet {
@@ -46,7 +48,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void press(int index);
+    void press(const MetronomeKey &key);
 
     MetronomeModel &m_metronome;
     HapticFeedback &m_haptic;
@@ -58,6 +60,8 @@ private:
     ScrollWheelCatcher *m_catcher;
     PadRow *m_pads;
     KeyRow *m_keys;
+    /// The keys as last drawn: a click does what its key showed.
+    std::vector<MetronomeKey> m_drawnKeys;
     ViewTimeline *m_timeline;
     std::optional<MetronomeWidgetFace> m_shown;
     Connection m_modelConnection;

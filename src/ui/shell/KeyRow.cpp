@@ -5,6 +5,8 @@
 
 #include <QHBoxLayout>
 
+#include <utility>
+
 namespace brimlet {
 namespace {
 
@@ -68,9 +70,12 @@ void KeyRow::rebuild(const std::vector<Key> &keys, bool trailingGap)
             symbol.setBold(true);
             button->setSymbolFont(symbol);
         }
-        connect(button, &KeyButton::clicked, this, [this, index] {
-            if (m_onPressed) {
-                m_onPressed(int(index));
+        connect(button, &KeyButton::pressed, this, [this, index] {
+            m_pressedAction = m_actionAt ? m_actionAt(int(index)) : std::function<void()>();
+        });
+        connect(button, &KeyButton::clicked, this, [this] {
+            if (const auto action = std::exchange(m_pressedAction, {})) {
+                action();
             }
         });
         m_layout->addWidget(button);

@@ -41,8 +41,21 @@ public:
 
     /// \p trailingGap leaves a flexible gap after the last key.
     void setKeys(const std::vector<Key> &keys, bool trailingGap = false);
-    /// Called with the index of the key pressed.
-    void setOnPressed(std::function<void(int)> onPressed) { m_onPressed = std::move(onPressed); }
+    /// Connects the keys to what they do: a click performs the face its key showed when it went
+    /// down, even when another face has been drawn there since (a model that changed under a
+    /// held key). \p drawn holds the faces last drawn and must outlive the row.
+    template <typename Action>
+    void setOnPressed(const std::vector<KeyFace<Action>> &drawn,
+        std::function<void(const KeyFace<Action> &)> perform)
+    {
+        m_actionAt = [&drawn, perform = std::move(perform)](int index) -> std::function<void()> {
+            const KeyFace<Action> *face = keyAt(drawn, index);
+            if (!face) {
+                return {};
+            }
+            return [perform, face = *face] { perform(face); };
+        };
+    }
     const std::vector<KeyButton *> &buttons() const { return m_buttons; }
 
     template <typename Action>
@@ -72,7 +85,9 @@ private:
     std::vector<KeyButton *> m_buttons;
     std::vector<bool> m_arrangement;
     std::vector<Key> m_shown;
-    std::function<void(int)> m_onPressed;
+    std::function<std::function<void()>(int)> m_actionAt;
+    /// What the key that went down showed, done at its click.
+    std::function<void()> m_pressedAction;
 };
 
 } // namespace brimlet

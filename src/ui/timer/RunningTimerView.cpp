@@ -46,17 +46,8 @@ RunningTimerView::RunningTimerView(TimerModel &timer, WidgetSize size, QWidget *
     m_meter->setFixedHeight(6);
 
     m_time->setRoll(TimerFace::kTimeRoll);
-    m_keys->setOnPressed([this](int index) {
-        const auto &countdown = m_timer.countdown();
-        if (!countdown) {
-            return;
-        }
-        const auto keys = TimerFace::running(*countdown, m_timer.now(), m_size).keys;
-        const TimerKey *key = keyAt(keys, index);
-        if (!key) {
-            return;
-        }
-        switch (key->action) {
+    m_keys->setOnPressed<TimerAction>(m_drawnKeys, [this](const TimerKey &key) {
+        switch (key.action) {
         case TimerAction::Pause:
             m_timer.pause();
             break;
@@ -65,7 +56,7 @@ RunningTimerView::RunningTimerView(TimerModel &timer, WidgetSize size, QWidget *
             break;
         case TimerAction::AddMinute:
         case TimerAction::AddFiveMinutes:
-            m_timer.add(key->value);
+            m_timer.add(key.value);
             break;
         case TimerAction::End:
             m_timer.cancel();
@@ -116,6 +107,7 @@ void RunningTimerView::applyTint()
         const bool tinted = key.action == TimerAction::Pause || key.action == TimerAction::Resume;
         keys.push_back(KeyRow::keyOf(key, tinted ? tint : std::nullopt));
     }
+    m_drawnKeys = m_face.keys;
     m_keys->setKeys(keys);
 }
 

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace brimlet {
 
 class BrimletLabel;
@@ -56,6 +58,8 @@ private:
     FittedText *m_time;
     SegmentedMeter *m_meter;
     KeyRow *m_keys;
+    /// The keys as last drawn: a click does what its key showed.
+    std::vector<TimerKey> m_drawnKeys;
     ViewTimeline *m_timeline;
     EasedValue *m_urgency;
 };

@@ -49,16 +49,10 @@ TimerPickerView::TimerPickerView(TimerModel &timer, WidgetSize size, QWidget *pa
     m_catcher->setOnSteps([this](int steps) { m_timer.adjustSelection(steps); });
 
     m_time->setRoll(TimerFace::kTimeRoll);
-    m_keys->setOnPressed([this](int index) {
-        const auto keys =
-            TimerFace::picker(m_timer.selectedMinutes(), m_timer.isShowingDone(), m_size).keys;
-        const TimerKey *key = keyAt(keys, index);
-        if (!key) {
-            return;
-        }
-        if (key->action == TimerAction::Select) {
-            m_timer.select(key->value);
-        } else if (key->action == TimerAction::Start) {
+    m_keys->setOnPressed<TimerAction>(m_drawnKeys, [this](const TimerKey &key) {
+        if (key.action == TimerAction::Select) {
+            m_timer.select(key.value);
+        } else if (key.action == TimerAction::Start) {
             m_timer.start();
         }
     });
@@ -79,6 +73,7 @@ void TimerPickerView::redraw()
     halfAccent.setAlphaF(0.5f);
     m_meter->setTint(halfAccent);
     m_meter->setFraction(face.meterFraction);
+    m_drawnKeys = face.keys;
     m_keys->setKeys(KeyRow::keysOf(face.keys));
 }
 

@@ -3,8 +3,11 @@
 #include "core/Signal.h"
 #include "core/rack/WidgetLayout.h"
 #include "core/shell/Accent.h"
+#include "core/timer/TimerFace.h"
 
 #include <QWidget>
+
+#include <vector>
 
 namespace brimlet {
 
@@ -47,6 +50,8 @@ private:
     ScrollWheelCatcher *m_catcher;
     SegmentedMeter *m_meter;
     KeyRow *m_keys;
+    /// The keys as last drawn: a click does what its key showed.
+    std::vector<TimerKey> m_drawnKeys;
 };
 
 } // namespace brimlet

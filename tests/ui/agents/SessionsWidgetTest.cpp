@@ -8,7 +8,9 @@
 #include "ui/agents/SessionRowButton.h"
 #include "ui/shell/BrimletLabel.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -74,6 +76,35 @@ TEST_F(SessionsWidgetTest, WithoutHooksOrSessionsSaysSo)
         EXPECT_EQ(text(widget, "noSessions"), QStringLiteral("NO SESSIONS"));
         EXPECT_TRUE(widget.rows().empty());
     }
+}
+
+TEST_F(SessionsWidgetTest, AClickJumpsToTheSessionThatWasUnderThePress)
+{
+    windows.setWindow(100, 0x1000001);
+    windows.setWindow(200, 0x2000001);
+    claudeSession("alpha", "busy", clock.now() - 2min, 100);
+    claudeSession("beta", "idle", clock.now() - 2min, 200);
+    claude.refresh();
+    SessionsWidget widget(WidgetSize::Wide, model, clock);
+    widget.resize(230, 112);
+    widget.show();
+    ASSERT_EQ(widget.rows().size(), 2u);
+    SessionRowButton *second = widget.rows()[1];
+    ASSERT_EQ(second->row().name, "beta");
+
+    // Between press and release the sessions trade places: the row now shows the other one.
+    const QPointF centre = QRectF(second->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, second->mapToGlobal(centre), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(second, &press);
+    claudeSession("alpha", "idle", clock.now() - 1min, 100);
+    claudeSession("beta", "busy", clock.now() - 1min, 200);
+    claude.refresh();
+    ASSERT_EQ(widget.rows()[1]->row().name, "alpha");
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, second->mapToGlobal(centre),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget.rows()[1], &release);
+    EXPECT_EQ(windows.activations(), std::vector<WindowId>{0x2000001});
 }
 
 TEST_F(SessionsWidgetTest, ListsSessionsAndJumpsToTheClickedOnesWindow)

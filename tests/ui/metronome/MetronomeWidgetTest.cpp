@@ -2,6 +2,8 @@
 
 #include "ui/metronome/MetronomeViewRig.h"
 
+#include <QMouseEvent>
+
 #include <gtest/gtest.h>
 
 namespace brimlet {
@@ -74,6 +76,30 @@ TEST_F(MetronomeWidgetTest, PadsLightInStepWithTheHeardBeats)
     EXPECT_FALSE(metronome.isRunning());
     EXPECT_FALSE(litPad(*view.pads()));
     EXPECT_FALSE(view.timeline()->isRunning());
+}
+
+TEST_F(MetronomeWidgetTest, AKeyDoesWhatItShowedWhenItWentDown)
+{
+    MetronomeWidget view(metronome, haptic, WidgetSize::Wide);
+    view.resize(230, 112);
+    view.show();
+    view.keys()->buttons().back()->click(); // Start
+    ASSERT_EQ(keyLabels(*view.keys()).back(), "Stop*");
+
+    // The computer goes to sleep between the press on Stop and its release: the key now reads
+    // Start, but the press was on Stop.
+    QAbstractButton *key = view.keys()->buttons().back();
+    const QPointF centre = QRectF(key->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, key->mapToGlobal(centre), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(key, &press);
+    sleep.announceSleep();
+    ASSERT_FALSE(metronome.isRunning());
+    ASSERT_EQ(keyLabels(*view.keys()).back(), "Start*");
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, key->mapToGlobal(centre),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(key, &release);
+    EXPECT_FALSE(metronome.isRunning());
 }
 
 TEST_F(MetronomeWidgetTest, ScrollAndKeysChangeTheTempoWithinItsBounds)
