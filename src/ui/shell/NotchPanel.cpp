@@ -19,6 +19,8 @@ NotchPanel::NotchPanel(EwmhWindowSystem &windows, IslandContents contents)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    // Qt shows help texts only over the active window, and the panel is never active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setWindowTitle(QStringLiteral("Brimlet"));
     setFocusPolicy(Qt::NoFocus);
     m_compositorConnection = m_windows.onCompositorChange([this] { followCompositor(); });
