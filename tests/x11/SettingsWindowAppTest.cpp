@@ -315,6 +315,42 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
     }));
 }
 
+TEST_F(SettingsWindowAppTest, EscapeOnAnOpenDropDownClosesItsListAndASecondOneTheWindow)
+{
+    chooseSettingsFromTheTray();
+    ASSERT_FALSE(HasFatalFailure());
+    std::optional<QString> id;
+    ASSERT_TRUE(waitFor([&] {
+        id = windowNamed(QStringLiteral("Brimlet Settings"));
+        return id && isViewable(*id);
+    }));
+    const QRect general = windowPlace(*id)->frame;
+    const int tabWidth = (general.width() - 2 * kTabBarMargin) / 7;
+    ASSERT_TRUE(
+        click(QPoint(general.x() + kTabBarMargin + tabWidth + tabWidth / 2, general.y() + 20)));
+    ASSERT_TRUE(waitFor([&] { return windowPlace(*id)->frame.height() > general.height() + 100; }));
+    settle(300);
+
+    // The display menu ("Show on") lies just before the swatches: open its list.
+    const auto swatch =
+        findColor(screenImage(), windowPlace(*id)->frame, BrimletStyle::accentColor(Accent::Cyan));
+    ASSERT_TRUE(swatch.has_value());
+    ASSERT_TRUE(click(*swatch + QPoint(2, 4)));
+    const int shown = int(brimletWindows().size());
+    ASSERT_TRUE(keys({QStringLiteral("shift+Tab"), QStringLiteral("alt+Down")}));
+    ASSERT_TRUE(waitFor([&] { return int(brimletWindows().size()) == shown + 1; }))
+        << "the list did not open";
+
+    ASSERT_TRUE(keys({QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitFor([&] { return int(brimletWindows().size()) == shown; }))
+        << "the list stayed open";
+    settle(500);
+    EXPECT_TRUE(isViewable(*id)) << "Escape closed the window under the list";
+
+    ASSERT_TRUE(keys({QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitFor([&] { return !isViewable(*id); }));
+}
+
 TEST_F(SettingsWindowAppTest, ChoosingSettingsAgainBringsTheOpenWindowToTheFront)
 {
     chooseSettingsFromTheTray();

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
 #include <QPixmap>
@@ -101,12 +102,11 @@ SettingsWindow::SettingsWindow(SettingsServices &services, QWidget *parent)
     connect(m_tabButtons, &QButtonGroup::idClicked, this,
         [this](int id) { showTab(static_cast<SettingsTab>(id)); });
 
-    // The desktop's usual ways to close a window that has no buttons of its own for it.
-    for (const QKeySequence &keys :
-        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-        auto *shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, [this] { close(); });
-    }
+    // The desktop's usual ways to close a window that has no buttons of its own for it: Ctrl+W
+    // here, Escape in keyPressEvent. As a shortcut, Escape would also fire when it has just
+    // closed an open drop-down's list, taking the window with it.
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(shortcut, &QShortcut::activated, this, [this] { close(); });
 
     m_settingsConnection = m_services.settings.onChange([this](const std::string &key) {
         if (key == SettingsKeys::accent) {
@@ -140,6 +140,16 @@ void SettingsWindow::showTab(SettingsTab tab)
     tabButton(tab)->setChecked(true);
     m_stack->setCurrentWidget(content(tab));
     fitCurrentTab();
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Only an Escape that nothing in the window took: a drop-down's open list keeps its own.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::closeEvent(QCloseEvent *event)

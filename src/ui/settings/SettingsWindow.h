@@ -42,6 +42,7 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     /// A row that appears or goes (a failure line) changes the tab's height: the window follows.
     bool event(QEvent *event) override;

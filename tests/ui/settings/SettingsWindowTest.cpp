@@ -511,9 +511,12 @@ TEST_F(SettingsWindowTest, TheWindowIsAsTallAsTheTabShownAndItsShortcutsCloseIt)
     for (QShortcut *shortcut : window().findChildren<QShortcut *>()) {
         keys << shortcut->key().toString();
     }
-    keys.sort();
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("Ctrl+W"), QStringLiteral("Esc")}));
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("Ctrl+W")}));
     Q_EMIT window().findChildren<QShortcut *>().front()->activated();
+    EXPECT_FALSE(window().isVisible());
+    // Escape that nothing inside the window takes closes it as well.
+    window().show();
+    press(&window(), Qt::Key_Escape);
     EXPECT_FALSE(window().isVisible());
 }
 
