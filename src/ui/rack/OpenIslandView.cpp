@@ -4,7 +4,9 @@
 #include "ui/rack/RackView.h"
 #include "ui/shell/EditHeader.h"
 #include "ui/shell/EditTrayView.h"
+#include "ui/shell/KeyButton.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brimlet {
@@ -34,7 +36,11 @@ void OpenIslandView::relayout()
     m_rackView->setGeometry(rect());
     m_rackView->setRackRect(
         QRect(kSidePadding, top, width() - 2 * kSidePadding, std::max(height() - top - bottom, 0)));
-    m_header->setGeometry(kSidePadding, 0, width() - 2 * kSidePadding, notch);
+    // The header keeps to the band beside the notch, but its keys keep their full height and
+    // stand clear of the screen's edge, reaching into the gap above the rack when the band is
+    // too low for them.
+    const int headerHeight = std::max(notch - kHeaderTopGap, int(KeyButton::kHeight));
+    m_header->setGeometry(kSidePadding, kHeaderTopGap, width() - 2 * kSidePadding, headerHeight);
     m_header->setVisible(editing);
     const QSize tray = m_tray->sizeHint();
     m_tray->setGeometry((width() - tray.width()) / 2, height() - kTrayBottomPadding - tray.height(),

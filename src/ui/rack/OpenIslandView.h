@@ -24,6 +24,8 @@ public:
     /// Room between the island's sides and the rack: its top corner flare plus 20.
     static constexpr int kSidePadding = 32;
     static constexpr int kGapBelowNotch = 18;
+    /// Between the screen's top edge and the edit header.
+    static constexpr int kHeaderTopGap = 4;
     static constexpr int kBottomPadding = 26;
     static constexpr int kEditingBottomPadding = 70;
     static constexpr int kTrayBottomPadding = 10;
