@@ -1,25 +1,14 @@
 #include "platform/shell/X11PanelWindow.h"
 
-#include <QGuiApplication>
+#include "platform/shell/QtX11Connection.h"
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <string_view>
 
 namespace brimlet::X11PanelWindow {
 namespace {
-
-xcb_connection_t *qtConnection()
-{
-    if (!qGuiApp || QGuiApplication::platformName() != QStringLiteral("xcb")) {
-        return nullptr;
-    }
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 std::vector<xcb_rectangle_t> toX11(const std::vector<QRect> &rects)
 {
@@ -43,7 +32,7 @@ std::vector<xcb_rectangle_t> toX11(const std::vector<QRect> &rects)
 
 void setShape(xcb_shape_kind_t kind, std::uint32_t window, const std::vector<QRect> &rects)
 {
-    xcb_connection_t *connection = qtConnection();
+    xcb_connection_t *connection = QtX11Connection::connection();
     if (!connection || window == 0) {
         return;
     }
@@ -53,20 +42,11 @@ void setShape(xcb_shape_kind_t kind, std::uint32_t window, const std::vector<QRe
     xcb_flush(connection);
 }
 
-xcb_atom_t atom(xcb_connection_t *connection, std::string_view name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection,
-        xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.data()), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
-
 } // namespace
 
 bool isAvailable()
 {
-    return qtConnection() != nullptr;
+    return QtX11Connection::connection() != nullptr;
 }
 
 void setInputRegion(std::uint32_t window, const std::vector<QRect> &rects)
@@ -81,7 +61,7 @@ void setBoundingRegion(std::uint32_t window, const std::vector<QRect> &rects)
 
 void clearBoundingRegion(std::uint32_t window)
 {
-    xcb_connection_t *connection = qtConnection();
+    xcb_connection_t *connection = QtX11Connection::connection();
     if (!connection || window == 0) {
         return;
     }
@@ -91,7 +71,7 @@ void clearBoundingRegion(std::uint32_t window)
 
 void refuseCompositorShadow(std::uint32_t window)
 {
-    xcb_connection_t *connection = qtConnection();
+    xcb_connection_t *connection = QtX11Connection::connection();
     if (!connection || window == 0) {
         return;
     }
@@ -99,8 +79,8 @@ void refuseCompositorShadow(std::uint32_t window)
     // configuration leaves unshadowed (docks, for one, are shadowed by default), and it also
     // spares the window the dimming and blurring that some give to windows without focus. The
     // window is override-redirect, so no window manager places or stacks it by this type.
-    const xcb_atom_t type = atom(connection, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t desktop = atom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    const xcb_atom_t type = QtX11Connection::atom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t desktop = QtX11Connection::atom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
     if (type == XCB_ATOM_NONE || desktop == XCB_ATOM_NONE) {
         return;
     }

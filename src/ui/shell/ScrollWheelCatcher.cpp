@@ -1,5 +1,7 @@
 #include "ui/shell/ScrollWheelCatcher.h"
 
+#include "ui/shell/WheelReading.h"
+
 #include <QWheelEvent>
 
 namespace brimlet {
@@ -16,14 +18,10 @@ void ScrollWheelCatcher::wheelEvent(QWheelEvent *event)
     if (event->phase() == Qt::ScrollMomentum) {
         return;
     }
-    // Trackpads report points moved; wheels report notches in eighths of a degree.
-    const bool isPrecise = !event->pixelDelta().isNull();
-    double delta = isPrecise ? event->pixelDelta().y() : event->angleDelta().y();
+    const WheelReading reading = WheelReading::of(*event);
     // The same finger movement gives the same sign whatever the natural-scrolling setting.
-    if (event->inverted()) {
-        delta = -delta;
-    }
-    const int steps = m_stepper.steps(delta, isPrecise);
+    const double delta = reading.isInverted ? -reading.delta.dy : reading.delta.dy;
+    const int steps = m_stepper.steps(delta, reading.delta.isPrecise);
     if (steps != 0 && m_onSteps) {
         m_onSteps(steps);
     }

@@ -68,6 +68,23 @@ TEST_F(TimerWidgetViewTest, ScrollingAndPresetsSetTheLength)
     EXPECT_EQ(view.picker()->catcher()->toolTip(), QStringLiteral("Scroll to change the time"));
 }
 
+TEST_F(TimerWidgetViewTest, ATouchpadSwipeOfAFewPointsMovesThePickerOneStepAtMost)
+{
+    TimerWidgetView view(timer, WidgetSize::Wide);
+    view.resize(230, 112);
+    view.show();
+    timer.select(10);
+    // A touchpad or a high-resolution wheel under X11 gives small angles and no points: eight
+    // events of 15 units make one notch's worth.
+    ScrollWheelCatcher &catcher = *view.picker()->catcher();
+    for (int event = 0; event < 8; ++event) {
+        QWheelEvent wheel(QPointF(5, 5), catcher.mapToGlobal(QPointF(5, 5)), QPoint(),
+            QPoint(0, 15), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&catcher, &wheel);
+    }
+    EXPECT_EQ(timer.selectedMinutes(), 15);
+}
+
 TEST_F(TimerWidgetViewTest, StartShowsTheRunningViewThatCountsDownPausesAndEnds)
 {
     TimerWidgetView view(timer, WidgetSize::Wide);
