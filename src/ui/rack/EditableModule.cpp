@@ -199,6 +199,7 @@ void EditableModule::placeKeys()
             ejectRect.top(), size.width(), size.height())
                                    .toAlignedRect());
     }
+    limitInputToWhatIsDrawn();
 }
 
 void EditableModule::setEditing(bool editing)
@@ -216,7 +217,26 @@ void EditableModule::setEditing(bool editing)
     if (m_sizeKey) {
         m_sizeKey->setVisible(editing);
     }
+    limitInputToWhatIsDrawn();
     update();
+}
+
+void EditableModule::limitInputToWhatIsDrawn()
+{
+    // The slot reaches kMargin beyond the widget on every side, over its neighbours when they
+    // sit close. Only what is drawn takes presses and the wheel, so a neighbour's widget and
+    // keys stay within reach under the empty rest.
+    if (!m_editing) {
+        setMask(contentRect().toAlignedRect());
+        return;
+    }
+    // The frame, with the grip on its top edge, and the keys on its corner.
+    QRegion drawn = frameRect().adjusted(-1, -kFrameOutset - 1, 1, 1).toAlignedRect();
+    drawn += m_ejectKey->geometry();
+    if (m_sizeKey) {
+        drawn += m_sizeKey->geometry();
+    }
+    setMask(drawn);
 }
 
 void EditableModule::setFaded(bool faded)

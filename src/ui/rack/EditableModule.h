@@ -51,6 +51,7 @@ protected:
 
 private:
     void placeKeys();
+    void limitInputToWhatIsDrawn();
     WidgetSize storedSize() const;
 
     WidgetEntry m_entry;

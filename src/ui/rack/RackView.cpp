@@ -7,6 +7,7 @@
 #include "ui/rack/WidgetLibraryView.h"
 #include "ui/rack/WidgetViewFactory.h"
 #include "ui/shell/BrimletStyle.h"
+#include "ui/shell/WheelReading.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -27,9 +28,6 @@ constexpr double kGhostCorner = 6;
 constexpr double kGhostShadow = 8;
 constexpr double kGhostShadowDrop = 4;
 constexpr double kGhostLift = 2;
-// A notch of a wheel is 120 eighths of a degree; fine-grained deltas from a touchpad count as
-// points at half that, so a wheel-sized movement still makes one 60-point step.
-constexpr double kAngleUnitsPerPoint = 2;
 
 QFont hintFont()
 {
@@ -95,6 +93,26 @@ ScrollSample::Phase phaseOf(Qt::ScrollPhase phase)
         return ScrollSample::Phase::Momentum;
     }
     return ScrollSample::Phase::None;
+}
+
+/// The island's menus are drawn as the island is: black, edged with its hairline, the entry
+/// under the pointer on a key's surface.
+QString islandMenuStyle()
+{
+    const auto rgba = [](const QColor &color) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(color.red())
+            .arg(color.green())
+            .arg(color.blue())
+            .arg(color.alpha());
+    };
+    return QStringLiteral("QMenu { background: black; border: 1px solid %1;"
+                          " padding: 4px; font-family: '%2'; font-size: 11px; font-weight: 600; }"
+                          " QMenu::item { color: %3; padding: 5px 12px; border-radius: 4px; }"
+                          " QMenu::item:selected { background: %4; }")
+        .arg(rgba(BrimletStyle::hairline()),
+            BrimletStyle::monospacedFont(11, QFont::DemiBold).family(),
+            rgba(BrimletStyle::textPrimary()), rgba(BrimletStyle::keySurfacePressed()));
 }
 
 } // namespace
@@ -254,6 +272,11 @@ void RackView::relayout()
         slot->show();
         m_shown.push_back(entry.id);
     }
+    // Each slot's keys stand on its top-right corner, over the next slot's edge: earlier slots
+    // lie on top.
+    for (auto id = m_shown.rbegin(); id != m_shown.rend(); ++id) {
+        module(*id)->raise();
+    }
     placeDots(pageCount);
     m_dots->setVisible(!editing && pageCount > 1);
     m_ghost->raise();
@@ -363,20 +386,12 @@ bool RackView::handleWheel(QWheelEvent *event)
     }
     ScrollSample sample;
     sample.phase = phaseOf(event->phase());
-    sample.isInverted = event->inverted();
     sample.time = MonotonicTime(std::chrono::milliseconds(event->timestamp()));
-    if (!event->pixelDelta().isNull()) {
-        sample.isPrecise = true;
-        sample.dx = event->pixelDelta().x();
-        sample.dy = event->pixelDelta().y();
-    } else {
-        const QPoint angle = event->angleDelta();
-        // X11 reports a touchpad's smooth scrolling as fractions of a notch and no phases.
-        sample.isPrecise = angle.x() % 120 != 0 || angle.y() % 120 != 0;
-        const double scale = sample.isPrecise ? kAngleUnitsPerPoint : 1;
-        sample.dx = angle.x() / scale;
-        sample.dy = angle.y() / scale;
-    }
+    const WheelReading reading = WheelReading::of(*event);
+    sample.isInverted = reading.isInverted;
+    sample.isPrecise = reading.delta.isPrecise;
+    sample.dx = reading.delta.dx;
+    sample.dy = reading.delta.dy;
     int step = 0;
     switch (m_swipe.handle(sample)) {
     case PageSwipe::Outcome::PassOn:
@@ -430,6 +445,7 @@ void RackView::contextMenuEvent(QContextMenuEvent *event)
     }
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(islandMenuStyle());
     menu->addAction(QStringLiteral("Edit Widgets"), this, [this] { m_model.enterEditing(); });
     menu->popup(event->globalPos());
     event->accept();

@@ -26,4 +26,16 @@ inline void click(QAbstractButton *button)
     sendMouse(button, QEvent::MouseButtonRelease, centre);
 }
 
+/// Presses and releases the left button at \p at in \p window, on whatever lies on top there.
+inline void clickAt(QWidget &window, QPointF at)
+{
+    QWidget *target = window.childAt(at.toPoint());
+    if (!target) {
+        target = &window;
+    }
+    const QPointF local = target->mapFrom(&window, at);
+    sendMouse(target, QEvent::MouseButtonPress, local);
+    sendMouse(target, QEvent::MouseButtonRelease, local);
+}
+
 } // namespace brimlet::rack_test

@@ -170,6 +170,17 @@ TEST_F(RackViewTest, AnEmptyRackShowsAHintAndItsMenuEntersEditMode)
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Edit Widgets"));
+    // Dark, as the island it opens from, with its text in the island's white.
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    const QImage picture = menu->grab().toImage();
+    const QColor background = picture.pixelColor(picture.width() - 3, picture.height() / 2);
+    EXPECT_LT(background.lightness(), 40) << background.name().toStdString();
+    bool hasIslandText = false;
+    for (int x = 0; x < picture.width(); ++x) {
+        hasIslandText =
+            hasIslandText || picture.pixelColor(x, picture.height() / 2).lightness() > 200;
+    }
+    EXPECT_TRUE(hasIslandText);
     menu->actions().front()->trigger();
     EXPECT_TRUE(m_model->isEditing());
     EXPECT_FALSE(m_rack->isShowingHint()); // an empty row while editing
@@ -203,6 +214,81 @@ TEST_F(RackViewTest, ChromeKeysResizeAndRemove)
     EXPECT_EQ(stored(), "clock,timer:1,music");
     QApplication::processEvents();
     EXPECT_EQ(m_rack->module(WidgetID::Timer)->sizeKey()->text(), QStringLiteral("1U"));
+}
+
+TEST_F(RackViewTest, PressesAtTheKeysPlacesReachThemHoweverCloseTheWidgets)
+{
+    const struct {
+        const char *name;
+        const char *layout;
+        std::optional<double> spacing;
+    } rows[] = {
+        {"automatic spacing, 20-point gaps", "timer,music,metronome:2", std::nullopt},
+        {"automatic spacing, wider gaps", "timer:1,music,claudeUsage", std::nullopt},
+        {"close fixed spacing", "timer,music,metronome:2", 8},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        makeRack(row.layout, row.spacing);
+        const std::vector<WidgetID> shown = m_rack->shownIds();
+        for (const WidgetID id : shown) {
+            SCOPED_TRACE(std::string(widget_id::rawValue(id)));
+            makeRack(row.layout, row.spacing);
+            m_model->enterEditing();
+            const EditableModule *slot = m_rack->module(id);
+            const auto keyCentre = [&](const QAbstractButton *key) {
+                return QRectF(key->geometry()).center() + QPointF(slot->pos());
+            };
+            clickAt(*m_window, keyCentre(slot->ejectKey()));
+            EXPECT_FALSE(m_model->layout().contains(id)) << stored();
+            EXPECT_EQ(m_model->layout().entries().size(), 2u) << stored();
+        }
+    }
+}
+
+TEST_F(RackViewTest, EveryPointOfAWidgetTakesClicksAndTheWheelWhenWidgetsSitClose)
+{
+    for (const double spacing : {8.0, 16.0}) {
+        SCOPED_TRACE(spacing);
+        makeRack("timer,music,metronome:2", spacing);
+        m_widgetClicks = 0;
+        int wheels = 0;
+        struct WheelCounter : QObject {
+            int *count = nullptr;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Wheel) {
+                    ++*count;
+                    event->accept();
+                    return true;
+                }
+                return false;
+            }
+        } counter;
+        counter.count = &wheels;
+        const std::vector<WidgetID> shown = m_rack->shownIds();
+        for (const WidgetID id : shown) {
+            m_rack->module(id)->content()->installEventFilter(&counter);
+        }
+        int expected = 0;
+        for (const WidgetID id : shown) {
+            SCOPED_TRACE(std::string(widget_id::rawValue(id)));
+            const QRectF frame = m_rack->frames().at(id);
+            for (const double x : {frame.left() + 2, frame.right() - 2}) {
+                const QPointF at = inRack(x, frame.center().y());
+                clickAt(*m_window, at);
+                ++expected;
+                EXPECT_EQ(m_widgetClicks, expected) << "a press at " << x;
+                QWidget *target = m_window->childAt(at.toPoint());
+                ASSERT_TRUE(target);
+                QWheelEvent wheel(target->mapFrom(m_window.get(), at), m_window->mapToGlobal(at),
+                    QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+                QApplication::sendEvent(target, &wheel);
+                EXPECT_EQ(wheels, expected) << "the wheel at " << x;
+            }
+        }
+    }
 }
 
 TEST_F(RackViewTest, InEditModeTheWidgetsTakeNoClicks)
