@@ -232,6 +232,17 @@ protected:
         ASSERT_TRUE(waitFor([] { return !trayMenu().has_value(); }));
     }
 
+    /// Chooses "Settings…" and waits for the window; \p id is its window id then.
+    void openSettingsWindow(std::optional<QString> &id)
+    {
+        chooseSettingsFromTheTray();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitFor([&] {
+            id = windowNamed(QStringLiteral("Brimlet Settings"));
+            return id && isViewable(*id);
+        })) << "the settings window did not open";
+    }
+
     QProcess m_tray;
     QProcess m_brimlet;
 };
@@ -317,13 +328,9 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
 
 TEST_F(SettingsWindowAppTest, EscapeOnAnOpenDropDownClosesItsListAndASecondOneTheWindow)
 {
-    chooseSettingsFromTheTray();
-    ASSERT_FALSE(HasFatalFailure());
     std::optional<QString> id;
-    ASSERT_TRUE(waitFor([&] {
-        id = windowNamed(QStringLiteral("Brimlet Settings"));
-        return id && isViewable(*id);
-    }));
+    openSettingsWindow(id);
+    ASSERT_FALSE(HasFatalFailure());
     const QRect general = windowPlace(*id)->frame;
     const int tabWidth = (general.width() - 2 * kTabBarMargin) / 7;
     ASSERT_TRUE(
@@ -353,13 +360,9 @@ TEST_F(SettingsWindowAppTest, EscapeOnAnOpenDropDownClosesItsListAndASecondOneTh
 
 TEST_F(SettingsWindowAppTest, ChoosingSettingsAgainBringsTheOpenWindowToTheFront)
 {
-    chooseSettingsFromTheTray();
-    ASSERT_FALSE(HasFatalFailure());
     std::optional<QString> id;
-    ASSERT_TRUE(waitFor([&] {
-        id = windowNamed(QStringLiteral("Brimlet Settings"));
-        return id && isViewable(*id);
-    }));
+    openSettingsWindow(id);
+    ASSERT_FALSE(HasFatalFailure());
 
     // Another program's window comes over it and takes the focus.
     QWidget other;
