@@ -35,6 +35,7 @@ struct X11PointerDevice::Impl {
     // nothing else on it while the recording runs.
     xcb_connection_t *recording = nullptr;
     unsigned int recordingSequence = 0;
+    QSocketNotifier *recordingNotifier = nullptr;
     xcb_window_t root = 0;
     std::uint8_t inputOpcode = 0;
     bool listening = false;
@@ -92,6 +93,10 @@ struct X11PointerDevice::Impl {
             std::free(reply);
             reply = nullptr;
         }
+        if (xcb_connection_has_error(recording)) {
+            // The server is gone: its socket would stay readable for ever.
+            recordingNotifier->setEnabled(false);
+        }
         notify(anyMotion, 0);
     }
 
@@ -134,10 +139,10 @@ struct X11PointerDevice::Impl {
         }
         recordingSequence = xcb_record_enable_context(recording, recordContext).sequence;
         xcb_flush(recording);
-        auto *notifier =
+        recordingNotifier =
             new QSocketNotifier(xcb_get_file_descriptor(recording), QSocketNotifier::Read, owner);
         QObject::connect(
-            notifier, &QSocketNotifier::activated, owner, [this] { drainRecording(); });
+            recordingNotifier, &QSocketNotifier::activated, owner, [this] { drainRecording(); });
         return true;
     }
 
