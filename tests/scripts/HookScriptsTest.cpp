@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -348,6 +349,9 @@ TEST_P(HookScriptsTest, PermissionScriptsStepAsideWithoutAFreshHeartbeat)
         {"missing", std::nullopt, false},
         {"leading space", " 17", false},
         {"trailing letter", "17a", false},
+        // Read as octal by the shells' arithmetic; Brimlet never writes a leading zero.
+        {"leading zero", "08", false},
+        {"leading zero on a fresh time", "0" + std::to_string(kNow), false},
         {"empty", "", false},
         {"seven seconds old", "@-7", false},
         {"exactly six seconds old", "@-6", true},
@@ -500,6 +504,52 @@ TEST_P(HookScriptsTest, PermissionScriptsGiveUpAfterTheirWait)
         EXPECT_GE(outcome.ended - began, 900ms);
         // Far below the default wait of 20 s, with room for a loaded machine's slow sleeps.
         EXPECT_LT(outcome.ended - began, 10s);
+    }
+}
+
+TEST_P(HookScriptsTest, PermissionScriptsKeepTheirWaitByTheClockOnABusyMachine)
+{
+    // A `sleep` that takes ten times as long as asked, as its rounds do when the machine is
+    // too busy to wake the script on time.
+    const auto slowSleep = folder.write("slow bin/sleep", "#!/bin/sh\nexec /bin/sleep 2\n");
+    std::filesystem::permissions(slowSleep, std::filesystem::perms::owner_all);
+    const std::string slowPath = slowSleep.parent_path().string() + ":" + std::getenv("PATH");
+
+    const struct {
+        const char *name;
+        std::map<std::string, std::string> environment;
+        bool busyCpus;
+    } rows[] = {
+        {"sleeps that run long", {{"PATH", slowPath}}, false},
+        {"two busy loops on every core", {}, true},
+    };
+    constexpr auto kWait = 2s;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::atomic<bool> busy{row.busyCpus};
+        std::vector<std::jthread> loops;
+        for (unsigned index = 0; row.busyCpus && index < 2 * std::thread::hardware_concurrency();
+             ++index) {
+            loops.emplace_back([&busy] {
+                while (busy.load(std::memory_order_relaxed)) {}
+            });
+        }
+        ProtocolFiles::writeHeartbeat(fileSystem, support, std::chrono::system_clock::now());
+        auto environment = row.environment;
+        environment["BRIMLET_PERMISSION_WAIT"] = "2";
+        const auto began = std::chrono::steady_clock::now();
+        const auto claude = start(claudeCommand("PermissionRequest"), "{}", environment);
+        const auto codex = start(codexCommand("PermissionRequest"), "{}", environment);
+        for (const auto &script : {claude.get(), codex.get()}) {
+            const auto outcome = script->finish();
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.output, "");
+            // Never before the wait is over, when Brimlet may still take the answer; counting
+            // the slow rounds would take twenty seconds here.
+            EXPECT_GE(outcome.ended - began, kWait);
+            EXPECT_LT(outcome.ended - began, kWait + 8s);
+        }
+        busy = false;
     }
 }
 

@@ -13,20 +13,23 @@ exit 0
 // The wait check keeps a malformed BRIMLET_PERMISSION_WAIT out of the arithmetic below: dash
 // aborts there with status 2 (a blocking error to the agent) after the request is spooled, and
 // bash would evaluate a crafted value as an expression. Leading zeros (octal) and ten or more
-// digits (overflow) abort too.
+// digits (overflow) abort too, and so would a heartbeat with a leading zero, which Brimlet never
+// writes. The wait is kept by the clock, not by counting sleeps, which run long on a busy machine;
+// reading it in whole seconds, the script gives up in the second after the wait, never before
+// Brimlet drops the request.
 const std::string_view HookScripts::kClaudePermission = R"SH(#!/bin/sh
 here="$(dirname "$0")"
 wait="${BRIMLET_PERMISSION_WAIT:-20}"
 case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
 beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
-case "$beat" in ''|*[!0-9]*) exit 0 ;; esac
+case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
 [ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
 mkdir -p "$here/claude-spool" "$here/answers" 2>/dev/null
 tmp=$(mktemp "$here/claude-spool/tmp.XXXXXX") || exit 0
 id=${tmp##*.}
 cat > "$tmp" && mv "$tmp" "$here/claude-spool/perm-$id.json" || exit 0
-i=0
-while [ $i -lt $(( wait * 5 )) ]; do
+end=$(( $(date +%s) + wait ))
+while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do
   if [ -f "$here/answers/$id" ]; then
     answer=$(cat "$here/answers/$id"); rm -f "$here/answers/$id"
     case "$answer" in
@@ -35,7 +38,7 @@ while [ $i -lt $(( wait * 5 )) ]; do
     esac
     exit 0
   fi
-  sleep 0.2; i=$((i + 1))
+  sleep 0.2
 done
 exit 0
 )SH";
@@ -80,15 +83,15 @@ here="$(dirname "$0")"
 wait="${BRIMLET_PERMISSION_WAIT:-20}"
 case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
 beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
-case "$beat" in ''|*[!0-9]*) exit 0 ;; esac
+case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
 [ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
 case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
 mkdir -p "$here/codex-spool" "$here/codex-answers" 2>/dev/null
 tmp=$(mktemp "$here/codex-spool/tmp.XXXXXX") || exit 0
 id="$pid-${tmp##*.}"
 cat > "$tmp" && mv "$tmp" "$here/codex-spool/perm-$id.json" || exit 0
-i=0
-while [ $i -lt $(( wait * 5 )) ]; do
+end=$(( $(date +%s) + wait ))
+while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do
   if [ -f "$here/codex-answers/$id" ]; then
     answer=$(cat "$here/codex-answers/$id"); rm -f "$here/codex-answers/$id"
     case "$answer" in
@@ -97,7 +100,7 @@ while [ $i -lt $(( wait * 5 )) ]; do
     esac
     exit 0
   fi
-  sleep 0.2; i=$((i + 1))
+  sleep 0.2
 done
 exit 0
 )SH";
