@@ -2,6 +2,7 @@
 
 #include "core/agents/ClaudePermissions.h"
 #include "core/agents/ClaudeRequestText.h"
+#include "core/shell/IslandModels.h"
 #include "core/text/Graphemes.h"
 #include "core/text/PathText.h"
 
@@ -11,6 +12,10 @@ namespace brimlet {
 namespace {
 
 constexpr std::string_view kClaudeAsks = "Claude needs your permission to use ";
+// What Claude Code writes while it waits for a permission decision, naming no tool: the
+// notification's message, and for a moment the raw wait reason of its session file.
+constexpr std::string_view kClaudeAsksWithoutTool[] = {
+    "Claude needs your permission", "permission_prompt"};
 constexpr std::string_view kEllipsis = "\u2026";
 
 std::string joined(
@@ -73,43 +78,65 @@ bool ApprovalAlert::isExpired(Date receivedAt, Date now)
     return now - receivedAt >= toDateDuration(ClaudePermissions::kWait);
 }
 
-std::string ApprovalAlert::waitingMessage(std::string_view message)
+std::vector<std::string> ApprovalAlert::waitingMessageForms(std::string_view message)
 {
+    std::string readable(message);
     if (message.starts_with(kClaudeAsks)) {
-        return "Wants to use " + std::string(message.substr(kClaudeAsks.size()));
+        readable = "Wants to use " + std::string(message.substr(kClaudeAsks.size()));
+    } else if (std::find(
+                   std::begin(kClaudeAsksWithoutTool), std::end(kClaudeAsksWithoutTool), message)
+        != std::end(kClaudeAsksWithoutTool)) {
+        readable = "Needs your permission";
     }
-    return std::string(message);
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start <= readable.size();) {
+        const std::size_t space = std::min(readable.find(' ', start), readable.size());
+        if (space > start) {
+            words.push_back(readable.substr(start, space - start));
+        }
+        start = space + 1;
+    }
+    std::vector<std::string> forms{readable};
+    // Keep the first and the last words, which carry the most: what is wanted, and of what.
+    for (std::size_t kept = std::max<std::size_t>(words.size(), 1) - 1; kept >= 2; --kept) {
+        const std::size_t tail = kept / 2;
+        std::string form;
+        for (std::size_t index = 0; index < words.size(); ++index) {
+            if (index == kept - tail) {
+                form += std::string(form.empty() ? "" : " ") + std::string(kEllipsis);
+                index = words.size() - tail;
+            }
+            form += (form.empty() ? "" : " ") + words[index];
+        }
+        forms.push_back(std::move(form));
+    }
+    return forms;
+}
+
+std::string ApprovalAlert::waitingMessageLine(
+    std::string_view message, const std::function<bool(std::string_view)> &fits)
+{
+    const auto forms = waitingMessageForms(message);
+    const auto fitting =
+        std::find_if(forms.begin(), forms.end(), [&](const auto &form) { return fits(form); });
+    return fitting != forms.end() ? *fitting : forms.back();
 }
 
 std::vector<std::string> ApprovalAlert::wrap(
     std::string_view text, double width, const FontSpec &font, const TextMeasure &measure)
 {
+    // As a terminal does: every line takes as many characters as it holds, wherever that
+    // falls, so a long path or address costs no room and nothing is dropped at a break.
     const auto characters = Graphemes::split(text);
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < characters.size()) {
-        std::size_t end = start;
-        // Just past the last space of the line so far: where the line may end.
-        std::optional<std::size_t> breakAfterSpace;
-        while (end < characters.size()) {
-            const std::string candidate = joined(characters, start, end + 1);
-            if (end > start && measure.width(candidate, font) > width) {
-                break;
-            }
-            if (characters[end] == " ") {
-                breakAfterSpace = end + 1;
-            }
+        std::size_t end = start + 1;
+        while (end < characters.size()
+            && measure.width(joined(characters, start, end + 1), font) <= width) {
             ++end;
         }
-        if (end < characters.size() && breakAfterSpace && *breakAfterSpace < end) {
-            end = *breakAfterSpace;
-        }
-        std::string line = joined(characters, start, end);
-        // A space where the line breaks is not drawn.
-        while (line.ends_with(' ') && end < characters.size()) {
-            line.pop_back();
-        }
-        lines.push_back(std::move(line));
+        lines.push_back(joined(characters, start, end));
         start = end;
     }
     return lines;
@@ -169,17 +196,23 @@ RequestAlertContent ApprovalAlert::request(const ClaudePermissionRequest &reques
 }
 
 std::optional<WaitingCardContent> ApprovalAlert::waitingCard(
-    const std::vector<ClaudeSessionSummary> &waiting)
+    const std::vector<ClaudeSessionSummary> &waiting, Date now)
 {
-    if (waiting.empty()) {
+    std::vector<const ClaudeSessionSummary *> shown;
+    for (const auto &session : waiting) {
+        if (ApprovalWait{session.id, session.status.time}.isShownAt(now)) {
+            shown.push_back(&session);
+        }
+    }
+    if (shown.empty()) {
         return std::nullopt;
     }
-    const ClaudeSessionSummary &first = waiting.front();
+    const ClaudeSessionSummary &first = *shown.front();
     WaitingCardContent card;
     card.sessionId = first.id;
-    card.othersText = waiting.size() > 1 ? "+" + std::to_string(waiting.size() - 1) : "";
+    card.othersText = shown.size() > 1 ? "+" + std::to_string(shown.size() - 1) : "";
     card.name = first.name;
-    card.message = waitingMessage(first.status.message);
+    card.message = first.status.message;
     return card;
 }
 

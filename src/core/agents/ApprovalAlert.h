@@ -7,6 +7,7 @@
 #include "core/agents/ClaudeSessionSummary.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,7 @@ struct WaitingCardContent {
     /// "+2" when two more sessions wait; empty when this one waits alone.
     std::string othersText;
     std::string name;
+    /// The session's message as it stands; the card says it by ApprovalAlert::waitingMessageLine.
     std::string message;
 
     friend bool operator==(const WaitingCardContent &, const WaitingCardContent &) = default;
@@ -81,11 +83,17 @@ public:
     static double countdownFraction(Date receivedAt, Date now);
     static bool isArmed(Date shownAt, Date now);
     static bool isExpired(Date receivedAt, Date now);
-    /// Claude's "needs your permission to use X" as "Wants to use X"; other messages as they are.
-    static std::string waitingMessage(std::string_view message);
+    /// The ways to say a waiting session's \p message on the card's one line, longest first:
+    /// Claude's "needs your permission to use X" as "Wants to use X", the messages Claude Code
+    /// writes without a tool as "Needs your permission", others as they are; then shorter forms
+    /// that leave words out of the middle, never cutting one.
+    static std::vector<std::string> waitingMessageForms(std::string_view message);
+    /// The first of waitingMessageForms() that \p fits; the shortest when none does.
+    static std::string waitingMessageLine(
+        std::string_view message, const std::function<bool(std::string_view)> &fits);
 
-    /// \p text broken into lines no wider than \p width, after a space where a line has one and
-    /// between characters where it has none. A character wider than \p width gets a line alone.
+    /// \p text broken into lines no wider than \p width, each filled with as many characters as
+    /// fit, inside a word too. A character wider than \p width gets a line alone.
     static std::vector<std::string> wrap(
         std::string_view text, double width, const FontSpec &font, const TextMeasure &measure);
 
@@ -100,9 +108,9 @@ public:
     static RequestAlertContent request(const ClaudePermissionRequest &request, std::size_t others,
         const std::vector<ClaudeSessionSummary> &summaries,
         const std::pair<std::vector<std::string>, bool> &lines, Date shownAt, Date now);
-    /// The card for the first of \p waiting; nothing when no session waits.
+    /// The card for the first of \p waiting that shows at \p now; nothing when none does.
     static std::optional<WaitingCardContent> waitingCard(
-        const std::vector<ClaudeSessionSummary> &waiting);
+        const std::vector<ClaudeSessionSummary> &waiting, Date now);
 };
 
 } // namespace brimlet

@@ -9,9 +9,11 @@
 #include "core/shell/LiveActivityMetrics.h"
 #include "core/timer/TimerModel.h"
 
+#include <algorithm>
+
 namespace brimlet {
 
-IslandReadings readIsland(const IslandModels &models)
+IslandReadings readIsland(const IslandModels &models, Date now)
 {
     IslandReadings readings;
     readings.timerShowingDone = models.timer.isShowingDone();
@@ -24,8 +26,10 @@ IslandReadings readIsland(const IslandModels &models)
     readings.musicPausedSince = models.music.pausedSince();
     readings.metronomeRunning = models.metronome.isRunning();
     if (models.agents) {
+        const auto waits = models.agents->approvalWaits();
         readings.agents = IslandReadings::Agents{
-            !models.agents->approvalWaits().empty(),
+            std::any_of(waits.begin(), waits.end(),
+                [now](const ApprovalWait &wait) { return wait.isShownAt(now); }),
             models.agents->hasPendingRequests(),
             models.agents->hasFinishedSession(),
             models.agents->hasWorkingSession(),

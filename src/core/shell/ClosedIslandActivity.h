@@ -22,6 +22,7 @@ struct IslandReadings {
     bool metronomeRunning = false;
 
     struct Agents {
+        /// Some session waits for approval, past the moment its request is given to arrive.
         bool waitingForApproval = false;
         bool hasPendingRequests = false;
         bool hasFinished = false;
@@ -51,7 +52,7 @@ struct ClosedIslandActivity {
     friend bool operator==(const ClosedIslandActivity &, const ClosedIslandActivity &) = default;
 };
 
-IslandReadings readIsland(const IslandModels &models);
+IslandReadings readIsland(const IslandModels &models, Date now);
 
 /// Picks the closed island's activity from \p readings and the user's switches in \p settings,
 /// read afresh on every call.
@@ -61,7 +62,7 @@ ClosedIslandActivity closedIslandActivity(const IslandReadings &readings,
 inline ClosedIslandActivity closedIslandActivity(const IslandModels &models,
     const SettingsStore &settings, Date now, const LiveActivityMetrics &metrics)
 {
-    return closedIslandActivity(readIsland(models), settings, now, metrics);
+    return closedIslandActivity(readIsland(models, now), settings, now, metrics);
 }
 
 } // namespace brimlet

@@ -21,8 +21,18 @@ class TimerModel;
 
 /// A session waiting for the user to approve a tool call.
 struct ApprovalWait {
+    /// An agent marks its session waiting a moment before its permission script has handed
+    /// over the request; this long the island waits for the request, so it drops down once,
+    /// into the request, instead of flashing the session's card first.
+    static constexpr Seconds kRequestGrace{1};
+
     std::string sessionId;
     Date since;
+
+    /// When the island shows the wait though no request of it has come.
+    Date shownFrom() const { return since + toDateDuration(kRequestGrace); }
+    /// A wait dated after \p now shows at once: how long it has lasted cannot be told.
+    bool isShownAt(Date now) const { return now >= shownFrom() || since > now; }
 
     friend bool operator==(const ApprovalWait &, const ApprovalWait &) = default;
 };

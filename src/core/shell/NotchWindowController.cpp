@@ -74,6 +74,7 @@ void NotchWindowController::stop()
     }
     m_models.rack.exitEditing();
     m_graceTask.cancel();
+    m_approvalWaitTask.cancel();
     m_openDelayTask.cancel();
     m_pendingDeadline.reset();
     m_moveConnection.disconnect();
@@ -181,8 +182,29 @@ void NotchWindowController::presentationChanged()
         m_tracker->setAlertSize(m_viewModel ? m_viewModel->requestAlertSize() : std::nullopt);
     }
     playApprovalSoundIfNew();
+    lookAgainWhenAWaitShows(now);
     updateClickThrough();
     applyVisibility();
+}
+
+void NotchWindowController::lookAgainWhenAWaitShows(Date now)
+{
+    // No model changes when a wait's moment for its request runs out, so the island looks
+    // again by itself then.
+    std::optional<Date> next;
+    if (m_models.agents) {
+        for (const ApprovalWait &wait : m_models.agents->approvalWaits()) {
+            if (!wait.isShownAt(now)) {
+                next = std::min(next.value_or(wait.shownFrom()), wait.shownFrom());
+            }
+        }
+    }
+    if (!next) {
+        m_approvalWaitTask.cancel();
+        return;
+    }
+    m_approvalWaitTask =
+        m_services.scheduler.after(Seconds(*next - now), [this] { presentationChanged(); });
 }
 
 void NotchWindowController::musicChanged()

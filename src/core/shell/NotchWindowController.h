@@ -93,6 +93,7 @@ private:
     void settingsChanged();
     void updateMusicNeed();
     void playApprovalSoundIfNew();
+    void lookAgainWhenAWaitShows(Date now);
     ClosedIslandActivity currentActivity() const;
     bool isShowingAnAlert() const;
     Seconds hoverDelay() const;
@@ -113,6 +114,7 @@ private:
     bool m_isHidden = false;
 
     Task m_graceTask;
+    Task m_approvalWaitTask;
     Task m_openDelayTask;
     std::vector<Connection> m_modelConnections;
     Connection m_outsideClickConnection;

@@ -73,9 +73,13 @@ std::optional<ClaudeStatusSnapshot> ClaudeStatusSnapshot::parse(
 
     const json *context = json_fields::object(member(&root, "context_window"));
     snapshot.contextSize = json_fields::integer(member(context, "context_window_size"));
+    // A window that holds no whole token is no size: "of 0" and "of -200000" say nothing.
+    if (snapshot.contextSize && *snapshot.contextSize < 1) {
+        snapshot.contextSize.reset();
+    }
     std::optional<double> computed;
     const json *current = json_fields::object(member(context, "current_usage"));
-    if (current && snapshot.contextSize && *snapshot.contextSize >= 1) {
+    if (current && snapshot.contextSize) {
         double used = 0;
         for (const char *key :
             {"input_tokens", "cache_creation_input_tokens", "cache_read_input_tokens"}) {

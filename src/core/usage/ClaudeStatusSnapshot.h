@@ -16,7 +16,7 @@ struct ClaudeStatusSnapshot {
     std::optional<std::string> model;
     /// Share of the context window in use, 0 to 100.
     std::optional<double> contextPercent;
-    /// Size of the context window in tokens.
+    /// Size of the context window in whole tokens, at least 1.
     std::optional<std::int64_t> contextSize;
     /// False when the status line says no rate limits apply.
     bool limitsAvailable = true;

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,9 @@ constexpr double kRowSpacing = 8;
 constexpr double kCardSpacing = 12;
 constexpr double kCardLineSpacing = 3;
 constexpr double kFuseHeight = 2;
+constexpr int kTooLongGap = 4;
+// The letters of a carriage return's marker, as a share of the text's line height.
+constexpr double kReturnLetters = 0.62;
 const QString kEllipsis = QString::fromUtf8("\u2026");
 
 QString text(std::string_view utf8)
@@ -40,11 +44,11 @@ QFont labelFont()
 /// Draws a caption in the label style (\p font) with its top left at \p origin, cut to
 /// \p maxWidth; returns its width.
 double drawLabel(QPainter &painter, const QFont &font, const QPointF &origin,
-    const QString &caption, const QColor &color, double maxWidth,
-    Qt::TextElideMode elide = Qt::ElideRight)
+    const QString &caption, const QColor &color, double maxWidth)
 {
     const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(caption.toUpper(), elide, std::max(0.0, maxWidth));
+    const QString shown =
+        metrics.elidedText(caption.toUpper(), Qt::ElideRight, std::max(0.0, maxWidth));
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QPointF(origin.x(), origin.y() + metrics.ascent()), shown);
@@ -56,6 +60,71 @@ bool sameTexts(const RequestAlertContent &a, const RequestAlertContent &b)
 {
     return a.requestId == b.requestId && a.title == b.title && a.project == b.project
         && a.othersText == b.othersText && a.lines == b.lines && a.isTooLong == b.isTooLong;
+}
+
+/// Draws one line of request text with its baseline at \p origin. The markers that stand for a
+/// line feed and a carriage return are drawn by hand, as large and heavy as the letters around
+/// them: the fonts' own glyphs for them are small and faint, and they are there to be seen.
+void drawRequestLine(
+    QPainter &painter, const QPointF &origin, const QString &line, const QFontMetricsF &metrics)
+{
+    const QChar lineFeed(0x23CE);
+    const QChar carriageReturn(0x240D);
+    const QColor color = painter.pen().color();
+    const double cap = metrics.capHeight();
+    // Whole pixels wide and set on the pixel grid, so the strokes come out crisp, not grey.
+    const double stroke = std::max(1.0, std::round(metrics.lineWidth() * 1.2));
+    const auto onGrid = [stroke](double position) { return std::floor(position) + stroke / 2; };
+    double x = origin.x();
+    qsizetype start = 0;
+    const auto flush = [&](qsizetype end) {
+        const QString run = line.mid(start, end - start);
+        painter.drawText(QPointF(x, origin.y()), run);
+        x += metrics.horizontalAdvance(run);
+    };
+    for (qsizetype index = 0; index < line.size(); ++index) {
+        const QChar character = line.at(index);
+        if (character != lineFeed && character != carriageReturn) {
+            continue;
+        }
+        flush(index);
+        const double advance = metrics.horizontalAdvance(character);
+        if (character == lineFeed) {
+            // A hooked arrow: down from the height of a capital, then back to the left.
+            const double right = onGrid(x + advance - stroke * 1.5);
+            const double left = x + stroke * 0.5;
+            const double turn = onGrid(origin.y() - cap * 0.32);
+            QPainterPath hook;
+            hook.moveTo(right, origin.y() - cap);
+            hook.lineTo(right, turn);
+            hook.lineTo(left + stroke, turn);
+            painter.strokePath(
+                hook, QPen(color, stroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            const double head = cap * 0.32;
+            QPainterPath tip;
+            tip.moveTo(left, turn);
+            tip.lineTo(left + head * 1.1, turn - head);
+            tip.lineTo(left + head * 1.1, turn + head);
+            tip.closeSubpath();
+            painter.fillPath(tip, color);
+        } else {
+            // Its letters, bold and a little smaller than the text, centred on the marker's
+            // place; the spaces on each side take what reaches past it.
+            QFont letters = painter.font();
+            letters.setPixelSize(std::max(1, int(std::lround(metrics.height() * kReturnLetters))));
+            letters.setWeight(QFont::Bold);
+            letters.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
+            const QString cr = QStringLiteral("CR");
+            const double width = QFontMetricsF(letters).horizontalAdvance(cr);
+            painter.save();
+            painter.setFont(letters);
+            painter.drawText(QPointF(x + (advance - width) / 2, origin.y()), cr);
+            painter.restore();
+        }
+        x += advance;
+        start = index + 1;
+    }
+    flush(line.size());
 }
 
 KeyButton *makeKey(const QString &title, QWidget *parent)
@@ -113,7 +182,7 @@ void ApprovalAlertView::refresh()
             first, pending.size() - 1, m_agents.summaries(), m_lines, m_shownAt, now);
     } else {
         m_shownId.clear();
-        card = ApprovalAlert::waitingCard(m_agents.waitingForApproval());
+        card = ApprovalAlert::waitingCard(m_agents.waitingForApproval(), now);
     }
     // Most ticks only drain the fuse, and once arm the answers: the keys and the fuse repaint
     // themselves, and the texts only when they change.
@@ -208,8 +277,12 @@ void ApprovalAlertView::placeChildren()
             key->setGeometry(right, rowTop, size.width(), size.height());
             right -= int(kRowSpacing);
         }
-        m_fuse->setGeometry(0, rowTop + int(KeyButton::kHeight - kFuseHeight) / 2,
-            std::max(0, right), int(kFuseHeight));
+        // A text too long to show says so above the fuse, beside the Jump it points to, so the
+        // text above keeps both its lines.
+        const int fuseTop = m_request->isTooLong
+            ? rowTop + int(std::ceil(QFontMetricsF(m_labelFont).height())) + kTooLongGap
+            : rowTop + int(KeyButton::kHeight - kFuseHeight) / 2;
+        m_fuse->setGeometry(0, fuseTop, std::max(0, right), int(kFuseHeight));
     } else if (m_card) {
         const int top = (height - int(KeyButton::kHeight)) / 2;
         const QSize dismissSize = m_dismiss->sizeHint();
@@ -223,8 +296,10 @@ void ApprovalAlertView::placeChildren()
 
 void ApprovalAlertView::paintEvent(QPaintEvent *event)
 {
-    // The fuse and the keys repaint on their own; under them this view draws nothing.
-    if (m_request && event->rect().top() >= height() - int(KeyButton::kHeight)) {
+    // The fuse and the keys repaint on their own; under them this view draws nothing but the
+    // line saying a text is too long.
+    if (m_request && event->rect().top() >= height() - int(KeyButton::kHeight)
+        && !event->rect().intersects(tooLongLineRect())) {
         return;
     }
     QPainter painter(this);
@@ -260,33 +335,78 @@ void ApprovalAlertView::paintRequest(QPainter &painter, const RequestAlertConten
 
     // The request text, as many of its lines as the space above the answer row holds.
     const QFontMetricsF textMetrics(m_textFont);
-    double top = labelMetrics.height() + kStackSpacing;
-    const double rowTop = height() - KeyButton::kHeight;
-    double bottom = rowTop - kStackSpacing;
-    if (content.isTooLong) {
-        bottom -= labelMetrics.height() + kStackSpacing;
-    }
-    const double lineHeight = textMetrics.height();
-    const auto room = std::size_t(std::max(1.0, std::floor((bottom - top) / lineHeight)));
-    const std::size_t shown = std::min(content.lines.size(), room);
+    double top = textTop();
     painter.setFont(m_textFont);
     painter.setPen(BrimletStyle::textPrimary());
-    for (std::size_t index = 0; index < shown; ++index) {
-        QString line = text(content.lines[index]);
-        if (index + 1 == shown && shown < content.lines.size()) {
-            // Fewer lines fit than the text has: the last one runs on and ends in an ellipsis.
-            for (std::size_t rest = index + 1; rest < content.lines.size(); ++rest) {
-                line += QLatin1Char(' ') + text(content.lines[rest]);
-            }
-            line = textMetrics.elidedText(line, Qt::ElideRight, width);
-        }
-        painter.drawText(QPointF(0, top + textMetrics.ascent()), line);
-        top += lineHeight;
+    for (const QString &line : shownTextLines()) {
+        drawRequestLine(painter, QPointF(0, top + textMetrics.ascent()), line, textMetrics);
+        top += textMetrics.height();
     }
     if (content.isTooLong) {
-        drawLabel(painter, m_labelFont, QPointF(0, top + kStackSpacing),
-            text(ApprovalAlert::kTooLongLine), BrimletStyle::urgentColor(accent), width);
+        const QRect line = tooLongLineRect();
+        drawLabel(painter, m_labelFont, line.topLeft(), text(ApprovalAlert::kTooLongLine),
+            BrimletStyle::urgentColor(accent), line.width());
     }
+}
+
+double ApprovalAlertView::textTop() const
+{
+    return QFontMetricsF(m_labelFont).height() + kStackSpacing;
+}
+
+QRect ApprovalAlertView::tooLongLineRect() const
+{
+    if (!m_request || !m_request->isTooLong) {
+        return {};
+    }
+    return {0, height() - int(KeyButton::kHeight), m_fuse->width(),
+        int(std::ceil(QFontMetricsF(m_labelFont).height()))};
+}
+
+QStringList ApprovalAlertView::shownTextLines() const
+{
+    if (!m_request) {
+        return {};
+    }
+    const auto &lines = m_request->lines;
+    const QFontMetricsF textMetrics(m_textFont);
+    const double bottom = height() - KeyButton::kHeight - kStackSpacing;
+    const auto room =
+        std::size_t(std::max(1.0, std::floor((bottom - textTop()) / textMetrics.height())));
+    const std::size_t shown = std::min(lines.size(), room);
+    QStringList texts;
+    for (std::size_t index = 0; index < shown; ++index) {
+        QString line = text(lines[index]);
+        if (index + 1 == shown && shown < lines.size()) {
+            // Fewer lines fit than the text has: the last one runs on and ends in an ellipsis.
+            for (std::size_t rest = index + 1; rest < lines.size(); ++rest) {
+                line += text(lines[rest]);
+            }
+            line = textMetrics.elidedText(line, Qt::ElideRight, width());
+        }
+        texts.push_back(line);
+    }
+    return texts;
+}
+
+double ApprovalAlertView::cardColumnWidth() const
+{
+    return std::max(0, m_jump->x() - int(kCardSpacing));
+}
+
+QString ApprovalAlertView::shownCardMessage() const
+{
+    if (!m_card) {
+        return {};
+    }
+    const QFontMetricsF metrics(m_labelFont);
+    const double width = cardColumnWidth();
+    const std::string line =
+        ApprovalAlert::waitingMessageLine(m_card->message, [&](std::string_view form) {
+            return metrics.horizontalAdvance(text(form).toUpper()) <= width;
+        });
+    // Only a single word too long for the line is cut here.
+    return metrics.elidedText(text(line).toUpper(), Qt::ElideMiddle, width);
 }
 
 void ApprovalAlertView::paintCard(QPainter &painter, const WaitingCardContent &card)
@@ -294,7 +414,7 @@ void ApprovalAlertView::paintCard(QPainter &painter, const WaitingCardContent &c
     const Accent accent = BrimletStyle::accentOf(this);
     const QFontMetricsF labelMetrics(m_labelFont);
     const QFontMetricsF nameMetrics(m_nameFont);
-    const double columnWidth = std::max(0, m_jump->x() - int(kCardSpacing));
+    const double columnWidth = cardColumnWidth();
     const double blockHeight =
         2 * labelMetrics.height() + nameMetrics.height() + 2 * kCardLineSpacing;
     double top = (height() - blockHeight) / 2;
@@ -312,8 +432,8 @@ void ApprovalAlertView::paintCard(QPainter &painter, const WaitingCardContent &c
     painter.drawText(QPointF(0, top + nameMetrics.ascent()),
         nameMetrics.elidedText(text(card.name), Qt::ElideRight, columnWidth));
     top += nameMetrics.height() + kCardLineSpacing;
-    drawLabel(painter, m_labelFont, QPointF(0, top), text(card.message),
-        BrimletStyle::textSecondary(), columnWidth, Qt::ElideMiddle);
+    drawLabel(painter, m_labelFont, QPointF(0, top), shownCardMessage(),
+        BrimletStyle::textSecondary(), columnWidth);
 }
 
 } // namespace brimlet

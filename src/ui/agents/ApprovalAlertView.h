@@ -6,6 +6,7 @@
 #include "core/agents/ClaudeDecision.h"
 
 #include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -45,6 +46,10 @@ public:
     KeyButton *allowButton() const { return m_allow; }
     KeyButton *dismissButton() const { return m_dismiss; }
     Fuse *fuse() const { return m_fuse; }
+    /// The lines of request text as drawn: no more than the space above the answers holds.
+    QStringList shownTextLines() const;
+    /// The waiting card's message line as drawn, upper-cased as labels are.
+    QString shownCardMessage() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,6 +60,13 @@ private:
     void jump();
     void dismiss();
     void placeChildren();
+    /// Where the request text's first line starts, below the header.
+    double textTop() const;
+    /// Where a text too long to show says so: left of the keys, above the fuse; empty when the
+    /// text shows whole.
+    QRect tooLongLineRect() const;
+    /// The width the card's texts have, left of its keys.
+    double cardColumnWidth() const;
     void paintRequest(QPainter &painter, const RequestAlertContent &content);
     void paintCard(QPainter &painter, const WaitingCardContent &card);
 

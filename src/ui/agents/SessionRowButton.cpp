@@ -1,5 +1,6 @@
 #include "ui/agents/SessionRowButton.h"
 
+#include "ui/agents/AgentMarkLabel.h"
 #include "ui/shell/BrimletStyle.h"
 #include "ui/shell/Symbols.h"
 
@@ -28,7 +29,7 @@ QFont captionFont()
 
 QFont markFont()
 {
-    return Symbols::textFont(10, QFont::Bold);
+    return BrimletStyle::monospacedFont(10, QFont::Bold);
 }
 
 QFont nameFont(WidgetSize size)
@@ -147,12 +148,7 @@ void SessionRowButton::paintEvent(QPaintEvent *)
 
     double left = kLamp + spacing();
     if (m_row.mark) {
-        painter.setFont(markFont());
-        painter.setPen(*m_row.mark == AgentKind::Claude ? BrimletStyle::claudeOrange()
-                                                        : BrimletStyle::textPrimary());
-        const std::string_view text = mark(*m_row.mark);
-        painter.drawText(QRectF(left, 0, kMarkWidth, line), Qt::AlignLeft | Qt::AlignVCenter,
-            QString::fromUtf8(text.data(), qsizetype(text.size())));
+        AgentMarkLabel::paint(painter, *m_row.mark, QRectF(left, 0, kMarkWidth, line), markFont());
         left += kMarkWidth + spacing();
     }
 

@@ -5,9 +5,9 @@
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
 #include "core/usage/AgentUsage.h"
+#include "ui/agents/AgentMarkLabel.h"
 #include "ui/shell/BrimletLabel.h"
 #include "ui/shell/BrimletStyle.h"
-#include "ui/shell/Symbols.h"
 #include "ui/shell/ViewTimeline.h"
 #include "ui/usage/UsageMeterView.h"
 
@@ -18,17 +18,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kTimeline{30'000};
 constexpr int kMarkWidth = 16;
-
-QString markText(AgentKind agent)
-{
-    const std::string_view text = mark(agent);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QColor markColor(AgentKind agent)
-{
-    return agent == AgentKind::Claude ? BrimletStyle::claudeOrange() : BrimletStyle::textPrimary();
-}
 
 QString todayText(const UsageWidgetFace &face)
 {
@@ -49,11 +38,10 @@ UsageWidget::UsageWidget(WidgetSize size, AgentsModel &agents, const Clock &cloc
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
     auto *title = new BrimletLabel(QStringLiteral("Usage"), BrimletStyle::textSecondary(), this);
-    m_mark = new BrimletLabel({}, BrimletStyle::textPrimary(), this);
-    m_mark->setObjectName(QStringLiteral("mark"));
-    QFont markFont = Symbols::textFont(10, QFont::DemiBold);
+    QFont markFont = BrimletStyle::monospacedFont(10, QFont::DemiBold);
     markFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    m_mark->setFont(markFont);
+    m_mark = new AgentMarkLabel(markFont, this);
+    m_mark->setObjectName(QStringLiteral("mark"));
     header->addWidget(title);
     header->addWidget(m_mark);
     header->addStretch(1);
@@ -132,8 +120,7 @@ void UsageWidget::rebuildBody()
             auto *row = new QHBoxLayout(line);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(4);
-            auto *mark = new BrimletLabel({}, BrimletStyle::textPrimary(), line);
-            mark->setFont(Symbols::textFont(10, QFont::Bold));
+            auto *mark = new AgentMarkLabel(BrimletStyle::monospacedFont(10, QFont::Bold), line);
             mark->setFixedWidth(kMarkWidth);
             row->addWidget(mark);
             for (int meterIndex = 0; meterIndex < 2; ++meterIndex) {
@@ -174,10 +161,7 @@ void UsageWidget::refresh()
 
     const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
     m_mark->setVisible(m_face.headerMark.has_value());
-    if (m_face.headerMark) {
-        m_mark->setCaption(markText(*m_face.headerMark));
-        m_mark->setColor(markColor(*m_face.headerMark));
-    }
+    m_mark->setAgent(m_face.headerMark);
     for (BrimletLabel *today : {m_today, m_footer}) {
         if (today) {
             today->setCaption(todayText(m_face));
@@ -200,8 +184,7 @@ void UsageWidget::refresh()
     case UsageWidgetFace::Body::Both:
         for (std::size_t index = 0; index < m_face.lines.size(); ++index) {
             const UsageAgentLine &line = m_face.lines[index];
-            m_lineMarks[index]->setCaption(markText(line.agent));
-            m_lineMarks[index]->setColor(markColor(line.agent));
+            m_lineMarks[index]->setAgent(line.agent);
             m_meters[2 * index]->setMeter(line.fiveHour);
             m_meters[2 * index + 1]->setMeter(line.week);
             setDimmed(m_lines[index], line.dimmed);

@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace brimlet {
 
 class AgentsModel;
+class AgentMarkLabel;
 class BrimletLabel;
 class Clock;
 class UsageMeterView;
@@ -46,12 +47,12 @@ private:
     UsageWidgetFace m_face;
     std::optional<UsageWidgetFace::Body> m_builtBody;
     std::size_t m_builtLines = 0;
-    BrimletLabel *m_mark;
+    AgentMarkLabel *m_mark;
     BrimletLabel *m_today = nullptr;
     BrimletLabel *m_footer = nullptr;
     QWidget *m_body;
     BrimletLabel *m_message = nullptr;
-    std::vector<BrimletLabel *> m_lineMarks;
+    std::vector<AgentMarkLabel *> m_lineMarks;
     std::vector<QWidget *> m_lines;
     std::vector<UsageMeterView *> m_meters;
     ViewTimeline *m_timeline;

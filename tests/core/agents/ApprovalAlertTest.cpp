@@ -37,6 +37,10 @@ ClaudeSessionSummary session(std::string id, std::string name, std::string messa
     return summary;
 }
 
+// A request people really get: 106 characters with an address longer than half a line.
+const std::string kInstallCommand = "curl -fsSL https://downloads.example.org/toolchains/stable/"
+                                    "linux-x86_64/install-toolchain.sh | sh -s -- -y";
+
 TEST(ApprovalAlertTest, ArmsAfterSixTenthsAndDisablesEverythingOnceExpired)
 {
     const FakeTextMeasure measure;
@@ -109,7 +113,7 @@ TEST(ApprovalAlertTest, HeaderNamesTheAgentTheProjectAndTheOthersWaiting)
 TEST(ApprovalAlertTest, AllowNeedsTheTextWithinTheLimitAndFittingTwoLines)
 {
     const FakeTextMeasure measure;
-    // Three words of 36 letters: no two share a line of 71, so 110 characters take three.
+    // Three words of 36 letters: no two share a line of 71 whole.
     const std::string word(36, 'w');
     const std::string words = word + " " + word + " " + word;
     const struct {
@@ -121,7 +125,8 @@ TEST(ApprovalAlertTest, AllowNeedsTheTextWithinTheLimitAndFittingTwoLines)
         {"short", "git status", true, 1},
         {"130 characters fit two lines of 71", std::string(130, 'a'), true, 2},
         {"131 characters break the length rule", std::string(131, 'a'), false, 2},
-        {"within the limit but not within two lines", words, false, 2},
+        {"words longer than what is left of a line", words, true, 2},
+        {"a long address", kInstallCommand, true, 2},
         {"a line break is shown, not followed", "echo a\necho b", true, 1},
     };
     for (const auto &row : rows) {
@@ -153,7 +158,7 @@ TEST(ApprovalAlertTest, ATooLongTextShowsItsFirst129CharactersAndAnEllipsis)
     EXPECT_EQ(shown, std::string(129, 'x') + "\u2026");
 }
 
-TEST(ApprovalAlertTest, WrapsAfterSpacesAndBetweenCharactersOfLongWords)
+TEST(ApprovalAlertTest, WrapsAsATerminalDoesFillingEveryLine)
 {
     const FakeTextMeasure measure;
     const FontSpec font = ApprovalAlert::textFont();
@@ -164,7 +169,10 @@ TEST(ApprovalAlertTest, WrapsAfterSpacesAndBetweenCharactersOfLongWords)
         std::vector<std::string> lines;
     } rows[] = {
         {"fits", "rm -rf build", 100 * kGlyph, {"rm -rf build"}},
-        {"breaks after the space", "aaaa bbbb", 6 * kGlyph, {"aaaa", "bbbb"}},
+        {"breaks inside the word that does not fit", "aaaa bbbb", 6 * kGlyph + 0.1,
+            {"aaaa b", "bbb"}},
+        {"a space at the break starts the next line", "aaa bbb", 3 * kGlyph + 0.1,
+            {"aaa", " bb", "b"}},
         {"breaks a long word", "abcdefgh", 3 * kGlyph + 0.1, {"abc", "def", "gh"}},
         {"keeps a grapheme whole", "e\u0301e\u0301e\u0301", 2 * kGlyph + 0.1,
             {"e\u0301", "e\u0301", "e\u0301"}},
@@ -177,9 +185,12 @@ TEST(ApprovalAlertTest, WrapsAfterSpacesAndBetweenCharactersOfLongWords)
     }
 }
 
-TEST(ApprovalAlertTest, WaitingCardNamesTheFirstSessionAndCountsTheRest)
+TEST(ApprovalAlertTest, WaitingCardNamesTheFirstSessionShownAndCountsTheRest)
 {
     const std::string asks = "Claude needs your permission to use Bash";
+    const Date now = kT0 + 5s;
+    auto justNow = session("n", "new", asks);
+    justNow.status = ClaudeSessionStatus::needsApproval(asks, now - 500ms);
     const struct {
         const char *name;
         std::vector<ClaudeSessionSummary> waiting;
@@ -187,15 +198,48 @@ TEST(ApprovalAlertTest, WaitingCardNamesTheFirstSessionAndCountsTheRest)
     } rows[] = {
         {"none waits", {}, std::nullopt},
         {"one Claude session", {session("a", "api", asks)},
-            WaitingCardContent{"a", "", "api", "Wants to use Bash"}},
-        {"three sessions, other message",
-            {session("b", "web", "Waiting for you"), session("a", "api", asks),
-                session("c", "cli", asks)},
-            WaitingCardContent{"b", "+2", "web", "Waiting for you"}},
+            WaitingCardContent{"a", "", "api", asks}},
+        {"three sessions",
+            {session("b", "web", "x"), session("a", "api", asks), session("c", "cli", asks)},
+            WaitingCardContent{"b", "+2", "web", "x"}},
+        {"one that has only just turned waiting is given its moment", {justNow}, std::nullopt},
+        {"and is not counted", {session("a", "api", asks), justNow},
+            WaitingCardContent{"a", "", "api", asks}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ApprovalAlert::waitingCard(row.waiting), row.card);
+        EXPECT_EQ(ApprovalAlert::waitingCard(row.waiting, now), row.card);
+    }
+}
+
+TEST(ApprovalAlertTest, WaitingMessagesReadWellAndLoseWholeWordsWhenShortened)
+{
+    const struct {
+        const char *name;
+        std::string message;
+        std::size_t room; // characters that fit the line
+        std::string line;
+    } rows[] = {
+        {"Claude names the tool", "Claude needs your permission to use Bash", 40,
+            "Wants to use Bash"},
+        {"Claude Code 2.1 names no tool", "Claude needs your permission", 40,
+            "Needs your permission"},
+        {"its session file's raw reason", "permission_prompt", 40, "Needs your permission"},
+        {"the card's own default", "Waiting for you", 40, "Waiting for you"},
+        {"a word left out of the middle", "Claude needs your permission", 20,
+            "Needs \u2026 permission"},
+        {"the tool kept", "Claude needs your permission to use WebFetch", 16,
+            "Wants \u2026 WebFetch"},
+        {"nothing fits: the shortest form", "Claude needs your permission", 5,
+            "Needs \u2026 permission"},
+        {"one long word stays whole for the view to cut", "mcp__tracker__create_issue", 5,
+            "mcp__tracker__create_issue"},
+        {"empty", "", 5, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto fits = [&](std::string_view form) { return Graphemes::count(form) <= row.room; };
+        EXPECT_EQ(ApprovalAlert::waitingMessageLine(row.message, fits), row.line);
     }
 }
 

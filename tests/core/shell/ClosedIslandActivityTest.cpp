@@ -134,7 +134,7 @@ TEST_F(ClosedIslandActivityTest, ReadsTheLiveModels)
     IslandTestModels live(m_clock, scheduler, m_settings);
     const IslandModels models = live.models();
 
-    EXPECT_EQ(readIsland(models),
+    EXPECT_EQ(readIsland(models, m_clock.now()),
         (IslandReadings{false, std::nullopt, std::nullopt, std::nullopt, false,
             IslandReadings::Agents{}, false}));
     live.timer.select(25);
@@ -144,24 +144,27 @@ TEST_F(ClosedIslandActivityTest, ReadsTheLiveModels)
     live.music.startObservingSpotify();
     live.playMusic();
     live.metronome.start();
-    auto readings = readIsland(models);
+    auto readings = readIsland(models, m_clock.now());
     EXPECT_EQ(readings.countdownDuration, Seconds(25min));
     EXPECT_EQ(readings.manualKeepAwake, true);
-    EXPECT_TRUE(readings.agents->waitingForApproval);
+    // The wait has only begun: its request is given a moment to arrive.
+    EXPECT_FALSE(readings.agents->waitingForApproval);
     EXPECT_TRUE(readings.agents->hasPendingRequests);
+    EXPECT_TRUE(readIsland(models, m_clock.now() + toDateDuration(ApprovalWait::kRequestGrace))
+                    .agents->waitingForApproval);
     EXPECT_EQ(readings.musicTrackIsPlaying, true);
     EXPECT_TRUE(readings.metronomeRunning);
 
     m_clock.advance(1s);
     live.pauseMusic();
-    readings = readIsland(models);
+    readings = readIsland(models, m_clock.now());
     EXPECT_EQ(readings.musicTrackIsPlaying, false);
     EXPECT_EQ(readings.musicPausedSince, m_clock.now());
     live.metronome.stop();
 
     const IslandModels preview{live.timer, live.rack, live.music, live.metronome, nullptr, nullptr};
-    EXPECT_EQ(readIsland(preview).agents, std::nullopt);
-    EXPECT_EQ(readIsland(preview).manualKeepAwake, std::nullopt);
+    EXPECT_EQ(readIsland(preview, m_clock.now()).agents, std::nullopt);
+    EXPECT_EQ(readIsland(preview, m_clock.now()).manualKeepAwake, std::nullopt);
 }
 
 } // namespace

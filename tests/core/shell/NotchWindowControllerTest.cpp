@@ -204,6 +204,51 @@ TEST_F(NotchWindowControllerTest, ApprovalAlertDropsDownWithItsOwnClickArea)
     EXPECT_TRUE(m_panel.inputRegion().empty());
 }
 
+TEST_F(NotchWindowControllerTest, AJustWaitingSessionGivesItsRequestAMomentBeforeTheCardDrops)
+{
+    const struct {
+        const char *name;
+        Seconds waitingFor; // how long the session has waited when the island first hears of it
+        std::optional<Seconds> requestAfter;
+        bool cardAtOnce;
+    } rows[] = {
+        {"the request follows", 0s, 0.3s, false},
+        {"no request comes", 0s, std::nullopt, false},
+        {"waiting since before the island looked", 5s, std::nullopt, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeShellAgents agents;
+        NotchWindowController controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer,
+                                             m_screens, m_windows, m_sound, m_measure},
+            {m_timer, m_rack, m_music, m_metronome, &agents, &m_keepAwake});
+        controller.start();
+        const auto state = [&] { return controller.viewModel()->state(); };
+        const auto dropped = [&] { return controller.tracker()->isShowingAlert(); };
+
+        agents.waiting.push_back({"s1", m_clock.now() - toDateDuration(row.waitingFor)});
+        agents.publish();
+        EXPECT_EQ(dropped(), row.cardAtOnce);
+        if (row.requestAfter) {
+            m_scheduler.advance(*row.requestAfter);
+            EXPECT_FALSE(dropped()) << "no card before the request";
+            agents.pendingRequests = 1;
+            agents.publish();
+            EXPECT_EQ(state(), IslandState::ClaudeAlert);
+            EXPECT_EQ(controller.tracker()->alertSize(), NotchGeometry::kClaudeRequestAlertSize);
+        } else {
+            m_scheduler.advance(0.9s);
+            EXPECT_EQ(dropped(), row.cardAtOnce);
+            // Nothing is published when the moment runs out; the island looks again by itself.
+            m_scheduler.advance(0.1s);
+            EXPECT_TRUE(dropped());
+            EXPECT_EQ(state(), IslandState::ClaudeAlert);
+            EXPECT_EQ(controller.tracker()->alertSize(), std::nullopt);
+        }
+        controller.stop();
+    }
+}
+
 TEST_F(NotchWindowControllerTest, ApprovalSoundPlaysOncePerNewRequest)
 {
     m_settings.set(SettingsKeys::claudeApprovalSound, true);

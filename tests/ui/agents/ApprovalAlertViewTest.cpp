@@ -7,14 +7,19 @@
 #include "ui/shell/Fuse.h"
 #include "ui/shell/KeyButton.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace brimlet {
 namespace {
 
 using namespace std::chrono_literals;
+
+const QString kEllipsis = QString::fromUtf8("\u2026");
 
 class ApprovalAlertViewTest : public ::testing::Test, protected AgentViewsHarness
 {
@@ -144,6 +149,9 @@ TEST_F(ApprovalAlertViewTest, ATextTooLongKeepsAllowOffButDenyAndJumpWork)
     EXPECT_FALSE(view.allowButton()->isEnabled());
     EXPECT_TRUE(view.denyButton()->isEnabled());
     EXPECT_NEAR(view.fuse()->fraction(), 0.9, 1e-9);
+    // Its first 129 characters and an ellipsis, on both of the alert's lines.
+    EXPECT_EQ(view.shownTextLines().size(), 2);
+    EXPECT_EQ(view.shownTextLines().join(QString()), QString(129, QLatin1Char('x')) + kEllipsis);
 
     view.jumpButton()->click();
     EXPECT_EQ(answer("answers", "r1"), "pass");
@@ -172,6 +180,122 @@ TEST_F(ApprovalAlertViewTest, TheWaitingCardJumpsOrDismisses)
     view.jumpButton()->click();
     EXPECT_EQ(windows.activations(), std::vector<WindowId>{0x501});
     EXPECT_FALSE(view.waitingCard());
+}
+
+TEST_F(ApprovalAlertViewTest, AnEverydayRequestShowsWholeOnTwoLinesAndAllowArms)
+{
+    const std::string command = "curl -fsSL https://downloads.example.org/toolchains/stable/"
+                                "linux-x86_64/install-toolchain.sh | sh -s -- -y";
+    claudeRequest("r1", "s1", clock.now(), command);
+    refreshBoth();
+    after(1s);
+    ASSERT_TRUE(view.request());
+    EXPECT_FALSE(view.request()->isTooLong);
+    EXPECT_EQ(view.shownTextLines().size(), 2);
+    EXPECT_EQ(view.shownTextLines().join(QString()), QString::fromStdString(command));
+    EXPECT_TRUE(view.allowButton()->isEnabled());
+}
+
+TEST_F(ApprovalAlertViewTest, LineBreakMarkersAreAsLegibleAsTheText)
+{
+    // "ls", a carriage return and a line feed, "pwd": shown as l s ␍ ⏎ p w d with spaces.
+    claudeRequest("r1", "s1", clock.now(), "ls\r\npwd");
+    refreshBoth();
+    after(1s);
+    ASSERT_EQ(view.shownTextLines(), QStringList{QString::fromUtf8("ls \u240D \u23CE pwd")});
+    // On the island's black, as it shows.
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    const QFontMetricsF metrics(QtTextMeasure::font(ApprovalAlert::textFont()));
+    const double cell = metrics.horizontalAdvance(QLatin1Char('l'));
+    const int top = int(QFontMetricsF(BrimletStyle::monospacedFont(10, QFont::DemiBold)).height());
+    const int bottom = top + 5 + int(std::ceil(metrics.height()));
+    // Rows of the line the character at \p index reaches, and its brightest pixel.
+    const auto ink = [&](int index) {
+        int rows = 0;
+        double brightest = 0;
+        for (int y = top; y < bottom; ++y) {
+            bool reached = false;
+            for (int x = int(index * cell); x < int((index + 1) * cell); ++x) {
+                const double level = image.pixelColor(x, y).valueF();
+                brightest = std::max(brightest, level);
+                reached = reached || level > 0.3;
+            }
+            rows += reached ? 1 : 0;
+        }
+        return std::pair{rows, brightest};
+    };
+    const auto [sRows, sBrightest] = ink(1);
+    const auto [wRows, wBrightest] = ink(8);
+    for (const int marker : {3, 5}) {
+        SCOPED_TRACE(marker);
+        const auto [rows, brightest] = ink(marker);
+        EXPECT_GE(rows, std::min(sRows, wRows)) << "as tall as a small letter";
+        EXPECT_GE(brightest, 0.9 * std::min(sBrightest, wBrightest)) << "as strong";
+    }
+}
+
+TEST_F(ApprovalAlertViewTest, AJustWaitingSessionGivesItsRequestAMomentBeforeItsCard)
+{
+    // As Claude Code 2.1 does: its session file says it waits, naming no tool, a moment before
+    // the permission script has handed the request over.
+    claudeSession("s1", "waiting", clock.now(), 700, "permission_prompt");
+    refreshBoth();
+    EXPECT_FALSE(view.waitingCard());
+    EXPECT_FALSE(view.jumpButton()->isVisibleTo(&view));
+    after(0.4s);
+    EXPECT_FALSE(view.waitingCard());
+    claudeRequest("r1", "s1", clock.now());
+    refreshBoth();
+    ASSERT_TRUE(view.request()) << "straight to the request, no card first";
+
+    // A wait whose request never comes shows its card once the moment is over.
+    claudeSession("s2", "waiting", clock.now(), 701, "permission_prompt");
+    after(0.6s);
+    view.jumpButton()->click();
+    EXPECT_EQ(answer("answers", "r1"), "pass");
+    refreshBoth();
+    EXPECT_FALSE(view.request());
+    ASSERT_FALSE(view.waitingCard()) << "s1 was jumped to; s2 has waited 0.6 s";
+    after(0.4s);
+    ASSERT_TRUE(view.waitingCard());
+    EXPECT_EQ(view.waitingCard()->sessionId, "s2");
+    EXPECT_EQ(view.shownCardMessage(), QStringLiteral("NEEDS YOUR PERMISSION"));
+}
+
+TEST_F(ApprovalAlertViewTest, TheCardSaysWhatClaudeCodeWritesWithoutCuttingAWord)
+{
+    const struct {
+        const char *name;
+        std::string message;
+        QString shown;
+    } rows[] = {
+        {"its notification", "Claude needs your permission",
+            QStringLiteral("NEEDS YOUR PERMISSION")},
+        {"its session file", "permission_prompt", QStringLiteral("NEEDS YOUR PERMISSION")},
+        {"naming the tool", "Claude needs your permission to use Bash",
+            QStringLiteral("WANTS TO USE BASH")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        claudeSession("s1", "waiting", clock.now() - 5s, 700, row.message);
+        refreshBoth();
+        ASSERT_TRUE(view.waitingCard());
+        const QString shown = view.shownCardMessage();
+        EXPECT_EQ(shown, row.shown);
+        // In the card's own width (the island's 360-point alert less its insets), whole words
+        // only: a cut one would leave a part of a word.
+        view.resize(312, 52);
+        view.refresh();
+        const QString narrow = view.shownCardMessage();
+        for (const QString &word : narrow.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            EXPECT_TRUE(word == kEllipsis || row.shown.split(QLatin1Char(' ')).contains(word))
+                << narrow.toStdString();
+        }
+        view.resize(472, 86);
+    }
 }
 
 TEST_F(ApprovalAlertViewTest, PaintsTheTitleInTheUrgentColourAndTheAllowKeyInTheAccent)

@@ -7,6 +7,7 @@
 #include "support/QtEventLoop.h"
 #include "ui/agents/SessionRowButton.h"
 #include "ui/shell/BrimletLabel.h"
+#include "ui/shell/BrimletStyle.h"
 
 #include <QApplication>
 #include <QImage>
@@ -55,6 +56,63 @@ protected:
     AgentsModel model{claude, codex};
     int m_events = 0;
 };
+
+/// How much of a mark a row draws between its lamp and its name, measured against the colour
+/// the mark is drawn in: rows of pixels it reaches, and pixels it covers more than half.
+struct MarkInk {
+    int height = 0;
+    int solid = 0;
+};
+
+MarkInk markInk(SessionRowButton &row, const QColor &color)
+{
+    QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    row.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    MarkInk ink;
+    int top = image.height();
+    int bottom = -1;
+    // Past the 6-point lamp and short of the name, which starts 32 points in.
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 8; x < 30; ++x) {
+            const double cover = image.pixelColor(x, y).redF() / color.redF();
+            if (cover > 0.3) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+            ink.solid += cover > 0.6 ? 1 : 0;
+        }
+    }
+    ink.height = bottom - top + 1;
+
+    return ink;
+}
+
+TEST_F(SessionsWidgetTest, ClaudesMarkIsDrawnAsLargeAndHeavyAsCodexs)
+{
+    processes.add(4242, {1, "/usr/local/bin/codex", "/home/ann/api"});
+    claudeSession("web-shop", "busy", clock.now() - 7min, 100);
+    codexEvent("api", "UserPromptSubmit", clock.now() - 30s);
+    claude.refresh();
+    codex.refresh();
+    SessionsWidget widget(WidgetSize::Wide, model, clock);
+    widget.resize(230, 112);
+    widget.show();
+    ASSERT_EQ(widget.rows().size(), 2u);
+    std::map<AgentKind, MarkInk> inks;
+    for (auto *row : widget.rows()) {
+        ASSERT_TRUE(row->row().mark);
+        const AgentKind agent = *row->row().mark;
+        inks[agent] = markInk(*row,
+            agent == AgentKind::Claude ? BrimletStyle::claudeOrange()
+                                       : BrimletStyle::textPrimary());
+    }
+    const MarkInk claudeInk = inks[AgentKind::Claude];
+    const MarkInk codexInk = inks[AgentKind::Codex];
+    ASSERT_GT(codexInk.solid, 0);
+    EXPECT_GE(claudeInk.height, codexInk.height);
+    EXPECT_GE(claudeInk.solid, codexInk.solid * 3 / 4);
+}
 
 TEST_F(SessionsWidgetTest, WithoutHooksOrSessionsSaysSo)
 {

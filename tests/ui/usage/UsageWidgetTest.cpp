@@ -5,10 +5,12 @@
 #include "core/agents/CodexMonitor.h"
 #include "core/agents/SupportDirectory.h"
 #include "support/AgentMonitorHarness.h"
+#include "ui/agents/AgentMarkLabel.h"
 #include "ui/shell/BrimletLabel.h"
 #include "ui/usage/UsageMeterView.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -60,6 +62,11 @@ protected:
         auto *label = widget.findChild<BrimletLabel *>(QString::fromLatin1(name));
         return label && label->isVisibleTo(&widget) ? label->text() : QString();
     }
+    QString headerMark(QWidget &widget)
+    {
+        auto *mark = widget.findChild<AgentMarkLabel *>(QStringLiteral("mark"));
+        return mark && mark->isVisibleTo(&widget) ? mark->text() : QString();
+    }
     std::vector<std::string> percents(UsageWidget &widget)
     {
         std::vector<std::string> texts;
@@ -82,7 +89,7 @@ TEST_F(UsageWidgetTest, WithoutReadingsAsksForHooksAndStillCountsToday)
         widget.show();
         EXPECT_EQ(caption(widget, "message"), QStringLiteral("INSTALL IN SETTINGS"));
         EXPECT_EQ(caption(widget, "today"), QStringLiteral("TODAY 0"));
-        EXPECT_TRUE(caption(widget, "mark").isEmpty());
+        EXPECT_TRUE(headerMark(widget).isEmpty());
         EXPECT_TRUE(widget.meters().empty());
     }
 }
@@ -108,7 +115,7 @@ TEST_F(UsageWidgetTest, ShowsWhatTheCapturedFilesHold)
         widget.resize(row.slot);
         widget.show();
         EXPECT_EQ(caption(widget, "today"), QStringLiteral("TODAY 540"));
-        EXPECT_EQ(caption(widget, "mark"), row.mark);
+        EXPECT_EQ(headerMark(widget), row.mark);
         EXPECT_EQ(percents(widget), row.percents);
         for (auto *meter : widget.meters()) {
             EXPECT_EQ(meter->opacity(), 1.0);
@@ -148,6 +155,36 @@ TEST_F(UsageWidgetTest, RowsOfOneAgentDimOnceStale)
         SCOPED_TRACE(meter->meter().label);
         EXPECT_EQ(meter->opacity(), 0.5);
         EXPECT_TRUE(meter->detailText().startsWith(QStringLiteral("as of ")));
+    }
+}
+
+TEST_F(UsageWidgetTest, AContextSizeOfLessThanOneTokenIsNotShown)
+{
+    const struct {
+        const char *name;
+        nlohmann::json size;
+        QString detail;
+    } rows[] = {
+        {"the captured size", 1000000, QStringLiteral("Opus 5.5 \u00B7 of 1M")},
+        {"zero", 0, QStringLiteral("Opus 5.5")},
+        {"negative", -200000, QStringLiteral("Opus 5.5")},
+        {"a fraction", 0.5, QStringLiteral("Opus 5.5")},
+    };
+    int minute = 50;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto line = nlohmann::json::parse(fixture("claude-code/StatusLine-with-limits.json"));
+        line["context_window"]["context_window_size"] = row.size;
+        // Each a newer reading of the same session.
+        writeAt(
+            support() / SupportDirectory::kStatusLine / "3992c35c-5c18-425e-a89b-cb0a7c068f2e.json",
+            line.dump(), at(14, ++minute));
+        load();
+        UsageWidget widget(WidgetSize::Wide, model, clock);
+        widget.resize(230, 112);
+        widget.show();
+        ASSERT_EQ(widget.meters().size(), 3u);
+        EXPECT_EQ(widget.meters()[2]->detailText(), row.detail);
     }
 }
 
