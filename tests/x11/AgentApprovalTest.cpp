@@ -45,6 +45,8 @@ constexpr int kAlertWidth = 520;
 // The alert's content: 24 in from each side, 12 up from the bottom.
 constexpr int kContentRight = kCentreX + kAlertWidth / 2 - 24;
 constexpr int kContentBottom = kAlertDepth - 12;
+// In the alert's left margin, past its bottom corner's curve: black however long the request.
+constexpr int kBesideText = kCentreX - kAlertWidth / 2 + 20;
 constexpr const char *kSession = "bb7e1b8e-7c4b-4725-9cb4-8a643e853472";
 const QString kElsewhere = QStringLiteral("approval-elsewhere");
 
@@ -177,11 +179,11 @@ protected:
     /// the alert is up and armed.
     void clickKey(int index)
     {
-        const bool dropped = waitFor([] { return islandDepth(kCentreX) == kAlertDepth; }, 20000);
+        const bool dropped = waitFor([] { return islandDepth(kBesideText) == kAlertDepth; }, 20000);
         if (!dropped) {
             screenImage().save(QStringLiteral("/tmp/i17-e2e-noalert.png"));
         }
-        ASSERT_TRUE(dropped) << "no alert: " << islandDepth(kCentreX);
+        ASSERT_TRUE(dropped) << "no alert: " << islandDepth(kBesideText);
         settle(1500);
         int right = kContentRight;
         QPoint centre;
@@ -232,6 +234,17 @@ TEST_F(AgentApprovalTest, AllowFromTheIslandReachesTheScript)
     EXPECT_NE(printed.find("\"behavior\":\"allow\""), std::string::npos) << printed;
     EXPECT_TRUE(waitFor([] { return islandDepth(kCentreX) == kNotchHeight; }));
     EXPECT_EQ(activeWindow(), windowNamed(kElsewhere)) << "the click took no focus";
+}
+
+TEST_F(AgentApprovalTest, AnEverydayLongRequestShowsWholeAndAllowReachesTheScript)
+{
+    // 106 characters with an address longer than half a line: shown whole on the alert's two
+    // lines, so Allow arms; a text not shown whole would leave Allow off and the script waiting.
+    auto script = askPermission("curl -fsSL https://downloads.example.org/toolchains/stable/"
+                                "linux-x86_64/install-toolchain.sh | sh -s -- -y");
+    clickKey(0);
+    const std::string printed = output(*script);
+    EXPECT_NE(printed.find("\"behavior\":\"allow\""), std::string::npos) << printed;
 }
 
 TEST_F(AgentApprovalTest, DenyFromTheIslandReachesTheScript)
