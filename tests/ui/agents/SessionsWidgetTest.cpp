@@ -45,6 +45,15 @@ protected:
         writeAt(support() / "codex-spool" / ("ev-4242-e" + std::to_string(++m_events) + "x.json"),
             payload.dump(), time);
     }
+    /// Claude's web-shop working for 7 minutes (process 100), Codex's api for 30 seconds (4242).
+    void oneSessionOfEachAgent()
+    {
+        processes.add(4242, {1, "/usr/local/bin/codex", "/home/ann/api"});
+        claudeSession("web-shop", "busy", clock.now() - 7min, 100);
+        codexEvent("api", "UserPromptSubmit", clock.now() - 30s);
+        claude.refresh();
+        codex.refresh();
+    }
     QString text(QWidget &widget, const char *name)
     {
         auto *label = widget.findChild<BrimletLabel *>(QString::fromLatin1(name));
@@ -90,11 +99,7 @@ MarkInk markInk(SessionRowButton &row, const QColor &color)
 
 TEST_F(SessionsWidgetTest, ClaudesMarkIsDrawnAsLargeAndHeavyAsCodexs)
 {
-    processes.add(4242, {1, "/usr/local/bin/codex", "/home/ann/api"});
-    claudeSession("web-shop", "busy", clock.now() - 7min, 100);
-    codexEvent("api", "UserPromptSubmit", clock.now() - 30s);
-    claude.refresh();
-    codex.refresh();
+    oneSessionOfEachAgent();
     SessionsWidget widget(WidgetSize::Wide, model, clock);
     widget.resize(230, 112);
     widget.show();
@@ -167,13 +172,9 @@ TEST_F(SessionsWidgetTest, AClickJumpsToTheSessionThatWasUnderThePress)
 
 TEST_F(SessionsWidgetTest, ListsSessionsAndJumpsToTheClickedOnesWindow)
 {
-    processes.add(4242, {1, "/usr/local/bin/codex", "/home/ann/api"});
     windows.setWindow(100, 0x1000001);
     windows.setWindow(4242, 0x3000001);
-    claudeSession("web-shop", "busy", clock.now() - 7min, 100);
-    codexEvent("api", "UserPromptSubmit", clock.now() - 30s);
-    claude.refresh();
-    codex.refresh();
+    oneSessionOfEachAgent();
 
     SessionsWidget widget(WidgetSize::Wide, model, clock);
     widget.resize(230, 112);
