@@ -2,6 +2,7 @@
 #include "NoHostWindows.h"
 
 #include "core/agents/ClaudeMonitor.h"
+#include "core/agents/Heartbeat.h"
 #include "core/agents/HostWindows.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
@@ -91,8 +92,9 @@ struct Bench {
     InotifyDirectoryWatcher watcher;
     PosixFileSystem files;
     PosixTranscriptFiles transcripts;
-    AgentServices services{files, clock, clock, scheduler, settings, processes, windows, watcher,
-        transcripts, DayCalendar::local()};
+    Heartbeat heartbeat{files, support, clock};
+    AgentServices services{files, clock, clock, heartbeat, scheduler, settings, processes, windows,
+        watcher, transcripts, DayCalendar::local()};
     ClaudeMonitor monitor{ClaudeMonitor::Locations::standard(home, support, {}), services};
 };
 

@@ -5,6 +5,7 @@
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
+#include "core/agents/Heartbeat.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "platform/PosixFileSystem.h"
@@ -62,8 +63,9 @@ struct BenchAgents {
     InotifyDirectoryWatcher watcher;
     PosixFileSystem files;
     PosixTranscriptFiles transcripts;
-    AgentServices services{files, clock, clock, scheduler, settings, processes, windows, watcher,
-        transcripts, DayCalendar::local()};
+    Heartbeat heartbeat{files, support, clock};
+    AgentServices services{files, clock, clock, heartbeat, scheduler, settings, processes, windows,
+        watcher, transcripts, DayCalendar::local()};
     ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home, support, {}), services};
     CodexMonitor codex{CodexMonitor::Locations::standard(home, support), services};
     AgentsModel model{claude, codex};

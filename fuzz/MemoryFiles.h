@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileSystem.h"
+#include "core/Scheduler.h"
 #include "core/usage/TranscriptFiles.h"
 
 #include <algorithm>
@@ -69,10 +70,17 @@ public:
         }
         return names;
     }
-    std::optional<std::string> read(const Path &file) const override
+    using FileSystem::read;
+    using FileSystem::writeAtomically;
+
+    std::optional<std::string> read(const Path &file, std::error_code &error) const override
     {
         const auto found = files.find(file);
-        return found == files.end() ? std::nullopt : std::optional<std::string>(found->second);
+        if (found == files.end()) {
+            error = std::make_error_code(std::errc::no_such_file_or_directory);
+            return std::nullopt;
+        }
+        return found->second;
     }
     std::optional<Date> modificationTime(const Path &) const override { return std::nullopt; }
     std::optional<FileMode> mode(const Path &path) const override
@@ -82,7 +90,8 @@ public:
     bool exists(const Path &path) const override { return files.contains(path); }
     bool isOwnedByUs(const Path &path) const override { return exists(path); }
     bool isDirectory(const Path &) const override { return false; }
-    bool writeAtomically(const Path &file, std::string_view contents, FileMode) override
+    bool writeAtomically(const Path &file, std::string_view contents, FileMode, Durability,
+        std::error_code &) override
     {
         files[file] = std::string(contents);
         return true;
@@ -105,6 +114,23 @@ public:
     bool createFolders(const Path &, FileMode) override { return true; }
     bool setMode(const Path &, FileMode) override { return true; }
     Path resolveLinks(const Path &path) const override { return path; }
+};
+
+/// A scheduler whose waits never end: what a store puts off happens when the store goes.
+class IdleScheduler final : public Scheduler
+{
+public:
+    Task after(Seconds, std::function<void()>) override
+    {
+        return Task(std::make_shared<TaskState>());
+    }
+    void post(std::function<void()>) override {}
+
+protected:
+    void runInBackground(
+        std::shared_ptr<TaskState>, std::function<std::function<void()>()>) override
+    {
+    }
 };
 
 } // namespace brimlet::fuzz

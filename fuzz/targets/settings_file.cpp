@@ -1,5 +1,5 @@
-// The settings file: whatever it holds, the first save keeps the user's data. A readable file
-// comes back with every entry it had, an unreadable one is set aside byte for byte.
+// The settings file: whatever it holds, the save at the end keeps the user's data. A readable
+// file comes back with every entry it had, an unreadable one is set aside byte for byte.
 
 #include "FuzzSupport.h"
 #include "MemoryFiles.h"
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::MemoryFileSystem files;
     files.files[file] = std::string(text);
     {
-        JsonSettingsStore store(files, file);
+        fuzz::IdleScheduler scheduler;
+        JsonSettingsStore store(files, file, scheduler, {});
         store.registerDefaults({{"hoverDelay", 0.1}});
         store.value("hoverDelay");
         store.set(changedKey, std::int64_t(7));

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace brimlet {
 namespace {
 
@@ -47,6 +49,11 @@ std::filesystem::path jsonValueTool()
     return AgentPaths::jsonValueToolBesideExecutable().value_or(std::filesystem::path());
 }
 
+void sayOnStandardError(const std::string &message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
 JsonSettingsStore &registered(JsonSettingsStore &settings)
 {
     SettingsKeys::registerDefaults(settings);
@@ -56,11 +63,11 @@ JsonSettingsStore &registered(JsonSettingsStore &settings)
 } // namespace
 
 BrimletApp::BrimletApp(const AgentFolders &folders)
-    : m_settings(m_files, settingsFile()),
-      m_adapter(adapterPath()), m_agentServices{m_files, m_clock, m_clock, m_scheduler, m_settings,
-                                    m_processes, m_windows, m_watcher, m_transcripts,
-                                    DayCalendar::local(), /*islandAnswersRequests=*/true,
-                                    &m_transcriptWatcher},
+    : m_settings(m_files, settingsFile(), m_scheduler, sayOnStandardError),
+      m_adapter(adapterPath()), m_heartbeat(m_files, folders.supportDirectory, m_clock),
+      m_agentServices{m_files, m_clock, m_clock, m_heartbeat, m_scheduler, m_settings, m_processes,
+          m_windows, m_watcher, m_transcripts, DayCalendar::local(),
+          /*islandAnswersRequests=*/true, &m_transcriptWatcher},
       m_timer(&m_timerNotifier, registered(m_settings), m_clock, m_scheduler, m_sound, m_haptic),
       m_rack(m_settings, m_haptic),
       m_music(m_settings, m_scripts, m_adapter, m_spotify, m_covers, m_clock, m_scheduler),
@@ -101,6 +108,8 @@ BrimletApp::BrimletApp(const AgentFolders &folders)
 BrimletApp::~BrimletApp()
 {
     stop();
+    // Reads still running in the background use ports that are about to go.
+    m_scheduler.finishBackgroundWork();
 }
 
 void BrimletApp::start()
@@ -124,6 +133,8 @@ void BrimletApp::stop()
     m_controller.stop();
     // Stopping the agent monitors deletes the heartbeat: the hook scripts step aside at once.
     m_lifecycle.stop();
+    // What the models wrote last, as they stopped, too.
+    m_settings.flush();
 }
 
 void BrimletApp::showSettings()

@@ -3,6 +3,7 @@
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
+#include "core/agents/Heartbeat.h"
 #include "core/awake/KeepAwakeModel.h"
 #include "core/metronome/MetronomeModel.h"
 #include "core/music/MusicModel.h"
@@ -97,6 +98,7 @@ private:
     InotifyDirectoryWatcher m_watcher;
     PosixTranscriptFiles m_transcripts;
     InotifyFolderTreeWatcher m_transcriptWatcher;
+    Heartbeat m_heartbeat;
     AgentServices m_agentServices;
 
     TimerModel m_timer;

@@ -6,12 +6,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace brimlet {
 
 /// Permission bits of a file, as in chmod (0644, 0600).
 using FileMode = unsigned;
+
+/// Whether an atomic write waits for its data to reach the disk before it replaces the file.
+enum class Durability {
+    /// The user's own data: after a power cut the file holds the old contents or the new.
+    Synced,
+    /// Data worth nothing after a restart and written often: left to the kernel's cache.
+    Cached,
+};
 
 /// The file operations the monitors and installers use. Every call absorbs errors: a failed read
 /// is nothing, a failed change is false.
@@ -28,7 +37,13 @@ public:
     /// Names of the entries of \p folder (no "." or ".."), in no particular order; empty when
     /// the folder cannot be read.
     virtual std::vector<std::string> list(const Path &folder) const = 0;
-    virtual std::optional<std::string> read(const Path &file) const = 0;
+    /// The contents of \p file; nothing when it cannot be read, with the reason in \p error.
+    virtual std::optional<std::string> read(const Path &file, std::error_code &error) const = 0;
+    std::optional<std::string> read(const Path &file) const
+    {
+        std::error_code ignored;
+        return read(file, ignored);
+    }
     virtual std::optional<Date> modificationTime(const Path &path) const = 0;
     /// Permission bits of \p path after following links; nothing when it does not exist.
     virtual std::optional<FileMode> mode(const Path &path) const = 0;
@@ -37,9 +52,17 @@ public:
     virtual bool isOwnedByUs(const Path &path) const = 0;
     virtual bool isDirectory(const Path &path) const = 0;
 
-    /// Writes a temporary file beside \p file, flushes it to disk, gives it \p mode and renames it
-    /// over \p file, so a reader sees the old contents or the new, never a part.
-    virtual bool writeAtomically(const Path &file, std::string_view contents, FileMode mode) = 0;
+    /// Writes a temporary file beside \p file (named "." + its name + "." + six letters or
+    /// digits), flushes it to disk unless \p durability says not to, gives it \p mode and renames
+    /// it over \p file, so a reader sees the old contents or the new, never a part. On failure
+    /// nothing is left beside \p file and \p error says why.
+    virtual bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
+        Durability durability, std::error_code &error) = 0;
+    bool writeAtomically(const Path &file, std::string_view contents, FileMode mode)
+    {
+        std::error_code ignored;
+        return writeAtomically(file, contents, mode, Durability::Synced, ignored);
+    }
     virtual bool rename(const Path &from, const Path &to) = 0;
     /// Removes a file or an empty folder; true when nothing is left at \p path.
     virtual bool remove(const Path &path) = 0;

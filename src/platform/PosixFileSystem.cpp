@@ -47,17 +47,27 @@ std::vector<std::string> PosixFileSystem::list(const Path &folder) const
     return names;
 }
 
-std::optional<std::string> PosixFileSystem::read(const Path &file) const
+std::optional<std::string> PosixFileSystem::read(const Path &file, std::error_code &error) const
 {
+    const auto failed = [&error](int code) -> std::optional<std::string> {
+        error = std::error_code(code, std::generic_category());
+        return std::nullopt;
+    };
+    error.clear();
     const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        return std::nullopt;
+        return failed(errno);
     }
     struct stat info {
     };
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(descriptor, &info) != 0) {
+        const int code = errno;
         ::close(descriptor);
-        return std::nullopt;
+        return failed(code);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return failed(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     }
     std::string contents;
     char buffer[65536];
@@ -67,8 +77,9 @@ std::optional<std::string> PosixFileSystem::read(const Path &file) const
             if (errno == EINTR) {
                 continue;
             }
+            const int code = errno;
             ::close(descriptor);
-            return std::nullopt;
+            return failed(code);
         }
         if (count == 0) {
             break;
@@ -115,8 +126,10 @@ bool PosixFileSystem::isDirectory(const Path &path) const
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool PosixFileSystem::writeAtomically(const Path &file, std::string_view contents, FileMode mode)
+bool PosixFileSystem::writeAtomically(const Path &file, std::string_view contents, FileMode mode,
+    Durability durability, std::error_code &error)
 {
+    error.clear();
     // Built by appending: GCC 12 reports a false -Wrestrict on the chained operator+ at -O2.
     std::string name = ".";
     name += file.filename().string();
@@ -124,23 +137,25 @@ bool PosixFileSystem::writeAtomically(const Path &file, std::string_view content
     std::string temporary = (file.parent_path() / name).string();
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) {
+        error = std::error_code(errno, std::generic_category());
         return false;
     }
     bool done = writeAll(descriptor, contents) && ::fchmod(descriptor, mode) == 0
-        && ::fsync(descriptor) == 0;
-    int error = errno;
+        && (durability == Durability::Cached || ::fsync(descriptor) == 0);
+    int code = errno;
     if (::close(descriptor) != 0 && done) {
         done = false;
-        error = errno;
+        code = errno;
     }
     if (done && ::rename(temporary.c_str(), file.c_str()) != 0) {
         done = false;
-        error = errno;
+        code = errno;
     }
     if (!done) {
         ::unlink(temporary.c_str());
         // Callers that report the failure read why from errno, not from the clean-up.
-        errno = error;
+        errno = code;
+        error = std::error_code(code, std::generic_category());
     }
     return done;
 }

@@ -8,15 +8,19 @@ namespace brimlet {
 class PosixFileSystem final : public FileSystem
 {
 public:
+    using FileSystem::read;
+    using FileSystem::writeAtomically;
+
     std::vector<std::string> list(const Path &folder) const override;
-    std::optional<std::string> read(const Path &file) const override;
+    std::optional<std::string> read(const Path &file, std::error_code &error) const override;
     std::optional<Date> modificationTime(const Path &path) const override;
     std::optional<FileMode> mode(const Path &path) const override;
     bool exists(const Path &path) const override;
     bool isOwnedByUs(const Path &path) const override;
     bool isDirectory(const Path &path) const override;
-    /// On failure errno says why.
-    bool writeAtomically(const Path &file, std::string_view contents, FileMode mode) override;
+    /// On failure errno says why as well.
+    bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
+        Durability durability, std::error_code &error) override;
     bool rename(const Path &from, const Path &to) override;
     bool remove(const Path &path) override;
     bool createFolders(const Path &folder, FileMode mode) override;

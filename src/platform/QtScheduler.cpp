@@ -23,6 +23,12 @@ QtScheduler::QtScheduler(QObject *parent) : QObject(parent)
 QtScheduler::~QtScheduler()
 {
     // Workers post their results to this object: let them finish while it still exists.
+    finishBackgroundWork();
+}
+
+void QtScheduler::finishBackgroundWork()
+{
+    m_pool.clear();
     m_pool.waitForDone();
 }
 

@@ -23,6 +23,10 @@ public:
     Task after(Seconds delay, std::function<void()> work) override;
     void post(std::function<void()> work) override;
 
+    /// Drops background work that has not begun and waits for what is running to end. For the
+    /// program's end, before the ports that work reads through are destroyed.
+    void finishBackgroundWork();
+
 protected:
     void runInBackground(
         std::shared_ptr<TaskState> state, std::function<std::function<void()>()> work) override;

@@ -1,6 +1,7 @@
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
+#include "core/agents/Heartbeat.h"
 #include "core/agents/HookScripts.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
@@ -103,8 +104,9 @@ protected:
     InotifyDirectoryWatcher watcher;
     PosixFileSystem files;
     PosixTranscriptFiles transcripts;
-    AgentServices services{files, clock, wallClock, scheduler, settings, processes, windows,
-        watcher, transcripts, DayCalendar()};
+    Heartbeat heartbeat{files, support, wallClock};
+    AgentServices services{files, clock, wallClock, heartbeat, scheduler, settings, processes,
+        windows, watcher, transcripts, DayCalendar()};
     ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home.path(), support, {}), services};
     CodexMonitor codex{CodexMonitor::Locations::standard(home.path(), support), services};
     AgentsModel model{claude, codex};

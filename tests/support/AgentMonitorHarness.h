@@ -1,13 +1,14 @@
 #pragma once
 
 #include "core/agents/AgentServices.h"
+#include "core/agents/Heartbeat.h"
 #include "core/settings/MemorySettingsStore.h"
-#include "platform/PosixFileSystem.h"
 #include "platform/usage/PosixTranscriptFiles.h"
 #include "support/FakeClock.h"
 #include "support/FakeDirectoryWatcher.h"
 #include "support/FakeHostWindows.h"
 #include "support/FakeProcessTable.h"
+#include "support/FaultyFileSystem.h"
 #include "support/ManualScheduler.h"
 #include "support/TemporaryFolder.h"
 
@@ -44,10 +45,12 @@ public:
     FakeProcessTable processes;
     FakeHostWindows windows;
     FakeDirectoryWatcher watcher;
-    PosixFileSystem files;
+    /// The real file system unless a test makes it fail.
+    FaultyFileSystem files;
     PosixTranscriptFiles transcripts;
-    AgentServices services{files, clock, wallClock, scheduler, settings, processes, windows,
-        watcher, transcripts, DayCalendar()};
+    Heartbeat heartbeat{files, support(), wallClock};
+    AgentServices services{files, clock, wallClock, heartbeat, scheduler, settings, processes,
+        windows, watcher, transcripts, DayCalendar()};
 };
 
 } // namespace brimlet

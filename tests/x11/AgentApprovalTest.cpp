@@ -4,6 +4,7 @@
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
+#include "core/agents/Heartbeat.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
@@ -212,8 +213,9 @@ protected:
     InotifyDirectoryWatcher watcher;
     PosixFileSystem files;
     PosixTranscriptFiles transcripts;
-    AgentServices services{files, clock, clock, scheduler, settings, processes, windows, watcher,
-        transcripts, DayCalendar()};
+    Heartbeat heartbeat{files, support, clock};
+    AgentServices services{files, clock, clock, heartbeat, scheduler, settings, processes, windows,
+        watcher, transcripts, DayCalendar()};
     ClaudeMonitor claude{
         ClaudeMonitor::Locations::standard(home.path(), support, BRIMLET_JSON_VALUE_TOOL),
         services};

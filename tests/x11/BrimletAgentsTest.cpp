@@ -211,6 +211,32 @@ TEST_F(BrimletAgentsTest, SecondCopyTellsItIsAlreadyRunningAndWritesNothing)
     EXPECT_EQ(m_brimlet.state(), QProcess::Running) << "the first copy carries on";
 }
 
+TEST_F(BrimletAgentsTest, QuittingDuringTheFirstReadOfTodaysTranscriptsEndsCleanly)
+{
+    // Today's transcripts, large enough that the sanitized program reads them for seconds.
+    std::string lines = agentFixture("claude-code/transcript-assistant-lines.jsonl");
+    if (!lines.ends_with('\n')) {
+        lines += '\n';
+    }
+    std::string day;
+    for (int copy = 0; copy < 6000; ++copy) {
+        day += lines;
+    }
+    const auto project = m_home / ".claude/projects/-home-ann-work";
+    fs::create_directories(project);
+    for (const char *name : {"first.jsonl", "second.jsonl"}) {
+        std::ofstream(project / name) << day;
+    }
+
+    // The monitors begin reading as they write the first heartbeat.
+    start(m_brimlet);
+    ASSERT_TRUE(waitFor([&] { return heartbeatExists(); }, kProgramDeadlineMs));
+    m_brimlet.terminate();
+    ASSERT_TRUE(m_brimlet.waitForFinished(kProgramDeadlineMs));
+    EXPECT_EQ(m_brimlet.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_brimlet.exitCode(), 0) << m_brimlet.readAllStandardError().toStdString();
+}
+
 TEST(BrimletBuildTest, JsonValueToolIsBuiltBesideTheProgram)
 {
     // Installing the Claude hooks copies it from beside the running program.

@@ -8,6 +8,7 @@ class Clock;
 class DirectoryWatcher;
 class FileSystem;
 class FolderTreeWatcher;
+class Heartbeat;
 class HostWindows;
 class ProcessTable;
 class Scheduler;
@@ -23,6 +24,8 @@ struct AgentServices {
     /// The time written into the heartbeat. The permission scripts compare it with the system's
     /// own clock, so this is always the system clock, even where the logic runs on another.
     Clock &wallClock;
+    /// The one heartbeat both monitors keep fresh.
+    Heartbeat &heartbeat;
     Scheduler &scheduler;
     /// Where the two approval settings are read.
     SettingsStore &settings;

@@ -1,6 +1,7 @@
 #include "core/agents/ClaudeMonitor.h"
 
 #include "core/FileSystem.h"
+#include "core/agents/Heartbeat.h"
 #include "core/agents/HookInstallation.h"
 #include "core/agents/ProcessQueries.h"
 #include "core/agents/ProtocolFiles.h"
@@ -26,8 +27,7 @@ ClaudeMonitor::Locations ClaudeMonitor::Locations::standard(const std::filesyste
 ClaudeMonitor::ClaudeMonitor(Locations locations, AgentServices services)
     : m_locations(std::move(locations)), m_services(services),
       m_loop(services.scheduler, kLoopInterval, [this] {
-          ProtocolFiles::writeHeartbeat(
-              m_services.files, m_locations.supportDirectory, m_services.wallClock.now());
+          m_services.heartbeat.beat();
           refresh();
       })
 {
@@ -52,8 +52,9 @@ std::filesystem::path ClaudeMonitor::answerFolder() const
 void ClaudeMonitor::start()
 {
     m_services.files.createFolders(spoolFolder(), SupportDirectory::kFolderMode);
-    ProtocolFiles::writeHeartbeat(
-        m_services.files, m_locations.supportDirectory, m_services.wallClock.now());
+    if (!m_running) {
+        m_services.heartbeat.start();
+    }
     m_running = true;
     refresh();
     m_usage->loadToday();
@@ -68,7 +69,9 @@ void ClaudeMonitor::start()
 
 void ClaudeMonitor::stop()
 {
-    ProtocolFiles::removeHeartbeat(m_services.files, m_locations.supportDirectory);
+    if (m_running) {
+        m_services.heartbeat.stop();
+    }
     m_loop.stop();
     m_expiryTask.cancel();
     m_watches.clear();
@@ -88,18 +91,17 @@ void ClaudeMonitor::watchSessions()
         m_sessionsAncestorWatch.reset();
         return;
     }
-    // A new user has no sessions folder yet. Watching the nearest folder that exists brings a
-    // refresh when the next one down appears, and each refresh moves the watch down.
-    std::filesystem::path ancestor = m_locations.sessionsDirectory.parent_path();
-    while (!m_services.files.exists(ancestor) && ancestor != m_locations.home
-        && ancestor.has_relative_path()) {
-        ancestor = ancestor.parent_path();
-    }
-    if (m_sessionsAncestorWatch && ancestor == m_sessionsAncestor) {
+    // A new user has no sessions folder yet. Watching Claude Code's own folder brings a refresh
+    // when the sessions folder appears. Above it lies the home folder, whose every change would
+    // cost a refresh: while Claude Code's folder is missing, the 2-second loop looks instead.
+    const std::filesystem::path claudeFolder = m_locations.sessionsDirectory.parent_path();
+    if (!m_services.files.isDirectory(claudeFolder)) {
+        m_sessionsAncestorWatch.reset();
         return;
     }
-    m_sessionsAncestor = ancestor;
-    m_sessionsAncestorWatch = m_services.watcher.watch(ancestor, [this] { refresh(); });
+    if (!m_sessionsAncestorWatch) {
+        m_sessionsAncestorWatch = m_services.watcher.watch(claudeFolder, [this] { refresh(); });
+    }
 }
 
 void ClaudeMonitor::watch(const std::filesystem::path &folder)

@@ -136,10 +136,9 @@ private:
     Task m_expiryTask;
     std::vector<std::unique_ptr<DirectoryWatch>> m_watches;
     std::unique_ptr<DirectoryWatch> m_sessionsWatch;
-    /// While the sessions folder does not exist: its nearest existing ancestor, so the folder
-    /// is watched as soon as Claude Code creates it.
+    /// While the sessions folder does not exist: Claude Code's own folder, if that exists, so
+    /// the sessions folder is watched as soon as Claude Code creates it.
     std::unique_ptr<DirectoryWatch> m_sessionsAncestorWatch;
-    std::filesystem::path m_sessionsAncestor;
 };
 
 } // namespace brimlet

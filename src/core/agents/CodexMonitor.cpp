@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/agents/CodexHookEvent.h"
+#include "core/agents/Heartbeat.h"
 #include "core/agents/HookInstallation.h"
 #include "core/agents/ProcessQueries.h"
 #include "core/agents/ProtocolFiles.h"
@@ -24,8 +25,7 @@ CodexMonitor::Locations CodexMonitor::Locations::standard(
 CodexMonitor::CodexMonitor(Locations locations, AgentServices services)
     : m_locations(std::move(locations)), m_services(services),
       m_loop(services.scheduler, kLoopInterval, [this] {
-          ProtocolFiles::writeHeartbeat(
-              m_services.files, m_locations.supportDirectory, m_services.wallClock.now());
+          m_services.heartbeat.beat();
           refresh();
       })
 {
@@ -54,8 +54,9 @@ std::filesystem::path CodexMonitor::answerFolder() const
 void CodexMonitor::start()
 {
     m_services.files.createFolders(spoolFolder(), SupportDirectory::kFolderMode);
-    ProtocolFiles::writeHeartbeat(
-        m_services.files, m_locations.supportDirectory, m_services.wallClock.now());
+    if (!m_running) {
+        m_services.heartbeat.start();
+    }
     m_running = true;
     refresh();
     m_usage->loadToday();
@@ -66,7 +67,9 @@ void CodexMonitor::start()
 
 void CodexMonitor::stop()
 {
-    ProtocolFiles::removeHeartbeat(m_services.files, m_locations.supportDirectory);
+    if (m_running) {
+        m_services.heartbeat.stop();
+    }
     m_loop.stop();
     m_expiryTask.cancel();
     m_watch.reset();

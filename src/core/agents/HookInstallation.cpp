@@ -176,6 +176,9 @@ void saveStatusLine(FileSystem &fileSystem, const Path &supportDirectory,
 class ChangeTracking final : public FileSystem
 {
 public:
+    using FileSystem::read;
+    using FileSystem::writeAtomically;
+
     explicit ChangeTracking(FileSystem &inner) : m_inner(inner) {}
 
     bool changed() const { return m_changed; }
@@ -184,7 +187,10 @@ public:
     {
         return m_inner.list(folder);
     }
-    std::optional<std::string> read(const Path &file) const override { return m_inner.read(file); }
+    std::optional<std::string> read(const Path &file, std::error_code &error) const override
+    {
+        return m_inner.read(file, error);
+    }
     std::optional<Date> modificationTime(const Path &path) const override
     {
         return m_inner.modificationTime(path);
@@ -195,9 +201,10 @@ public:
     bool isDirectory(const Path &path) const override { return m_inner.isDirectory(path); }
     Path resolveLinks(const Path &path) const override { return m_inner.resolveLinks(path); }
 
-    bool writeAtomically(const Path &file, std::string_view contents, FileMode mode) override
+    bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
+        Durability durability, std::error_code &error) override
     {
-        return note(m_inner.writeAtomically(file, contents, mode));
+        return note(m_inner.writeAtomically(file, contents, mode, durability, error));
     }
     bool rename(const Path &from, const Path &to) override
     {

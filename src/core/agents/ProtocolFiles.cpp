@@ -15,8 +15,10 @@ void ProtocolFiles::writeHeartbeat(
     // duration_cast truncates toward zero, as the scripts' whole-second comparison expects.
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    // Worth nothing after a power cut, so not worth a disk flush every two seconds.
+    std::error_code ignored;
     fileSystem.writeAtomically(supportDirectory / SupportDirectory::kHeartbeat,
-        std::to_string(seconds), SupportDirectory::kDataMode);
+        std::to_string(seconds), SupportDirectory::kDataMode, Durability::Cached, ignored);
 }
 
 void ProtocolFiles::removeHeartbeat(

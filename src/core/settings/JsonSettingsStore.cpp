@@ -2,6 +2,8 @@
 
 #include "core/json/JsonFields.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -51,19 +53,54 @@ nlohmann::json toJson(const SettingValue &value)
         value);
 }
 
+/// Whether \p name is one of the temporary files writing the settings file makes: \p prefix
+/// followed by six letters or digits.
+bool isTemporaryName(std::string_view name, std::string_view prefix)
+{
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) {
+        return false;
+    }
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+        [](char letter) { return std::isalnum(static_cast<unsigned char>(letter)) != 0; });
+}
+
 } // namespace
 
-JsonSettingsStore::JsonSettingsStore(FileSystem &fileSystem, FileSystem::Path file)
-    : m_fileSystem(fileSystem), m_file(std::move(file))
+JsonSettingsStore::JsonSettingsStore(
+    FileSystem &fileSystem, FileSystem::Path file, Scheduler &scheduler, Report report)
+    : m_fileSystem(fileSystem), m_file(std::move(file)), m_scheduler(scheduler),
+      m_report(std::move(report))
 {
     load();
+    removeLeftoverTemporaryFiles();
+}
+
+JsonSettingsStore::~JsonSettingsStore()
+{
+    flush();
 }
 
 void JsonSettingsStore::load()
 {
-    const auto text = m_fileSystem.read(m_file);
+    std::error_code error;
+    const auto text = m_fileSystem.read(m_file, error);
     if (!text) {
-        m_fileIsCorrupt = m_fileSystem.exists(m_file);
+        if (!m_fileSystem.exists(m_file)) {
+            return; // a fresh user
+        }
+        if (error == std::errc::no_such_file_or_directory) {
+            // A link to nothing holds no settings; it is set aside like a broken file.
+            m_fileIsCorrupt = true;
+            return;
+        }
+        // Not ours to replace: the user may mend its permissions and find it as it was.
+        m_fileIsUnreadable = true;
+        if (m_report) {
+            m_report("Brimlet cannot read its settings file " + m_file.string() + " ("
+                + error.message()
+                + "): it runs on the default settings and leaves the file as it is, so changes "
+                  "made now are not saved.");
+        }
         return;
     }
     const auto parsed = json_fields::parse(*text);
@@ -80,11 +117,26 @@ void JsonSettingsStore::load()
     }
 }
 
-void JsonSettingsStore::save()
+void JsonSettingsStore::removeLeftoverTemporaryFiles()
 {
+    // Only one copy of the program runs per user, so a temporary file of ours is never one
+    // being written now: it was left by a write that a kill or a power cut interrupted.
+    const FileSystem::Path file = m_fileSystem.resolveLinks(m_file);
+    const std::string prefix = "." + file.filename().string() + ".";
+    for (const auto &name : m_fileSystem.list(file.parent_path())) {
+        if (isTemporaryName(name, prefix)) {
+            m_fileSystem.remove(file.parent_path() / name);
+        }
+    }
+}
+
+bool JsonSettingsStore::save()
+{
+    m_unsaved = false;
     // A settings file that is a link (into a dotfiles folder, say) is written where it points,
     // so the link stays.
     const FileSystem::Path file = m_fileSystem.resolveLinks(m_file);
+    std::error_code error;
     if (m_fileIsCorrupt) {
         // Keep the unreadable file for the user rather than writing over it.
         auto aside = file;
@@ -94,7 +146,7 @@ void JsonSettingsStore::save()
             aside += ".corrupt." + std::to_string(attempt);
         }
         if (m_fileSystem.exists(file) && !m_fileSystem.rename(file, aside)) {
-            return;
+            return failedToSave(file, {});
         }
         m_fileIsCorrupt = false;
     }
@@ -103,7 +155,32 @@ void JsonSettingsStore::save()
         object[key] = toJson(value);
     }
     m_fileSystem.createFolders(file.parent_path(), kFolderMode);
-    m_fileSystem.writeAtomically(file, object.dump(2) + "\n", kFileMode);
+    if (!m_fileSystem.writeAtomically(
+            file, object.dump(2) + "\n", kFileMode, Durability::Synced, error)) {
+        return failedToSave(file, error);
+    }
+    m_saidWriteFailed = false;
+    return true;
+}
+
+bool JsonSettingsStore::failedToSave(const FileSystem::Path &file, std::error_code error)
+{
+    m_unsaved = true;
+    if (!m_saidWriteFailed && m_report) {
+        const std::string reason = error ? " (" + error.message() + ")" : std::string();
+        m_report("Brimlet cannot save its settings to " + file.string() + reason
+            + "; it tries again at the next change and when it quits.");
+    }
+    m_saidWriteFailed = true;
+    return false;
+}
+
+void JsonSettingsStore::flush()
+{
+    m_writeTask.cancel();
+    if (m_unsaved && !m_fileIsUnreadable) {
+        save();
+    }
 }
 
 void JsonSettingsStore::registerDefaults(const SettingsDictionary &defaults)
@@ -137,7 +214,14 @@ void JsonSettingsStore::remove(std::string_view key)
 
 void JsonSettingsStore::changed(std::string_view key)
 {
-    save();
+    m_unsaved = true;
+    // A slider drag changes a value many times a second: the file is written once for all.
+    if (!m_writeTask.isActive() && !m_fileIsUnreadable) {
+        m_writeTask = m_scheduler.after(kWriteDelay, [this] {
+            m_writeTask = Task();
+            save();
+        });
+    }
     m_changed.emit(std::string(key));
 }
 

@@ -1,22 +1,41 @@
 #pragma once
 
 #include "core/FileSystem.h"
+#include "core/Scheduler.h"
 #include "core/settings/MemorySettingsStore.h"
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <string>
+#include <system_error>
+
 namespace brimlet {
 
-/// Settings kept in a JSON object file, rewritten atomically after every change.
+/// Settings kept in a JSON object file, rewritten atomically a moment after a change.
 ///
-/// A file that does not hold a JSON object is moved aside (to "<name>.corrupt", numbered when
-/// that exists) before the first new write, and the store starts from the defaults. Entries whose
-/// values are not flags, numbers or texts are kept in the file untouched.
+/// Changes made close together are written once, with the last values; flush() and the
+/// destructor write what is still waiting. A write that fails is tried again at the next change
+/// and at the flush. A file that does not hold a JSON object is moved aside (to
+/// "<name>.corrupt", numbered when that exists) before the first new write, and the store starts
+/// from the defaults. A file that exists but cannot be read is left alone: the store runs on the
+/// defaults and never writes over it. Entries whose values are not flags, numbers or texts are
+/// kept in the file untouched.
 class JsonSettingsStore final : public SettingsStore
 {
 public:
-    /// \p fileSystem must outlive the store. Reads \p file once, now.
-    JsonSettingsStore(FileSystem &fileSystem, FileSystem::Path file);
+    /// Tells the user about a problem with the settings file, in a whole sentence.
+    using Report = std::function<void(const std::string &message)>;
+
+    /// How long a change waits for others before the file is written.
+    static constexpr Seconds kWriteDelay{0.5};
+
+    /// \p fileSystem and \p scheduler must outlive the store. Reads \p file once, now, and
+    /// removes the temporary files that interrupted writes of it left behind. Each kind of
+    /// problem goes to \p report once.
+    JsonSettingsStore(
+        FileSystem &fileSystem, FileSystem::Path file, Scheduler &scheduler, Report report);
+    ~JsonSettingsStore() override;
 
     void registerDefaults(const SettingsDictionary &defaults) override;
     std::optional<SettingValue> value(std::string_view key) const override;
@@ -25,18 +44,30 @@ public:
     void remove(std::string_view key) override;
     [[nodiscard]] Connection onChange(std::function<void(const std::string &key)> handler) override;
 
+    /// Writes the changes still waiting now; nothing when there are none.
+    void flush();
+
     const FileSystem::Path &file() const { return m_file; }
 
 private:
     void load();
-    void save();
+    void removeLeftoverTemporaryFiles();
+    /// False when the file could not be written; it is then tried again later.
+    bool save();
+    bool failedToSave(const FileSystem::Path &file, std::error_code error);
     void changed(std::string_view key);
 
     FileSystem &m_fileSystem;
     FileSystem::Path m_file;
+    Scheduler &m_scheduler;
+    Report m_report;
     MemorySettingsStore m_values;
     nlohmann::json m_otherEntries = nlohmann::json::object();
     bool m_fileIsCorrupt = false;
+    bool m_fileIsUnreadable = false;
+    bool m_unsaved = false;
+    bool m_saidWriteFailed = false;
+    Task m_writeTask;
     Signal<const std::string &> m_changed;
 };
 

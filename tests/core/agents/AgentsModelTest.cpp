@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <fstream>
+
 namespace brimlet {
 namespace {
 
@@ -189,6 +192,30 @@ TEST_F(AgentsModelTest, StartsAndStopsBoth)
     model.stop();
     EXPECT_FALSE(claude.isRunning() || codex.isRunning());
     EXPECT_FALSE(exists(support() / "heartbeat"));
+}
+
+TEST_F(AgentsModelTest, BothMonitorsKeepOneHeartbeatFreshWithoutFlushingItToDisk)
+{
+    const auto heartbeat = support() / "heartbeat";
+    model.start();
+    files.writeCounts.clear();
+    files.syncedWriteCounts.clear();
+    const auto wallSeconds = [&] {
+        return std::chrono::duration_cast<std::chrono::seconds>(wallClock.now().time_since_epoch())
+            .count();
+    };
+    // Twenty seconds of an idle program, in tenths.
+    for (int tenth = 0; tenth < 200; ++tenth) {
+        scheduler.advance(Seconds(0.1));
+        wallClock.advance(Seconds(0.1));
+        std::ifstream stream(heartbeat);
+        long long beat = 0;
+        stream >> beat;
+        // The permission scripts step aside once the heartbeat is 6 seconds old.
+        ASSERT_GE(beat, wallSeconds() - 3) << "at " << tenth / 10.0 << " s";
+    }
+    EXPECT_LE(files.writeCounts[heartbeat], 11) << "one heartbeat for both, every 2 seconds";
+    EXPECT_EQ(files.syncedWriteCounts[heartbeat], 0);
 }
 
 } // namespace

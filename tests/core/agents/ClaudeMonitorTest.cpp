@@ -266,16 +266,17 @@ TEST_F(ClaudeMonitorTest, WithATreeWatchSessionFilesAreReadAgainOnlyWhenNamed)
     EXPECT_EQ(ids(), std::vector<std::string>{"third"});
 }
 
-TEST_F(ClaudeMonitorTest, AMissingSessionsFolderIsWatchedFromAboveUntilItAppears)
+TEST_F(ClaudeMonitorTest, AMissingSessionsFolderIsWatchedFromClaudesFolderNeverFromHome)
 {
     using Folders = std::multiset<std::filesystem::path>;
     watcher.refuse(sessions());
     monitor.start();
     EXPECT_FALSE(monitor.liveSessionIds());
-    EXPECT_EQ(watcher.watched(), (Folders{spool(), home()}));
+    // The home folder changes all the time: while Claude Code's folder is missing, the loop looks.
+    EXPECT_EQ(watcher.watched(), (Folders{spool()}));
 
     std::filesystem::create_directories(home() / ".claude");
-    watcher.change(home());
+    scheduler.advance(ClaudeMonitor::kLoopInterval);
     EXPECT_EQ(watcher.watched(), (Folders{spool(), home() / ".claude"}));
 
     std::filesystem::create_directories(sessions());

@@ -3,7 +3,7 @@
 #include "core/agents/ClaudeHooksInstaller.h"
 #include "core/agents/HookScripts.h"
 #include "core/agents/SupportDirectory.h"
-#include "platform/PosixFileSystem.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,44 +20,6 @@ namespace {
 
 using nlohmann::json;
 using Path = std::filesystem::path;
-
-/// The real file system, with writes to chosen paths failing.
-class FaultyFileSystem final : public FileSystem
-{
-public:
-    std::set<Path> failingWrites;
-    /// Paths that seem to belong to another user.
-    std::set<Path> foreign;
-
-    std::vector<std::string> list(const Path &folder) const override { return m_real.list(folder); }
-    std::optional<std::string> read(const Path &file) const override { return m_real.read(file); }
-    std::optional<Date> modificationTime(const Path &path) const override
-    {
-        return m_real.modificationTime(path);
-    }
-    std::optional<FileMode> mode(const Path &path) const override { return m_real.mode(path); }
-    bool exists(const Path &path) const override { return m_real.exists(path); }
-    bool isOwnedByUs(const Path &path) const override
-    {
-        return !foreign.contains(path) && m_real.isOwnedByUs(path);
-    }
-    bool isDirectory(const Path &path) const override { return m_real.isDirectory(path); }
-    bool writeAtomically(const Path &file, std::string_view contents, FileMode mode) override
-    {
-        return !failingWrites.contains(file) && m_real.writeAtomically(file, contents, mode);
-    }
-    bool rename(const Path &from, const Path &to) override { return m_real.rename(from, to); }
-    bool remove(const Path &path) override { return m_real.remove(path); }
-    bool createFolders(const Path &folder, FileMode mode) override
-    {
-        return m_real.createFolders(folder, mode);
-    }
-    Path resolveLinks(const Path &path) const override { return m_real.resolveLinks(path); }
-    bool setMode(const Path &path, FileMode mode) override { return m_real.setMode(path, mode); }
-
-private:
-    PosixFileSystem m_real;
-};
 
 std::string fixture(const std::string &name)
 {

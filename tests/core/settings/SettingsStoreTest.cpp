@@ -2,6 +2,9 @@
 #include "core/settings/MemorySettingsStore.h"
 
 #include "platform/PosixFileSystem.h"
+#include "support/FakeClock.h"
+#include "support/FaultyFileSystem.h"
+#include "support/ManualScheduler.h"
 #include "support/NestedJson.h"
 #include "support/TemporaryFolder.h"
 
@@ -11,7 +14,9 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -95,15 +100,27 @@ TEST(SettingsStoreTest, NotifiesOncePerWriteAfterTheValueIsInPlaceEvenWhenAHandl
 class JsonSettingsStoreTest : public ::testing::Test
 {
 protected:
+    /// A store over the test's file whose reports land in `reports`.
+    JsonSettingsStore open() { return JsonSettingsStore(fileSystem, file, scheduler, report()); }
+    JsonSettingsStore::Report report()
+    {
+        return [this](const std::string &message) { reports.push_back(message); };
+    }
+    /// Lets the store's waiting write happen.
+    void afterAMoment() { scheduler.advance(JsonSettingsStore::kWriteDelay); }
+
     TemporaryFolder folder;
-    PosixFileSystem fileSystem;
+    FaultyFileSystem fileSystem;
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    std::vector<std::string> reports;
     std::filesystem::path file = folder / "config/Brimlet/settings.json";
 };
 
 TEST_F(JsonSettingsStoreTest, FreshUserReadsDefaultsAndDefaultsAreNeverWritten)
 {
     {
-        JsonSettingsStore store(fileSystem, file);
+        auto store = open();
         store.registerDefaults({{"hideInFullscreen", true}, {"hoverDelay", 0.1}});
         EXPECT_TRUE(store.boolValue("hideInFullscreen"));
         EXPECT_FALSE(std::filesystem::exists(file));
@@ -116,7 +133,7 @@ TEST_F(JsonSettingsStoreTest, FreshUserReadsDefaultsAndDefaultsAreNeverWritten)
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    JsonSettingsStore reopened(fileSystem, file);
+    auto reopened = open();
     EXPECT_EQ(reopened.textValue("accent"), "pink");
     reopened.registerDefaults({{"accent", std::string("lime")}});
     EXPECT_EQ(reopened.textValue("accent"), "pink");
@@ -126,13 +143,14 @@ TEST_F(JsonSettingsStoreTest, ReadsEachJsonTypeAndKeepsEntriesItCannotHold)
 {
     folder.write("config/Brimlet/settings.json",
         R"({"flag": false, "count": 3, "delay": 0.25, "name": "x", "list": [1, 2], "nothing": null})");
-    JsonSettingsStore store(fileSystem, file);
+    auto store = open();
     EXPECT_FALSE(store.boolValue("flag"));
     EXPECT_EQ(store.intValue("count"), 3);
     EXPECT_DOUBLE_EQ(store.doubleValue("delay"), 0.25);
     EXPECT_EQ(store.textValue("name"), "x");
     EXPECT_FALSE(store.value("list"));
     store.set("count", 4);
+    afterAMoment();
     const auto written = nlohmann::json::parse(readFile(file));
     EXPECT_EQ(written["count"], 4);
     EXPECT_EQ(written["list"], nlohmann::json::array({1, 2}));
@@ -147,11 +165,12 @@ TEST_F(JsonSettingsStoreTest, CorruptFileIsKeptAsideBeforeTheFirstWrite)
         SCOPED_TRACE(corrupt);
         std::filesystem::remove_all(folder / "config");
         folder.write("config/Brimlet/settings.json", corrupt);
-        JsonSettingsStore store(fileSystem, file);
+        auto store = open();
         store.registerDefaults({{"hoverDelay", 0.1}});
         EXPECT_DOUBLE_EQ(store.doubleValue("hoverDelay"), 0.1);
         EXPECT_EQ(readFile(file), corrupt); // untouched until something is written
         store.set("hoverDelay", 0.3);
+        afterAMoment();
         EXPECT_EQ(readFile(folder / "config/Brimlet/settings.json.corrupt"), corrupt);
         EXPECT_EQ(nlohmann::json::parse(readFile(file)), nlohmann::json({{"hoverDelay", 0.3}}));
     }
@@ -163,7 +182,7 @@ TEST_F(JsonSettingsStoreTest, WritesThroughALinkAndKeepsACorruptTargetAsideBesid
     std::filesystem::create_directories(file.parent_path());
     std::filesystem::create_symlink(target, file);
     {
-        JsonSettingsStore store(fileSystem, file);
+        auto store = open();
         EXPECT_EQ(store.textValue("accent"), "pink");
         store.set("accent", "lime");
     }
@@ -171,7 +190,7 @@ TEST_F(JsonSettingsStoreTest, WritesThroughALinkAndKeepsACorruptTargetAsideBesid
     EXPECT_EQ(nlohmann::json::parse(readFile(target)), nlohmann::json({{"accent", "lime"}}));
 
     folder.write("dotfiles/brimlet.json", "{broken");
-    JsonSettingsStore(fileSystem, file).set("accent", "red");
+    open().set("accent", "red");
     EXPECT_TRUE(std::filesystem::is_symlink(file));
     EXPECT_EQ(readFile(folder / "dotfiles/brimlet.json.corrupt"), "{broken");
     EXPECT_EQ(nlohmann::json::parse(readFile(target)), nlohmann::json({{"accent", "red"}}));
@@ -180,11 +199,107 @@ TEST_F(JsonSettingsStoreTest, WritesThroughALinkAndKeepsACorruptTargetAsideBesid
 TEST_F(JsonSettingsStoreTest, ASecondCorruptFileDoesNotReplaceTheFirstOneKeptAside)
 {
     folder.write("config/Brimlet/settings.json", "first");
-    JsonSettingsStore(fileSystem, file).set("a", 1);
+    open().set("a", 1);
     folder.write("config/Brimlet/settings.json", "second");
-    JsonSettingsStore(fileSystem, file).set("a", 2);
+    open().set("a", 2);
     EXPECT_EQ(readFile(folder / "config/Brimlet/settings.json.corrupt"), "first");
     EXPECT_EQ(readFile(folder / "config/Brimlet/settings.json.corrupt.1"), "second");
+}
+
+TEST_F(JsonSettingsStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndSaidOnce)
+{
+    const std::string users = R"({"metronomeBPM": 140, "accent": "pink"})";
+    folder.write("config/Brimlet/settings.json", users);
+    fileSystem.failingReads[file] = std::errc::permission_denied;
+    {
+        auto store = open();
+        store.registerDefaults({{"metronomeBPM", std::int64_t(120)}});
+        EXPECT_EQ(store.intValue("metronomeBPM"), 120);
+        store.set("metronomeBPM", 145);
+        EXPECT_EQ(store.intValue("metronomeBPM"), 145) << "the change holds while running";
+        afterAMoment();
+        store.set("metronomeBPM", 146);
+        afterAMoment();
+    }
+    EXPECT_EQ(readFile(file), users);
+    EXPECT_FALSE(std::filesystem::exists(folder / "config/Brimlet/settings.json.corrupt"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(file.string()), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("Permission denied"), std::string::npos) << reports[0];
+}
+
+TEST_F(JsonSettingsStoreTest, AFailedWriteIsSaidOnceAndTriedAgainAtTheNextChangeAndAtQuit)
+{
+    folder.write("config/Brimlet/settings.json", R"({"metronomeBPM": 140})");
+    fileSystem.failingWrites = {file};
+    {
+        auto store = open();
+        store.set("metronomeBPM", 145);
+        afterAMoment();
+        store.set("metronomeVolume", 0.5);
+        afterAMoment();
+        EXPECT_EQ(nlohmann::json::parse(readFile(file)), nlohmann::json({{"metronomeBPM", 140}}));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find("No space left on device"), std::string::npos) << reports[0];
+
+        // Room again: the next change writes everything that waited.
+        fileSystem.failingWrites.clear();
+        store.set("accent", "pink");
+        afterAMoment();
+        EXPECT_EQ(nlohmann::json::parse(readFile(file)),
+            nlohmann::json({{"metronomeBPM", 145}, {"metronomeVolume", 0.5}, {"accent", "pink"}}));
+
+        // A change that cannot be written now is written when the program quits.
+        fileSystem.failingWrites = {file};
+        store.set("metronomeBPM", 150);
+        afterAMoment();
+        fileSystem.failingWrites.clear();
+    }
+    EXPECT_EQ(nlohmann::json::parse(readFile(file))["metronomeBPM"], 150);
+    EXPECT_EQ(reports.size(), 2u) << "said again for a new failure after a success";
+}
+
+TEST_F(JsonSettingsStoreTest, ASliderDragIsWrittenAFewTimesASecondEndingWithItsLastValue)
+{
+    {
+        auto store = open();
+        // A drag across all 1,001 positions of the volume slider over five seconds.
+        for (int position = 0; position <= 1000; ++position) {
+            store.set("metronomeVolume", position / 1000.0);
+            scheduler.advance(Seconds(0.005));
+        }
+        EXPECT_LE(fileSystem.writeCounts[file], 5 * 3);
+        EXPECT_GE(fileSystem.writeCounts[file], 1) << "the drag shows in the file as it goes";
+        store.set("metronomeVolume", 0.25);
+    }
+    // The last value reaches the file at quit, without waiting.
+    EXPECT_EQ(nlohmann::json::parse(readFile(file)), nlohmann::json({{"metronomeVolume", 0.25}}));
+}
+
+TEST_F(JsonSettingsStoreTest, TemporaryFilesOfInterruptedWritesAreRemovedAtStart)
+{
+    folder.write("config/Brimlet/settings.json", R"({"accent": "pink"})");
+    const struct {
+        const char *name;
+        bool ours;
+    } rows[] = {
+        {".settings.json.Ab3xQz", true},
+        {".settings.json.000000", true},
+        {".settings.json.Ab3xQ", false}, // not six letters
+        {".settings.json.Ab3x-z", false},
+        {".other.json.Ab3xQz", false},
+        {"settings.json.corrupt", false},
+        {"notes.txt", false},
+    };
+    for (const auto &row : rows) {
+        folder.write(std::string("config/Brimlet/") + row.name, "{");
+    }
+    const auto store = open();
+    EXPECT_EQ(store.textValue("accent"), "pink");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(std::filesystem::exists(folder / "config/Brimlet" / row.name), !row.ours);
+    }
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/FileSystem.h"
+#include "platform/PosixFileSystem.h"
+
+#include <map>
+#include <set>
+
+namespace brimlet {
+
+/// The real file system, with reads and writes of chosen paths failing as a full disk, a
+/// read-only folder or a file of another user's would make them fail.
+class FaultyFileSystem final : public FileSystem
+{
+public:
+    using FileSystem::read;
+    using FileSystem::writeAtomically;
+
+    /// Reads of these paths fail with the error given.
+    std::map<Path, std::errc> failingReads;
+    /// Writes of these paths fail with writeError.
+    std::set<Path> failingWrites;
+    std::errc writeError = std::errc::no_space_on_device;
+    /// Paths that seem to belong to another user.
+    std::set<Path> foreign;
+    /// Atomic writes asked for, failed ones included, by path; and those of them that asked for
+    /// a flush to disk.
+    std::map<Path, int> writeCounts;
+    std::map<Path, int> syncedWriteCounts;
+
+    std::vector<std::string> list(const Path &folder) const override { return m_real.list(folder); }
+    std::optional<std::string> read(const Path &file, std::error_code &error) const override
+    {
+        if (const auto failing = failingReads.find(file); failing != failingReads.end()) {
+            error = std::make_error_code(failing->second);
+            return std::nullopt;
+        }
+        return m_real.read(file, error);
+    }
+    std::optional<Date> modificationTime(const Path &path) const override
+    {
+        return m_real.modificationTime(path);
+    }
+    std::optional<FileMode> mode(const Path &path) const override { return m_real.mode(path); }
+    bool exists(const Path &path) const override { return m_real.exists(path); }
+    bool isOwnedByUs(const Path &path) const override
+    {
+        return !foreign.contains(path) && m_real.isOwnedByUs(path);
+    }
+    bool isDirectory(const Path &path) const override { return m_real.isDirectory(path); }
+    bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
+        Durability durability, std::error_code &error) override
+    {
+        ++writeCounts[file];
+        if (durability == Durability::Synced) {
+            ++syncedWriteCounts[file];
+        }
+        if (failingWrites.contains(file)) {
+            error = std::make_error_code(writeError);
+            return false;
+        }
+        return m_real.writeAtomically(file, contents, mode, durability, error);
+    }
+    bool rename(const Path &from, const Path &to) override { return m_real.rename(from, to); }
+    bool remove(const Path &path) override { return m_real.remove(path); }
+    bool createFolders(const Path &folder, FileMode mode) override
+    {
+        return m_real.createFolders(folder, mode);
+    }
+    Path resolveLinks(const Path &path) const override { return m_real.resolveLinks(path); }
+    bool setMode(const Path &path, FileMode mode) override { return m_real.setMode(path, mode); }
+
+private:
+    PosixFileSystem m_real;
+};
+
+} // namespace brimlet
