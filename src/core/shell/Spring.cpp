@@ -6,6 +6,24 @@
 
 namespace brimlet {
 
+Seconds settleTime(const Spring &spring, double distance)
+{
+    // The spring's own steps, a millisecond at a time: the same rest rule as the drawn motion.
+    constexpr Seconds kStep{0.001};
+    constexpr Seconds kLongest{10};
+    if (!std::isfinite(distance)) {
+        return Seconds(0);
+    }
+    SpringValue value(distance);
+    value.setTarget(0);
+    Seconds elapsed{0};
+    while (!value.isSettled() && elapsed < kLongest) {
+        value.advance(spring, kStep);
+        elapsed += kStep;
+    }
+    return elapsed;
+}
+
 void SpringValue::setTarget(double target)
 {
     if (!std::isfinite(target) || target == m_target) {
@@ -24,6 +42,15 @@ void SpringValue::reset(double value)
     m_target = value;
     m_velocity = 0;
     m_settled = true;
+}
+
+void SpringValue::shift(double delta)
+{
+    if (!std::isfinite(delta)) {
+        return;
+    }
+    m_value += delta;
+    m_target += delta;
 }
 
 void SpringValue::advance(const Spring &spring, Seconds elapsed)

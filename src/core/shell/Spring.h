@@ -13,6 +13,11 @@ struct Spring {
     friend bool operator==(const Spring &, const Spring &) = default;
 };
 
+/// How long \p spring takes to bring a value at rest \p distance away from its target to rest
+/// on it, to the millisecond; no time for a non-finite distance, and at most 10 s
+/// (an undamped spring never rests).
+Seconds settleTime(const Spring &spring, double distance);
+
 /// One value moving toward its target on a spring. Retargeting keeps the current value and
 /// velocity, so a motion redirected mid-flight carries on smoothly.
 class SpringValue
@@ -32,6 +37,9 @@ public:
     void setTarget(double target);
     /// Jumps to \p value and stops there.
     void reset(double value);
+    /// Moves the value and its target together, so the motion between them goes on: for a value
+    /// measured from an origin that moved.
+    void shift(double delta);
     /// Moves the value along the spring by \p elapsed; snaps onto the target once at rest.
     /// Non-finite or negative times do nothing.
     void advance(const Spring &spring, Seconds elapsed);

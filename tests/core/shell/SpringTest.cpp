@@ -62,6 +62,23 @@ TEST(SpringTest, RetargetingMidFlightKeepsValueAndVelocity)
     EXPECT_EQ(height.value(), 32);
 }
 
+TEST(SpringTest, ShiftingCarriesTheMotionAlong)
+{
+    SpringValue moved(0);
+    SpringValue still(0);
+    moved.setTarget(100);
+    still.setTarget(100);
+    moved.advance(kMotion, kFrame * 3);
+    still.advance(kMotion, kFrame * 3);
+    moved.shift(-40);
+    EXPECT_DOUBLE_EQ(moved.target(), 60);
+    EXPECT_DOUBLE_EQ(moved.velocity(), still.velocity());
+    moved.advance(kMotion, kFrame * 4);
+    still.advance(kMotion, kFrame * 4);
+    EXPECT_NEAR(moved.value(), still.value() - 40, 1e-9);
+    EXPECT_FALSE(moved.isSettled());
+}
+
 TEST(SpringTest, ResultDoesNotDependOnFrameLength)
 {
     SpringValue smooth(0);
@@ -104,6 +121,35 @@ TEST(SpringTest, OddInputsNeverLeaveTheValueNonFinite)
     value.advance(kMotion, Seconds(std::nan("")));
     EXPECT_TRUE(value.isSettled());
     EXPECT_EQ(value.value(), 10);
+}
+
+TEST(SpringTest, SettleTimeIsHowLongTheValueTakesToComeToRest)
+{
+    const struct {
+        const char *name;
+        Spring spring;
+        double distance;
+    } rows[] = {
+        {"the edit tray's 44 points", kMotion, 44},
+        {"opening the island, 156 points down", kMotion, 156},
+        {"a page sliding across the open island", kMotion, 794},
+        {"backwards", kMotion, -794},
+        {"a slower, bouncier spring", {0.5, 0.85}, 100},
+        {"critically damped", {0.3, 1}, 100},
+        {"over damped", {0.3, 3}, 100},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        SpringValue value(row.distance);
+        value.setTarget(0);
+        const double simulated = framesUntilSettled(value, row.spring) * kFrame.count();
+        // Drawn at 60 frames a second, the motion ends on the first frame after it.
+        EXPECT_LE(settleTime(row.spring, row.distance).count(), simulated + 0.002);
+        EXPECT_GT(settleTime(row.spring, row.distance).count(), simulated - kFrame.count());
+    }
+    EXPECT_LE(settleTime(kMotion, 0.005).count(), 0.001);
+    EXPECT_EQ(settleTime(kMotion, std::nan("")).count(), 0);
+    EXPECT_NEAR(settleTime({0.3, 0}, 100).count(), 10, 0.002);
 }
 
 } // namespace

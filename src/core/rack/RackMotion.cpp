@@ -1,0 +1,30 @@
+#include "core/rack/RackMotion.h"
+
+namespace brimlet::RackMotion {
+namespace {
+
+constexpr double kEditingContent = 0.35;
+constexpr double kFaded = 0.2;
+
+} // namespace
+
+SlotMotion slotMotion(SlotChange change, int fromPage, int toPage, double width)
+{
+    const int direction = toPage > fromPage ? 1 : toPage < fromPage ? -1 : 0;
+    if (direction == 0) {
+        return change == SlotChange::Enters ? SlotMotion{0, 0, 0, 1} : SlotMotion{0, 0, 1, 0};
+    }
+    const double travel = direction * width;
+    return change == SlotChange::Enters ? SlotMotion{travel, 0, 1, 1}
+                                        : SlotMotion{0, -travel, 1, 1};
+}
+
+EditLook editLook(bool editing, bool faded)
+{
+    if (!editing) {
+        return {0, 1};
+    }
+    return faded ? EditLook{kFaded, kEditingContent * kFaded} : EditLook{1, kEditingContent};
+}
+
+} // namespace brimlet::RackMotion
