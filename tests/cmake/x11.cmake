@@ -2,7 +2,7 @@
 # drives the pointer with xdotool.
 file(GLOB BRIMLET_X11_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/x11/*.cpp)
 add_executable(brimlet_x11_tests ${BRIMLET_X11_TESTS})
-target_link_libraries(brimlet_x11_tests PRIVATE brimlet_test_support brimlet_ui brimlet_qt_test_main
+target_link_libraries(brimlet_x11_tests PRIVATE brimlet_test_support brimlet_app brimlet_qt_test_main
     PkgConfig::XCB)
 brimlet_warnings(brimlet_x11_tests)
 brimlet_qt_defaults(brimlet_x11_tests)

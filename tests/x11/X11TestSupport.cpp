@@ -98,7 +98,11 @@ int islandDepth(int x)
 
 int islandWidthAt(int x, int y)
 {
-    const QImage image = screenImage();
+    return islandWidthAt(screenImage(), x, y);
+}
+
+int islandWidthAt(const QImage &image, int x, int y)
+{
     if (!isBlack(image.pixelColor(x, y))) {
         return 0;
     }

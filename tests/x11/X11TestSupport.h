@@ -43,5 +43,7 @@ int islandDepth(int x);
 inline constexpr int kOpenIslandBlackColumn = 535;
 /// Width of the black run through column \p x at row \p y; 0 when that pixel is not black.
 int islandWidthAt(int x, int y);
+/// The same in a picture of the screen already taken.
+int islandWidthAt(const QImage &image, int x, int y);
 
 } // namespace brimlet

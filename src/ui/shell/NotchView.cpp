@@ -1,9 +1,9 @@
 #include "ui/shell/NotchView.h"
 
+#include "ui/shell/BlackVeil.h"
 #include "ui/shell/BrimletStyle.h"
 #include "ui/shell/NotchShape.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
@@ -122,6 +122,7 @@ void NotchView::setLook(const IslandLook &look, Motion motion)
         m_topRadius.reset(look.topRadius);
         m_bottomRadius.reset(look.bottomRadius);
         m_dropped.reset(look.isDroppedDown ? 1 : 0);
+        placePieces();
         update(repaintBounds(islandRect()));
         Q_EMIT shapeChanged();
         return;
@@ -159,7 +160,7 @@ void NotchView::setContent(QWidget *content, Transition transition, const QRect 
 {
     if (m_content.widget) {
         if (m_content.transition == Transition::None) {
-            delete m_content.widget.data();
+            deletePiece(m_content);
         } else {
             m_content.presence.setTarget(0);
             m_leaving.push_back(std::move(m_content));
@@ -173,7 +174,11 @@ void NotchView::setContent(QWidget *content, Transition transition, const QRect 
         m_content.widget = content;
         m_content.presence.reset(transition == Transition::None ? 1 : 0);
         m_content.presence.setTarget(1);
-        placePiece(m_content);
+        if (transition != Transition::None) {
+            m_content.veil = new BlackVeil(this);
+        }
+        restack();
+        placePiece(m_content, contentClip());
         content->show();
     }
     if (!springsSettled()) {
@@ -187,10 +192,44 @@ void NotchView::setContentArea(const QRect &area)
         return;
     }
     m_content.area = area;
-    placePiece(m_content);
+    placePiece(m_content, contentClip());
 }
 
-void NotchView::placePiece(Piece &piece)
+QRegion NotchView::contentClip() const
+{
+    const QRectF island = islandRect().adjusted(1, 0, -1, -1);
+    if (island.isEmpty()) {
+        return {};
+    }
+    const NotchShape shape{m_topRadius.value(), m_bottomRadius.value()};
+    return QRegion(shape.path(island).toFillPolygon().toPolygon());
+}
+
+void NotchView::deletePiece(Piece &piece)
+{
+    delete piece.widget.data();
+    delete piece.veil.data();
+}
+
+std::vector<NotchView::Piece *> NotchView::pieces()
+{
+    std::vector<Piece *> all;
+    for (Piece &piece : m_leaving) {
+        all.push_back(&piece);
+    }
+    all.push_back(&m_content);
+    return all;
+}
+
+void NotchView::placePieces()
+{
+    const QRegion island = contentClip();
+    for (Piece *piece : pieces()) {
+        placePiece(*piece, island);
+    }
+}
+
+void NotchView::placePiece(Piece &piece, const QRegion &island)
 {
     if (!piece.widget) {
         return;
@@ -201,22 +240,34 @@ void NotchView::placePiece(Piece &piece)
         area.translate(0, -int(std::lround(kSlideDistance * (1 - presence))));
     }
     piece.widget->setGeometry(area);
-    if (piece.transition == Transition::None) {
-        return;
+    // Content is laid out at the size the island is going to; the island may still be smaller.
+    // An empty mask would mean no mask at all, so a piece beside the island gets one outside it.
+    QRegion visible = island.translated(-area.topLeft()).intersected(QRect(QPoint(), area.size()));
+    if (visible.isEmpty()) {
+        visible = QRegion(-1, -1, 1, 1);
     }
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(piece.widget->graphicsEffect());
-    if (presence >= 1) {
-        // A settled view draws without the effect's off-screen pass.
-        if (effect) {
-            piece.widget->setGraphicsEffect(nullptr);
+    if (piece.widget->mask() != visible) {
+        piece.widget->setMask(visible);
+    }
+    if (piece.veil) {
+        piece.veil->setGeometry(area);
+        if (piece.veil->mask() != visible) {
+            piece.veil->setMask(visible);
         }
-        return;
+        piece.veil->setShown(presence);
     }
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(piece.widget);
-        piece.widget->setGraphicsEffect(effect);
+}
+
+void NotchView::restack()
+{
+    for (Piece *piece : pieces()) {
+        if (piece->widget) {
+            piece->widget->raise();
+        }
+        if (piece->veil) {
+            piece->veil->raise();
+        }
     }
-    effect->setOpacity(presence);
 }
 
 bool NotchView::springsSettled() const
@@ -231,9 +282,15 @@ bool NotchView::springsSettled() const
     return m_leaving.empty();
 }
 
+void NotchView::holdFramesForTesting()
+{
+    m_framesHeld = true;
+    m_frameTimer.stop();
+}
+
 void NotchView::startFrames()
 {
-    if (m_frameTimer.isActive()) {
+    if (m_framesHeld || m_frameTimer.isActive()) {
         return;
     }
     m_frameClock.start();
@@ -255,15 +312,14 @@ void NotchView::advance(Seconds elapsed)
         value->advance(BrimletStyle::motion, elapsed);
     }
     m_content.presence.advance(BrimletStyle::motion, elapsed);
-    placePiece(m_content);
     for (Piece &piece : m_leaving) {
         piece.presence.advance(BrimletStyle::motion, elapsed);
-        placePiece(piece);
-        if (piece.presence.isSettled() && piece.widget) {
-            delete piece.widget.data();
+        if (piece.presence.isSettled()) {
+            deletePiece(piece);
         }
     }
     std::erase_if(m_leaving, [](const Piece &piece) { return !piece.widget; });
+    placePieces();
     update(repaintBounds(before).united(repaintBounds(islandRect())));
     Q_EMIT shapeChanged();
     if (springsSettled()) {
@@ -276,15 +332,12 @@ void NotchView::resizeEvent(QResizeEvent *event)
 {
     const int shift = (event->size().width() - event->oldSize().width()) / 2;
     if (event->oldSize().isValid() && shift != 0) {
-        for (Piece *piece : {&m_content}) {
-            piece->area.translate(shift, 0);
-            placePiece(*piece);
-        }
+        m_content.area.translate(shift, 0);
         for (Piece &piece : m_leaving) {
             piece.area.translate(shift, 0);
-            placePiece(piece);
         }
     }
+    placePieces();
     Q_EMIT shapeChanged();
 }
 

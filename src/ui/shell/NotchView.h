@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,9 +14,12 @@
 
 namespace brimlet {
 
+class BlackVeil;
+
 /// The black island hanging from the top centre of the widget. Size, radii, outline and shadow
 /// follow the look on one spring that runs only while something moves; content views enter and
-/// leave with their own transitions on the same spring.
+/// leave with their own transitions on the same spring, and are cut to the island's outline in
+/// every frame, so nothing shows beside or below it while it springs.
 class NotchView : public QWidget
 {
     Q_OBJECT
@@ -36,7 +40,10 @@ public:
     IslandLook shownLook() const;
     /// How far the outline and shadow are shown, 0...1.
     double droppedAmount() const { return m_dropped.value(); }
-    bool isAnimating() const { return m_frameTimer.isActive(); }
+    bool isAnimating() const
+    {
+        return m_frameTimer.isActive() || (m_framesHeld && !springsSettled());
+    }
 
     /// The island's rectangle and outline as drawn now, in this widget's coordinates.
     QRectF islandRect() const;
@@ -54,6 +61,9 @@ public:
 
     /// Moves the animation forward as if \p elapsed had passed; for tests and benchmarks.
     void advanceForTesting(Seconds elapsed) { advance(elapsed); }
+    /// Stops the view's own frames: from now on only advanceForTesting moves the animation, so
+    /// a test can look at every frame.
+    void holdFramesForTesting();
 
 Q_SIGNALS:
     /// The drawn outline changed (every animation frame, and on a new look).
@@ -69,6 +79,9 @@ protected:
 private:
     struct Piece {
         QPointer<QWidget> widget;
+        /// Fades the piece: black laid over it, as the island beneath it is black. (An opacity
+        /// effect would draw past the piece's outline, and paints nothing inside another one.)
+        QPointer<BlackVeil> veil;
         Transition transition = Transition::None;
         SpringValue presence;
         QRect area;
@@ -77,7 +90,14 @@ private:
     void startFrames();
     void onFrame();
     void advance(Seconds elapsed);
-    void placePiece(Piece &piece);
+    void placePiece(Piece &piece, const QRegion &island);
+    void placePieces();
+    /// The leaving pieces, then the content: back to front.
+    std::vector<Piece *> pieces();
+    void restack();
+    static void deletePiece(Piece &piece);
+    /// The island as drawn now, a point inside its antialiased edge.
+    QRegion contentClip() const;
     QRect repaintBounds(const QRectF &island) const;
     bool springsSettled() const;
 
@@ -92,6 +112,7 @@ private:
     QTimer m_frameTimer;
     QElapsedTimer m_frameClock;
     QRectF m_lastPainted;
+    bool m_framesHeld = false;
 };
 
 } // namespace brimlet
