@@ -1,5 +1,8 @@
 #include "core/shell/Accent.h"
 
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+
 namespace brimlet::accent {
 
 std::string_view rawValue(Accent accent)
@@ -32,6 +35,12 @@ std::string displayName(Accent accent)
     std::string name(rawValue(accent));
     name[0] = static_cast<char>(name[0] - 'a' + 'A');
     return name;
+}
+
+Accent stored(const SettingsStore &settings)
+{
+    return fromRawValue(settings.textValue(SettingsKeys::accent).value_or(""))
+        .value_or(Accent::Lime);
 }
 
 } // namespace brimlet::accent

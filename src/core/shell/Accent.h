@@ -7,6 +7,8 @@
 
 namespace brimlet {
 
+class SettingsStore;
+
 /// The accent colour the user picks for the island.
 enum class Accent { Lime, Cyan, Amber, White };
 
@@ -19,6 +21,8 @@ std::string_view rawValue(Accent accent);
 std::optional<Accent> fromRawValue(std::string_view text);
 /// The raw value with a capital first letter.
 std::string displayName(Accent accent);
+/// The accent stored in \p settings; lime when none is stored or the stored text is no accent.
+Accent stored(const SettingsStore &settings);
 } // namespace accent
 
 } // namespace brimlet

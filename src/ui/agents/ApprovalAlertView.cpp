@@ -34,13 +34,6 @@ QString text(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-QFont labelFont()
-{
-    QFont font = BrimletStyle::monospacedFont(10, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    return font;
-}
-
 /// Draws a caption in the label style (\p font) with its top left at \p origin, cut to
 /// \p maxWidth; returns its width.
 double drawLabel(QPainter &painter, const QFont &font, const QPointF &origin,
@@ -141,7 +134,8 @@ KeyButton *makeKey(const QString &title, QWidget *parent)
 ApprovalAlertView::ApprovalAlertView(
     AgentsModel &agents, const TextMeasure &measure, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_agents(agents), m_measure(measure), m_clock(clock),
-      m_labelFont(labelFont()), m_textFont(QtTextMeasure::font(ApprovalAlert::textFont())),
+      m_labelFont(BrimletStyle::captionFont()),
+      m_textFont(QtTextMeasure::font(ApprovalAlert::textFont())),
       m_nameFont(BrimletStyle::monospacedFont(13, QFont::DemiBold)),
       m_fuse(new Fuse(kFuseHeight, std::nullopt, this)), m_jump(makeKey(tr("Jump"), this)),
       m_deny(makeKey(tr("Deny"), this)), m_allow(makeKey(tr("Allow"), this)),

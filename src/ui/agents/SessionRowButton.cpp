@@ -2,7 +2,6 @@
 
 #include "ui/agents/AgentMarkLabel.h"
 #include "ui/shell/BrimletStyle.h"
-#include "ui/shell/Symbols.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -19,13 +18,6 @@ constexpr double kMarkWidth = 14;
 constexpr double kMinimumGap = 4;
 constexpr double kActivityInset = 12;
 constexpr double kLineSpacing = 2;
-
-QFont captionFont()
-{
-    QFont font = Symbols::textFont(10, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    return font;
-}
 
 QFont markFont()
 {
@@ -44,8 +36,8 @@ QFont activityFont()
 
 double lineHeight(WidgetSize size)
 {
-    return std::ceil(
-        std::max(QFontMetricsF(nameFont(size)).height(), QFontMetricsF(captionFont()).height()));
+    return std::ceil(std::max(QFontMetricsF(nameFont(size)).height(),
+        QFontMetricsF(BrimletStyle::captionFont()).height()));
 }
 
 } // namespace
@@ -110,7 +102,8 @@ QRectF SessionRowButton::nameRect() const
         left += kMarkWidth + spacing();
     }
     const QString label = QString::fromStdString(m_row.label);
-    const double labelWidth = std::ceil(QFontMetricsF(captionFont()).horizontalAdvance(label));
+    const double labelWidth =
+        std::ceil(QFontMetricsF(BrimletStyle::captionFont()).horizontalAdvance(label));
     const double right = width() - labelWidth - std::max(kMinimumGap, spacing());
     return {left, 0, std::max(0.0, right - left), lineHeight(m_size)};
 }
@@ -157,7 +150,7 @@ void SessionRowButton::paintEvent(QPaintEvent *)
     painter.drawText(
         nameRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName());
 
-    painter.setFont(captionFont());
+    painter.setFont(BrimletStyle::captionFont());
     painter.setPen(labelColor());
     painter.drawText(QRectF(0, 0, width(), line), Qt::AlignRight | Qt::AlignVCenter,
         QString::fromStdString(m_row.label));

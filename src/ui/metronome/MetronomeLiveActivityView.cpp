@@ -20,8 +20,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kFrame = 16ms; // at most 60 frames a second
 constexpr double kDotRadius = 1.5;
-constexpr double kGlowRadius = 3;
-constexpr double kGlowOpacity = 0.6;
 
 } // namespace
 
@@ -55,7 +53,8 @@ void MetronomeLiveActivityView::redraw()
     if (dot != m_dot) {
         m_dot = dot;
         update(dotRect()
-                   .adjusted(-kGlowRadius - 1, -kGlowRadius - 1, kGlowRadius + 1, kGlowRadius + 1)
+                   .adjusted(-BrimletStyle::kGlowReach - 1, -BrimletStyle::kGlowReach - 1,
+                       BrimletStyle::kGlowReach + 1, BrimletStyle::kGlowReach + 1)
                    .toAlignedRect());
     }
 }
@@ -73,15 +72,7 @@ void MetronomeLiveActivityView::paintEvent(QPaintEvent *)
     const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
     const QRectF square = dotRect();
     if (m_dot.isFlashing) {
-        // The glow: a few widening, fading outlines stand in for a blurred shadow.
-        for (int ring = 1; ring <= int(kGlowRadius); ++ring) {
-            QColor glow = accent;
-            glow.setAlphaF(float(kGlowOpacity * (1.0 - ring / (kGlowRadius + 1)) / 2));
-            QPainterPath halo;
-            halo.addRoundedRect(
-                square.adjusted(-ring, -ring, ring, ring), kDotRadius + ring, kDotRadius + ring);
-            painter.fillPath(halo, glow);
-        }
+        BrimletStyle::paintGlow(painter, square, kDotRadius, accent, 1);
     }
     QColor fill = accent;
     fill.setAlphaF(float(m_dot.opacity));

@@ -38,13 +38,6 @@ QString symbolText(std::string_view name)
     return Symbols::glyph(name);
 }
 
-QFont captionFont()
-{
-    QFont font = Symbols::textFont(10, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    return font;
-}
-
 QVBoxLayout *column(QWidget *owner, int spacing)
 {
     auto *layout = new QVBoxLayout(owner);
@@ -113,7 +106,8 @@ void MusicWidget::buildTrack()
         auto *top = new QWidget(m_trackPage);
         auto *topLayout = column(top, 6);
         m_cover = new MusicCover(kSmallCover, coverLook(kSmallCover), top);
-        m_title = new ElidedLabel(captionFont(), BrimletStyle::textPrimary(), Qt::ElideRight, top);
+        m_title = new ElidedLabel(
+            BrimletStyle::captionFont(), BrimletStyle::textPrimary(), Qt::ElideRight, top);
         m_title->setAlignment(Qt::AlignCenter);
         topLayout->addWidget(m_cover, 0, Qt::AlignHCenter);
         topLayout->addWidget(m_title);
@@ -130,11 +124,11 @@ void MusicWidget::buildTrack()
         auto *details = new QWidget(m_trackPage);
         auto *layout = column(details, 4);
         m_player = new BrimletLabel({}, BrimletStyle::accentColor(Accent::Lime), details);
-        m_player->setFont(captionFont());
+        m_player->setFont(BrimletStyle::captionFont());
         m_title = new ElidedLabel(BrimletStyle::monospacedFont(13, QFont::DemiBold),
             BrimletStyle::textPrimary(), Qt::ElideRight, details);
-        m_artist =
-            new ElidedLabel(captionFont(), BrimletStyle::textSecondary(), Qt::ElideRight, details);
+        m_artist = new ElidedLabel(
+            BrimletStyle::captionFont(), BrimletStyle::textSecondary(), Qt::ElideRight, details);
         m_progress = new SegmentedMeter({16, 5, 1.5, false, false, std::nullopt}, details);
         m_time = new QLabel(details);
         m_time->setFont(BrimletStyle::monospacedFont(11, QFont::Medium));

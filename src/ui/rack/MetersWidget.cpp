@@ -18,13 +18,6 @@ constexpr double kMeterHeight = 8;
 constexpr double kMinimumRowGap = 4;
 constexpr double kDetailGap = 1;
 
-QFont labelFont()
-{
-    QFont font = BrimletStyle::monospacedFont(10, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    return font;
-}
-
 QFont valueFont()
 {
     return BrimletStyle::monospacedFont(12, QFont::DemiBold);
@@ -114,7 +107,7 @@ QSize MetersWidget::sizeHint() const
 
 std::array<MetersWidget::RowGeometry, 3> MetersWidget::rowGeometry() const
 {
-    const double title = QFontMetricsF(labelFont()).height();
+    const double title = QFontMetricsF(BrimletStyle::captionFont()).height();
     const double line = std::max(QFontMetricsF(valueFont()).height(), kMeterHeight);
     const double detail = m_size == WidgetSize::Wide ? kDetailGap + title : 0;
     const double rowHeight = line + detail;
@@ -169,7 +162,7 @@ void MetersWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFont label = labelFont();
+    const QFont label = BrimletStyle::captionFont();
     const QFontMetricsF labelMetrics(label);
     painter.setFont(label);
     painter.setPen(BrimletStyle::textSecondary());

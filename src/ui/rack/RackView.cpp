@@ -29,13 +29,6 @@ constexpr double kGhostShadow = 8;
 constexpr double kGhostShadowDrop = 4;
 constexpr double kGhostLift = 2;
 
-QFont hintFont()
-{
-    QFont font = BrimletStyle::monospacedFont(10, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    return font;
-}
-
 /// The dragged widget's floating copy: a black card with a shadow under the slot's picture.
 class RackGhost final : public QWidget
 {
@@ -322,7 +315,7 @@ void RackView::paintEvent(QPaintEvent *)
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(hintFont());
+    painter.setFont(BrimletStyle::captionFont());
     painter.setPen(BrimletStyle::textSecondary());
     painter.drawText(m_rackRect, Qt::AlignCenter,
         QStringLiteral("No widgets \u00B7 hold or right-click to edit").toUpper());

@@ -9,16 +9,6 @@
 #include <QPainter>
 
 namespace brimlet {
-namespace {
-
-Accent storedAccent(const SettingsStore &settings)
-{
-    return accent::fromRawValue(settings.textValue(SettingsKeys::accent).value_or(""))
-        .value_or(Accent::Lime);
-}
-
-} // namespace
-
 AccentSwatch::AccentSwatch(Accent accent, QWidget *parent)
     : QAbstractButton(parent), m_accent(accent)
 {
@@ -84,7 +74,7 @@ AccentSwatches::AccentSwatches(SettingsStore &settings, QWidget *parent)
 
 void AccentSwatches::refresh()
 {
-    const Accent stored = storedAccent(m_settings);
+    const Accent stored = accent::stored(m_settings);
     for (AccentSwatch *swatch : m_swatches) {
         swatch->setChecked(swatch->accent() == stored);
     }

@@ -169,8 +169,7 @@ bool SettingsWindow::event(QEvent *event)
 
 void SettingsWindow::applyAccent()
 {
-    const auto stored = m_services.settings.textValue(SettingsKeys::accent);
-    const Accent accent = accent::fromRawValue(stored.value_or("")).value_or(Accent::Lime);
+    const Accent accent = accent::stored(m_services.settings);
     // Every control that follows the palette's highlight takes the accent as its tint.
     QPalette colors = palette();
     const QColor tint = BrimletStyle::accentColor(accent);

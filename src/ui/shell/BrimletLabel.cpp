@@ -7,9 +7,7 @@ namespace brimlet {
 BrimletLabel::BrimletLabel(const QString &text, const QColor &color, QWidget *parent)
     : QLabel(parent)
 {
-    QFont font = BrimletStyle::monospacedFont(10, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    setFont(font);
+    setFont(BrimletStyle::captionFont());
     setColor(color);
     setCaption(text);
 }

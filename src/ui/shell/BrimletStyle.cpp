@@ -1,7 +1,10 @@
 #include "ui/shell/BrimletStyle.h"
 
 #include "platform/QtTextMeasure.h"
+#include "ui/shell/Symbols.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QVariant>
 #include <QWidget>
 
@@ -12,6 +15,7 @@ namespace brimlet::BrimletStyle {
 namespace {
 
 constexpr const char *kAccentProperty = "brimletAccent";
+constexpr double kGlowOpacity = 0.6;
 
 QColor grey(double white, double opacity = 1)
 {
@@ -136,6 +140,27 @@ QFont monospacedFont(double size, QFont::Weight weight)
     QFont font = QtTextMeasure::font({{}, size, FontWeight::Regular, true});
     font.setWeight(weight);
     return font;
+}
+
+QFont captionFont()
+{
+    QFont font = Symbols::textFont(10, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    return font;
+}
+
+void paintGlow(QPainter &painter, const QRectF &lamp, double cornerRadius, const QColor &color,
+    double strength)
+{
+    // A few widening, fading outlines stand in for a blurred shadow.
+    for (int ring = 1; ring <= int(kGlowReach); ++ring) {
+        QColor glow = color;
+        glow.setAlphaF(float(kGlowOpacity * strength * (1.0 - ring / (kGlowReach + 1)) / 2));
+        QPainterPath halo;
+        halo.addRoundedRect(
+            lamp.adjusted(-ring, -ring, ring, ring), cornerRadius + ring, cornerRadius + ring);
+        painter.fillPath(halo, glow);
+    }
 }
 
 Accent accentOf(const QWidget *widget)

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QFont>
 
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace brimlet {
@@ -43,6 +45,17 @@ QColor urgentColor(Accent accent);
 
 /// The monospaced font (JetBrains Mono, else the system's fixed font) at \p size points.
 QFont monospacedFont(double size, QFont::Weight weight);
+
+/// The font of short captions: small, semi-bold and letter-spaced, with DejaVu behind it for
+/// the marks the monospaced font lacks.
+QFont captionFont();
+
+/// How far a lamp's glow reaches past the lamp, in points.
+inline constexpr double kGlowReach = 3;
+/// Paints the glow around a \p lamp with corners of \p cornerRadius: \p color fading outwards,
+/// at \p strength (0 to 1) of its full brightness.
+void paintGlow(QPainter &painter, const QRectF &lamp, double cornerRadius, const QColor &color,
+    double strength);
 
 /// The accent set on the nearest ancestor of \p widget (itself included), lime when none is.
 Accent accentOf(const QWidget *widget);

@@ -15,16 +15,7 @@
 namespace brimlet {
 namespace {
 
-constexpr double kLabelSize = 10;
-constexpr double kLabelTracking = 1.2;
 constexpr double kMinimumGap = 6;
-
-QFont labelFont()
-{
-    QFont font = BrimletStyle::monospacedFont(kLabelSize, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, kLabelTracking);
-    return font;
-}
 
 QFont timeFont(double size)
 {
@@ -112,7 +103,7 @@ void ClockView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFont date = labelFont();
+    const QFont date = BrimletStyle::captionFont();
     const QFontMetricsF dateMetrics(date);
     painter.setFont(date);
     painter.setPen(BrimletStyle::textSecondary());

@@ -21,12 +21,6 @@ namespace {
 constexpr double kSwatch = 14;
 constexpr double kSwatchPadding = 3;
 
-Accent storedAccent(const SettingsStore &settings)
-{
-    const auto text = settings.textValue(SettingsKeys::accent);
-    return accent::fromRawValue(text.value_or("")).value_or(Accent::Lime);
-}
-
 /// A round colour button; only the circle takes clicks.
 class AccentSwatch final : public QAbstractButton
 {
@@ -59,7 +53,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawEllipse(circle);
-        if (storedAccent(m_settings) == m_accent) {
+        if (accent::stored(m_settings) == m_accent) {
             // The chosen colour is ringed in itself, just outside its circle.
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(color, 1.5));

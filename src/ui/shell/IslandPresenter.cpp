@@ -127,9 +127,7 @@ void IslandPresenter::refresh()
 
 void IslandPresenter::applyAccent()
 {
-    const auto text = m_model.settings().textValue(SettingsKeys::accent);
-    BrimletStyle::setAccent(
-        &m_view, accent::fromRawValue(text.value_or("")).value_or(Accent::Lime));
+    BrimletStyle::setAccent(&m_view, accent::stored(m_model.settings()));
 }
 
 } // namespace brimlet

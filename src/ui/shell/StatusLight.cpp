@@ -12,9 +12,7 @@ namespace brimlet {
 namespace {
 
 constexpr double kCornerRadius = 1.5;
-constexpr double kGlowRadius = 3;
 constexpr double kOffOpacity = 0.2;
-constexpr double kGlowOpacity = 0.6;
 
 } // namespace
 
@@ -66,7 +64,7 @@ QColor StatusLight::lampColor() const
 QSize StatusLight::sizeHint() const
 {
     // Room for the glow around the lamp.
-    const int side = int(std::ceil(m_size + 2 * kGlowRadius));
+    const int side = int(std::ceil(m_size + 2 * BrimletStyle::kGlowReach));
     return {side, side};
 }
 
@@ -77,15 +75,7 @@ void StatusLight::paintEvent(QPaintEvent *)
     const QRectF lamp((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
     const QColor base = tint();
     if (m_shownOn > 0) {
-        // The glow: a few widening, fading outlines stand in for a blurred shadow.
-        for (int ring = 1; ring <= int(kGlowRadius); ++ring) {
-            QColor glow = base;
-            glow.setAlphaF(float(kGlowOpacity * m_shownOn * (1.0 - ring / (kGlowRadius + 1)) / 2));
-            QPainterPath halo;
-            halo.addRoundedRect(lamp.adjusted(-ring, -ring, ring, ring), kCornerRadius + ring,
-                kCornerRadius + ring);
-            painter.fillPath(halo, glow);
-        }
+        BrimletStyle::paintGlow(painter, lamp, kCornerRadius, base, m_shownOn);
     }
     QColor fill = base;
     fill.setAlphaF(float(kOffOpacity + (1 - kOffOpacity) * m_shownOn));

@@ -17,13 +17,6 @@ namespace {
 constexpr double kDimmed = 0.5;
 constexpr int kDetailIndent = 40;
 
-QFont captionFont()
-{
-    QFont font = Symbols::textFont(10, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    return font;
-}
-
 } // namespace
 
 UsageMeterView::UsageMeterView(Shape shape, QWidget *parent) : QWidget(parent)
@@ -57,8 +50,8 @@ UsageMeterView::UsageMeterView(Shape shape, QWidget *parent) : QWidget(parent)
     row->addWidget(m_percent, 0, Qt::AlignVCenter);
     column->addLayout(row);
     if (shape.detail) {
-        m_detail =
-            new ElidedLabel(captionFont(), BrimletStyle::textSecondary(), Qt::ElideRight, this);
+        m_detail = new ElidedLabel(
+            BrimletStyle::captionFont(), BrimletStyle::textSecondary(), Qt::ElideRight, this);
         auto *indented = new QHBoxLayout();
         indented->setContentsMargins(kDetailIndent, 0, 0, 0);
         indented->addWidget(m_detail);

@@ -38,9 +38,7 @@ UsageWidget::UsageWidget(WidgetSize size, AgentsModel &agents, const Clock &cloc
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
     auto *title = new BrimletLabel(QStringLiteral("Usage"), BrimletStyle::textSecondary(), this);
-    QFont markFont = BrimletStyle::monospacedFont(10, QFont::DemiBold);
-    markFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    m_mark = new AgentMarkLabel(markFont, this);
+    m_mark = new AgentMarkLabel(BrimletStyle::captionFont(), this);
     m_mark->setObjectName(QStringLiteral("mark"));
     header->addWidget(title);
     header->addWidget(m_mark);
