@@ -1,7 +1,7 @@
 #include "core/rack/MeterRows.h"
 
-#include "core/rack/SystemProbes.h"
 #include "core/rack/SystemSampler.h"
+#include "support/FakeSystemProbes.h"
 #include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -11,33 +11,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class StillProbes final : public SystemProbes
-{
-public:
-    std::optional<CPUTicks> cpuTicks() override
-    {
-        ticks.user += 25;
-        ticks.nice += 5;
-        ticks.system += 12;
-        ticks.idle += 58;
-        return ticks;
-    }
-    std::optional<std::uint64_t> memoryUsed() override { return used; }
-    std::uint64_t memoryTotal() override { return total; }
-    std::optional<BatteryReading> batteryReading() override { return battery; }
-    std::optional<DiskUsage> diskUsage() override { return disk; }
-
-    CPUTicks ticks;
-    std::uint64_t used = 7'838'315'315;
-    std::uint64_t total = 17'179'869'184;
-    std::optional<BatteryReading> battery;
-    std::optional<DiskUsage> disk = DiskUsage{250'000'000'000, 494'384'795'648};
-};
-
 struct MeterRowsTest : testing::Test {
     FakeClock clock;
     ManualScheduler scheduler{clock};
-    StillProbes probes;
+    FakeSystemProbes probes{CPUTicks{.user = 25, .system = 12, .idle = 58, .nice = 5},
+        7'838'315'315, 17'179'869'184, DiskUsage{250'000'000'000, 494'384'795'648}};
 };
 
 TEST_F(MeterRowsTest, ProcessorMemoryAndDiskOnAMachineWithoutBattery)

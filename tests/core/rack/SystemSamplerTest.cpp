@@ -1,6 +1,6 @@
 #include "core/rack/SystemSampler.h"
 
-#include "core/rack/SystemProbes.h"
+#include "support/FakeSystemProbes.h"
 #include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -10,39 +10,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FakeSystemProbes final : public SystemProbes
-{
-public:
-    std::optional<CPUTicks> cpuTicks() override
-    {
-        ++cpuReads;
-        ticks.user += 30;
-        ticks.system += 10;
-        ticks.idle += 60;
-        return cpuFails ? std::nullopt : std::optional(ticks);
-    }
-    std::optional<std::uint64_t> memoryUsed() override { return used; }
-    std::uint64_t memoryTotal() override { return 16; }
-    std::optional<BatteryReading> batteryReading() override { return battery; }
-    std::optional<DiskUsage> diskUsage() override
-    {
-        ++diskReads;
-        return disk;
-    }
-
-    CPUTicks ticks;
-    bool cpuFails = false;
-    std::optional<std::uint64_t> used = 8;
-    std::optional<BatteryReading> battery;
-    std::optional<DiskUsage> disk = DiskUsage{100, 400};
-    int cpuReads = 0;
-    int diskReads = 0;
-};
-
 struct SystemSamplerTest : testing::Test {
     FakeClock clock;
     ManualScheduler scheduler{clock};
-    FakeSystemProbes probes;
+    FakeSystemProbes probes{
+        CPUTicks{.user = 30, .system = 10, .idle = 60}, 8, 16, DiskUsage{100, 400}};
     SystemSampler sampler{probes, scheduler};
 };
 
@@ -104,7 +76,7 @@ TEST_F(SystemSamplerTest, FailedProbesKeepThePreviousReadings)
     scheduler.advance(2s);
     const auto cpu = sampler.cpu();
     ASSERT_TRUE(cpu);
-    probes.cpuFails = true;
+    probes.tickStep.reset();
     probes.used.reset();
     probes.disk.reset();
     scheduler.advance(2s);

@@ -1,8 +1,8 @@
 #include "core/shell/ModelLifecycle.h"
 
 #include "core/settings/MemorySettingsStore.h"
-#include "core/settings/SettingsKeys.h"
 #include "support/IslandTestModels.h"
+#include "support/RegisteredSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,6 @@ using namespace std::chrono_literals;
 class ModelLifecycleTest : public ::testing::Test
 {
 protected:
-    static MemorySettingsStore &registered(MemorySettingsStore &settings)
-    {
-        SettingsKeys::registerDefaults(settings);
-        return settings;
-    }
-
     FakeClock m_clock;
     ManualScheduler m_scheduler{m_clock};
     MemorySettingsStore m_settings;

@@ -3,6 +3,7 @@
 #include "AgentViewsTestSupport.h"
 
 #include "core/agents/AgentSpinner.h"
+#include "support/NotchedScreen.h"
 #include "ui/shell/BrimletStyle.h"
 
 #include <QImage>
@@ -14,7 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr Size kNotch{185, 32};
 constexpr int kWing = 42;
 
 class AgentActivityViewsTest : public ::testing::Test, protected AgentViewsHarness

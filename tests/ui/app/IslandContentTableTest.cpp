@@ -4,13 +4,14 @@
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
 #include "core/rack/RackModel.h"
-#include "core/rack/SystemProbes.h"
 #include "core/rack/SystemSampler.h"
 #include "core/settings/MemorySettingsStore.h"
-#include "core/settings/SettingsKeys.h"
 #include "platform/QtTextMeasure.h"
 #include "support/AgentMonitorHarness.h"
+#include "support/FakeSystemProbes.h"
 #include "support/IslandTestModels.h"
+#include "support/NotchedScreen.h"
+#include "support/RegisteredSettings.h"
 
 #include <QPointer>
 
@@ -23,7 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const ScreenMetrics kNotchedScreen{{0, 0, 1512, 982}, 32, 663.5, 663.5, 37};
 constexpr int kViewWidth = 1134;
 
 constexpr IslandState kStates[] = {IslandState::Closed, IslandState::LiveActivity,
@@ -31,27 +31,10 @@ constexpr IslandState kStates[] = {IslandState::Closed, IslandState::LiveActivit
     IslandState::ClaudeWorkingActivity, IslandState::KeepAwakeActivity, IslandState::Alert,
     IslandState::ClaudeAlert, IslandState::Expanded};
 
-/// A machine whose every reading fails.
-class NoSystem final : public SystemProbes
-{
-public:
-    std::optional<CPUTicks> cpuTicks() override { return std::nullopt; }
-    std::optional<std::uint64_t> memoryUsed() override { return std::nullopt; }
-    std::uint64_t memoryTotal() override { return 0; }
-    std::optional<BatteryReading> batteryReading() override { return std::nullopt; }
-    std::optional<DiskUsage> diskUsage() override { return std::nullopt; }
-};
-
 class IslandContentTableTest : public ::testing::Test
 {
 protected:
     IslandContentTableTest() { m_view.resize(kViewWidth, 300); }
-
-    static MemorySettingsStore &registered(MemorySettingsStore &settings)
-    {
-        SettingsKeys::registerDefaults(settings);
-        return settings;
-    }
 
     IslandContentModels contentModels()
     {
@@ -65,7 +48,7 @@ protected:
     QtTextMeasure m_measure;
     IslandTestModels m_models{m_clock, m_scheduler, registered(m_settings)};
     RackModel m_rack{m_settings, m_models.haptic};
-    NoSystem m_system;
+    FakeSystemProbes m_system;
     SystemSampler m_sampler{m_system, m_scheduler};
     // The agents over a temporary home, never started.
     AgentMonitorHarness m_agentFiles;

@@ -3,12 +3,12 @@
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
-#include "core/rack/SystemProbes.h"
 #include "core/rack/SystemSampler.h"
 #include "core/settings/MemorySettingsStore.h"
-#include "core/settings/SettingsKeys.h"
 #include "support/AgentMonitorHarness.h"
+#include "support/FakeSystemProbes.h"
 #include "support/IslandTestModels.h"
+#include "support/RegisteredSettings.h"
 #include "ui/music/MusicWidget.h"
 #include "ui/rack/MetersWidget.h"
 #include "ui/shell/ClockView.h"
@@ -20,29 +20,13 @@
 namespace brimlet {
 namespace {
 
-class NoSystem final : public SystemProbes
-{
-public:
-    std::optional<CPUTicks> cpuTicks() override { return std::nullopt; }
-    std::optional<std::uint64_t> memoryUsed() override { return std::nullopt; }
-    std::uint64_t memoryTotal() override { return 0; }
-    std::optional<BatteryReading> batteryReading() override { return std::nullopt; }
-    std::optional<DiskUsage> diskUsage() override { return std::nullopt; }
-};
-
-MemorySettingsStore &registered(MemorySettingsStore &settings)
-{
-    SettingsKeys::registerDefaults(settings);
-    return settings;
-}
-
 TEST(RackWidgetViewsTest, BuildsTheRacksOwnWidgetsAtTheirSize)
 {
     FakeClock clock;
     ManualScheduler scheduler(clock);
     MemorySettingsStore settings;
     IslandTestModels models(clock, scheduler, registered(settings));
-    NoSystem probes;
+    FakeSystemProbes probes;
     SystemSampler sampler(probes, scheduler);
     const WidgetViewFactory views = rackWidgetViews({models.timer, sampler, models.music,
         models.metronome, models.keepAwake, settings, clock, scheduler, models.haptic});
@@ -65,7 +49,7 @@ TEST(RackWidgetViewsTest, BuildsTheTimerMetronomeAndKeepAwakeTilesAtTheirWidths)
     ManualScheduler scheduler(clock);
     MemorySettingsStore settings;
     IslandTestModels models(clock, scheduler, registered(settings));
-    NoSystem probes;
+    FakeSystemProbes probes;
     SystemSampler sampler(probes, scheduler);
     const WidgetViewFactory views = rackWidgetViews({models.timer, sampler, models.music,
         models.metronome, models.keepAwake, settings, clock, scheduler, models.haptic});
@@ -103,7 +87,7 @@ TEST(RackWidgetViewsTest, BuildsTheMusicSessionsAndUsageTilesAtTheirWidths)
     ManualScheduler &scheduler = harness.scheduler;
     MemorySettingsStore settings;
     IslandTestModels models(clock, scheduler, registered(settings));
-    NoSystem probes;
+    FakeSystemProbes probes;
     SystemSampler sampler(probes, scheduler);
     const RackWidgetModels withoutAgents{models.timer, sampler, models.music, models.metronome,
         models.keepAwake, settings, clock, scheduler, models.haptic};

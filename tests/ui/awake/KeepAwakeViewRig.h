@@ -9,6 +9,8 @@
 #include "support/FakeHapticFeedback.h"
 #include "support/FakePowerAsserting.h"
 #include "support/ManualScheduler.h"
+#include "support/NotchedScreen.h"
+#include "support/RegisteredSettings.h"
 #include "ui/awake/KeepAwakeLiveActivityView.h"
 #include "ui/shell/BrimletLabel.h"
 #include "ui/shell/BrimletStyle.h"
@@ -33,8 +35,6 @@
 namespace brimlet {
 namespace test {
 
-inline constexpr Size kNotch{185, 32};
-
 inline void scroll(QWidget &target, int notches)
 {
     const int sign = notches < 0 ? -1 : 1;
@@ -49,12 +49,6 @@ inline void scroll(QWidget &target, int notches)
 class KeepAwakeViewRig : public ::testing::Test
 {
 protected:
-    static MemorySettingsStore &registered(MemorySettingsStore &settings)
-    {
-        SettingsKeys::registerDefaults(settings);
-        return settings;
-    }
-
     FakeClock clock;
     ManualScheduler scheduler{clock};
     MemorySettingsStore settings;

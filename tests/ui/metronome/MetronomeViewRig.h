@@ -10,6 +10,8 @@
 #include "support/FakeMetronomePlayer.h"
 #include "support/FakeSleepNotifier.h"
 #include "support/ManualScheduler.h"
+#include "support/NotchedScreen.h"
+#include "support/RegisteredSettings.h"
 #include "ui/metronome/MetronomeLiveActivityView.h"
 #include "ui/metronome/PadRow.h"
 #include "ui/shell/BrimletLabel.h"
@@ -32,8 +34,6 @@
 namespace brimlet {
 namespace test {
 
-inline constexpr Size kNotch{185, 32};
-
 inline std::optional<std::size_t> litPad(const PadRow &row)
 {
     for (std::size_t index = 0; index < row.pads().size(); ++index) {
@@ -48,12 +48,6 @@ inline std::optional<std::size_t> litPad(const PadRow &row)
 class MetronomeViewRig : public ::testing::Test
 {
 protected:
-    static MemorySettingsStore &registered(MemorySettingsStore &settings)
-    {
-        SettingsKeys::registerDefaults(settings);
-        return settings;
-    }
-
     MetronomeViewRig()
     {
         player.setCurrentSample(0);

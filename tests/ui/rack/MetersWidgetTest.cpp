@@ -1,7 +1,7 @@
 #include "ui/rack/MetersWidget.h"
 
-#include "core/rack/SystemProbes.h"
 #include "core/rack/SystemSampler.h"
+#include "support/FakeSystemProbes.h"
 #include "support/ManualScheduler.h"
 #include "ui/shell/BrimletStyle.h"
 #include "ui/shell/SegmentedMeter.h"
@@ -13,31 +13,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class SetProbes final : public SystemProbes
-{
-public:
-    std::optional<CPUTicks> cpuTicks() override
-    {
-        ticks.user += 50;
-        ticks.idle += 50;
-        return ticks;
-    }
-    std::optional<std::uint64_t> memoryUsed() override { return used; }
-    std::uint64_t memoryTotal() override { return 100; }
-    std::optional<BatteryReading> batteryReading() override { return battery; }
-    std::optional<DiskUsage> diskUsage() override { return DiskUsage{30, 100}; }
-
-    CPUTicks ticks;
-    std::uint64_t used = 95;
-    std::optional<BatteryReading> battery;
-};
-
 class MetersWidgetTest : public ::testing::Test
 {
 protected:
     FakeClock m_clock;
     ManualScheduler m_scheduler{m_clock};
-    SetProbes m_probes;
+    FakeSystemProbes m_probes{CPUTicks{.user = 50, .idle = 50}, 95, 100, DiskUsage{30, 100}};
     SystemSampler m_sampler{m_probes, m_scheduler};
 };
 

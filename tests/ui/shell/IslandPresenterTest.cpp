@@ -4,6 +4,8 @@
 #include "core/settings/SettingsKeys.h"
 #include "platform/QtTextMeasure.h"
 #include "support/IslandTestModels.h"
+#include "support/NotchedScreen.h"
+#include "support/RegisteredSettings.h"
 #include "ui/shell/BrimletStyle.h"
 
 #include <QImage>
@@ -20,12 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double kNotchWidth = 185;
-constexpr double kNotchHeight = 32;
+constexpr double kNotchWidth = kNotch.width;
+constexpr double kNotchHeight = kNotch.height;
 constexpr int kViewWidth = 1134;
-
-// A screen with a 185 x 32 camera notch between its two top areas.
-const ScreenMetrics kNotchedScreen{{0, 0, 1512, 982}, kNotchHeight, 663.5, 663.5, 37};
 
 /// Width of the black run through the middle of row \p y.
 int blackRun(const QImage &image, int y)
@@ -78,12 +77,6 @@ protected:
             m_view.advanceForTesting(Seconds(1.0 / 60));
         }
         return m_view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    }
-
-    static MemorySettingsStore &registered(MemorySettingsStore &settings)
-    {
-        SettingsKeys::registerDefaults(settings);
-        return settings;
     }
 
     FakeClock m_clock;

@@ -9,6 +9,7 @@
 #include "support/FakeHapticFeedback.h"
 #include "support/FakeSoundPlayer.h"
 #include "support/ManualScheduler.h"
+#include "support/NotchedScreen.h"
 #include "support/QtEventLoop.h"
 #include "ui/shell/BrimletLabel.h"
 #include "ui/shell/BrimletStyle.h"
@@ -38,8 +39,6 @@
 
 namespace brimlet {
 namespace test {
-
-inline constexpr Size kNotch{185, 32};
 
 inline void scrollUp(QWidget &target, int notches)
 {
