@@ -3,6 +3,7 @@
 #include "core/awake/KeepAwakeModel.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
+#include "support/CapturedMessages.h"
 #include "support/FakeBusService.h"
 #include "support/ManualScheduler.h"
 #include "support/QtEventLoop.h"
@@ -228,17 +229,30 @@ using PowerAssertionsWithoutServicesTest = BusTest;
 
 TEST_F(PowerAssertionsWithoutServicesTest, HoldFailsQuietly)
 {
+    CapturedMessages messages;
     PowerAssertions power(QDBusConnection::sessionBus(), QDBusConnection::sessionBus());
     power.apply(KeepAwakeHold{true, KeepAwakeHold::Reason::Manual});
     settle();
+
+    // The services come up later: the failed hold holds nothing, so nothing is given back, and
+    // the next change asks them afresh.
+    FakeLogin login;
+    FakeScreenSaver screenSaver;
+    ASSERT_TRUE(login.service.isRegistered() && screenSaver.service.isRegistered());
     power.apply(std::nullopt);
     settle();
+    EXPECT_TRUE(screenSaver.released().empty());
+    power.apply(KeepAwakeHold{true, KeepAwakeHold::Reason::Manual});
+    EXPECT_TRUE(
+        waitFor([&] { return login.calls().size() == 1 && screenSaver.inhibits().size() == 1; }));
 
-    // A bus that cannot be reached at all behaves the same.
+    // A bus that cannot be reached at all fails as quietly.
     PowerAssertions unreachable(QDBusConnection(QStringLiteral("not connected")),
         QDBusConnection(QStringLiteral("not connected")));
     unreachable.apply(KeepAwakeHold{true, KeepAwakeHold::Reason::Manual});
     settle();
+    unreachable.apply(std::nullopt);
+    EXPECT_EQ(messages.text(), "");
 }
 
 TEST_F(PowerAssertionsTest, WithoutASystemBusTheDisplayIsStillHeldAndReleased)

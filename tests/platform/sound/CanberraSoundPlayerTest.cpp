@@ -1,5 +1,7 @@
 #include "platform/sound/CanberraSoundPlayer.h"
 
+#include "support/CapturedMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,12 +44,15 @@ TEST(CanberraSoundPlayerTest, PlayingWithoutASoundOutputIsSilent)
     const char *previous = std::getenv("CANBERRA_DRIVER");
     const std::string saved = previous ? previous : "";
     ::setenv("CANBERRA_DRIVER", "missing", 1);
+    CapturedMessages messages;
     {
         CanberraSoundPlayer player;
         player.play("Glass");
         player.play("None");
         player.play("no-such-event");
     }
+    // No sound output is no error: nothing is reported.
+    EXPECT_EQ(messages.text(), "");
     if (previous) {
         ::setenv("CANBERRA_DRIVER", saved.c_str(), 1);
     } else {
