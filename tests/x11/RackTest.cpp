@@ -55,6 +55,23 @@ bool frameNear(int x)
     return false;
 }
 
+/// Where runs of the edit frames' colour start along the widget row: two for each framed
+/// widget on screen (its frame's left and right edges), and two more for a dragged widget's ghost.
+std::vector<int> frameEdges()
+{
+    const QImage image = screenImage();
+    std::vector<int> edges;
+    bool inEdge = false;
+    for (int x = 0; x < image.width(); ++x) {
+        const bool frame = isFrameColour(image.pixelColor(x, kWidgetRow));
+        if (frame && !inEdge) {
+            edges.push_back(x);
+        }
+        inEdge = frame;
+    }
+    return edges;
+}
+
 class RackTest : public ::testing::Test
 {
 protected:
@@ -133,6 +150,49 @@ TEST_F(RackTest, HoverOpensTheDefaultWidgetsAndADraggedWidgetStaysMovedAfterARes
     EXPECT_TRUE(frameNear(kRackLeft + 150 + 60 - 6));
     EXPECT_TRUE(frameNear(kRackLeft + 150 + 60 + 230 + 60 - 6));
     EXPECT_FALSE(frameNear(kRackLeft + 230 + 60 - 6));
+}
+
+TEST_F(RackTest, ADragReleasedAfterAnEdgeFlipDropsTheWidgetAndItsGhost)
+{
+    openAndEdit();
+    // The second page at 60-point spacing is 904 wide: its rack starts at 220 and holds claude
+    // (230), claudeUsage (150), meters (130) and keepAwake (150).
+    const int secondRackLeft = 640 - 904 / 2 + 32;
+    const std::vector<int> secondPage = {secondRackLeft - 6, secondRackLeft + 230 + 6,
+        secondRackLeft + 290 - 6, secondRackLeft + 440 + 6, secondRackLeft + 500 - 6,
+        secondRackLeft + 630 + 6, secondRackLeft + 690 - 6, secondRackLeft + 840 + 6};
+
+    // Pick up the music widget and hold it within the rack's right edge until the page turns.
+    const int music = kRackLeft + 230 + 60 + 75;
+    ASSERT_TRUE(movePointer(music, kWidgetRow));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    for (int x = music + 10; x <= kRackLeft + 720; x += 40) {
+        ASSERT_TRUE(xdotool(
+            {QStringLiteral("mousemove"), QString::number(x), QString::number(kWidgetRow)}));
+    }
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(kRackLeft + 720),
+        QString::number(kWidgetRow)}));
+    ASSERT_TRUE(waitFor([] { return islandWidthAt(kCentreX, kWidgetRow + 62) == 904 - 24; }))
+        << "the page did not turn";
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+
+    // The order chosen before the flip is kept: music after the metronome.
+    const QString dropped =
+        QStringLiteral("timer,metronome:2,music,claude:2,claudeUsage,meters,keepAwake");
+    EXPECT_TRUE(waitFor([&] { return storedLayout() == dropped; })) << storedLayout().toStdString();
+    // Only the second page's four frames remain: no ghost over them.
+    EXPECT_TRUE(waitFor([&] {
+        const std::vector<int> edges = frameEdges();
+        if (edges.size() != secondPage.size()) {
+            return false;
+        }
+        for (std::size_t index = 0; index < edges.size(); ++index) {
+            if (std::abs(edges[index] - secondPage[index]) > 2) {
+                return false;
+            }
+        }
+        return true;
+    })) << ::testing::PrintToString(frameEdges());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "ui/rack/EditableModule.h"
 
 #include "core/rack/RackModel.h"
+#include "core/rack/RackMotion.h"
 #include "core/rack/RackTexts.h"
+#include "ui/shell/BlackVeil.h"
 #include "ui/shell/BrimletStyle.h"
 #include "ui/shell/Symbols.h"
 
@@ -9,13 +11,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brimlet {
 namespace {
 
-constexpr double kContentOpacity = 0.35;
-constexpr double kFadedOpacity = 0.2;
 constexpr double kKeyPadding = 5;
 constexpr double kKeyFace = 18;
 constexpr double kKeyOverlap = 6;
@@ -25,33 +26,6 @@ QColor withAlpha(QColor color, double alpha)
     color.setAlphaF(float(alpha));
     return color;
 }
-
-/// Black laid over the widget: on the island's black, the same as drawing the widget faint.
-/// (Graphics effects would do it too, but an effect inside an effect paints nothing, and the
-/// widgets use effects of their own.)
-class Dimmer final : public QWidget
-{
-public:
-    explicit Dimmer(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setOpacity(double opacity)
-    {
-        m_opacity = opacity;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(1 - m_opacity)));
-    }
-
-private:
-    double m_opacity = 1;
-};
 
 QFont sizeKeyFont()
 {
@@ -97,9 +71,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (const auto *module = dynamic_cast<const EditableModule *>(parentWidget());
-            module && module->isFaded()) {
-            painter.setOpacity(kFadedOpacity);
+        if (const auto *module = dynamic_cast<const EditableModule *>(parentWidget())) {
+            painter.setOpacity(module->chromeOpacity());
         }
         const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
         const QRectF face =
@@ -135,10 +108,8 @@ EditableModule::EditableModule(
         m_content->setParent(this);
         m_content->setGeometry(contentRect().toAlignedRect());
         m_content->show();
-        auto *dimmer = new Dimmer(this);
-        dimmer->setGeometry(contentRect().toAlignedRect());
-        dimmer->setOpacity(kContentOpacity);
-        m_dimmer = dimmer;
+        m_dimmer = new BlackVeil(this);
+        m_dimmer->setGeometry(contentRect().toAlignedRect());
     }
     if (widget_id::sizes(entry.id).size() >= 2) {
         m_sizeKey = new ChromeKey(ChromeKey::Face::Size, this);
@@ -210,23 +181,24 @@ void EditableModule::setEditing(bool editing)
         // where a drag may begin.
         m_content->setAttribute(Qt::WA_TransparentForMouseEvents, editing);
         m_content->setEnabled(!editing);
-        m_dimmer->setVisible(editing);
-        m_dimmer->raise();
     }
-    m_ejectKey->setVisible(editing);
-    if (m_sizeKey) {
-        m_sizeKey->setVisible(editing);
+    // The keys fade out with the chrome, but take no clicks once edit mode has ended.
+    for (QAbstractButton *key : {m_sizeKey, m_ejectKey}) {
+        if (key) {
+            key->setAttribute(Qt::WA_TransparentForMouseEvents, !editing);
+        }
     }
-    limitInputToWhatIsDrawn();
-    update();
+    applyMotion();
 }
 
 void EditableModule::limitInputToWhatIsDrawn()
 {
     // The slot reaches kMargin beyond the widget on every side, over its neighbours when they
     // sit close. Only what is drawn takes presses and the wheel, so a neighbour's widget and
-    // keys stay within reach under the empty rest.
-    if (!m_editing) {
+    // keys stay within reach under the empty rest. (The mask clips painting too, so it keeps
+    // the chrome while it fades out.)
+    m_maskHoldsChrome = m_editing || m_chrome > 0;
+    if (!m_maskHoldsChrome) {
         setMask(contentRect().toAlignedRect());
         return;
     }
@@ -245,25 +217,50 @@ void EditableModule::setFaded(bool faded)
         return;
     }
     m_faded = faded;
-    if (m_dimmer) {
-        static_cast<Dimmer *>(m_dimmer)->setOpacity(
-            faded ? kContentOpacity * kFadedOpacity : kContentOpacity);
+    applyMotion();
+}
+
+void EditableModule::setMotion(double editAmount, double presence)
+{
+    if (editAmount == m_editAmount && presence == m_presence) {
+        return;
     }
-    if (m_sizeKey) {
-        m_sizeKey->update();
+    m_editAmount = editAmount;
+    m_presence = presence;
+    applyMotion();
+}
+
+void EditableModule::applyMotion()
+{
+    const RackMotion::EditLook rest = RackMotion::editLook(false, m_faded);
+    const RackMotion::EditLook edit = RackMotion::editLook(true, m_faded);
+    const double amount = std::clamp(m_editAmount, 0.0, 1.0);
+    const double presence = std::clamp(m_presence, 0.0, 1.0);
+    m_chrome = presence * (rest.chrome + (edit.chrome - rest.chrome) * amount);
+    const double content = presence * (rest.content + (edit.content - rest.content) * amount);
+    if (m_content) {
+        m_dimmer->setShown(content);
     }
-    m_ejectKey->update();
+    for (QAbstractButton *key : {m_sizeKey, m_ejectKey}) {
+        if (key) {
+            key->setVisible(m_editing || m_chrome > 0);
+            key->update();
+        }
+    }
+    if (m_maskHoldsChrome != (m_editing || m_chrome > 0)) {
+        limitInputToWhatIsDrawn();
+    }
     update();
 }
 
 void EditableModule::paintEvent(QPaintEvent *)
 {
-    if (!m_editing) {
+    if (m_chrome <= 0) {
         return;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_faded ? kFadedOpacity : 1);
+    painter.setOpacity(m_chrome);
     const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
     const QRectF frame = frameRect();
     painter.setPen(QPen(withAlpha(accent, 0.8), 1));

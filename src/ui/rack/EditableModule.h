@@ -8,6 +8,7 @@
 
 namespace brimlet {
 
+class BlackVeil;
 class RackModel;
 
 /// One slot of the rack: the widget's view and, in edit mode, the chrome around it (an accent
@@ -33,6 +34,11 @@ public:
     /// The dragged widget's own slot is drawn faint while its ghost follows the pointer.
     void setFaded(bool faded);
     bool isFaded() const { return m_faded; }
+    /// Where the slot's motions stand: how far edit mode has come in (0...1), which brings in the
+    /// chrome and dims the widget, and how much of the slot shows while it fades in or out.
+    void setMotion(double editAmount, double presence);
+    /// How strongly the chrome is drawn now, 0...1.
+    double chromeOpacity() const { return m_chrome; }
 
     /// The widget's rectangle in the module.
     QRectF contentRect() const;
@@ -52,16 +58,22 @@ protected:
 private:
     void placeKeys();
     void limitInputToWhatIsDrawn();
+    void applyMotion();
     WidgetSize storedSize() const;
 
     WidgetEntry m_entry;
     RackModel &m_model;
     QPointer<QWidget> m_content;
-    QWidget *m_dimmer = nullptr;
+    BlackVeil *m_dimmer = nullptr;
     QAbstractButton *m_sizeKey = nullptr;
     QAbstractButton *m_ejectKey = nullptr;
     bool m_editing = false;
     bool m_faded = false;
+    double m_editAmount = 0;
+    double m_presence = 1;
+    double m_chrome = 0;
+    /// Whether the mask holds the chrome: in edit mode, and while the chrome fades out.
+    bool m_maskHoldsChrome = false;
 };
 
 } // namespace brimlet

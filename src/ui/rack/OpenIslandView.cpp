@@ -2,12 +2,14 @@
 
 #include "core/rack/RackModel.h"
 #include "ui/rack/RackView.h"
+#include "ui/shell/BlackVeil.h"
 #include "ui/shell/EditHeader.h"
 #include "ui/shell/EditTrayView.h"
 #include "ui/shell/KeyButton.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brimlet {
 
@@ -18,6 +20,9 @@ OpenIslandView::OpenIslandView(RackModel &rack, const WidgetViewFactory &views,
     m_rackView = new RackView(rack, views, scheduler, this);
     m_header = new EditHeader(rack, this);
     m_tray = new EditTrayView(rack, settings, this);
+    m_headerVeil = new BlackVeil(this);
+    m_trayVeil = new BlackVeil(this);
+    connect(m_rackView, &RackView::editAmountChanged, this, [this] { applyEditAmount(); });
     m_rackConnection = m_rack.onChange.connect([this] { relayout(); });
     relayout();
 }
@@ -41,13 +46,30 @@ void OpenIslandView::relayout()
     // too low for them.
     const int headerHeight = std::max(notch - kHeaderTopGap, int(KeyButton::kHeight));
     m_header->setGeometry(kSidePadding, kHeaderTopGap, width() - 2 * kSidePadding, headerHeight);
-    m_header->setVisible(editing);
     const QSize tray = m_tray->sizeHint();
     m_tray->setGeometry((width() - tray.width()) / 2, height() - kTrayBottomPadding - tray.height(),
         tray.width(), tray.height());
-    m_tray->setVisible(editing);
+    m_headerVeil->setGeometry(m_header->geometry());
+    m_trayVeil->setGeometry(m_tray->geometry());
+    // Each veil lies over its piece, the pieces over the rack.
     m_header->raise();
     m_tray->raise();
+    m_headerVeil->raise();
+    m_trayVeil->raise();
+    applyEditAmount();
+}
+
+void OpenIslandView::applyEditAmount()
+{
+    const bool editing = m_rack.isEditing();
+    const double amount = m_rackView->editAmount();
+    for (const auto &[piece, veil] :
+        {std::pair<QWidget *, BlackVeil *>{m_header, m_headerVeil}, {m_tray, m_trayVeil}}) {
+        // Fading out, they are still drawn but take no clicks.
+        piece->setVisible(editing || amount > 0);
+        piece->setAttribute(Qt::WA_TransparentForMouseEvents, !editing);
+        veil->setShown(piece->isHidden() ? 1 : amount);
+    }
 }
 
 } // namespace brimlet

@@ -6,6 +6,7 @@
 
 namespace brimlet {
 
+class BlackVeil;
 class EditHeader;
 class EditTrayView;
 class RackModel;
@@ -15,7 +16,7 @@ class SettingsStore;
 class WidgetViewFactory;
 
 /// The open island's content: the rack, and in edit mode the header beside the notch and the
-/// tray at the bottom. Fills the whole island.
+/// tray at the bottom, which fade in and out as edit mode comes and goes. Fills the whole island.
 class OpenIslandView final : public QWidget
 {
     Q_OBJECT
@@ -43,12 +44,16 @@ protected:
 
 private:
     void relayout();
+    /// Shows the header and tray as far as edit mode has come in.
+    void applyEditAmount();
 
     RackModel &m_rack;
     double m_notchHeight;
     RackView *m_rackView = nullptr;
     EditHeader *m_header = nullptr;
     EditTrayView *m_tray = nullptr;
+    BlackVeil *m_headerVeil = nullptr;
+    BlackVeil *m_trayVeil = nullptr;
     Connection m_rackConnection;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/rack/RackGeometry.h"
 #include "core/rack/RackModel.h"
+#include "core/rack/RackMotion.h"
 #include "ui/rack/EditableModule.h"
 #include "ui/rack/PageDots.h"
 #include "ui/rack/WidgetLibraryView.h"
@@ -119,6 +120,7 @@ RackView::RackView(
     m_ghost = new RackGhost(this);
     m_motionFrames.setInterval(1000 / 60);
     connect(&m_motionFrames, &QTimer::timeout, this, [this] { advanceMotion(); });
+    m_editAmount.reset(m_model.isEditing() ? 1 : 0);
     m_modelConnection = m_model.onChange.connect([this] { relayout(); });
     relayout();
 }
@@ -135,18 +137,14 @@ void RackView::setRackRect(const QRect &rect)
     if (rect == m_rackRect) {
         return;
     }
+    const int moved = rect.left() - m_rackRect.left() + (rect.width() - m_rackRect.width()) / 2;
     m_rackRect = rect;
-    relayout();
-    // A new room for the rack places the widgets at once; only their changes of place slide.
-    for (auto &[id, motion] : m_slotMotion) {
-        const auto target = m_slotTargets.find(id);
-        EditableModule *slot = module(id);
-        if (target != m_slotTargets.end() && slot) {
-            motion.reset(target->second.x());
-            slot->move(target->second.toPoint());
-        }
+    // The island changed size around the rack: slots keep their motion relative to where they
+    // are going, so a slide under way goes on from where it is.
+    for (Leaving &leaving : m_leaving) {
+        leaving.x.shift(moved);
     }
-    m_motionFrames.stop();
+    relayout(SlotMove::Carry);
 }
 
 EditableModule *RackView::module(WidgetID id) const
@@ -177,21 +175,33 @@ QPointF RackView::toRack(const QPointF &point) const
     return point - QPointF(m_rackRect.topLeft());
 }
 
-void RackView::relayout()
+void RackView::relayout(SlotMove move)
 {
     const bool editing = m_model.isEditing();
     if (!editing && m_press) {
         // Edit mode ended under the pointer: the model has already dropped its drag.
         clearDrag();
     }
+    m_editAmount.setTarget(editing ? 1 : 0);
+    if (!m_editAmount.isSettled()) {
+        startMotion();
+    }
     if (editing && m_model.isShowingLibrary()) {
+        if (!m_library) {
+            m_shownBeforeLibrary = m_shown;
+        }
         for (auto &[id, module] : m_modules) {
             module->hide();
             module->deleteLater();
         }
+        for (Leaving &leaving : m_leaving) {
+            delete leaving.slot.data();
+        }
+        m_leaving.clear();
         m_modules.clear();
         m_slotTargets.clear();
         m_slotMotion.clear();
+        m_slotPresence.clear();
         m_shown.clear();
         if (!m_library) {
             m_library = new WidgetLibraryView(m_model, this);
@@ -203,33 +213,44 @@ void RackView::relayout()
         update();
         return;
     }
+    std::vector<WidgetID> shownBefore = m_shown;
     if (m_library) {
         // Its own "Add" or "Back" key may be the one being clicked.
         m_library->hide();
         m_library->deleteLater();
         m_library = nullptr;
+        shownBefore = std::exchange(m_shownBeforeLibrary, {});
     }
 
     const auto pages = m_model.previewLayout().pages();
     const int pageCount = static_cast<int>(pages.size());
     std::vector<WidgetEntry> entries;
+    const int page = std::clamp(m_model.page(), 0, std::max(pageCount - 1, 0));
     if (!pages.empty()) {
-        entries = pages[std::clamp<std::size_t>(std::max(m_model.page(), 0), 0, pages.size() - 1)];
+        entries = pages[static_cast<std::size_t>(page)];
     }
     m_showingHint = pages.empty() && !editing;
+    // The first page shown comes with the island's own motion; later changes move on their own.
+    const std::optional<int> fromPage = std::exchange(m_shownPage, page);
 
-    // Slots of widgets that left the page, or changed size, go; their views end with them.
+    // Slots of widgets that left the page, or changed size, go: off with their page, or fading
+    // where they were. Their views end with them.
     for (auto it = m_modules.begin(); it != m_modules.end();) {
         const auto kept = std::find(entries.begin(), entries.end(), it->second->entry());
-        if (kept == entries.end()) {
+        if (kept != entries.end()) {
+            ++it;
+            continue;
+        }
+        if (fromPage) {
+            leave(it->first, it->second, *fromPage, page);
+        } else {
             it->second->hide();
             it->second->deleteLater();
-            m_slotTargets.erase(it->first);
-            m_slotMotion.erase(it->first);
-            it = m_modules.erase(it);
-        } else {
-            ++it;
         }
+        m_slotTargets.erase(it->first);
+        m_slotMotion.erase(it->first);
+        m_slotPresence.erase(it->first);
+        it = m_modules.erase(it);
     }
     std::vector<double> widths;
     for (const auto &entry : entries) {
@@ -244,23 +265,34 @@ void RackView::relayout()
         const QPointF target(m_rackRect.left() + positions[index] - EditableModule::kMargin,
             m_rackRect.top() + top - EditableModule::kMargin);
         m_slotTargets[entry.id] = target;
+        SpringValue &motion = m_slotMotion[entry.id];
+        SpringValue &presence = m_slotPresence[entry.id];
         EditableModule *slot = module(entry.id);
         if (!slot) {
             slot = new EditableModule(
                 entry, m_model, m_views.build(entry.id, entry.size, nullptr), this);
             m_modules[entry.id] = slot;
-            m_slotMotion[entry.id].reset(target.x());
+            const bool wasShown =
+                std::find(shownBefore.begin(), shownBefore.end(), entry.id) != shownBefore.end();
+            const RackMotion::SlotMotion enter = fromPage && !wasShown
+                ? RackMotion::slotMotion(RackMotion::SlotChange::Enters, *fromPage, page, width())
+                : RackMotion::SlotMotion{};
+            motion.reset(target.x() + enter.fromOffset);
+            presence.reset(enter.fromPresence);
+            presence.setTarget(enter.toPresence);
         }
         // Widgets that change places slide there on the island's spring.
-        SpringValue &motion = m_slotMotion[entry.id];
+        if (move == SlotMove::Carry) {
+            motion.shift(target.x() - motion.target());
+        }
         motion.setTarget(target.x());
         slot->move(QPointF(motion.value(), target.y()).toPoint());
-        if (!motion.isSettled() && !m_motionFrames.isActive()) {
-            m_motionClock.start();
-            m_motionFrames.start();
+        if (!motion.isSettled() || !presence.isSettled()) {
+            startMotion();
         }
         slot->setEditing(editing);
         slot->setFaded(m_model.draggingID() == entry.id);
+        slot->setMotion(m_editAmount.value(), presence.value());
         slot->refresh();
         slot->show();
         m_shown.push_back(entry.id);
@@ -276,19 +308,69 @@ void RackView::relayout()
     update();
 }
 
+void RackView::leave(WidgetID id, EditableModule *slot, int fromPage, int toPage)
+{
+    const RackMotion::SlotMotion motion =
+        RackMotion::slotMotion(RackMotion::SlotChange::Leaves, fromPage, toPage, width());
+    Leaving leaving;
+    leaving.slot = slot;
+    leaving.y = slot->y();
+    const auto x = m_slotMotion.find(id);
+    leaving.x.reset(x == m_slotMotion.end() ? slot->x() : x->second.value());
+    leaving.x.setTarget(leaving.x.value() + motion.toOffset);
+    const auto presence = m_slotPresence.find(id);
+    leaving.presence.reset(presence == m_slotPresence.end() ? 1 : presence->second.value());
+    leaving.presence.setTarget(motion.toPresence);
+    // On its way out it takes no clicks, and is drawn behind the slots that stay.
+    slot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    slot->lower();
+    m_leaving.push_back(std::move(leaving));
+    startMotion();
+}
+
+void RackView::startMotion()
+{
+    if (!m_motionFrames.isActive()) {
+        m_motionClock.start();
+        m_motionFrames.start();
+    }
+}
+
 void RackView::advanceMotion()
 {
     const Seconds elapsed(m_motionClock.restart() / 1000.0);
     bool settled = true;
-    for (auto &[id, motion] : m_slotMotion) {
-        motion.advance(BrimletStyle::motion, elapsed);
-        settled = settled && motion.isSettled();
-        EditableModule *slot = module(id);
+    const auto step = [&](SpringValue &value) {
+        value.advance(BrimletStyle::motion, elapsed);
+        settled = settled && value.isSettled();
+    };
+    step(m_editAmount);
+    for (auto &[id, slot] : m_modules) {
+        SpringValue &motion = m_slotMotion[id];
+        SpringValue &presence = m_slotPresence[id];
+        step(motion);
+        step(presence);
         const auto target = m_slotTargets.find(id);
-        if (slot && target != m_slotTargets.end()) {
+        if (target != m_slotTargets.end()) {
             slot->move(QPointF(motion.value(), target->second.y()).toPoint());
         }
+        slot->setMotion(m_editAmount.value(), presence.value());
     }
+    for (Leaving &leaving : m_leaving) {
+        step(leaving.x);
+        step(leaving.presence);
+        if (leaving.slot) {
+            leaving.slot->move(QPointF(leaving.x.value(), leaving.y).toPoint());
+            leaving.slot->setMotion(m_editAmount.value(), leaving.presence.value());
+        }
+    }
+    std::erase_if(m_leaving, [](Leaving &leaving) {
+        if (leaving.slot && leaving.x.isSettled() && leaving.presence.isSettled()) {
+            delete leaving.slot.data();
+        }
+        return !leaving.slot;
+    });
+    Q_EMIT editAmountChanged(m_editAmount.value());
     if (settled) {
         m_motionFrames.stop();
     }
@@ -455,6 +537,10 @@ void RackView::mousePressEvent(QMouseEvent *event)
     for (const auto &[id, frame] : frames()) {
         if (frame.adjusted(-outset, -outset, outset, outset).contains(point)) {
             m_press = Press{id, point, false};
+            // The slot under the press may leave the screen while the drag lasts (its page
+            // turns away), and Qt drops the moves and the release of a press whose widget has
+            // gone: the rack takes them itself until the button is released.
+            grabMouse();
             event->accept();
             return;
         }
@@ -487,7 +573,7 @@ void RackView::mouseReleaseEvent(QMouseEvent *event)
     if (m_press->dragging) {
         dragEnded();
     }
-    m_press.reset();
+    clearDrag();
 }
 
 void RackView::dragChanged(WidgetID id, QPointF translation, QPointF location)
@@ -576,6 +662,9 @@ void RackView::clearDrag()
 {
     m_edgeFlip.cancel();
     m_press.reset();
+    if (mouseGrabber() == this) {
+        releaseMouse();
+    }
     m_ghostCentre.reset();
     m_draggedStartFrame.reset();
     m_dragStartFrames.clear();

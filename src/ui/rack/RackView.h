@@ -8,11 +8,13 @@
 
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace brimlet {
 
@@ -59,6 +61,15 @@ public:
     /// The ghost's centre in rack coordinates while a widget is dragged.
     std::optional<QPointF> ghostCentre() const { return m_ghostCentre; }
     QWidget *ghost() const { return m_ghost; }
+    /// How far edit mode has come in, 0...1: the chrome, the dimming, and the edit header and
+    /// tray beside the rack follow it.
+    double editAmount() const { return m_editAmount.value(); }
+    /// Whether slots are still sliding or fading.
+    bool isMoving() const { return m_motionFrames.isActive(); }
+
+Q_SIGNALS:
+    /// Every step of edit mode coming in or going out.
+    void editAmountChanged(double amount);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -72,15 +83,29 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    /// A slot on its way out: sliding off with its page, or fading where it was.
+    struct Leaving {
+        QPointer<EditableModule> slot;
+        double y = 0;
+        SpringValue x;
+        SpringValue presence;
+    };
+
     struct Press {
         WidgetID id;
         QPointF origin; ///< rack coordinates
         bool dragging = false;
     };
 
-    void relayout();
+    /// How slots already on screen reach new places: sliding there, or carried along with their
+    /// motion when the rack itself moved.
+    enum class SlotMove { Slide, Carry };
+
+    void relayout(SlotMove move = SlotMove::Slide);
     void placeDots(int pageCount);
     void advanceMotion();
+    void startMotion();
+    void leave(WidgetID id, EditableModule *slot, int fromPage, int toPage);
     QPointF toRack(const QPointF &point) const;
     bool isOurs(QObject *watched) const;
     bool handleWheel(QWheelEvent *event);
@@ -99,6 +124,13 @@ private:
     /// Where each slot goes (its top-left in the view), and its horizontal motion on the way.
     std::map<WidgetID, QPointF> m_slotTargets;
     std::map<WidgetID, SpringValue> m_slotMotion;
+    std::map<WidgetID, SpringValue> m_slotPresence;
+    std::vector<Leaving> m_leaving;
+    SpringValue m_editAmount;
+    /// The page on screen, once the rack has shown one; the slots shown before the library
+    /// opened, which come back without a motion when it closes.
+    std::optional<int> m_shownPage;
+    std::vector<WidgetID> m_shownBeforeLibrary;
     QTimer m_motionFrames;
     QElapsedTimer m_motionClock;
     std::vector<WidgetID> m_shown;

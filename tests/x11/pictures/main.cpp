@@ -66,7 +66,6 @@ int main(int argc, char *argv[])
     models.music.startObservingSpotify();
     TimerModel &timer = models.timer;
     KeepAwakeModel &keepAwake = models.keepAwake;
-    FakeShellRack &rack = models.rack;
     FakeShellAgents &agents = models.agents;
     // The agents' views read a real agents model: one over a temporary home, never started.
     AgentMonitorHarness agentFiles;
@@ -84,9 +83,11 @@ int main(int argc, char *argv[])
     const auto screen = screens.screens().at(0);
     const NotchGeometry geometry(
         ScreenMetrics{screen.frame, 0, std::nullopt, std::nullopt, screen.menuBarHeight});
-    NotchViewModel model(geometry, models.models(), settings, measure, clock);
-    // The open island's content reads a rack model of its own over the same settings.
+    // The island and its open content read one real rack model over the same settings.
     RackModel openRack(settings, models.haptic);
+    NotchViewModel model(geometry,
+        IslandModels{timer, openRack, models.music, models.metronome, &agents, &keepAwake},
+        settings, measure, clock);
     LinuxSystemProbes probes;
     SystemSampler sampler(probes, scheduler);
     NotchPanel panel(windows,
@@ -142,8 +143,27 @@ int main(int argc, char *argv[])
         timer.dismissDone();
         model.setExpanded(true);
     });
-    picture("open-editing", [&] { rack.setEditing(true); });
-    rack.setEditing(false);
+    // Mid-flight: a moment after a change, while the springs still move.
+    const auto inFlight = [&](const QString &name, int milliseconds,
+                              const std::function<void()> &change) {
+        change();
+        settle(milliseconds);
+        const QPixmap top = QGuiApplication::primaryScreen()->grabWindow(0, 240, 0, 800, 260);
+        top.save(folder + QLatin1Char('/') + name + QStringLiteral("-%1ms.png").arg(milliseconds));
+        settle(1000);
+    };
+    for (const int milliseconds : {60, 160}) {
+        inFlight(QStringLiteral("open-page-turning"), milliseconds, [&] { openRack.setPage(1); });
+        openRack.setPage(0);
+        settle(1000);
+        inFlight(QStringLiteral("open-entering-edit-mode"), milliseconds,
+            [&] { openRack.enterEditing(); });
+        openRack.exitEditing();
+        settle(1000);
+    }
+    openRack.enterEditing();
+    picture("open-editing", [] {});
+    openRack.exitEditing();
     model.setExpanded(false);
     timer.cancel();
 
