@@ -5,8 +5,11 @@
 #include "core/settings/SettingsKeys.h"
 #include "support/FakeHapticFeedback.h"
 #include "support/ManualScheduler.h"
+#include "support/QtEventLoop.h"
+#include "ui/rack/RackView.h"
 #include "ui/rack/WidgetViewFactory.h"
 #include "ui/shell/EditHeader.h"
+#include "ui/shell/EditTrayView.h"
 #include "ui/shell/KeyButton.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +47,42 @@ TEST(OpenIslandViewTest, TheEditHeadersKeysAreFullSizeAndClearOfTheScreensTopAnd
             EXPECT_LE(place.bottom(), rackTop);
         }
     }
+}
+
+TEST(OpenIslandViewTest, TheEditHeaderAndTrayFadeInAndOutWithEditMode)
+{
+    FakeClock clock;
+    ManualScheduler scheduler(clock);
+    MemorySettingsStore settings;
+    SettingsKeys::registerDefaults(settings);
+    settings.set(SettingsKeys::widgetLayout, "clock,timer");
+    FakeHapticFeedback haptic;
+    RackModel rack(settings, haptic);
+    WidgetViewFactory views;
+    OpenIslandView view(rack, views, scheduler, settings, 24);
+    view.resize(794, 224);
+    view.show();
+    EXPECT_FALSE(view.header()->isVisible());
+    EXPECT_FALSE(view.tray()->isVisible());
+    // What a press at the Add key's place reaches.
+    const auto atAdd = [&] {
+        const KeyButton *add = view.header()->addKey();
+        return view.childAt(add->mapTo(&view, add->rect().center()));
+    };
+
+    rack.enterEditing();
+    EXPECT_TRUE(view.header()->isVisible());
+    EXPECT_TRUE(view.tray()->isVisible());
+    EXPECT_LT(view.rackView()->editAmount(), 1); // coming in, not there yet
+    EXPECT_EQ(atAdd(), view.header()->addKey()) << "the keys answer while they come in";
+    EXPECT_TRUE(waitFor([&] { return view.rackView()->editAmount() == 1; }, 5000));
+
+    rack.exitEditing();
+    // Still drawn while they fade, but their keys no longer answer.
+    EXPECT_TRUE(view.header()->isVisible());
+    EXPECT_NE(atAdd(), view.header()->addKey());
+    EXPECT_TRUE(waitFor([&] { return !view.header()->isVisible(); }, 5000));
+    EXPECT_FALSE(view.tray()->isVisible());
 }
 
 } // namespace

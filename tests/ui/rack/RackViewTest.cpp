@@ -15,6 +15,7 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QWheelEvent>
 
@@ -340,6 +341,70 @@ TEST_F(RackViewTest, WidgetsThatChangePlacesSlideThere)
     EXPECT_EQ(music->pos(), before); // on its way, not there yet
     EXPECT_DOUBLE_EQ(m_rack->frames().at(WidgetID::Music).left(), 130); // where it is going
     EXPECT_TRUE(waitFor([&] { return music->pos().x() == kRack.left() + 130 - 20; }, 5000));
+}
+
+TEST_F(RackViewTest, PagesSlideInTheWayTheyAreTurned)
+{
+    makeRack("timer,music,metronome:2,claude:2,claudeUsage,meters,keepAwake", 20);
+    QPointer<EditableModule> timer = m_rack->module(WidgetID::Timer);
+    const struct {
+        const char *name;
+        int page;
+        WidgetID arriving;
+        int side; // the side it comes in from
+    } rows[] = {
+        {"the next page comes in from the right", 1, WidgetID::Claude, 1},
+        {"the previous page from the left", 0, WidgetID::Timer, -1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_model->setPage(row.page);
+        EditableModule *arriving = m_rack->module(row.arriving);
+        ASSERT_TRUE(arriving);
+        const int resting =
+            int(kRack.left() + m_rack->frames().at(row.arriving).left() - EditableModule::kMargin);
+        EXPECT_GT((arriving->x() - resting) * row.side, kRackWidth / 2);
+        EXPECT_TRUE(waitFor([&] { return !m_rack->isMoving(); }, 5000));
+        EXPECT_EQ(arriving->x(), resting);
+    }
+    // The first page's slots slid out and ended; new ones came back.
+    EXPECT_TRUE(timer.isNull());
+}
+
+TEST_F(RackViewTest, EditModeFadesTheChromeInAndOut)
+{
+    makeRack("timer,music");
+    EditableModule *music = m_rack->module(WidgetID::Music);
+    EXPECT_DOUBLE_EQ(music->chromeOpacity(), 0);
+    m_model->enterEditing();
+    // The keys take clicks at once, while the chrome is still coming in.
+    EXPECT_TRUE(music->ejectKey()->isVisible());
+    EXPECT_LT(music->chromeOpacity(), 1);
+    EXPECT_TRUE(waitFor([&] { return !m_rack->isMoving(); }, 5000));
+    EXPECT_DOUBLE_EQ(m_rack->editAmount(), 1);
+    EXPECT_DOUBLE_EQ(music->chromeOpacity(), 1);
+
+    m_model->exitEditing();
+    EXPECT_GT(music->chromeOpacity(), 0);
+    EXPECT_TRUE(music->ejectKey()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(waitFor([&] { return music->chromeOpacity() == 0; }, 5000));
+    EXPECT_FALSE(music->ejectKey()->isVisible());
+}
+
+TEST_F(RackViewTest, ARemovedWidgetFadesOutWhereItWas)
+{
+    makeRack("timer,music,meters");
+    m_model->enterEditing();
+    QPointer<EditableModule> music = m_rack->module(WidgetID::Music);
+    const QPoint at = music->pos();
+    click(music->ejectKey());
+    EXPECT_EQ(stored(), "timer,meters");
+    EXPECT_EQ(m_rack->module(WidgetID::Music), nullptr);
+    QApplication::processEvents();
+    ASSERT_FALSE(music.isNull()); // still fading
+    EXPECT_EQ(music->pos(), at);
+    EXPECT_TRUE(music->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(waitFor([&] { return music.isNull(); }, 5000));
 }
 
 TEST_F(RackViewTest, ADragRestingAtAnEdgeTurnsThePageAndKeepsFollowing)
