@@ -387,6 +387,17 @@ TEST_F(RackViewTest, EditModeFadesTheChromeInAndOut)
     m_model->exitEditing();
     EXPECT_GT(music->chromeOpacity(), 0);
     EXPECT_TRUE(music->ejectKey()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // What fades is drawn: the frame and keys around the widget, not only what lies over it.
+    const QImage picture = m_window->grab(music->geometry()).toImage();
+    const QRgb background = picture.pixel(0, picture.height() - 1);
+    const QRect widget = music->contentRect().toAlignedRect();
+    int chrome = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            chrome += !widget.contains(x, y) && picture.pixel(x, y) != background;
+        }
+    }
+    EXPECT_GT(chrome, 300);
     EXPECT_TRUE(waitFor([&] { return music->chromeOpacity() == 0; }, 5000));
     EXPECT_FALSE(music->ejectKey()->isVisible());
 }
@@ -405,6 +416,23 @@ TEST_F(RackViewTest, ARemovedWidgetFadesOutWhereItWas)
     EXPECT_EQ(music->pos(), at);
     EXPECT_TRUE(music->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(waitFor([&] { return music.isNull(); }, 5000));
+}
+
+TEST_F(RackViewTest, AWidgetAddedFromTheLibraryFadesInWhereItLands)
+{
+    makeRack("meters");
+    m_model->enterEditing();
+    EXPECT_TRUE(waitFor([&] { return !m_rack->isMoving(); }, 5000));
+    m_model->setShowingLibrary(true);
+    click(m_rack->library()->addKey(WidgetID::Clock));
+    EXPECT_EQ(stored(), "meters,clock");
+    QApplication::processEvents();
+    EditableModule *clock = m_rack->module(WidgetID::Clock);
+    ASSERT_TRUE(clock);
+    EXPECT_LT(clock->chromeOpacity(), 0.5); // coming in
+    // The widget that was there before comes back as it was.
+    EXPECT_DOUBLE_EQ(m_rack->module(WidgetID::Meters)->chromeOpacity(), 1);
+    EXPECT_TRUE(waitFor([&] { return clock->chromeOpacity() == 1; }, 5000));
 }
 
 TEST_F(RackViewTest, ADragRestingAtAnEdgeTurnsThePageAndKeepsFollowing)
