@@ -11,6 +11,7 @@
 #include "platform/shell/QtScreenList.h"
 #include "support/IslandTestModels.h"
 #include "support/QtEventLoop.h"
+#include "ui/rack/RackView.h"
 #include "ui/shell/NotchPanel.h"
 #include "ui/shell/NotchView.h"
 
@@ -127,9 +128,17 @@ protected:
     {
         int worst = 0;
         frames = 0;
-        while (view().isAnimating() && frames < 200) {
-            view().advanceForTesting(kFrame);
+        while ((view().isAnimating() || rackIsMoving()) && frames < 200) {
             ++frames;
+            if (!view().isAnimating()) {
+                // The rack moves on its own clock under a still island: every look at the
+                // screen is a frame of its own, not to be looked at again.
+                worst = std::max(worst,
+                    pixelsOutsideTheIsland(screenImage(), m_panel->geometry(),
+                        view().islandPath().translated(view().mapToGlobal(QPoint()))));
+                continue;
+            }
+            view().advanceForTesting(kFrame);
             // The frame is on screen once a row just below the flares is as wide as the island.
             // (Its black cannot tell where the island ends further down, where the content may
             // reach its edge.)
@@ -156,6 +165,12 @@ protected:
         return worst;
     }
 
+    bool rackIsMoving() const
+    {
+        const auto *rack = m_panel->findChild<RackView *>();
+        return rack && rack->isMoving();
+    }
+
     FakeClock m_clock;
     ManualScheduler m_scheduler{m_clock};
     MemorySettingsStore m_settings;
@@ -175,10 +190,19 @@ TEST_F(IslandMotionTest, NothingIsDrawnOutsideTheIslandWhileItSprings)
     const struct {
         const char *change;
         std::function<void()> make;
+        int fewestFrames = 6;
     } rows[] = {
         {"opening", [this] { m_island->setExpanded(true); }},
         {"entering edit mode", [this] { m_rack.enterEditing(); }},
         {"leaving edit mode", [this] { m_rack.exitEditing(); }},
+        // The pages slide across the whole island, under its edges: the screen is read as fast
+        // as it can be, which may be only once or twice while they move on a busy machine.
+        {"turning the page",
+            [this] {
+                EXPECT_GT(m_rack.layout().pages().size(), 1U);
+                m_rack.setPage(1);
+            },
+            1},
         {"closing", [this] { m_island->setExpanded(false); }},
         {"the timer's done alert dropping down",
             [this] {
@@ -193,7 +217,7 @@ TEST_F(IslandMotionTest, NothingIsDrawnOutsideTheIslandWhileItSprings)
         row.make();
         int frames = 0;
         EXPECT_EQ(worstFrame(frames), 0);
-        EXPECT_GT(frames, 5); // the island did move
+        EXPECT_GE(frames, row.fewestFrames); // the island did move
     }
 }
 

@@ -108,10 +108,44 @@ int main(int argc, char *argv[])
     };
 
     picture("closed", [] {});
+    // Mid-flight: a moment after a change, while the springs still move.
+    // By default the whole width: a page on its way in or out may reach past the island at rest.
+    const auto inFlight = [&](const QString &name, int milliseconds,
+                              const std::function<void()> &change,
+                              QRect area = QRect(0, 0, -1, 260), int zoom = 1) {
+        change();
+        settle(milliseconds);
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+            0, area.x(), area.y(), area.width(), area.height());
+        shot.scaled(shot.size() * zoom)
+            .save(folder + QLatin1Char('/') + name + QStringLiteral("-%1ms.png").arg(milliseconds));
+        settle(1000);
+    };
+    // The digits roll when a second passes, also when the text loses a digit: in the closed
+    // island, and in the open island's timer widget above its meter.
+    const auto rollTimer = [&](const QString &name, QRect area, int zoom) {
+        for (const int minutes : {1, 10}) {
+            for (const int milliseconds : {60, 160, 300}) {
+                timer.cancel();
+                timer.select(minutes);
+                timer.start();
+                settle(1000);
+                inFlight(
+                    name + QStringLiteral("-from-%1-00").arg(minutes), milliseconds,
+                    [&] {
+                        scheduler.advance(1s);
+                        model.setClock(clock.now());
+                    },
+                    area, zoom);
+            }
+        }
+        timer.cancel();
+    };
     picture("timer", [&] {
         timer.select(25);
         timer.start();
     });
+    rollTimer(QStringLiteral("timer-rolling"), QRect(480, 0, 320, 32), 3);
     picture("music", [&] {
         timer.cancel();
         models.playMusic();
@@ -143,15 +177,7 @@ int main(int argc, char *argv[])
         timer.dismissDone();
         model.setExpanded(true);
     });
-    // Mid-flight: a moment after a change, while the springs still move.
-    const auto inFlight = [&](const QString &name, int milliseconds,
-                              const std::function<void()> &change) {
-        change();
-        settle(milliseconds);
-        const QPixmap top = QGuiApplication::primaryScreen()->grabWindow(0, 240, 0, 800, 260);
-        top.save(folder + QLatin1Char('/') + name + QStringLiteral("-%1ms.png").arg(milliseconds));
-        settle(1000);
-    };
+    rollTimer(QStringLiteral("open-timer-rolling"), QRect(250, 30, 280, 140), 2);
     for (const int milliseconds : {60, 160}) {
         inFlight(QStringLiteral("open-page-turning"), milliseconds, [&] { openRack.setPage(1); });
         openRack.setPage(0);
