@@ -6,6 +6,7 @@
 #include "support/FakeHapticFeedback.h"
 #include "support/ManualScheduler.h"
 #include "support/QtEventLoop.h"
+#include "support/RegisteredSettings.h"
 #include "ui/rack/RackView.h"
 #include "ui/rack/WidgetViewFactory.h"
 #include "ui/shell/EditHeader.h"
@@ -19,26 +20,38 @@
 namespace brimlet {
 namespace {
 
+/// The open island over a rack of two widgets, below a notch \p notch points high.
+struct OpenIsland {
+    explicit OpenIsland(double notch) : view(rack, views, scheduler, settings, notch)
+    {
+        view.resize(794, 250);
+        view.show();
+    }
+
+    static MemorySettingsStore &twoWidgets(MemorySettingsStore &settings)
+    {
+        registered(settings).set(SettingsKeys::widgetLayout, "clock,timer");
+        return settings;
+    }
+
+    MemorySettingsStore settings;
+    FakeHapticFeedback haptic;
+    RackModel rack{twoWidgets(settings), haptic};
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    WidgetViewFactory views;
+    OpenIslandView view;
+};
+
 TEST(OpenIslandViewTest, TheEditHeadersKeysAreFullSizeAndClearOfTheScreensTopAndTheRack)
 {
     for (const double notch : {24.0, 32.0, 37.5}) {
         SCOPED_TRACE(notch);
-        MemorySettingsStore settings;
-        SettingsKeys::registerDefaults(settings);
-        settings.set(SettingsKeys::widgetLayout, "clock,timer");
-        FakeHapticFeedback haptic;
-        RackModel rack(settings, haptic);
-        rack.enterEditing();
-        FakeClock clock;
-        ManualScheduler scheduler(clock);
-        WidgetViewFactory views;
-        OpenIslandView view(rack, views, scheduler, settings, notch);
-        view.resize(794, 250);
-        view.show();
-        const auto *header = view.findChild<EditHeader *>();
-        ASSERT_TRUE(header);
+        OpenIsland island(notch);
+        island.rack.enterEditing();
+        const OpenIslandView &view = island.view;
         const int rackTop = int(std::ceil(notch)) + OpenIslandView::kGapBelowNotch;
-        for (const KeyButton *key : {header->addKey(), header->doneKey()}) {
+        for (const KeyButton *key : {view.header()->addKey(), view.header()->doneKey()}) {
             SCOPED_TRACE(key->text().toStdString());
             ASSERT_TRUE(key->isVisible());
             const QRect place(key->mapTo(&view, QPoint()), key->size());
@@ -51,17 +64,8 @@ TEST(OpenIslandViewTest, TheEditHeadersKeysAreFullSizeAndClearOfTheScreensTopAnd
 
 TEST(OpenIslandViewTest, TheEditHeaderAndTrayFadeInAndOutWithEditMode)
 {
-    FakeClock clock;
-    ManualScheduler scheduler(clock);
-    MemorySettingsStore settings;
-    SettingsKeys::registerDefaults(settings);
-    settings.set(SettingsKeys::widgetLayout, "clock,timer");
-    FakeHapticFeedback haptic;
-    RackModel rack(settings, haptic);
-    WidgetViewFactory views;
-    OpenIslandView view(rack, views, scheduler, settings, 24);
-    view.resize(794, 224);
-    view.show();
+    OpenIsland island(24);
+    OpenIslandView &view = island.view;
     EXPECT_FALSE(view.header()->isVisible());
     EXPECT_FALSE(view.tray()->isVisible());
     // What a press at the Add key's place reaches.
@@ -70,14 +74,14 @@ TEST(OpenIslandViewTest, TheEditHeaderAndTrayFadeInAndOutWithEditMode)
         return view.childAt(add->mapTo(&view, add->rect().center()));
     };
 
-    rack.enterEditing();
+    island.rack.enterEditing();
     EXPECT_TRUE(view.header()->isVisible());
     EXPECT_TRUE(view.tray()->isVisible());
     EXPECT_LT(view.rackView()->editAmount(), 1); // coming in, not there yet
     EXPECT_EQ(atAdd(), view.header()->addKey()) << "the keys answer while they come in";
     EXPECT_TRUE(waitFor([&] { return view.rackView()->editAmount() == 1; }, 5000));
 
-    rack.exitEditing();
+    island.rack.exitEditing();
     // Still drawn while they fade, but their keys no longer answer.
     EXPECT_TRUE(view.header()->isVisible());
     EXPECT_NE(atAdd(), view.header()->addKey());
