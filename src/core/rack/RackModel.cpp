@@ -69,7 +69,7 @@ void RackModel::add(WidgetID id, std::optional<WidgetSize> size)
 void RackModel::layoutStep()
 {
     m_settings.set(SettingsKeys::widgetLayout, m_layout.storedValue());
-    setPage(std::min(m_page, std::max(pageCount(m_layout) - 1, 0)));
+    setPage(pageWithin(m_page, m_layout));
     reportWidth();
 }
 
@@ -85,9 +85,15 @@ void RackModel::setShowingLibrary(bool showing)
     reportWidth();
 }
 
-int RackModel::pageCount(const WidgetLayout &layout) const
+int RackModel::pageWithin(int page, const WidgetLayout &layout)
 {
-    return static_cast<int>(layout.pages().size());
+    const int count = static_cast<int>(layout.pages().size());
+    return std::clamp(page, 0, std::max(count - 1, 0));
+}
+
+int RackModel::shownPage() const
+{
+    return pageWithin(m_page, previewLayout());
 }
 
 std::optional<int> RackModel::pageOf(WidgetID id) const
@@ -123,7 +129,7 @@ double RackModel::islandWidth() const
     const auto pages = previewLayout().pages();
     std::vector<WidgetEntry> shown;
     if (!pages.empty()) {
-        shown = pages[std::min<std::size_t>(std::max(m_page, 0), pages.size() - 1)];
+        shown = pages[static_cast<std::size_t>(shownPage())];
     }
     double width = kSideRoom;
     for (const auto &entry : shown) {
@@ -170,7 +176,7 @@ void RackModel::stepSpacing(int by)
 
 void RackModel::didOpen()
 {
-    setPage(std::min(m_page, std::max(pageCount(m_layout) - 1, 0)));
+    setPage(pageWithin(m_page, m_layout));
 }
 
 void RackModel::enterEditing()
@@ -238,10 +244,14 @@ void RackModel::endDrag()
     reportWidth();
 }
 
+void RackModel::turnPage(int by)
+{
+    setPage(pageWithin(m_page + by, m_layout));
+}
+
 void RackModel::flipPage(int by)
 {
-    const int last = std::max(pageCount(previewLayout()) - 1, 0);
-    setPage(std::clamp(m_page + by, 0, last));
+    setPage(pageWithin(m_page + by, previewLayout()));
 }
 
 } // namespace brimlet

@@ -42,6 +42,9 @@ public:
     int page() const { return m_page; }
     /// Not clamped: every caller passes a page in range.
     void setPage(int page);
+    /// The page on screen: page() within the pages of the preview layout, so a stored page past
+    /// the last shows the last; 0 when there are none.
+    int shownPage() const;
     bool isEditing() const override { return m_isEditing; }
     bool isShowingLibrary() const { return m_isShowingLibrary; }
     void setShowingLibrary(bool showing);
@@ -69,7 +72,9 @@ public:
     void drag(WidgetID id, int toIndex);
     /// Applies the preview, if any, and ends the drag.
     void endDrag();
-    /// Steps the page within the pages of the preview layout.
+    /// Steps the page within the pages of the stored layout (a swipe over the rack).
+    void turnPage(int by);
+    /// Steps the page within the pages of the preview layout (a drag resting at an edge).
     void flipPage(int by);
 
     /// The page of the stored layout that holds \p id, if any.
@@ -91,7 +96,8 @@ private:
     template <typename T> void store(T &field, const T &value);
     void layoutStep();
     void reportWidth();
-    int pageCount(const WidgetLayout &layout) const;
+    /// \p page within the pages of \p layout.
+    static int pageWithin(int page, const WidgetLayout &layout);
 
     SettingsStore &m_settings;
     HapticFeedback &m_haptic;

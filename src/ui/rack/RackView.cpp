@@ -225,7 +225,7 @@ void RackView::relayout(SlotMove move)
     const auto pages = m_model.previewLayout().pages();
     const int pageCount = static_cast<int>(pages.size());
     std::vector<WidgetEntry> entries;
-    const int page = std::clamp(m_model.page(), 0, std::max(pageCount - 1, 0));
+    const int page = m_model.shownPage();
     if (!pages.empty()) {
         entries = pages[static_cast<std::size_t>(page)];
     }
@@ -480,7 +480,7 @@ bool RackView::handleWheel(QWheelEvent *event)
         step = 1;
         break;
     }
-    m_model.setPage(std::clamp(m_model.page() + step, 0, std::max(pageCount - 1, 0)));
+    m_model.turnPage(step);
     return true;
 }
 
@@ -630,8 +630,7 @@ void RackView::dragChanged(WidgetID id, QPointF translation, QPointF location)
 
 void RackView::flipAtEdge(int direction)
 {
-    const int pageCount = static_cast<int>(m_model.previewLayout().pages().size());
-    m_model.setPage(std::clamp(m_model.page() + direction, 0, std::max(pageCount - 1, 0)));
+    m_model.flipPage(direction);
     // The next movement measures against the widgets of the page now shown.
     m_dragStartFrames.clear();
     m_edgeFlip = Task();

@@ -204,6 +204,49 @@ TEST_F(RackModelTest, FlipsWithinThePreviewPages)
     EXPECT_EQ(model->page(), 1);
 }
 
+TEST_F(RackModelTest, PageStepsStayWithinThePagesTheyTurn)
+{
+    // Two stored pages, timer,music:2,clock | metronome:2,claude:2,meters. Dragging the clock
+    // onto the second page pushes the meters onto a third page of the preview.
+    enum class Step { Turn, Flip };
+    const struct {
+        const char *name;
+        int page;
+        bool draggingClockOntoTheSecondPage;
+        Step step;
+        int by;
+        int pageAfter;
+    } rows[] = {
+        {"a swipe back from the first page", 0, false, Step::Turn, -1, 0},
+        {"a swipe on", 0, false, Step::Turn, 1, 1},
+        {"a swipe on from the last page", 1, false, Step::Turn, 1, 1},
+        {"a swipe back from a stored page past the last", 5, false, Step::Turn, -1, 1},
+        {"an edge flip on from the last page", 1, false, Step::Flip, 1, 1},
+        {"a swipe counts the stored pages during a drag", 1, true, Step::Turn, 1, 1},
+        {"an edge flip counts the preview's pages", 1, true, Step::Flip, 1, 2},
+        {"an edge flip back", 1, true, Step::Flip, -1, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        settings.set(SettingsKeys::widgetLayout, "timer,music:2,clock,metronome:2,claude:2,meters");
+        auto model = makeModel();
+        ASSERT_EQ(model->layout().pages().size(), 2U);
+        model->setPage(row.page);
+        EXPECT_EQ(model->shownPage(), std::min(row.page, 1))
+            << "a page past the last shows the last";
+        if (row.draggingClockOntoTheSecondPage) {
+            model->drag(WidgetID::Clock, 2);
+            ASSERT_EQ(model->previewLayout().pages().size(), 3U);
+        }
+        if (row.step == Step::Turn) {
+            model->turnPage(row.by);
+        } else {
+            model->flipPage(row.by);
+        }
+        EXPECT_EQ(model->page(), row.pageAfter);
+    }
+}
+
 TEST_F(RackModelTest, AnotherWritersLayoutIsOverwrittenByTheNextChange)
 {
     auto model = makeModel();
