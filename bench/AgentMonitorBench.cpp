@@ -128,7 +128,7 @@ void BM_PermissionRenameToChange(benchmark::State &state)
         const Seconds elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
         latencies.push_back(elapsed.count() * 1000);
-        bench.monitor.answer(id, ClaudeDecision::Allow);
+        bench.monitor.desk().answer(id, ClaudeDecision::Allow);
     }
     std::sort(latencies.begin(), latencies.end());
     if (!latencies.empty()) {

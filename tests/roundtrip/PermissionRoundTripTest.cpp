@@ -184,11 +184,11 @@ TEST_F(PermissionRoundTripTest, CodexRequestsRoundTripThroughPidNamedFiles)
     EXPECT_EQ(request.agent, AgentKind::Codex);
     // The id carries the hook's parent: the process that ran the script, here this test.
     EXPECT_TRUE(request.id.starts_with(std::to_string(::getpid()) + "-")) << request.id;
-    ASSERT_EQ(codex.summaries().size(), 1u);
-    EXPECT_EQ(codex.summaries()[0].status.message, "Wants to use Bash");
+    ASSERT_EQ(codex.desk().summaries().size(), 1u);
+    EXPECT_EQ(codex.desk().summaries()[0].status.message, "Wants to use Bash");
     model.answer(request, ClaudeDecision::Allow);
     EXPECT_NE(finish(*script).find("\"behavior\":\"allow\""), std::string::npos);
-    EXPECT_EQ(codex.summaries()[0].status.kind, ClaudeSessionStatus::Kind::Idle);
+    EXPECT_EQ(codex.desk().summaries()[0].status.kind, ClaudeSessionStatus::Kind::Idle);
 
     auto denied = runScript("codex-permission.sh", codexPayload());
     ASSERT_TRUE(waitFor([&] { return pendingCount(1); }));

@@ -1,5 +1,6 @@
 #include "core/agents/AgentsModel.h"
 
+#include "core/agents/ApprovalAlert.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/ClaudeSessions.h"
 #include "core/agents/CodexMonitor.h"
@@ -22,52 +23,88 @@ std::optional<ClaudeSessionSummary> firstWith(
 AgentsModel::AgentsModel(ClaudeMonitor &claude, CodexMonitor &codex)
     : m_claude(claude), m_codex(codex)
 {
-    m_claudeChange = m_claude.onChange.connect([this] { onChange(); });
-    m_codexChange = m_codex.onChange.connect([this] { onChange(); });
+    merge();
+    m_claudeChange = m_claude.onChange.connect([this] {
+        merge();
+        onChange();
+    });
+    m_codexChange = m_codex.onChange.connect([this] {
+        merge();
+        onChange();
+    });
     m_claudeHooksChange = m_claude.onHooksChange.connect([this] { onHooksChange(); });
     m_codexHooksChange = m_codex.onHooksChange.connect([this] { onHooksChange(); });
 }
 
-std::vector<ClaudeSessionSummary> AgentsModel::summaries() const
+void AgentsModel::merge()
 {
-    std::vector<ClaudeSessionSummary> all = m_claude.summaries();
-    const auto &codex = m_codex.summaries();
+    std::vector<ClaudeSessionSummary> all = m_claude.desk().summaries();
+    const auto &codex = m_codex.desk().summaries();
     all.insert(all.end(), codex.begin(), codex.end());
-    return ClaudeSessions::ordered(std::move(all));
+    m_summaries = ClaudeSessions::ordered(std::move(all));
+
+    m_waiting.clear();
+    std::copy_if(m_summaries.begin(), m_summaries.end(), std::back_inserter(m_waiting),
+        [](const auto &each) {
+            return each.status.kind == ClaudeSessionStatus::Kind::NeedsApproval;
+        });
+
+    m_pending = m_claude.desk().pendingRequests();
+    const auto &codexRequests = m_codex.desk().pendingRequests();
+    m_pending.insert(m_pending.end(), codexRequests.begin(), codexRequests.end());
+    std::stable_sort(m_pending.begin(), m_pending.end(),
+        [](const auto &a, const auto &b) { return a.receivedAt < b.receivedAt; });
 }
 
-std::vector<ClaudeSessionSummary> AgentsModel::waitingForApproval() const
+RequestDesk &AgentsModel::desk(AgentKind agent) const
 {
-    auto all = summaries();
-    std::erase_if(all, [](const auto &each) {
-        return each.status.kind != ClaudeSessionStatus::Kind::NeedsApproval;
-    });
-    return all;
+    switch (agent) {
+    case AgentKind::Codex:
+        return m_codex.desk();
+    case AgentKind::Claude:
+        return m_claude.desk();
+    }
+    return m_claude.desk();
 }
 
 std::optional<ClaudeSessionSummary> AgentsModel::latestFinished() const
 {
-    return firstWith(summaries(), ClaudeSessionStatus::Kind::Finished);
+    return firstWith(m_summaries, ClaudeSessionStatus::Kind::Finished);
 }
 
 std::optional<ClaudeSessionSummary> AgentsModel::longestWorking() const
 {
-    return firstWith(summaries(), ClaudeSessionStatus::Kind::Working);
+    return firstWith(m_summaries, ClaudeSessionStatus::Kind::Working);
 }
 
-std::vector<ClaudePermissionRequest> AgentsModel::pendingRequests() const
+std::size_t AgentsModel::sessionCount(AgentKind agent) const
 {
-    std::vector<ClaudePermissionRequest> all = m_claude.pendingRequests();
-    const auto &codex = m_codex.pendingRequests();
-    all.insert(all.end(), codex.begin(), codex.end());
-    std::stable_sort(all.begin(), all.end(),
-        [](const auto &a, const auto &b) { return a.receivedAt < b.receivedAt; });
-    return all;
+    return desk(agent).summaries().size();
 }
 
 bool AgentsModel::anyHooksInstalled() const
 {
-    return m_claude.hooksInstalled() || m_codex.hooksInstalled();
+    return hooksInstalled(AgentKind::Claude) || hooksInstalled(AgentKind::Codex);
+}
+
+bool AgentsModel::hooksInstalled(AgentKind agent) const
+{
+    return desk(agent).hooksInstalled();
+}
+
+bool AgentsModel::hooksOutdated(AgentKind agent) const
+{
+    return desk(agent).hooksOutdated();
+}
+
+ClaudeUsageMonitor &AgentsModel::claudeUsage()
+{
+    return m_claude.usage();
+}
+
+CodexUsageMonitor &AgentsModel::codexUsage()
+{
+    return m_codex.usage();
 }
 
 void AgentsModel::start()
@@ -82,9 +119,39 @@ void AgentsModel::stop()
     m_codex.stop();
 }
 
+void AgentsModel::refresh()
+{
+    m_claude.refresh();
+    m_codex.refresh();
+}
+
+void AgentsModel::installHooks(AgentKind agent)
+{
+    switch (agent) {
+    case AgentKind::Claude:
+        m_claude.installHooks();
+        return;
+    case AgentKind::Codex:
+        m_codex.installHooks();
+        return;
+    }
+}
+
+void AgentsModel::removeHooks(AgentKind agent)
+{
+    switch (agent) {
+    case AgentKind::Claude:
+        m_claude.removeHooks();
+        return;
+    case AgentKind::Codex:
+        m_codex.removeHooks();
+        return;
+    }
+}
+
 bool AgentsModel::codexHasSession(std::string_view sessionId) const
 {
-    const auto &sessions = m_codex.summaries();
+    const auto &sessions = m_codex.desk().summaries();
     return std::any_of(
         sessions.begin(), sessions.end(), [&](const auto &each) { return each.id == sessionId; });
 }
@@ -97,45 +164,66 @@ void AgentsModel::answer(const ClaudePermissionRequest &request, ClaudeDecision 
 void AgentsModel::answer(AgentKind agent, std::string_view id, ClaudeDecision decision)
 {
     // The two agents' request ids come from different spools and may coincide.
-    switch (agent) {
-    case AgentKind::Codex:
-        m_codex.answer(id, decision);
-        return;
-    case AgentKind::Claude:
-        m_claude.answer(id, decision);
-        return;
+    desk(agent).answer(id, decision);
+}
+
+bool AgentsModel::mayAnswer(AgentKind agent, std::string_view id, Date now) const
+{
+    const auto request = std::find_if(m_pending.begin(), m_pending.end(),
+        [&](const auto &each) { return each.agent == agent && each.id == id; });
+    // A request past its wait may still be listed until the monitor looks again, but its
+    // script has already handed the question to the terminal.
+    return request != m_pending.end() && !ApprovalAlert::isExpired(request->receivedAt, now);
+}
+
+bool AgentsModel::answerWhileOpen(
+    AgentKind agent, std::string_view id, ClaudeDecision decision, Date now)
+{
+    if (!mayAnswer(agent, id, now)) {
+        return false;
     }
+    answer(agent, id, decision);
+    return true;
+}
+
+bool AgentsModel::passAndJump(AgentKind agent, std::string_view id, Date now)
+{
+    if (!mayAnswer(agent, id, now)) {
+        return false;
+    }
+    const auto request = std::find_if(m_pending.begin(), m_pending.end(),
+        [&](const auto &each) { return each.agent == agent && each.id == id; });
+    const std::string sessionId = request->sessionId;
+    // The terminal asks next, so it must hear "pass" before its window comes forward.
+    answer(agent, id, ClaudeDecision::Pass);
+    jump(sessionId);
+    return true;
 }
 
 std::vector<ApprovalWait> AgentsModel::approvalWaits() const
 {
     std::vector<ApprovalWait> waits;
-    for (const auto &session : waitingForApproval()) {
+    for (const auto &session : m_waiting) {
         waits.push_back({session.id, session.status.time});
     }
     return waits;
 }
 
-bool AgentsModel::hasPendingRequests() const
-{
-    return !m_claude.pendingRequests().empty() || !m_codex.pendingRequests().empty();
-}
-
 void AgentsModel::jump(std::string_view sessionId)
 {
     if (codexHasSession(sessionId)) {
-        m_codex.jump(sessionId);
+        m_codex.desk().jump(sessionId);
     } else {
-        m_claude.jump(sessionId);
+        m_claude.desk().jump(sessionId);
     }
 }
 
 void AgentsModel::dismissApproval(std::string_view sessionId)
 {
     if (codexHasSession(sessionId)) {
-        m_codex.dismissApproval(sessionId);
+        m_codex.desk().dismissApproval(sessionId);
     } else {
-        m_claude.dismissApproval(sessionId);
+        m_claude.desk().dismissApproval(sessionId);
     }
 }
 

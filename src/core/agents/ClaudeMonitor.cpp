@@ -1,15 +1,10 @@
 #include "core/agents/ClaudeMonitor.h"
 
 #include "core/FileSystem.h"
-#include "core/agents/Heartbeat.h"
 #include "core/agents/HookInstallation.h"
-#include "core/agents/ProcessQueries.h"
-#include "core/agents/ProtocolFiles.h"
 #include "core/agents/SpoolEntry.h"
 #include "core/agents/SpoolNames.h"
 #include "core/agents/SupportDirectory.h"
-#include "core/settings/SettingsKeys.h"
-#include "core/settings/SettingsStore.h"
 #include "core/usage/FolderTreeWatcher.h"
 
 #include <algorithm>
@@ -26,10 +21,17 @@ ClaudeMonitor::Locations ClaudeMonitor::Locations::standard(const std::filesyste
 
 ClaudeMonitor::ClaudeMonitor(Locations locations, AgentServices services)
     : m_locations(std::move(locations)), m_services(services),
-      m_loop(services.scheduler, kLoopInterval, [this] {
-          m_services.heartbeat.beat();
-          refresh();
-      })
+      m_desk(services,
+          {.answerFolder = m_locations.supportDirectory / SupportDirectory::kClaudeAnswers,
+              .summaries = [this](Date now) { return m_state.summaries(now); },
+              .markSeen = [this](std::string_view id) { m_state.markSeen(id); },
+              .dismissApproval = [this](std::string_view id) { m_state.dismissApproval(id); },
+              .hasMovedOn = [this](const ClaudePermissionRequest &request,
+                                const auto &) { return hasMovedOn(request); },
+              .answered = {},
+              .refresh = [this] { refresh(); },
+              .changed = onChange,
+              .hooksChanged = onHooksChange})
 {
     m_usage = std::make_unique<ClaudeUsageMonitor>(
         m_locations.supportDirectory / SupportDirectory::kStatusLine, m_locations.projectsDirectory,
@@ -44,19 +46,10 @@ std::filesystem::path ClaudeMonitor::spoolFolder() const
     return m_locations.supportDirectory / SupportDirectory::kClaudeSpool;
 }
 
-std::filesystem::path ClaudeMonitor::answerFolder() const
-{
-    return m_locations.supportDirectory / SupportDirectory::kClaudeAnswers;
-}
-
 void ClaudeMonitor::start()
 {
     m_services.files.createFolders(spoolFolder(), SupportDirectory::kFolderMode);
-    if (!m_running) {
-        m_services.heartbeat.start();
-    }
-    m_running = true;
-    refresh();
+    m_desk.start();
     m_usage->loadToday();
     // A second start replaces the watchers rather than adding to them.
     m_watches.clear();
@@ -64,25 +57,19 @@ void ClaudeMonitor::start()
     m_sessionsAncestorWatch.reset();
     watchSessions();
     watch(spoolFolder());
-    m_loop.start();
 }
 
 void ClaudeMonitor::stop()
 {
-    if (m_running) {
-        m_services.heartbeat.stop();
-    }
-    m_loop.stop();
-    m_expiryTask.cancel();
+    m_desk.stop();
     m_watches.clear();
     m_sessionsWatch.reset();
     m_sessionsAncestorWatch.reset();
-    m_running = false;
 }
 
 void ClaudeMonitor::watchSessions()
 {
-    if (!m_running || m_sessionsWatch) {
+    if (!m_desk.isRunning() || m_sessionsWatch) {
         return;
     }
     m_sessionsWatch =
@@ -127,16 +114,15 @@ void ClaudeMonitor::refresh()
     }
     m_state.update(m_sessionFiles, m_services.clock.now());
     m_usage->refresh();
-    handle(requests);
-    ProtocolFiles::removeStaleAnswers(m_services.files, answerFolder(), m_services.clock.now());
-    updateHookState();
-    publish();
+    m_desk.update(requests,
+        HookInstallation::claudeState(m_services.files,
+            HookLocations::claude(m_locations.supportDirectory, m_locations.settingsFile)));
 }
 
 std::vector<ClaudePermissionRequest> ClaudeMonitor::readSpool()
 {
     std::vector<ClaudePermissionRequest> requests;
-    const Date cutoff = m_services.clock.now() - toDateDuration(kEventMaxAge);
+    const Date cutoff = m_services.clock.now() - toDateDuration(RequestDesk::kEventMaxAge);
     for (const auto &entry : SpoolEntry::list(m_services.files, spoolFolder())) {
         const auto name = ClaudeSpoolName::parse(entry.name);
         if (name && name->kind == ClaudeSpoolName::Kind::Permission) {
@@ -148,7 +134,7 @@ std::vector<ClaudePermissionRequest> ClaudeMonitor::readSpool()
             if (request) {
                 requests.push_back(std::move(*request));
             } else {
-                writeAnswer(name->id, ClaudeDecision::Pass);
+                m_desk.pass(name->id);
             }
         } else if (name && name->kind == ClaudeSpoolName::Kind::Event && !(entry.time < cutoff)) {
             if (const auto bytes = m_services.files.read(entry.path)) {
@@ -209,109 +195,13 @@ std::vector<ClaudeSessionFile> ClaudeMonitor::readSessionFiles()
     return files;
 }
 
-void ClaudeMonitor::handle(const std::vector<ClaudePermissionRequest> &requests)
+bool ClaudeMonitor::hasMovedOn(const ClaudePermissionRequest &request) const
 {
-    if (requests.empty()) {
-        return;
-    }
-    const bool wait = m_services.islandAnswersRequests
-        && m_services.settings.boolValue(SettingsKeys::claudeAnswerFromIsland)
-        && m_services.settings.boolValue(SettingsKeys::claudeApprovalAlerts);
-    const auto sessions = m_state.summaries(m_services.clock.now());
-    for (const auto &request : requests) {
-        const auto session = std::find_if(sessions.begin(), sessions.end(),
-            [&](const auto &each) { return each.id == request.sessionId; });
-        // A session we do not know yet has no host to ask about: the island takes it.
-        const bool hostInFront = session != sessions.end()
-            && ProcessQueries::hostIsFrontmost(
-                session->pid, m_services.processes, m_services.windows);
-        if (wait && !hostInFront) {
-            m_permissions.add(request);
-        } else {
-            writeAnswer(request.id, ClaudeDecision::Pass);
-        }
-    }
-}
-
-void ClaudeMonitor::updateHookState()
-{
-    const auto state = HookInstallation::claudeState(m_services.files,
-        HookLocations::claude(m_locations.supportDirectory, m_locations.settingsFile));
-    const bool installed = state == HookState::Installed;
-    const bool outdated = state == HookState::Outdated;
-    if (installed == m_hooksInstalled && outdated == m_hooksOutdated) {
-        return;
-    }
-    m_hooksInstalled = installed;
-    m_hooksOutdated = outdated;
-    onHooksChange();
-}
-
-void ClaudeMonitor::publish()
-{
-    const Date now = m_services.clock.now();
-    auto summaries = m_state.summaries(now);
-    for (const auto &request : m_permissions.pending(now)) {
-        const auto file = std::find_if(m_sessionFiles.begin(), m_sessionFiles.end(),
-            [&](const auto &each) { return each.sessionId == request.sessionId; });
-        // The session left its busy or waiting state after the request came: it has moved on.
-        if (file != m_sessionFiles.end() && !file->isBusy && !file->waitingFor && file->statusSince
-            && *file->statusSince > request.receivedAt) {
-            m_permissions.remove(request.id);
-        }
-    }
-    auto pending = m_permissions.pending(now);
-    scheduleExpiry();
-    if (summaries == m_summaries && pending == m_pendingRequests) {
-        return;
-    }
-    m_summaries = std::move(summaries);
-    m_pendingRequests = std::move(pending);
-    onChange();
-}
-
-void ClaudeMonitor::scheduleExpiry()
-{
-    const auto expiry = m_permissions.nextExpiry();
-    if (!m_running || !expiry) {
-        m_expiryTask.cancel();
-        return;
-    }
-    // Refresh when the first held request expires, so the island drops it as its script gives
-    // up rather than up to a loop period later.
-    const Seconds delay = *expiry - m_services.clock.now();
-    m_expiryTask = m_services.scheduler.after(
-        std::max(delay, Seconds(0)) + Seconds(0.001), [this] { refresh(); });
-}
-
-void ClaudeMonitor::writeAnswer(std::string_view id, ClaudeDecision decision)
-{
-    ProtocolFiles::writeAnswer(m_services.files, answerFolder(), decision, id);
-}
-
-void ClaudeMonitor::answer(std::string_view id, ClaudeDecision decision)
-{
-    writeAnswer(id, decision);
-    m_permissions.remove(id);
-    publish();
-}
-
-void ClaudeMonitor::jump(std::string_view sessionId)
-{
-    const auto session = std::find_if(m_summaries.begin(), m_summaries.end(),
-        [&](const auto &each) { return each.id == sessionId; });
-    if (session != m_summaries.end()) {
-        ProcessQueries::activateHost(session->pid, m_services.processes, m_services.windows);
-    }
-    m_state.markSeen(sessionId);
-    m_state.dismissApproval(sessionId);
-    publish();
-}
-
-void ClaudeMonitor::dismissApproval(std::string_view sessionId)
-{
-    m_state.dismissApproval(sessionId);
-    publish();
+    const auto file = std::find_if(m_sessionFiles.begin(), m_sessionFiles.end(),
+        [&](const auto &each) { return each.sessionId == request.sessionId; });
+    // The session left its busy or waiting state after the request came.
+    return file != m_sessionFiles.end() && !file->isBusy && !file->waitingFor && file->statusSince
+        && *file->statusSince > request.receivedAt;
 }
 
 void ClaudeMonitor::installHooks()

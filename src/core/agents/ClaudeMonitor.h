@@ -5,12 +5,11 @@
 #include "core/agents/AgentServices.h"
 #include "core/agents/ClaudeDecision.h"
 #include "core/agents/ClaudePermissionRequest.h"
-#include "core/agents/ClaudePermissions.h"
 #include "core/agents/ClaudeSessionFile.h"
 #include "core/agents/ClaudeSessionSummary.h"
 #include "core/agents/ClaudeSessions.h"
 #include "core/agents/DirectoryWatcher.h"
-#include "core/agents/RefreshLoop.h"
+#include "core/agents/RequestDesk.h"
 #include "core/usage/ClaudeUsageMonitor.h"
 
 #include <filesystem>
@@ -24,17 +23,13 @@
 
 namespace brimlet {
 
-/// Our side of the Claude Code hook protocol: keeps the heartbeat fresh, consumes the spool,
-/// tracks the sessions, holds permission requests for the island or hands them back to the
-/// terminal, writes the island's answers and drives the Claude usage monitor. Main thread only.
+/// Our side of the Claude Code hook protocol: consumes the spool, tracks the sessions from their
+/// files and the hook events and drives the Claude usage monitor; its request desk holds the
+/// permission requests for the island, writes the answers and keeps the heartbeat fresh. Main
+/// thread only.
 class ClaudeMonitor
 {
 public:
-    /// The heartbeat and refresh period.
-    static constexpr Seconds kLoopInterval{2.0};
-    /// Hook events spooled longer ago than this are dropped unread.
-    static constexpr Seconds kEventMaxAge{86400.0};
-
     struct Locations {
         /// The user's home folder; request texts shorten paths inside it to "~".
         std::filesystem::path home;
@@ -65,30 +60,20 @@ public:
     /// Deletes the heartbeat (so the scripts step aside at once) and ends the loop, the
     /// watchers and every scheduled refresh. Sessions and held requests stay as they are.
     void stop();
-    bool isRunning() const { return m_running; }
 
     /// Reads the spool and the session files, updates sessions and usage, decides on new
     /// requests, checks the hook installation and publishes. Also works while stopped.
     void refresh();
-    /// Writes \p decision as the answer to request \p id and drops the request.
-    void answer(std::string_view id, ClaudeDecision decision);
-    /// Brings forward the application hosting the session, marks it seen and hides its approval.
-    void jump(std::string_view sessionId);
-    /// Hides the session's approval without answering.
-    void dismissApproval(std::string_view sessionId);
 
     /// Installs the scripts, the hooks and the status line, then refreshes. Throws InstallError.
     void installHooks();
     /// Removes our hooks and restores the user's status line, then refreshes. Throws InstallError.
     void removeHooks();
 
-    const std::vector<ClaudeSessionSummary> &summaries() const { return m_summaries; }
-    const std::vector<ClaudePermissionRequest> &pendingRequests() const
-    {
-        return m_pendingRequests;
-    }
-    bool hooksInstalled() const { return m_hooksInstalled; }
-    bool hooksOutdated() const { return m_hooksOutdated; }
+    /// The sessions, the pending requests and the hooks' state as published; the answers,
+    /// jumps and dismissals.
+    RequestDesk &desk() { return m_desk; }
+    const RequestDesk &desk() const { return m_desk; }
     /// Ids of the sessions with a live session file; nothing while the sessions folder is absent.
     const std::optional<std::set<std::string>> &liveSessionIds() const { return m_liveSessionIds; }
     ClaudeUsageMonitor &usage() { return *m_usage; }
@@ -96,33 +81,23 @@ public:
 
     /// After a publish that changed the sessions or the pending requests.
     Signal<> onChange;
-    /// After hooksInstalled() or hooksOutdated() changed.
+    /// After the desk's hooksInstalled() or hooksOutdated() changed.
     Signal<> onHooksChange;
 
 private:
     std::vector<ClaudePermissionRequest> readSpool();
     std::vector<ClaudeSessionFile> readSessionFiles();
     void watchSessions();
-    void handle(const std::vector<ClaudePermissionRequest> &requests);
-    void updateHookState();
-    void publish();
-    void scheduleExpiry();
-    void writeAnswer(std::string_view id, ClaudeDecision decision);
+    /// Whether \p request's session file says the session has moved past it.
+    bool hasMovedOn(const ClaudePermissionRequest &request) const;
     void watch(const std::filesystem::path &folder);
     std::filesystem::path spoolFolder() const;
-    std::filesystem::path answerFolder() const;
 
     const Locations m_locations;
     AgentServices m_services;
     std::unique_ptr<ClaudeUsageMonitor> m_usage;
 
-    std::vector<ClaudeSessionSummary> m_summaries;
-    std::vector<ClaudePermissionRequest> m_pendingRequests;
-    bool m_hooksInstalled = false;
-    bool m_hooksOutdated = false;
-
     ClaudeSessions m_state;
-    ClaudePermissions m_permissions;
     std::vector<ClaudeSessionFile> m_sessionFiles;
     /// The last readable content of each session file, by file name. Claude Code rewrites its
     /// files in place, so a read may catch one half written; the previous content stands in.
@@ -131,14 +106,13 @@ private:
     bool m_sessionFilesListed = false;
     std::optional<std::set<std::string>> m_liveSessionIds;
 
-    bool m_running = false;
-    RefreshLoop m_loop;
-    Task m_expiryTask;
     std::vector<std::unique_ptr<DirectoryWatch>> m_watches;
     std::unique_ptr<DirectoryWatch> m_sessionsWatch;
     /// While the sessions folder does not exist: Claude Code's own folder, if that exists, so
     /// the sessions folder is watched as soon as Claude Code creates it.
     std::unique_ptr<DirectoryWatch> m_sessionsAncestorWatch;
+    /// Last, so that it goes first: nothing it calls back into is gone before it.
+    RequestDesk m_desk;
 };
 
 } // namespace brimlet

@@ -5,11 +5,10 @@
 #include "core/agents/AgentServices.h"
 #include "core/agents/ClaudeDecision.h"
 #include "core/agents/ClaudePermissionRequest.h"
-#include "core/agents/ClaudePermissions.h"
 #include "core/agents/ClaudeSessionSummary.h"
 #include "core/agents/CodexSessions.h"
 #include "core/agents/DirectoryWatcher.h"
-#include "core/agents/RefreshLoop.h"
+#include "core/agents/RequestDesk.h"
 #include "core/usage/CodexUsageMonitor.h"
 
 #include <filesystem>
@@ -20,13 +19,11 @@
 namespace brimlet {
 
 /// Our side of the Codex CLI hook protocol. Codex writes no session files, so sessions come from
-/// hook events alone, checked against the running Codex clients. Main thread only.
+/// hook events alone, checked against the running Codex clients; its request desk does what
+/// both agents do alike with permission requests. Main thread only.
 class CodexMonitor
 {
 public:
-    static constexpr Seconds kLoopInterval{2.0};
-    static constexpr Seconds kEventMaxAge{86400.0};
-
     struct Locations {
         std::filesystem::path home;
         std::filesystem::path supportDirectory;
@@ -46,26 +43,17 @@ public:
 
     void start();
     void stop();
-    bool isRunning() const { return m_running; }
-
     void refresh();
-    /// Writes \p decision for request \p id; allow or deny also ends its session's wait.
-    void answer(std::string_view id, ClaudeDecision decision);
-    void jump(std::string_view sessionId);
-    void dismissApproval(std::string_view sessionId);
 
     /// Throws InstallError.
     void installHooks();
     /// Throws InstallError.
     void removeHooks();
 
-    const std::vector<ClaudeSessionSummary> &summaries() const { return m_summaries; }
-    const std::vector<ClaudePermissionRequest> &pendingRequests() const
-    {
-        return m_pendingRequests;
-    }
-    bool hooksInstalled() const { return m_hooksInstalled; }
-    bool hooksOutdated() const { return m_hooksOutdated; }
+    /// The sessions, the pending requests and the hooks' state as published; the answers,
+    /// jumps and dismissals.
+    RequestDesk &desk() { return m_desk; }
+    const RequestDesk &desk() const { return m_desk; }
     CodexUsageMonitor &usage() { return *m_usage; }
     const Locations &locations() const { return m_locations; }
 
@@ -77,30 +65,16 @@ public:
 
 private:
     std::vector<ClaudePermissionRequest> readSpool();
-    void handle(const std::vector<ClaudePermissionRequest> &requests);
-    void updateHookState();
-    void publish();
-    void scheduleExpiry();
-    void writeAnswer(std::string_view id, ClaudeDecision decision);
     std::filesystem::path spoolFolder() const;
-    std::filesystem::path answerFolder() const;
 
     const Locations m_locations;
     AgentServices m_services;
     std::unique_ptr<CodexUsageMonitor> m_usage;
 
-    std::vector<ClaudeSessionSummary> m_summaries;
-    std::vector<ClaudePermissionRequest> m_pendingRequests;
-    bool m_hooksInstalled = false;
-    bool m_hooksOutdated = false;
-
     CodexSessions m_state;
-    ClaudePermissions m_permissions;
-
-    bool m_running = false;
-    RefreshLoop m_loop;
-    Task m_expiryTask;
     std::unique_ptr<DirectoryWatch> m_watch;
+    /// Last, so that it goes first: nothing it calls back into is gone before it.
+    RequestDesk m_desk;
 };
 
 } // namespace brimlet

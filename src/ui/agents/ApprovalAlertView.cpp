@@ -217,26 +217,22 @@ void ApprovalAlertView::answer(ClaudeDecision decision)
     if (!m_request) {
         return;
     }
+    // The answers stay off until the alert is armed, and Allow for a text not shown whole.
     const bool enabled =
         decision == ClaudeDecision::Allow ? m_request->allowEnabled : m_request->denyEnabled;
     if (!enabled) {
         return;
     }
-    const std::string id = m_request->requestId;
-    m_agents.answer(m_request->agent, id, decision);
+    const RequestAlertContent request = *m_request;
+    m_agents.answerWhileOpen(request.agent, request.requestId, decision, m_clock.now());
 }
 
 void ApprovalAlertView::jump()
 {
     refresh();
     if (m_request) {
-        if (!m_request->jumpEnabled) {
-            return;
-        }
         const RequestAlertContent request = *m_request;
-        // The terminal asks next, so it must hear "pass" before its window comes forward.
-        m_agents.answer(request.agent, request.requestId, ClaudeDecision::Pass);
-        m_agents.jump(request.sessionId);
+        m_agents.passAndJump(request.agent, request.requestId, m_clock.now());
     } else if (m_card) {
         const std::string session = m_card->sessionId;
         m_agents.jump(session);

@@ -2,8 +2,6 @@
 
 #include "core/Clock.h"
 #include "core/agents/AgentsModel.h"
-#include "core/agents/ClaudeMonitor.h"
-#include "core/agents/CodexMonitor.h"
 #include "ui/agents/SessionRowButton.h"
 #include "ui/shell/BrimletLabel.h"
 #include "ui/shell/BrimletStyle.h"
@@ -85,9 +83,9 @@ void SessionsWidget::refresh()
 {
     SessionsWidgetFace::Input input;
     input.summaries = m_agents.summaries();
-    input.claudeHooksInstalled = m_agents.claude().hooksInstalled();
-    input.codexHooksInstalled = m_agents.codex().hooksInstalled();
-    input.codexSessionCount = m_agents.codex().summaries().size();
+    input.claudeHooksInstalled = m_agents.hooksInstalled(AgentKind::Claude);
+    input.codexHooksInstalled = m_agents.hooksInstalled(AgentKind::Codex);
+    input.codexSessionCount = m_agents.sessionCount(AgentKind::Codex);
     m_face = SessionsWidgetFace::make(input, m_size, m_clock.now());
 
     m_title->setCaption(QString::fromStdString(m_face.title));

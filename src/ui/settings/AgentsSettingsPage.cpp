@@ -1,8 +1,7 @@
 #include "ui/settings/AgentsSettingsPage.h"
 
 #include "core/agents/AgentsModel.h"
-#include "core/agents/ClaudeMonitor.h"
-#include "core/agents/CodexMonitor.h"
+#include "core/agents/ClaudeHooksInstaller.h"
 #include "core/settings/AgentHooksStatus.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
@@ -118,8 +117,7 @@ void AgentsSettingsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The configuration files may have changed since the monitors last looked.
-    m_agents.claude().refresh();
-    m_agents.codex().refresh();
+    m_agents.refresh();
     showStatus();
 }
 
@@ -127,11 +125,7 @@ void AgentsSettingsPage::install(AgentKind agent)
 {
     Row &row = agent == AgentKind::Claude ? m_claude : m_codex;
     try {
-        if (agent == AgentKind::Claude) {
-            m_agents.claude().installHooks();
-        } else {
-            m_agents.codex().installHooks();
-        }
+        m_agents.installHooks(agent);
         row.error->hide();
     } catch (const InstallError &error) {
         row.error->setText(text(AgentHooksStatus::errorText(agent, error)));
@@ -142,23 +136,14 @@ void AgentsSettingsPage::install(AgentKind agent)
 
 void AgentsSettingsPage::toggle(AgentKind agent)
 {
-    const bool claude = agent == AgentKind::Claude;
     // The flags as they are at the press, not as last drawn.
-    const bool installed =
-        claude ? m_agents.claude().hooksInstalled() : m_agents.codex().hooksInstalled();
-    const bool outdated =
-        claude ? m_agents.claude().hooksOutdated() : m_agents.codex().hooksOutdated();
-    if (!installed && !outdated) {
+    if (!m_agents.hooksInstalled(agent) && !m_agents.hooksOutdated(agent)) {
         install(agent);
         return;
     }
-    Row &row = claude ? m_claude : m_codex;
+    Row &row = agent == AgentKind::Claude ? m_claude : m_codex;
     try {
-        if (claude) {
-            m_agents.claude().removeHooks();
-        } else {
-            m_agents.codex().removeHooks();
-        }
+        m_agents.removeHooks(agent);
         row.error->hide();
     } catch (const InstallError &error) {
         row.error->setText(text(AgentHooksStatus::errorText(agent, error)));
@@ -170,19 +155,16 @@ void AgentsSettingsPage::toggle(AgentKind agent)
 void AgentsSettingsPage::showStatus()
 {
     for (const AgentKind agent : kAllAgentKinds) {
-        const bool claude = agent == AgentKind::Claude;
-        const auto status = claude ? AgentHooksStatus::from(m_agents.claude().hooksInstalled(),
-                                m_agents.claude().hooksOutdated())
-                                   : AgentHooksStatus::from(m_agents.codex().hooksInstalled(),
-                                       m_agents.codex().hooksOutdated());
-        Row &row = claude ? m_claude : m_codex;
+        const auto status =
+            AgentHooksStatus::from(m_agents.hooksInstalled(agent), m_agents.hooksOutdated(agent));
+        Row &row = agent == AgentKind::Claude ? m_claude : m_codex;
         row.status->setText(text(status.text));
         row.status->setForegroundRole(
             status.isPrimary ? QPalette::WindowText : QPalette::PlaceholderText);
         row.update->setVisible(status.showsUpdate);
         row.toggle->setText(text(status.toggleTitle));
-        if (!claude) {
-            row.footer->setVisible(m_agents.codex().hooksInstalled());
+        if (agent == AgentKind::Codex) {
+            row.footer->setVisible(m_agents.hooksInstalled(AgentKind::Codex));
         }
     }
 }

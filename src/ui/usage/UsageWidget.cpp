@@ -2,9 +2,9 @@
 
 #include "core/Clock.h"
 #include "core/agents/AgentsModel.h"
-#include "core/agents/ClaudeMonitor.h"
-#include "core/agents/CodexMonitor.h"
 #include "core/usage/AgentUsage.h"
+#include "core/usage/ClaudeUsageMonitor.h"
+#include "core/usage/CodexUsageMonitor.h"
 #include "ui/agents/AgentMarkLabel.h"
 #include "ui/shell/BrimletLabel.h"
 #include "ui/shell/BrimletStyle.h"
@@ -58,8 +58,8 @@ UsageWidget::UsageWidget(WidgetSize size, AgentsModel &agents, const Clock &cloc
         layout->addWidget(m_footer);
     }
 
-    m_claudeConnection = m_agents.claude().usage().onChange.connect([this] { refresh(); });
-    m_codexConnection = m_agents.codex().usage().onChange.connect([this] { refresh(); });
+    m_claudeConnection = m_agents.claudeUsage().onChange.connect([this] { refresh(); });
+    m_codexConnection = m_agents.codexUsage().onChange.connect([this] { refresh(); });
     m_hooksConnection = m_agents.onHooksChange.connect([this] { refresh(); });
     resize(sizeHint());
     refresh();
@@ -150,8 +150,8 @@ void UsageWidget::rebuildBody()
 void UsageWidget::refresh()
 {
     const Date now = m_clock.now();
-    ClaudeUsageMonitor &claude = m_agents.claude().usage();
-    CodexUsageMonitor &codex = m_agents.codex().usage();
+    ClaudeUsageMonitor &claude = m_agents.claudeUsage();
+    CodexUsageMonitor &codex = m_agents.codexUsage();
     m_face = UsageWidgetFace::make(m_size,
         AgentUsage::claude(claude.limits(), claude.context(), claude.today(), now),
         AgentUsage::codex(codex.limits(), codex.context(), codex.today(), now),

@@ -163,8 +163,8 @@ TEST_F(AgentsModelTest, RoutesJumpsAndDismissalsBySession)
     model.jump("same-id");
     EXPECT_EQ(windows.activations(), std::vector<WindowId>{0x3000001}) << "Codex first";
     model.dismissApproval("same-id");
-    ASSERT_EQ(claude.summaries().size(), 1u);
-    EXPECT_EQ(claude.summaries()[0].status.kind, ClaudeSessionStatus::Kind::NeedsApproval)
+    ASSERT_EQ(claude.desk().summaries().size(), 1u);
+    EXPECT_EQ(claude.desk().summaries()[0].status.kind, ClaudeSessionStatus::Kind::NeedsApproval)
         << "Claude's session was not touched";
 
     model.dismissApproval("claude-only");
@@ -188,9 +188,9 @@ TEST_F(AgentsModelTest, RelaysEitherMonitorsChange)
 TEST_F(AgentsModelTest, StartsAndStopsBoth)
 {
     model.start();
-    EXPECT_TRUE(claude.isRunning() && codex.isRunning());
+    EXPECT_TRUE(claude.desk().isRunning() && codex.desk().isRunning());
     model.stop();
-    EXPECT_FALSE(claude.isRunning() || codex.isRunning());
+    EXPECT_FALSE(claude.desk().isRunning() || codex.desk().isRunning());
     EXPECT_FALSE(exists(support() / "heartbeat"));
 }
 

@@ -57,7 +57,7 @@ protected:
     std::vector<std::string> pendingIds() const
     {
         std::vector<std::string> ids;
-        for (const auto &request : monitor.pendingRequests()) {
+        for (const auto &request : monitor.desk().pendingRequests()) {
             ids.push_back(request.id);
         }
         return ids;
@@ -75,7 +75,7 @@ TEST_F(ClaudeMonitorTest, BuildingOnlyComputesPaths)
     EXPECT_EQ(locations.sessionsDirectory, home() / ".claude/sessions");
     EXPECT_EQ(locations.settingsFile, home() / ".claude/settings.json");
     EXPECT_EQ(locations.projectsDirectory, home() / ".claude/projects");
-    EXPECT_TRUE(monitor.summaries().empty());
+    EXPECT_TRUE(monitor.desk().summaries().empty());
     EXPECT_EQ(scheduler.pendingCount(), 0u);
     EXPECT_TRUE(watcher.watched().empty());
 }
@@ -86,7 +86,7 @@ TEST_F(ClaudeMonitorTest, HoldsARequestOfAKnownSessionAndPublishesIt)
     spoolPermission("Ab3xZ9", clock.now() - 1s);
     monitor.refresh();
     ASSERT_EQ(pendingIds(), std::vector<std::string>{"Ab3xZ9"});
-    const auto &request = monitor.pendingRequests()[0];
+    const auto &request = monitor.desk().pendingRequests()[0];
     EXPECT_EQ(request.sessionId, kSession);
     EXPECT_EQ(request.tool, "Bash");
     EXPECT_EQ(request.receivedAt, clock.now() - 1s) << "the spool file's time";
@@ -95,9 +95,9 @@ TEST_F(ClaudeMonitorTest, HoldsARequestOfAKnownSessionAndPublishesIt)
     EXPECT_TRUE(std::filesystem::is_empty(spool()));
     EXPECT_FALSE(answer("answers", "Ab3xZ9"));
 
-    monitor.answer("Ab3xZ9", ClaudeDecision::Allow);
+    monitor.desk().answer("Ab3xZ9", ClaudeDecision::Allow);
     EXPECT_EQ(answer("answers", "Ab3xZ9"), "allow");
-    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_TRUE(monitor.desk().pendingRequests().empty());
     EXPECT_EQ(changeCount, 2);
 }
 
@@ -134,7 +134,7 @@ TEST_F(ClaudeMonitorTest, PassesEverythingAtOnceWhileTheIslandCannotAnswer)
     spoolPermission("nobody", clock.now());
     passing.refresh();
     EXPECT_EQ(answer("answers", "nobody"), "pass");
-    EXPECT_TRUE(passing.pendingRequests().empty());
+    EXPECT_TRUE(passing.desk().pendingRequests().empty());
 }
 
 TEST_F(ClaudeMonitorTest, PassesWhenTheSessionsHostIsInFront)
@@ -177,7 +177,7 @@ TEST_F(ClaudeMonitorTest, AnswersPassForUnreadableRequestsAndDropsEveryFile)
     EXPECT_EQ(answer("answers", "notreq"), "pass");
     EXPECT_EQ(answer("answers", "deep"), "pass");
     EXPECT_FALSE(exists(spool() / "perm-deep.json"));
-    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_TRUE(monitor.desk().pendingRequests().empty());
     EXPECT_FALSE(exists(spool() / "perm-broken.json"));
     EXPECT_TRUE(exists(spool() / "tmp.Ab12Cd"));
 }
@@ -192,8 +192,8 @@ TEST_F(ClaudeMonitorTest, OldRequestsAreStillAnsweredButOldEventsAreDroppedUnrea
     writeAt(spool() / "tmp.Old001.json", notification.dump(), clock.now() - 25h);
     monitor.refresh();
     EXPECT_EQ(answer("answers", "old003"), "pass") << "a three-day-old request is still handled";
-    ASSERT_EQ(monitor.summaries().size(), 1u);
-    EXPECT_EQ(monitor.summaries()[0].status.kind, ClaudeSessionStatus::Kind::Working)
+    ASSERT_EQ(monitor.desk().summaries().size(), 1u);
+    EXPECT_EQ(monitor.desk().summaries()[0].status.kind, ClaudeSessionStatus::Kind::Working)
         << "the day-old notification was not applied";
     EXPECT_TRUE(std::filesystem::is_empty(spool()));
 }
@@ -206,14 +206,14 @@ TEST_F(ClaudeMonitorTest, SpoolFilesOfEqualTimeAreHandledByName)
     spoolEvent("tmp.aaaaaa.json", "UserPromptSubmit", time);
     spoolEvent("tmp.bbbbbb.json", "Stop", time);
     monitor.refresh();
-    ASSERT_EQ(monitor.summaries().size(), 1u);
-    EXPECT_EQ(monitor.summaries()[0].status, ClaudeSessionStatus::finished(time));
+    ASSERT_EQ(monitor.desk().summaries().size(), 1u);
+    EXPECT_EQ(monitor.desk().summaries()[0].status, ClaudeSessionStatus::finished(time));
 
     // The other way round, the prompt clears the finish.
     spoolEvent("tmp.aaaaab.json", "Stop", time + 1s);
     spoolEvent("tmp.bbbbbc.json", "UserPromptSubmit", time + 1s);
     monitor.refresh();
-    EXPECT_EQ(monitor.summaries()[0].status, ClaudeSessionStatus::idle());
+    EXPECT_EQ(monitor.desk().summaries()[0].status, ClaudeSessionStatus::idle());
 }
 
 TEST_F(ClaudeMonitorTest, OnlyLiveSessionFilesCount)
@@ -224,8 +224,8 @@ TEST_F(ClaudeMonitorTest, OnlyLiveSessionFilesCount)
     writeAt(sessions() / "broken.json", "{", clock.now());
     writeAt(sessions() / "other.txt", "{}", clock.now());
     monitor.refresh();
-    ASSERT_EQ(monitor.summaries().size(), 1u);
-    EXPECT_EQ(monitor.summaries()[0].id, "alive");
+    ASSERT_EQ(monitor.desk().summaries().size(), 1u);
+    EXPECT_EQ(monitor.desk().summaries()[0].id, "alive");
     EXPECT_EQ(monitor.liveSessionIds(), (std::set<std::string>{"alive"}));
 }
 
@@ -237,7 +237,7 @@ TEST_F(ClaudeMonitorTest, WithATreeWatchSessionFilesAreReadAgainOnlyWhenNamed)
     ClaudeMonitor watching(ClaudeMonitor::Locations::standard(home(), support(), {}), watched);
     const auto ids = [&] {
         std::vector<std::string> result;
-        for (const auto &summary : watching.summaries()) {
+        for (const auto &summary : watching.desk().summaries()) {
             result.push_back(summary.id);
         }
         return result;
@@ -276,7 +276,7 @@ TEST_F(ClaudeMonitorTest, AMissingSessionsFolderIsWatchedFromClaudesFolderNeverF
     EXPECT_EQ(watcher.watched(), (Folders{spool()}));
 
     std::filesystem::create_directories(home() / ".claude");
-    scheduler.advance(ClaudeMonitor::kLoopInterval);
+    scheduler.advance(RequestDesk::kLoopInterval);
     EXPECT_EQ(watcher.watched(), (Folders{spool(), home() / ".claude"}));
 
     std::filesystem::create_directories(sessions());
@@ -286,7 +286,7 @@ TEST_F(ClaudeMonitorTest, AMissingSessionsFolderIsWatchedFromClaudesFolderNeverF
 
     writeSession("busy", clock.now());
     watcher.change(sessions());
-    EXPECT_EQ(monitor.summaries().size(), 1u);
+    EXPECT_EQ(monitor.desk().summaries().size(), 1u);
     monitor.stop();
     EXPECT_TRUE(watcher.watched().empty());
 }
@@ -295,19 +295,19 @@ TEST_F(ClaudeMonitorTest, AHalfWrittenSessionFileLeavesTheSessionAsItWas)
 {
     writeSession("waiting", clock.now() - 1s);
     monitor.refresh();
-    ASSERT_EQ(monitor.summaries().size(), 1u);
-    const auto before = monitor.summaries();
+    ASSERT_EQ(monitor.desk().summaries().size(), 1u);
+    const auto before = monitor.desk().summaries();
     const int changesBefore = changeCount;
     // Claude Code rewrites the file in place: a read may see it empty or cut short.
     for (const std::string_view torn : {"", "{\"pid\": 4000, \"sessionId\": \"bb7e"}) {
         writeAt(sessions() / (std::string(kSession) + ".json"), torn, clock.now());
         monitor.refresh();
-        EXPECT_EQ(monitor.summaries(), before);
+        EXPECT_EQ(monitor.desk().summaries(), before);
     }
     EXPECT_EQ(changeCount, changesBefore);
     writeSession("busy", clock.now());
     monitor.refresh();
-    EXPECT_EQ(monitor.summaries()[0].status.kind, ClaudeSessionStatus::Kind::Working);
+    EXPECT_EQ(monitor.desk().summaries()[0].status.kind, ClaudeSessionStatus::Kind::Working);
 }
 
 TEST_F(ClaudeMonitorTest, AFinishShowsItsFullTimeThoughClaudeDeletesTheFileAtExit)
@@ -341,15 +341,15 @@ TEST_F(ClaudeMonitorTest, AFinishShowsItsFullTimeThoughClaudeDeletesTheFileAtExi
         monitor.refresh();
         clock.advance(4.9s);
         monitor.refresh();
-        ASSERT_EQ(monitor.summaries().size(), 1u);
-        const auto status = monitor.summaries()[0].status;
+        ASSERT_EQ(monitor.desk().summaries().size(), 1u);
+        const auto status = monitor.desk().summaries()[0].status;
         EXPECT_EQ(status.kind, ClaudeSessionStatus::Kind::Finished);
         // File times keep microseconds at best.
         EXPECT_LT(std::chrono::abs(status.time - end), 1ms);
-        EXPECT_EQ(monitor.summaries()[0].name, "proj");
+        EXPECT_EQ(monitor.desk().summaries()[0].name, "proj");
         clock.advance(0.2s);
         monitor.refresh();
-        EXPECT_TRUE(monitor.summaries().empty());
+        EXPECT_TRUE(monitor.desk().summaries().empty());
     }
 }
 
@@ -367,7 +367,7 @@ TEST_F(ClaudeMonitorTest, DropsAHeldRequestOnceItsSessionHasMovedOn)
 
     writeSession("idle", clock.now());
     monitor.refresh();
-    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_TRUE(monitor.desk().pendingRequests().empty());
     EXPECT_FALSE(answer("answers", "moved1")) << "no answer: the agent already went on";
 }
 
@@ -383,7 +383,7 @@ TEST_F(ClaudeMonitorTest, AnUnansweredRequestExpiresWhenItsScriptGivesUp)
     EXPECT_EQ(pendingIds(), std::vector<std::string>{"expire"});
     // Expires at 18.5 s from now, between two loop refreshes; it goes then, not at the next one.
     scheduler.advance(Seconds(0.2));
-    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_TRUE(monitor.desk().pendingRequests().empty());
     EXPECT_EQ(changeCount, before + 1);
     EXPECT_FALSE(answer("answers", "expire"));
 }
@@ -408,13 +408,13 @@ TEST_F(ClaudeMonitorTest, JumpBringsTheHostForwardAndEndsTheFinishedState)
     writeSession("idle", clock.now());
     processes.addChild(4000, 200);
     monitor.refresh();
-    ASSERT_EQ(monitor.summaries()[0].status.kind, ClaudeSessionStatus::Kind::Finished);
+    ASSERT_EQ(monitor.desk().summaries()[0].status.kind, ClaudeSessionStatus::Kind::Finished);
 
-    monitor.jump(kSession);
+    monitor.desk().jump(kSession);
     EXPECT_EQ(windows.activations(), std::vector<WindowId>{0x2000001});
-    EXPECT_EQ(monitor.summaries()[0].status.kind, ClaudeSessionStatus::Kind::Idle);
+    EXPECT_EQ(monitor.desk().summaries()[0].status.kind, ClaudeSessionStatus::Kind::Idle);
 
-    monitor.jump("no-such-session");
+    monitor.desk().jump("no-such-session");
     EXPECT_EQ(windows.activations().size(), 1u);
 }
 
@@ -422,9 +422,9 @@ TEST_F(ClaudeMonitorTest, DismissHidesAWaitWithoutAnswering)
 {
     writeSession("waiting", clock.now());
     monitor.refresh();
-    ASSERT_EQ(monitor.summaries()[0].status.kind, ClaudeSessionStatus::Kind::NeedsApproval);
-    monitor.dismissApproval(kSession);
-    EXPECT_EQ(monitor.summaries()[0].status.kind, ClaudeSessionStatus::Kind::Idle);
+    ASSERT_EQ(monitor.desk().summaries()[0].status.kind, ClaudeSessionStatus::Kind::NeedsApproval);
+    monitor.desk().dismissApproval(kSession);
+    EXPECT_EQ(monitor.desk().summaries()[0].status.kind, ClaudeSessionStatus::Kind::Idle);
 }
 
 TEST_F(ClaudeMonitorTest, RunsTheHeartbeatLoopAndStopsEverything)
@@ -469,8 +469,8 @@ TEST_F(ClaudeMonitorTest, AWatcherEventRefreshesAtOnce)
 TEST_F(ClaudeMonitorTest, NothingInstalledIsNeitherInstalledNorOutdated)
 {
     monitor.refresh();
-    EXPECT_FALSE(monitor.hooksInstalled());
-    EXPECT_FALSE(monitor.hooksOutdated());
+    EXPECT_FALSE(monitor.desk().hooksInstalled());
+    EXPECT_FALSE(monitor.desk().hooksOutdated());
 }
 
 } // namespace

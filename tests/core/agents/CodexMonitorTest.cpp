@@ -77,7 +77,7 @@ protected:
     }
     std::optional<ClaudeSessionSummary> session() const
     {
-        for (const auto &each : monitor.summaries()) {
+        for (const auto &each : monitor.desk().summaries()) {
             if (each.id == kSession) {
                 return each;
             }
@@ -143,7 +143,7 @@ TEST_F(CodexMonitorTest, ARequestMarksItsSessionEvenWhenPassedAtOnce)
     spool("perm-4242-aB3dE9.json", permission("Edit"), clock.now());
     monitor.refresh();
     EXPECT_EQ(answer("codex-answers", "4242-aB3dE9"), "pass");
-    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_TRUE(monitor.desk().pendingRequests().empty());
     ASSERT_TRUE(session());
     EXPECT_EQ(
         session()->status, ClaudeSessionStatus::needsApproval("Wants to use Edit", clock.now()));
@@ -167,13 +167,13 @@ TEST_F(CodexMonitorTest, AllowAndDenyEndTheWaitButPassDoesNot)
         const std::string id = "4242-req00" + std::to_string(index++);
         spool("perm-" + id + ".json", permission(), clock.now());
         monitor.refresh();
-        ASSERT_EQ(monitor.pendingRequests().size(), 1u);
-        EXPECT_EQ(monitor.pendingRequests()[0].agent, AgentKind::Codex);
-        monitor.answer(id, row.decision);
+        ASSERT_EQ(monitor.desk().pendingRequests().size(), 1u);
+        EXPECT_EQ(monitor.desk().pendingRequests()[0].agent, AgentKind::Codex);
+        monitor.desk().answer(id, row.decision);
         EXPECT_EQ(answer("codex-answers", id), row.written);
-        EXPECT_TRUE(monitor.pendingRequests().empty());
+        EXPECT_TRUE(monitor.desk().pendingRequests().empty());
         EXPECT_EQ(session()->status.kind, row.after);
-        monitor.dismissApproval(kSession); // start the next row without a wait
+        monitor.desk().dismissApproval(kSession); // start the next row without a wait
     }
 }
 
@@ -181,20 +181,20 @@ TEST_F(CodexMonitorTest, DropsAHeldRequestWhenItsSessionStopsWaiting)
 {
     spool("perm-4242-aaaaaa.json", permission(), clock.now());
     monitor.refresh();
-    ASSERT_EQ(monitor.pendingRequests().size(), 1u);
+    ASSERT_EQ(monitor.desk().pendingRequests().size(), 1u);
     // The tool ran (answered in the terminal): the session no longer waits.
     spool("ev-4242-bbbbbb.json", payload("PostToolUse"), clock.now() + 1s);
     clock.advance(Seconds(1.0));
     monitor.refresh();
-    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_TRUE(monitor.desk().pendingRequests().empty());
     EXPECT_FALSE(answer("codex-answers", "4242-aaaaaa"));
 
     spool("perm-4242-cccccc.json", permission(), clock.now());
     monitor.refresh();
-    ASSERT_EQ(monitor.pendingRequests().size(), 1u);
+    ASSERT_EQ(monitor.desk().pendingRequests().size(), 1u);
     spool("ev-4242-dddddd.json", payload("SessionEnd"), clock.now());
     monitor.refresh();
-    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_TRUE(monitor.desk().pendingRequests().empty());
 }
 
 TEST_F(CodexMonitorTest, ScansProcessesOnlyWhileThereAreSessions)
@@ -217,28 +217,28 @@ TEST_F(CodexMonitorTest, ASessionEndsWithItsClientThoughTheHookDaemonLivesOn)
     monitor.refresh();
     ASSERT_TRUE(session());
     EXPECT_EQ(session()->pid, 4242) << "the client in the session's folder, not the daemon";
-    ASSERT_EQ(monitor.pendingRequests().size(), 1u);
+    ASSERT_EQ(monitor.desk().pendingRequests().size(), 1u);
 
-    monitor.jump(kSession);
+    monitor.desk().jump(kSession);
     EXPECT_EQ(windows.activations(), std::vector<WindowId>{0x42});
 
     spool("ev-5000-cD4eF0.json", payload("PreToolUse"), clock.now());
     monitor.refresh();
     spool("perm-5000-q2.json", permission(), clock.now());
     monitor.refresh();
-    ASSERT_EQ(monitor.pendingRequests().size(), 1u);
-    monitor.answer("5000-q2", ClaudeDecision::Allow);
+    ASSERT_EQ(monitor.desk().pendingRequests().size(), 1u);
+    monitor.desk().answer("5000-q2", ClaudeDecision::Allow);
     EXPECT_EQ(answer("codex-answers", "5000-q2"), "allow");
 
     // Ctrl-C in the client: no SessionEnd, the daemon stays.
     spool("perm-5000-q3.json", permission(), clock.now());
     monitor.refresh();
-    ASSERT_EQ(monitor.pendingRequests().size(), 1u);
+    ASSERT_EQ(monitor.desk().pendingRequests().size(), 1u);
     processes.remove(4242);
     clock.advance(2s);
     monitor.refresh();
     EXPECT_FALSE(session());
-    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_TRUE(monitor.desk().pendingRequests().empty());
 }
 
 TEST_F(CodexMonitorTest, SessionsOfDeadClientsGo)
@@ -259,13 +259,13 @@ TEST_F(CodexMonitorTest, JumpActivatesOnlyAKnownProcess)
     spool("ev-0-aB3dE9.json", elsewhere, clock.now());
     monitor.refresh();
     ASSERT_EQ(session()->status.kind, Kind::Finished);
-    monitor.jump(kSession);
+    monitor.desk().jump(kSession);
     EXPECT_TRUE(windows.activations().empty()) << "pid 0 names no process";
     EXPECT_EQ(session()->status.kind, Kind::Idle) << "but the session is seen";
 
     spool("ev-4242-bB3dE9.json", payload("Stop"), clock.now());
     monitor.refresh();
-    monitor.jump(kSession);
+    monitor.desk().jump(kSession);
     EXPECT_EQ(windows.activations(), std::vector<WindowId>{0x3000001});
 }
 
@@ -288,11 +288,11 @@ TEST_F(CodexMonitorTest, AnUnansweredRequestExpiresAfterTwentySeconds)
     monitor.start();
     spool("perm-4242-expire.json", permission(), clock.now() - 500ms);
     watcher.change(spool());
-    ASSERT_EQ(monitor.pendingRequests().size(), 1u);
+    ASSERT_EQ(monitor.desk().pendingRequests().size(), 1u);
     scheduler.advance(Seconds(19.4));
-    EXPECT_EQ(monitor.pendingRequests().size(), 1u);
+    EXPECT_EQ(monitor.desk().pendingRequests().size(), 1u);
     scheduler.advance(Seconds(0.2));
-    EXPECT_TRUE(monitor.pendingRequests().empty());
+    EXPECT_TRUE(monitor.desk().pendingRequests().empty());
     EXPECT_FALSE(answer("codex-answers", "4242-expire"));
 }
 

@@ -1,0 +1,161 @@
+#include "core/agents/RequestDesk.h"
+
+#include "core/agents/Heartbeat.h"
+#include "core/agents/ProcessQueries.h"
+#include "core/agents/ProtocolFiles.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+
+#include <algorithm>
+
+namespace brimlet {
+
+RequestDesk::RequestDesk(AgentServices services, Agent agent)
+    : m_services(services), m_agent(std::move(agent)),
+      m_loop(services.scheduler, kLoopInterval, [this] {
+          m_services.heartbeat.beat();
+          m_agent.refresh();
+      })
+{
+}
+
+void RequestDesk::start()
+{
+    if (!m_running) {
+        m_services.heartbeat.start();
+    }
+    m_running = true;
+    m_agent.refresh();
+    m_loop.start();
+}
+
+void RequestDesk::stop()
+{
+    if (m_running) {
+        m_services.heartbeat.stop();
+    }
+    m_loop.stop();
+    m_expiryTask.cancel();
+    m_running = false;
+}
+
+void RequestDesk::pass(std::string_view id)
+{
+    write(id, ClaudeDecision::Pass);
+}
+
+void RequestDesk::update(const std::vector<ClaudePermissionRequest> &requests, HookState hooks)
+{
+    take(requests);
+    ProtocolFiles::removeStaleAnswers(
+        m_services.files, m_agent.answerFolder, m_services.clock.now());
+    setHookState(hooks);
+    publish();
+}
+
+void RequestDesk::take(const std::vector<ClaudePermissionRequest> &requests)
+{
+    if (requests.empty()) {
+        return;
+    }
+    const bool wait = m_services.islandAnswersRequests
+        && m_services.settings.boolValue(SettingsKeys::claudeAnswerFromIsland)
+        && m_services.settings.boolValue(SettingsKeys::claudeApprovalAlerts);
+    const auto sessions = m_agent.summaries(m_services.clock.now());
+    for (const auto &request : requests) {
+        const auto session = std::find_if(sessions.begin(), sessions.end(),
+            [&](const auto &each) { return each.id == request.sessionId; });
+        // A session we do not know yet has no host to ask about: the island takes it.
+        const bool hostInFront = session != sessions.end()
+            && ProcessQueries::hostIsFrontmost(
+                session->pid, m_services.processes, m_services.windows);
+        if (wait && !hostInFront) {
+            m_permissions.add(request);
+        } else {
+            pass(request.id);
+        }
+    }
+}
+
+void RequestDesk::setHookState(HookState state)
+{
+    const bool installed = state == HookState::Installed;
+    const bool outdated = state == HookState::Outdated;
+    if (installed == m_hooksInstalled && outdated == m_hooksOutdated) {
+        return;
+    }
+    m_hooksInstalled = installed;
+    m_hooksOutdated = outdated;
+    m_agent.hooksChanged();
+}
+
+void RequestDesk::publish()
+{
+    const Date now = m_services.clock.now();
+    auto summaries = m_agent.summaries(now);
+    for (const auto &request : m_permissions.pending(now)) {
+        if (m_agent.hasMovedOn(request, summaries)) {
+            m_permissions.remove(request.id);
+        }
+    }
+    auto pending = m_permissions.pending(now);
+    scheduleExpiry();
+    if (summaries == m_summaries && pending == m_pendingRequests) {
+        return;
+    }
+    m_summaries = std::move(summaries);
+    m_pendingRequests = std::move(pending);
+    m_agent.changed();
+}
+
+void RequestDesk::scheduleExpiry()
+{
+    const auto expiry = m_permissions.nextExpiry();
+    if (!m_running || !expiry) {
+        m_expiryTask.cancel();
+        return;
+    }
+    // Refresh when the first held request expires, so the island drops it as its script gives
+    // up rather than up to a loop period later.
+    const Seconds delay = *expiry - m_services.clock.now();
+    m_expiryTask = m_services.scheduler.after(
+        std::max(delay, Seconds(0)) + Seconds(0.001), [this] { m_agent.refresh(); });
+}
+
+void RequestDesk::write(std::string_view id, ClaudeDecision decision)
+{
+    ProtocolFiles::writeAnswer(m_services.files, m_agent.answerFolder, decision, id);
+}
+
+void RequestDesk::answer(std::string_view id, ClaudeDecision decision)
+{
+    write(id, decision);
+    const auto request = std::find_if(m_pendingRequests.begin(), m_pendingRequests.end(),
+        [&](const auto &each) { return each.id == id; });
+    if (request != m_pendingRequests.end() && m_agent.answered) {
+        m_agent.answered(*request, decision);
+    }
+    m_permissions.remove(id);
+    publish();
+}
+
+void RequestDesk::jump(std::string_view sessionId)
+{
+    const auto session = std::find_if(m_summaries.begin(), m_summaries.end(),
+        [&](const auto &each) { return each.id == sessionId; });
+    // A session that names no process has no host to look for.
+    if (session != m_summaries.end() && session->pid > 0) {
+        ProcessQueries::activateHost(session->pid, m_services.processes, m_services.windows);
+    }
+    m_agent.markSeen(sessionId);
+    m_agent.dismissApproval(sessionId);
+    publish();
+}
+
+void RequestDesk::dismissApproval(std::string_view sessionId)
+{
+    m_agent.dismissApproval(sessionId);
+    publish();
+}
+
+} // namespace brimlet

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Scheduler.h"
+#include "core/Signal.h"
+#include "core/agents/AgentServices.h"
+#include "core/agents/ClaudeDecision.h"
+#include "core/agents/ClaudePermissionRequest.h"
+#include "core/agents/ClaudePermissions.h"
+#include "core/agents/ClaudeSessionSummary.h"
+#include "core/agents/HookInstallation.h"
+#include "core/agents/RefreshLoop.h"
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace brimlet {
+
+/// What both agent monitors do alike once they have read their files: hold a permission request
+/// for the island or hand it back to the terminal, drop it when its script gives up, write the
+/// island's answers, bring a session's host forward, keep the heartbeat and the refresh loop,
+/// and publish the sessions, the pending requests and the hooks' state. What differs between
+/// the agents (their files, their events, their sessions) comes in through Agent. Main thread
+/// only.
+class RequestDesk
+{
+public:
+    /// The heartbeat and refresh period.
+    static constexpr Seconds kLoopInterval{2.0};
+    /// Hook events spooled longer ago than this are dropped unread.
+    static constexpr Seconds kEventMaxAge{86400.0};
+
+    /// The monitor's own part, as the desk reaches it.
+    struct Agent {
+        /// Where the agent's scripts look for the island's answers.
+        std::filesystem::path answerFolder;
+        /// The agent's sessions as they stand at a time.
+        std::function<std::vector<ClaudeSessionSummary>(Date)> summaries;
+        /// The user has looked at the session: it no longer shows as finished.
+        std::function<void(std::string_view sessionId)> markSeen;
+        /// Hides the session's approval without answering it.
+        std::function<void(std::string_view sessionId)> dismissApproval;
+        /// Whether a held request's session has moved past it, given the sessions as they are.
+        std::function<bool(
+            const ClaudePermissionRequest &, const std::vector<ClaudeSessionSummary> &sessions)>
+            hasMovedOn;
+        /// After the island answered a pending request; may be empty.
+        std::function<void(const ClaudePermissionRequest &, ClaudeDecision)> answered;
+        /// Reads the agent's files again and publishes; the loop and the expiry run it.
+        std::function<void()> refresh;
+        /// Told after a publish that changed the sessions or the pending requests.
+        Signal<> &changed;
+        /// Told after the hooks' state changed.
+        Signal<> &hooksChanged;
+    };
+
+    /// Touches no file and starts nothing.
+    RequestDesk(AgentServices services, Agent agent);
+    RequestDesk(const RequestDesk &) = delete;
+    RequestDesk &operator=(const RequestDesk &) = delete;
+
+    /// Starts the heartbeat (once, however often started), refreshes and starts the loop, which
+    /// beats and refreshes every kLoopInterval. Starting again restarts the loop.
+    void start();
+    /// Stops the heartbeat, the loop and the expiry. Sessions and held requests stay as they are.
+    void stop();
+    bool isRunning() const { return m_running; }
+
+    /// Answers "pass" to a request that could not be read, so its script stops waiting.
+    void pass(std::string_view id);
+    /// After the monitor read its files and updated its sessions: holds each new request for the
+    /// island or passes it to the terminal, clears answers nobody took, takes in the hooks' state
+    /// and publishes.
+    void update(const std::vector<ClaudePermissionRequest> &requests, HookState hooks);
+
+    /// Writes \p decision as the answer to request \p id and drops the request.
+    void answer(std::string_view id, ClaudeDecision decision);
+    /// Brings forward the application hosting the session (when it names a process), marks the
+    /// session seen and hides its approval.
+    void jump(std::string_view sessionId);
+    /// Hides the session's approval without answering.
+    void dismissApproval(std::string_view sessionId);
+
+    const std::vector<ClaudeSessionSummary> &summaries() const { return m_summaries; }
+    const std::vector<ClaudePermissionRequest> &pendingRequests() const
+    {
+        return m_pendingRequests;
+    }
+    bool hooksInstalled() const { return m_hooksInstalled; }
+    bool hooksOutdated() const { return m_hooksOutdated; }
+
+private:
+    void take(const std::vector<ClaudePermissionRequest> &requests);
+    void setHookState(HookState state);
+    void publish();
+    void scheduleExpiry();
+    void write(std::string_view id, ClaudeDecision decision);
+
+    AgentServices m_services;
+    const Agent m_agent;
+
+    std::vector<ClaudeSessionSummary> m_summaries;
+    std::vector<ClaudePermissionRequest> m_pendingRequests;
+    bool m_hooksInstalled = false;
+    bool m_hooksOutdated = false;
+    ClaudePermissions m_permissions;
+
+    bool m_running = false;
+    RefreshLoop m_loop;
+    Task m_expiryTask;
+};
+
+} // namespace brimlet
