@@ -171,6 +171,53 @@ TEST_F(AgentsModelTest, RoutesJumpsAndDismissalsBySession)
     model.jump("claude-only"); // unknown everywhere: goes to Claude, which copes
 }
 
+TEST_F(AgentsModelTest, ARequestIsAnsweredOrHandedBackOnlyWhileItsScriptWaits)
+{
+    const struct {
+        const char *name;
+        Seconds sinceAsked;
+        bool open;
+    } rows[] = {{"still waiting", 19s, true}, {"past its wait", 20s, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        AgentMonitorHarness fresh;
+        fresh.processes.addChild(100, 1);
+        fresh.windows.setWindow(100, 0x1000001);
+        ClaudeMonitor freshClaude{
+            ClaudeMonitor::Locations::standard(fresh.home(), fresh.support(), {}), fresh.services};
+        CodexMonitor freshCodex{
+            CodexMonitor::Locations::standard(fresh.home(), fresh.support()), fresh.services};
+        AgentsModel agents{freshClaude, freshCodex};
+        const json session = {{"pid", 100}, {"sessionId", "claude-s"}, {"cwd", "/home/ann/proj"},
+            {"status", "waiting"}};
+        fresh.writeAt(
+            fresh.home() / ".claude/sessions/claude-s.json", session.dump(), fresh.clock.now());
+        for (const char *id : {"jump01", "allow1"}) {
+            json request = json::parse(agentFixture("claude-code/PermissionRequest.json"));
+            request["session_id"] = "claude-s";
+            fresh.writeAt(fresh.support() / "claude-spool" / ("perm-" + std::string(id) + ".json"),
+                request.dump(), fresh.clock.now());
+        }
+        freshClaude.refresh();
+        ASSERT_EQ(agents.pendingRequests().size(), 2u);
+        // The monitor has not looked again since: the request is still listed.
+        fresh.clock.advance(row.sinceAsked);
+        const Date now = fresh.clock.now();
+
+        EXPECT_EQ(agents.mayAnswer(AgentKind::Claude, "jump01", now), row.open);
+        EXPECT_FALSE(agents.mayAnswer(AgentKind::Codex, "jump01", now)) << "Claude's, not Codex's";
+        EXPECT_EQ(agents.passAndJump(AgentKind::Claude, "jump01", now), row.open);
+        EXPECT_EQ(fresh.answer("answers", "jump01"),
+            row.open ? std::optional<std::string>("pass") : std::nullopt);
+        EXPECT_EQ(fresh.windows.activations().size(), row.open ? 1u : 0u);
+
+        EXPECT_EQ(agents.answerWhileOpen(AgentKind::Claude, "allow1", ClaudeDecision::Allow, now),
+            row.open);
+        EXPECT_EQ(fresh.answer("answers", "allow1"),
+            row.open ? std::optional<std::string>("allow") : std::nullopt);
+    }
+}
+
 TEST_F(AgentsModelTest, RelaysEitherMonitorsChange)
 {
     claudeSession("c", "busy", clock.now(), 100);
