@@ -127,26 +127,12 @@ void AgentsModel::refresh()
 
 void AgentsModel::installHooks(AgentKind agent)
 {
-    switch (agent) {
-    case AgentKind::Claude:
-        m_claude.installHooks();
-        return;
-    case AgentKind::Codex:
-        m_codex.installHooks();
-        return;
-    }
+    agent == AgentKind::Claude ? m_claude.installHooks() : m_codex.installHooks();
 }
 
 void AgentsModel::removeHooks(AgentKind agent)
 {
-    switch (agent) {
-    case AgentKind::Claude:
-        m_claude.removeHooks();
-        return;
-    case AgentKind::Codex:
-        m_codex.removeHooks();
-        return;
-    }
+    agent == AgentKind::Claude ? m_claude.removeHooks() : m_codex.removeHooks();
 }
 
 bool AgentsModel::codexHasSession(std::string_view sessionId) const
