@@ -1,17 +1,7 @@
 // Run from a release build: build-bench/bench/brimlet_bench_AgentMonitorBench
-#include "NoHostWindows.h"
+#include "BenchAgents.h"
 
 #include "core/agents/ClaudeMonitor.h"
-#include "core/agents/Heartbeat.h"
-#include "core/agents/HostWindows.h"
-#include "core/settings/MemorySettingsStore.h"
-#include "core/settings/SettingsKeys.h"
-#include "platform/PosixFileSystem.h"
-#include "platform/QtScheduler.h"
-#include "platform/SystemClock.h"
-#include "platform/agents/InotifyDirectoryWatcher.h"
-#include "platform/agents/ProcProcessTable.h"
-#include "platform/usage/PosixTranscriptFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,20 +33,9 @@ QCoreApplication &application()
 }
 
 /// A throwaway home folder with a running Claude monitor over the real services.
-struct Bench {
-    Bench()
-    {
-        application();
-        char pattern[] = "/tmp/brimlet-bench.XXXXXX";
-        home = ::mkdtemp(pattern);
-        SettingsKeys::registerDefaults(settings);
-    }
-    ~Bench()
-    {
-        monitor.stop();
-        std::error_code error;
-        std::filesystem::remove_all(home, error);
-    }
+struct Bench : BenchAgentServices {
+    Bench() { application(); }
+    ~Bench() { monitor.stop(); }
     static void write(const std::filesystem::path &file, const std::string &text)
     {
         std::filesystem::create_directories(file.parent_path());
@@ -82,19 +61,6 @@ struct Bench {
         }
     }
 
-    std::filesystem::path home;
-    std::filesystem::path support = home / "support";
-    SystemClock clock;
-    QtScheduler scheduler;
-    MemorySettingsStore settings;
-    ProcProcessTable processes;
-    NoHostWindows windows;
-    InotifyDirectoryWatcher watcher;
-    PosixFileSystem files;
-    PosixTranscriptFiles transcripts;
-    Heartbeat heartbeat{files, support, clock};
-    AgentServices services{files, clock, clock, heartbeat, scheduler, settings, processes, windows,
-        watcher, transcripts, DayCalendar::local()};
     ClaudeMonitor monitor{ClaudeMonitor::Locations::standard(home, support, {}), services};
 };
 

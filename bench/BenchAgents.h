@@ -24,33 +24,22 @@
 
 namespace brimlet {
 
-/// Both agent monitors and the agents model, started, over a temporary home of their own that
-/// goes with them; requests arrive as the permission script writes them.
-struct BenchAgents {
-    BenchAgents() { SettingsKeys::registerDefaults(settings); }
-    ~BenchAgents()
+/// The real services an agent monitor works through, over a temporary home of their own that
+/// goes with them.
+struct BenchAgentServices {
+    BenchAgentServices() { SettingsKeys::registerDefaults(settings); }
+    ~BenchAgentServices()
     {
-        model.stop();
         std::error_code error;
         std::filesystem::remove_all(home, error);
     }
+    BenchAgentServices(const BenchAgentServices &) = delete;
+    BenchAgentServices &operator=(const BenchAgentServices &) = delete;
 
     static std::filesystem::path temporaryHome()
     {
         char pattern[] = "/tmp/brimlet-bench.XXXXXX";
         return ::mkdtemp(pattern);
-    }
-
-    /// Writes a permission request into the spool as the script does: a temporary file renamed.
-    void ask(const std::string &id) const
-    {
-        const std::string payload = nlohmann::json{{"session_id", "s-bench"},
-            {"cwd", "/home/ann/proj"}, {"hook_event_name", "PermissionRequest"},
-            {"tool_name", "Bash"}, {"tool_input", {{"command", "make -j3 " + id}}}}
-                                        .dump();
-        const auto temporary = support / "claude-spool" / ("tmp." + id);
-        std::ofstream(temporary) << payload;
-        std::filesystem::rename(temporary, support / "claude-spool" / ("perm-" + id + ".json"));
     }
 
     std::filesystem::path home = temporaryHome();
@@ -66,6 +55,25 @@ struct BenchAgents {
     Heartbeat heartbeat{files, support, clock};
     AgentServices services{files, clock, clock, heartbeat, scheduler, settings, processes, windows,
         watcher, transcripts, DayCalendar::local()};
+};
+
+/// Both agent monitors and the agents model, started; requests arrive as the permission script
+/// writes them.
+struct BenchAgents : BenchAgentServices {
+    ~BenchAgents() { model.stop(); }
+
+    /// Writes a permission request into the spool as the script does: a temporary file renamed.
+    void ask(const std::string &id) const
+    {
+        const std::string payload = nlohmann::json{{"session_id", "s-bench"},
+            {"cwd", "/home/ann/proj"}, {"hook_event_name", "PermissionRequest"},
+            {"tool_name", "Bash"}, {"tool_input", {{"command", "make -j3 " + id}}}}
+                                        .dump();
+        const auto temporary = support / "claude-spool" / ("tmp." + id);
+        std::ofstream(temporary) << payload;
+        std::filesystem::rename(temporary, support / "claude-spool" / ("perm-" + id + ".json"));
+    }
+
     ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home, support, {}), services};
     CodexMonitor codex{CodexMonitor::Locations::standard(home, support), services};
     AgentsModel model{claude, codex};
