@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace brimlet {
 
@@ -15,19 +16,30 @@ BlackVeil::BlackVeil(QWidget *parent) : QWidget(parent)
 void BlackVeil::setShown(double shown)
 {
     const double clamped = std::clamp(shown, 0.0, 1.0);
-    if (clamped == m_shown && isHidden() == (clamped >= 1)) {
+    const int alpha = alphaOf(clamped);
+    const bool changed = alpha != alphaOf(m_shown);
+    m_shown = clamped;
+    if (isHidden() == (alpha == 0) && !changed) {
         return;
     }
-    m_shown = clamped;
-    setVisible(m_shown < 1);
+    // A step that darkens no pixel differently draws nothing: everything beneath the veil would
+    // be drawn again for it.
+    setVisible(alpha > 0);
     raise();
-    update();
+    if (changed) {
+        update();
+    }
+}
+
+int BlackVeil::alphaOf(double shown)
+{
+    return int(std::lround(255 * (1 - shown)));
 }
 
 void BlackVeil::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(1 - m_shown)));
+    painter.fillRect(rect(), QColor(0, 0, 0, alphaOf(m_shown)));
 }
 
 } // namespace brimlet

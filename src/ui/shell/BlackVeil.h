@@ -23,6 +23,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    /// The black drawn over what shows \p shown.
+    static int alphaOf(double shown);
+
     double m_shown = 1;
 };
 

@@ -12,6 +12,7 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -103,6 +104,80 @@ void drawShadow(
     painter.restore();
 }
 
+QRect islandRectOf(const IslandPixels &island)
+{
+    return {island.left, 0, island.width, island.height};
+}
+
+/// The part of the island that is plain black: below and between its corners. Filling it as
+/// rectangles costs a fraction of filling the outline, which Qt spreads over its thread pool.
+QRegion bodyOf(const IslandPixels &island)
+{
+    const int flare = island.topRadius;
+    const int rounding = island.bottomRadius;
+    QRegion body(island.left + flare, 0, std::max(0, island.width - 2 * flare),
+        std::max(0, island.height - rounding));
+    body += QRect(island.left + flare + rounding, island.height - rounding,
+        std::max(0, island.width - 2 * (flare + rounding)), rounding);
+    return body;
+}
+
+/// The squares of the four corners, with the pixel beside them that the outline's stroke
+/// reaches: the curves are drawn through the outline only there.
+std::array<QRect, 4> cornersOf(const IslandPixels &island)
+{
+    const int flare = island.topRadius;
+    const int rounding = island.bottomRadius;
+    const int bottom = island.height - rounding;
+    return {QRect(island.left, 0, flare + 1, flare),
+        QRect(island.right() - flare - 1, 0, flare + 1, flare),
+        QRect(island.left + flare - 1, bottom, rounding + 1, rounding + 1),
+        QRect(island.right() - flare - rounding, bottom, rounding + 1, rounding + 1)};
+}
+
+/// The outline's straight stretches, as the 1-wide stroke along them covers pixels: half of
+/// each pixel on either side of the edge.
+std::array<QRect, 4> straightEdgesOf(const IslandPixels &island)
+{
+    const int flare = island.topRadius;
+    const int rounding = island.bottomRadius;
+    const int sides = std::max(0, island.height - rounding - flare);
+    return {QRect(island.left + flare + 1, 0, std::max(0, island.width - 2 * flare - 2), 1),
+        QRect(island.left + flare - 1, flare, 2, sides),
+        QRect(island.right() - flare - 1, flare, 2, sides),
+        QRect(island.left + flare + rounding, island.height - 1,
+            std::max(0, island.width - 2 * (flare + rounding)), 2)};
+}
+
+/// Every pixel the island's drawing touches: its rectangle, its outline's antialiasing, and
+/// its shadow while it has one.
+QRect reachOf(const IslandPixels &island)
+{
+    if (island.isEmpty()) {
+        return {};
+    }
+    const int margin = island.shade > 0
+        ? int(std::ceil(2 * NotchView::kShadowRadius + NotchView::kShadowOffset))
+        : 1;
+    return islandRectOf(island).adjusted(-margin, -margin, margin, margin);
+}
+
+/// The pixels that are black whatever the outline and the shadow: the body without the rows
+/// and columns the outline's stroke crosses.
+QRegion calmOf(const IslandPixels &island)
+{
+    if (island.isEmpty()) {
+        return {};
+    }
+    const int flare = island.topRadius;
+    const int rounding = island.bottomRadius;
+    QRegion calm(island.left + flare + 1, 1, std::max(0, island.width - 2 * flare - 2),
+        std::max(0, island.height - rounding - 1));
+    calm += QRect(island.left + flare + rounding, island.height - rounding,
+        std::max(0, island.width - 2 * (flare + rounding)), std::max(0, rounding - 1));
+    return calm;
+}
+
 } // namespace
 
 NotchView::NotchView(QWidget *parent) : QWidget(parent)
@@ -122,9 +197,8 @@ void NotchView::setLook(const IslandLook &look, Motion motion)
         m_topRadius.reset(look.topRadius);
         m_bottomRadius.reset(look.bottomRadius);
         m_dropped.reset(look.isDroppedDown ? 1 : 0);
+        followShape();
         placePieces();
-        update(repaintBounds(islandRect()));
-        Q_EMIT shapeChanged();
         return;
     }
     m_width.setTarget(look.width);
@@ -143,17 +217,38 @@ IslandLook NotchView::shownLook() const
         m_dropped.value() > 0.5};
 }
 
+IslandPixels NotchView::pixels() const
+{
+    return IslandPixels::of(width(), m_width.value(), m_height.value(), m_topRadius.value(),
+        m_bottomRadius.value(), m_dropped.value());
+}
+
 QRectF NotchView::islandRect() const
 {
-    const double islandWidth = std::max(0.0, m_width.value());
-    const double islandHeight = std::max(0.0, m_height.value());
-    // A whole-pixel origin keeps the edges of a whole-point island crisp.
-    return {std::floor((width() - islandWidth) / 2), 0, islandWidth, islandHeight};
+    return islandRectOf(pixels());
 }
 
 QPainterPath NotchView::islandPath() const
 {
-    return NotchShape{m_topRadius.value(), m_bottomRadius.value()}.path(islandRect());
+    const IslandPixels island = pixels();
+    return NotchShape{double(island.topRadius), double(island.bottomRadius)}.path(
+        islandRectOf(island));
+}
+
+void NotchView::followShape()
+{
+    const IslandPixels island = pixels();
+    if (island == m_drawn) {
+        return;
+    }
+    // Only the band the outline and the shadow sweep over changes: the black between the old
+    // and the new edges stays, and so does the content over it.
+    QRegion changed = QRegion(reachOf(m_drawn)) + reachOf(island);
+    changed -= calmOf(m_drawn) & calmOf(island);
+    update(changed);
+    m_drawn = island;
+    m_clip = contentClip();
+    Q_EMIT shapeChanged();
 }
 
 void NotchView::setContent(QWidget *content, Transition transition, const QRect &area)
@@ -178,7 +273,8 @@ void NotchView::setContent(QWidget *content, Transition transition, const QRect 
             m_content.veil = new BlackVeil(this);
         }
         restack();
-        placePiece(m_content, contentClip());
+        followShape();
+        placePiece(m_content, m_clip);
         content->show();
     }
     if (!springsSettled()) {
@@ -192,16 +288,17 @@ void NotchView::setContentArea(const QRect &area)
         return;
     }
     m_content.area = area;
-    placePiece(m_content, contentClip());
+    placePiece(m_content, m_clip);
 }
 
 QRegion NotchView::contentClip() const
 {
-    const QRectF island = islandRect().adjusted(1, 0, -1, -1);
+    const IslandPixels pixels = this->pixels();
+    const QRectF island = QRectF(islandRectOf(pixels)).adjusted(1, 0, -1, -1);
     if (island.isEmpty()) {
         return {};
     }
-    const NotchShape shape{m_topRadius.value(), m_bottomRadius.value()};
+    const NotchShape shape{double(pixels.topRadius), double(pixels.bottomRadius)};
     return QRegion(shape.path(island).toFillPolygon().toPolygon());
 }
 
@@ -223,9 +320,8 @@ std::vector<NotchView::Piece *> NotchView::pieces()
 
 void NotchView::placePieces()
 {
-    const QRegion island = contentClip();
     for (Piece *piece : pieces()) {
-        placePiece(*piece, island);
+        placePiece(*piece, m_clip);
     }
 }
 
@@ -307,7 +403,6 @@ void NotchView::onFrame()
 
 void NotchView::advance(Seconds elapsed)
 {
-    const QRectF before = islandRect();
     for (SpringValue *value : {&m_width, &m_height, &m_topRadius, &m_bottomRadius, &m_dropped}) {
         value->advance(BrimletStyle::motion, elapsed);
     }
@@ -319,9 +414,8 @@ void NotchView::advance(Seconds elapsed)
         }
     }
     std::erase_if(m_leaving, [](const Piece &piece) { return !piece.widget; });
+    followShape();
     placePieces();
-    update(repaintBounds(before).united(repaintBounds(islandRect())));
-    Q_EMIT shapeChanged();
     if (springsSettled()) {
         m_frameTimer.stop();
         Q_EMIT settled();
@@ -337,47 +431,63 @@ void NotchView::resizeEvent(QResizeEvent *event)
             piece.area.translate(shift, 0);
         }
     }
+    followShape();
     placePieces();
     Q_EMIT shapeChanged();
 }
 
-QRect NotchView::repaintBounds(const QRectF &island) const
-{
-    const double margin = kShadowRadius + kShadowOffset + 2;
-    return island.adjusted(-margin, -margin, margin, margin).toAlignedRect();
-}
-
 void NotchView::paintEvent(QPaintEvent *event)
 {
+    const IslandPixels island = pixels();
+    const QRegion body = bodyOf(island);
+    const QRegion beside = event->region() - body;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     // Without a compositor the panel's pixels outside the island are never shown, but with one
     // they must be cleared to transparent on every frame. Inside an ordinary window (a preview)
     // clearing would punch a black hole: there the parent's background shows instead.
     if (window()->testAttribute(Qt::WA_TranslucentBackground)) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(event->rect(), Qt::transparent);
+        for (const QRect &rect : beside) {
+            painter.fillRect(rect, Qt::transparent);
+        }
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-
-    const QRectF island = islandRect();
     if (island.isEmpty()) {
         return;
     }
-    const NotchShape shape{m_topRadius.value(), m_bottomRadius.value()};
-    const QPainterPath outline = shape.path(island);
-    const double dropped = std::clamp(m_dropped.value(), 0.0, 1.0);
-    if (dropped > 0) {
-        drawShadow(painter, island, shape.clampedTopRadius(island),
-            shape.clampedBottomRadius(island), dropped);
+    const QRectF rect = islandRectOf(island);
+    const double shade = double(island.shade) / IslandPixels::kFullShade;
+    if (shade > 0) {
+        // The body hides the shadow beneath it: cast it only beside the island.
+        painter.setClipRegion(beside);
+        drawShadow(painter, rect, island.topRadius, island.bottomRadius, shade);
+        painter.setClipping(false);
     }
-    painter.fillPath(outline, Qt::black);
-    if (dropped > 0) {
-        QColor hairline = BrimletStyle::hairline();
-        hairline.setAlphaF(float(hairline.alphaF() * dropped));
-        painter.setPen(QPen(hairline, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(outline);
+    for (const QRect &part : body & event->region()) {
+        painter.fillRect(part, Qt::black);
+    }
+    QColor hairline = BrimletStyle::hairline();
+    hairline.setAlphaF(float(hairline.alphaF() * shade));
+    const QPainterPath outline =
+        NotchShape{double(island.topRadius), double(island.bottomRadius)}.path(rect);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const QRect &corner : cornersOf(island)) {
+        if (corner.isEmpty() || !event->region().intersects(corner)) {
+            continue;
+        }
+        painter.setClipRect(corner);
+        painter.fillPath(outline, Qt::black);
+        if (shade > 0) {
+            painter.strokePath(outline, QPen(hairline, 1));
+        }
+    }
+    painter.setClipping(false);
+    if (shade > 0) {
+        QColor half = hairline;
+        half.setAlphaF(hairline.alphaF() / 2);
+        for (const QRect &edge : straightEdgesOf(island)) {
+            painter.fillRect(edge, half);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/shell/IslandPixels.h"
 #include "core/shell/Spring.h"
 #include "ui/shell/IslandLook.h"
 
@@ -45,7 +46,8 @@ public:
         return m_frameTimer.isActive() || (m_framesHeld && !springsSettled());
     }
 
-    /// The island's rectangle and outline as drawn now, in this widget's coordinates.
+    /// The island's rectangle and outline as drawn now, on whole pixels, in this widget's
+    /// coordinates.
     QRectF islandRect() const;
     QPainterPath islandPath() const;
 
@@ -66,7 +68,7 @@ public:
     void holdFramesForTesting();
 
 Q_SIGNALS:
-    /// The drawn outline changed (every animation frame, and on a new look).
+    /// The drawn outline changed (an animation frame that moved it, a new look).
     void shapeChanged();
     /// The animation came to rest.
     void settled();
@@ -90,6 +92,11 @@ private:
     void startFrames();
     void onFrame();
     void advance(Seconds elapsed);
+    /// The island the springs stand at now, on whole pixels.
+    IslandPixels pixels() const;
+    /// Repaints what differs between the island drawn last and the one the springs stand at
+    /// now, and cuts the content to it.
+    void followShape();
     void placePiece(Piece &piece, const QRegion &island);
     void placePieces();
     /// The leaving pieces, then the content: back to front.
@@ -98,7 +105,6 @@ private:
     static void deletePiece(Piece &piece);
     /// The island as drawn now, a point inside its antialiased edge.
     QRegion contentClip() const;
-    QRect repaintBounds(const QRectF &island) const;
     bool springsSettled() const;
 
     IslandLook m_target;
@@ -111,7 +117,9 @@ private:
     std::vector<Piece> m_leaving;
     QTimer m_frameTimer;
     QElapsedTimer m_frameClock;
-    QRectF m_lastPainted;
+    /// The island the last repaint asked for, and the content's cut to it.
+    IslandPixels m_drawn;
+    QRegion m_clip;
     bool m_framesHeld = false;
 };
 

@@ -1,10 +1,17 @@
 #include "ui/shell/NotchView.h"
 
+#include "support/QtEventLoop.h"
+#include "ui/shell/BrimletStyle.h"
+
 #include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace brimlet {
 namespace {
@@ -109,6 +116,105 @@ TEST(NotchViewTest, ContentFadesInAndTheReplacedContentLeavesAndIsDeleted)
     view.setContent(nullptr, NotchView::Transition::None, {});
     ASSERT_GT(settle(view), 0);
     EXPECT_EQ(view.content(), nullptr);
+}
+
+/// The island as one whole outline would draw it: filled black and, as far as it has dropped
+/// down, stroked with the hairline.
+QImage wholeOutline(NotchView &view)
+{
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(view.islandPath(), Qt::black);
+    QColor hairline = BrimletStyle::hairline();
+    hairline.setAlphaF(float(hairline.alphaF() * view.droppedAmount()));
+    painter.strokePath(view.islandPath(), QPen(hairline, 1));
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST(NotchViewTest, TheIslandDrawnInPartsLooksAsItsWholeOutlineWould)
+{
+    const struct {
+        const char *name;
+        IslandLook from;
+        IslandLook to;
+        int frames;
+    } rows[] = {
+        {"closed", kClosed, kClosed, 0},
+        {"an alert", kAlert, kAlert, 0},
+        {"the open island", {760, 260, 12, 16, true}, {760, 260, 12, 16, true}, 0},
+        {"dropping down, half shaded", kClosed, kAlert, 5},
+        {"a narrow, shallow island", {40, 12, 12, 16, false}, {40, 12, 12, 16, false}, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        NotchView view;
+        view.resize(1134, 300);
+        view.setLook(row.from, NotchView::Motion::Immediate);
+        view.setLook(row.to);
+        for (int frame = 0; frame < row.frames; ++frame) {
+            view.advanceForTesting(kFrame);
+        }
+        const QImage parts = render(view);
+        const QImage whole = wholeOutline(view);
+        const bool shaded = view.droppedAmount() > 0.01;
+        int differing = 0;
+        for (int y = 0; y < parts.height(); ++y) {
+            for (int x = 0; x < parts.width(); ++x) {
+                const QColor expected = whole.pixelColor(x, y);
+                // Beside a shaded island its shadow shows as well.
+                if (shaded && expected.alpha() < 255) {
+                    continue;
+                }
+                const QColor drawn = parts.pixelColor(x, y);
+                if (std::abs(drawn.red() - expected.red()) > 2
+                    || std::abs(drawn.alpha() - expected.alpha()) > 2) {
+                    ++differing;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+/// Content that counts how often it is drawn.
+class CountedPaints final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+TEST(NotchViewTest, ContentInsideTheIslandIsNotDrawnAgainWhileOnlyTheShapeMoves)
+{
+    QWidget window;
+    window.resize(1134, 300);
+    auto *view = new NotchView(&window);
+    view->setGeometry(window.rect());
+    view->holdFramesForTesting();
+    view->setLook(kAlert, NotchView::Motion::Immediate);
+    // Well inside the smaller island, so neither its outline nor its shadow ever reaches it.
+    auto *content = new CountedPaints;
+    view->setContent(content, NotchView::Transition::None, QRect(400, 40, 300, 60));
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return content->paints > 0; }));
+    brimlet::settle(100);
+
+    content->paints = 0;
+    view->setLook({760, 260, 12, 16, true});
+    int frames = 0;
+    while (view->isAnimating() && frames < 300) {
+        view->advanceForTesting(kFrame);
+        QCoreApplication::processEvents();
+        ++frames;
+    }
+    EXPECT_GT(frames, 10);
+    EXPECT_EQ(content->paints, 0);
 }
 
 } // namespace
