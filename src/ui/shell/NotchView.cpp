@@ -20,6 +20,8 @@ namespace brimlet {
 namespace {
 
 constexpr int kFrameMilliseconds = 16;
+// Rows drawn together: few enough that no fill of the island's edges goes to Qt's thread pool.
+constexpr int kPaintedRows = 32;
 constexpr double kShadowOpacity = 0.5;
 // A frame late by more than this is treated as this long, so a stalled loop does not jump.
 constexpr Seconds kLongestFrame{0.05};
@@ -176,6 +178,61 @@ QRegion calmOf(const IslandPixels &island)
     calm += QRect(island.left + flare + rounding, island.height - rounding,
         std::max(0, island.width - 2 * (flare + rounding)), std::max(0, rounding - 1));
     return calm;
+}
+
+/// Draws the island's part in \p rows; \p clears clears them to transparent first.
+void paintRows(QPainter &painter, const QRegion &rows, const IslandPixels &island, bool clears)
+{
+    const QRegion body = bodyOf(island);
+    const QRegion beside = rows - body;
+    // Without a compositor the panel's pixels outside the island are never shown, but with one
+    // they must be cleared to transparent on every frame. Inside an ordinary window (a preview)
+    // clearing would punch a black hole: there the parent's background shows instead.
+    if (clears) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &rect : beside) {
+            painter.fillRect(rect, Qt::transparent);
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    if (island.isEmpty()) {
+        return;
+    }
+    const QRectF rect = islandRectOf(island);
+    const double shade = double(island.shade) / IslandPixels::kFullShade;
+    if (shade > 0) {
+        // The body hides the shadow beneath it: cast it only beside the island.
+        painter.setClipRegion(beside);
+        drawShadow(painter, rect, island.topRadius, island.bottomRadius, shade);
+    }
+    painter.setClipRegion(rows);
+    for (const QRect &part : body &rows) {
+        painter.fillRect(part, Qt::black);
+    }
+    QColor hairline = BrimletStyle::hairline();
+    hairline.setAlphaF(float(hairline.alphaF() * shade));
+    const QPainterPath outline =
+        NotchShape{double(island.topRadius), double(island.bottomRadius)}.path(rect);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const QRect &corner : cornersOf(island)) {
+        if (corner.isEmpty() || !rows.intersects(corner)) {
+            continue;
+        }
+        painter.setClipRegion(rows & corner);
+        painter.fillPath(outline, Qt::black);
+        if (shade > 0) {
+            painter.strokePath(outline, QPen(hairline, 1));
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setClipRegion(rows);
+    if (shade > 0) {
+        QColor half = hairline;
+        half.setAlphaF(hairline.alphaF() / 2);
+        for (const QRect &edge : straightEdgesOf(island)) {
+            painter.fillRect(edge, half);
+        }
+    }
 }
 
 } // namespace
@@ -439,54 +496,17 @@ void NotchView::resizeEvent(QResizeEvent *event)
 void NotchView::paintEvent(QPaintEvent *event)
 {
     const IslandPixels island = pixels();
-    const QRegion body = bodyOf(island);
-    const QRegion beside = event->region() - body;
+    const bool clears = window()->testAttribute(Qt::WA_TranslucentBackground);
     QPainter painter(this);
-    // Without a compositor the panel's pixels outside the island are never shown, but with one
-    // they must be cleared to transparent on every frame. Inside an ordinary window (a preview)
-    // clearing would punch a black hole: there the parent's background shows instead.
-    if (window()->testAttribute(Qt::WA_TranslucentBackground)) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect &rect : beside) {
-            painter.fillRect(rect, Qt::transparent);
-        }
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    if (island.isEmpty()) {
-        return;
-    }
-    const QRectF rect = islandRectOf(island);
-    const double shade = double(island.shade) / IslandPixels::kFullShade;
-    if (shade > 0) {
-        // The body hides the shadow beneath it: cast it only beside the island.
-        painter.setClipRegion(beside);
-        drawShadow(painter, rect, island.topRadius, island.bottomRadius, shade);
-        painter.setClipping(false);
-    }
-    for (const QRect &part : body & event->region()) {
-        painter.fillRect(part, Qt::black);
-    }
-    QColor hairline = BrimletStyle::hairline();
-    hairline.setAlphaF(float(hairline.alphaF() * shade));
-    const QPainterPath outline =
-        NotchShape{double(island.topRadius), double(island.bottomRadius)}.path(rect);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const QRect &corner : cornersOf(island)) {
-        if (corner.isEmpty() || !event->region().intersects(corner)) {
-            continue;
-        }
-        painter.setClipRect(corner);
-        painter.fillPath(outline, Qt::black);
-        if (shade > 0) {
-            painter.strokePath(outline, QPen(hairline, 1));
-        }
-    }
-    painter.setClipping(false);
-    if (shade > 0) {
-        QColor half = hairline;
-        half.setAlphaF(hairline.alphaF() / 2);
-        for (const QRect &edge : straightEdgesOf(island)) {
-            painter.fillRect(edge, half);
+    // Qt's raster engine hands a fill of more than about a hundred rows to its thread pool, and
+    // waking the pool costs far more than filling the island's thin edge bands: drawn a few
+    // rows at a time, each fill stays on this thread.
+    const QRect bounds = event->region().boundingRect();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += kPaintedRows) {
+        const QRegion rows =
+            event->region() & QRect(bounds.left(), top, bounds.width(), kPaintedRows);
+        if (!rows.isEmpty()) {
+            paintRows(painter, rows, island, clears);
         }
     }
 }
