@@ -1,12 +1,12 @@
 #include "core/awake/KeepAwakeFace.h"
 
-#include "core/HapticFeedback.h"
 #include "core/awake/KeepAwakeModel.h"
 #include "core/awake/KeepAwakeText.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 
 namespace brimlet {
 namespace {
@@ -123,12 +123,23 @@ KeepAwakeActivityFace KeepAwakeFace::activity(const KeepAwakeReadings &readings)
     return {{}, true};
 }
 
-void KeepAwakeFace::step(KeepAwakeModel &model, long long steps, HapticFeedback &haptic)
+void KeepAwakeFace::perform(const KeepAwakeKey &key, KeepAwakeModel &model, HapticFeedback &haptic)
 {
-    const std::optional<Seconds> before = model.remaining();
-    model.adjust(steps);
-    if (model.remaining() != before) {
-        haptic.performAlignment();
+    switch (key.action) {
+    case KeepAwakeAction::Start: {
+        const auto &presets = KeepAwakeState::kPresets;
+        if (key.value >= 0 && std::size_t(key.value) < presets.size()) {
+            model.start(presets[std::size_t(key.value)]);
+        }
+        break;
+    }
+    case KeepAwakeAction::Less:
+    case KeepAwakeAction::More:
+        model.step(key.value, haptic);
+        break;
+    case KeepAwakeAction::Stop:
+        model.stop();
+        break;
     }
 }
 

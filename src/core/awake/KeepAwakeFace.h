@@ -80,8 +80,8 @@ struct KeepAwakeFace {
         const KeepAwakeReadings &readings, WidgetSize size, const TimeOfDay &timeOfDay);
     static KeepAwakeActivityFace activity(const KeepAwakeReadings &readings);
 
-    /// Moves the end of a timed hold by \p steps and plays the haptic when the time left changed.
-    static void step(KeepAwakeModel &model, long long steps, HapticFeedback &haptic);
+    /// Does what \p key showed; a preset position no longer in the table does nothing.
+    static void perform(const KeepAwakeKey &key, KeepAwakeModel &model, HapticFeedback &haptic);
 };
 
 } // namespace brimlet

@@ -1,5 +1,6 @@
 #include "core/awake/KeepAwakeModel.h"
 
+#include "core/HapticFeedback.h"
 #include "core/awake/PowerAsserting.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
@@ -55,6 +56,15 @@ void KeepAwakeModel::adjust(long long steps)
     m_state.adjust(steps, now());
     onStateChange();
     onChange();
+}
+
+void KeepAwakeModel::step(long long steps, HapticFeedback &haptic)
+{
+    const std::optional<Seconds> before = remaining();
+    adjust(steps);
+    if (remaining() != before) {
+        haptic.performAlignment();
+    }
 }
 
 void KeepAwakeModel::tick()

@@ -9,6 +9,7 @@
 
 namespace brimlet {
 
+class HapticFeedback;
 class PowerAsserting;
 class SettingsStore;
 
@@ -49,6 +50,8 @@ public:
     void stop();
     /// Moves a running timed hold by whole 15-minute steps; never changes the power hold.
     void adjust(long long steps);
+    /// Adjusts by \p steps and plays the haptic when the time left changed.
+    void step(long long steps, HapticFeedback &haptic);
     /// One step of the tick loop: clears an expired manual hold and re-applies.
     void tick();
 

@@ -1,7 +1,5 @@
 #include "core/metronome/MetronomeFace.h"
 
-#include "core/HapticFeedback.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -79,12 +77,22 @@ MetronomeWidgetFace MetronomeFace::widget(int bpm, TimeSignature signature, bool
     return face;
 }
 
-void MetronomeFace::changeTempo(MetronomeModel &model, int steps, HapticFeedback &haptic)
+void MetronomeFace::perform(const MetronomeKey &key, MetronomeModel &model, HapticFeedback &haptic)
 {
-    const int before = model.bpm();
-    model.adjust(steps);
-    if (model.bpm() != before) {
-        haptic.performAlignment();
+    switch (key.action) {
+    case MetronomeAction::Tap:
+        model.tap();
+        break;
+    case MetronomeAction::Slower:
+    case MetronomeAction::Faster:
+        model.changeTempo(key.value, haptic);
+        break;
+    case MetronomeAction::Start:
+        model.start();
+        break;
+    case MetronomeAction::Stop:
+        model.stop();
+        break;
     }
 }
 

@@ -70,8 +70,8 @@ struct MetronomeFace {
     static MetronomeWidgetFace widget(int bpm, TimeSignature signature, bool isRunning,
         std::optional<int> litPosition, WidgetSize size);
 
-    /// Changes the tempo by \p steps and plays the haptic when the tempo changed.
-    static void changeTempo(MetronomeModel &model, int steps, HapticFeedback &haptic);
+    /// Does what \p key showed.
+    static void perform(const MetronomeKey &key, MetronomeModel &model, HapticFeedback &haptic);
 };
 
 } // namespace brimlet

@@ -1,5 +1,6 @@
 #include "core/metronome/MetronomeModel.h"
 
+#include "core/HapticFeedback.h"
 #include "core/metronome/MetronomeTempo.h"
 #include "core/metronome/SleepNotifying.h"
 #include "core/settings/SettingsKeys.h"
@@ -210,6 +211,15 @@ void MetronomeModel::toggle()
 void MetronomeModel::adjust(int delta)
 {
     assignTempo(MetronomeTempo::clamped(static_cast<long long>(m_tempo) + delta));
+}
+
+void MetronomeModel::changeTempo(int steps, HapticFeedback &haptic)
+{
+    const int before = m_tempo;
+    adjust(steps);
+    if (m_tempo != before) {
+        haptic.performAlignment();
+    }
 }
 
 void MetronomeModel::tap()

@@ -14,6 +14,7 @@
 
 namespace brimlet {
 
+class HapticFeedback;
 class SettingsStore;
 class SleepNotifying;
 
@@ -66,6 +67,8 @@ public:
     void stop();
     void toggle();
     void adjust(int delta);
+    /// Adjusts by \p steps and plays the haptic when the tempo changed.
+    void changeTempo(int steps, HapticFeedback &haptic);
     /// One tap-tempo tap now.
     void tap();
     void cycleSignature();

@@ -145,4 +145,29 @@ bool TimerFace::isFuseLit(Seconds sinceShown)
     return true;
 }
 
+void TimerFace::perform(const TimerKey &key, TimerModel &timer)
+{
+    switch (key.action) {
+    case TimerAction::Pause:
+        timer.pause();
+        break;
+    case TimerAction::Resume:
+        timer.resume();
+        break;
+    case TimerAction::AddMinute:
+    case TimerAction::AddFiveMinutes:
+        timer.add(key.value);
+        break;
+    case TimerAction::End:
+        timer.cancel();
+        break;
+    case TimerAction::Select:
+        timer.select(key.value);
+        break;
+    case TimerAction::Start:
+        timer.start();
+        break;
+    }
+}
+
 } // namespace brimlet

@@ -14,6 +14,8 @@
 
 namespace brimlet {
 
+class TimerModel;
+
 enum class TimerAction { Pause, Resume, AddMinute, AddFiveMinutes, End, Select, Start };
 using TimerKey = KeyFace<TimerAction>;
 
@@ -96,6 +98,9 @@ struct TimerFace {
     static std::string doneCaption(std::optional<Seconds> lastDuration);
     /// Whether the done alert's fuse is lit \p sinceShown after the alert came up.
     static bool isFuseLit(Seconds sinceShown);
+
+    /// Does what \p key showed, whichever of the two widget faces drew it.
+    static void perform(const TimerKey &key, TimerModel &timer);
 };
 
 } // namespace brimlet

@@ -86,12 +86,12 @@ KeepAwakeWidget::KeepAwakeWidget(
     m_catcher->setOnSteps([this](int steps) {
         // Scrolling over "Off" or "On" does nothing; the catcher is only there for a timed hold.
         if (m_keepAwake.remaining()) {
-            KeepAwakeFace::step(m_keepAwake, steps, m_haptic);
+            m_keepAwake.step(steps, m_haptic);
         }
     });
     m_status->setRoll(TextRoll{RollDirection::Up, BrimletStyle::motion});
-    m_keys->setOnPressed<KeepAwakeAction>(
-        m_drawnKeys, [this](const KeepAwakeKey &key) { press(key); });
+    m_keys->setOnPressed<KeepAwakeAction>(m_drawnKeys,
+        [this](const KeepAwakeKey &key) { KeepAwakeFace::perform(key, m_keepAwake, m_haptic); });
     m_modelConnection = m_keepAwake.onStateChange.connect([this] { redraw(); });
     redraw();
 }
@@ -131,26 +131,6 @@ void KeepAwakeWidget::redraw()
 
     m_drawnKeys = face.keys;
     m_keys->setKeys(KeyRow::keysOf(face.keys), face.endsWithGap);
-}
-
-void KeepAwakeWidget::press(const KeepAwakeKey &key)
-{
-    switch (key.action) {
-    case KeepAwakeAction::Start: {
-        const auto &presets = KeepAwakeState::kPresets;
-        if (key.value >= 0 && std::size_t(key.value) < presets.size()) {
-            m_keepAwake.start(presets[std::size_t(key.value)]);
-        }
-        break;
-    }
-    case KeepAwakeAction::Less:
-    case KeepAwakeAction::More:
-        KeepAwakeFace::step(m_keepAwake, key.value, m_haptic);
-        break;
-    case KeepAwakeAction::Stop:
-        m_keepAwake.stop();
-        break;
-    }
 }
 
 void KeepAwakeWidget::paintEvent(QPaintEvent *)

@@ -48,8 +48,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void press(const KeepAwakeKey &key);
-
     KeepAwakeModel &m_keepAwake;
     HapticFeedback &m_haptic;
     WidgetSize m_size;

@@ -92,11 +92,10 @@ MetronomeWidget::MetronomeWidget(
     }
 
     connect(m_signature, &PlainButton::clicked, this, [this] { m_metronome.cycleSignature(); });
-    m_catcher->setOnSteps(
-        [this](int steps) { MetronomeFace::changeTempo(m_metronome, steps, m_haptic); });
+    m_catcher->setOnSteps([this](int steps) { m_metronome.changeTempo(steps, m_haptic); });
     m_tempo->setRoll(MetronomeFace::kTempoRoll);
-    m_keys->setOnPressed<MetronomeAction>(
-        m_drawnKeys, [this](const MetronomeKey &key) { press(key); });
+    m_keys->setOnPressed<MetronomeAction>(m_drawnKeys,
+        [this](const MetronomeKey &key) { MetronomeFace::perform(key, m_metronome, m_haptic); });
     m_modelConnection = m_metronome.onPropertyChange.connect([this] {
         m_timeline->setAllowed(m_metronome.isRunning());
         redraw();
@@ -120,25 +119,6 @@ void MetronomeWidget::redraw()
     m_pads->setPads(face.pads);
     m_drawnKeys = face.keys;
     m_keys->setKeys(KeyRow::keysOf(face.keys));
-}
-
-void MetronomeWidget::press(const MetronomeKey &key)
-{
-    switch (key.action) {
-    case MetronomeAction::Tap:
-        m_metronome.tap();
-        break;
-    case MetronomeAction::Slower:
-    case MetronomeAction::Faster:
-        MetronomeFace::changeTempo(m_metronome, key.value, m_haptic);
-        break;
-    case MetronomeAction::Start:
-        m_metronome.start();
-        break;
-    case MetronomeAction::Stop:
-        m_metronome.stop();
-        break;
-    }
 }
 
 void MetronomeWidget::paintEvent(QPaintEvent *)

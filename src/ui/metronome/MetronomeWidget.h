@@ -48,8 +48,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void press(const MetronomeKey &key);
-
     MetronomeModel &m_metronome;
     HapticFeedback &m_haptic;
     WidgetSize m_size;

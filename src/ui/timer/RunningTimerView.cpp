@@ -46,26 +46,8 @@ RunningTimerView::RunningTimerView(TimerModel &timer, WidgetSize size, QWidget *
     m_meter->setFixedHeight(6);
 
     m_time->setRoll(TimerFace::kTimeRoll);
-    m_keys->setOnPressed<TimerAction>(m_drawnKeys, [this](const TimerKey &key) {
-        switch (key.action) {
-        case TimerAction::Pause:
-            m_timer.pause();
-            break;
-        case TimerAction::Resume:
-            m_timer.resume();
-            break;
-        case TimerAction::AddMinute:
-        case TimerAction::AddFiveMinutes:
-            m_timer.add(key.value);
-            break;
-        case TimerAction::End:
-            m_timer.cancel();
-            break;
-        case TimerAction::Select:
-        case TimerAction::Start:
-            break;
-        }
-    });
+    m_keys->setOnPressed<TimerAction>(
+        m_drawnKeys, [this](const TimerKey &key) { TimerFace::perform(key, m_timer); });
     redraw();
 }
 

@@ -49,13 +49,8 @@ TimerPickerView::TimerPickerView(TimerModel &timer, WidgetSize size, QWidget *pa
     m_catcher->setOnSteps([this](int steps) { m_timer.adjustSelection(steps); });
 
     m_time->setRoll(TimerFace::kTimeRoll);
-    m_keys->setOnPressed<TimerAction>(m_drawnKeys, [this](const TimerKey &key) {
-        if (key.action == TimerAction::Select) {
-            m_timer.select(key.value);
-        } else if (key.action == TimerAction::Start) {
-            m_timer.start();
-        }
-    });
+    m_keys->setOnPressed<TimerAction>(
+        m_drawnKeys, [this](const TimerKey &key) { TimerFace::perform(key, m_timer); });
     redraw();
 }
 

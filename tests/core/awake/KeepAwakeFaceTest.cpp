@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,35 +176,52 @@ TEST(KeepAwakeFaceTest, LiveActivityShowsShortTimeOrInfinity)
     }
 }
 
-TEST(KeepAwakeFaceTest, StepPlaysTheHapticOnlyWhenTheTimeLeftChanged)
+TEST(KeepAwakeFaceTest, EachKeyDoesWhatItShows)
 {
-    FakeClock clock;
-    ManualScheduler scheduler(clock);
-    MemorySettingsStore settings;
-    SettingsKeys::registerDefaults(settings);
-    FakePowerAsserting power;
-    FakeHapticFeedback haptic;
-    KeepAwakeModel model(settings, power, clock, scheduler);
-
     const struct {
         const char *name;
-        std::optional<Seconds> duration;
-        long long steps;
-        std::optional<Seconds> after;
+        bool on;
+        std::optional<Seconds> hold;
+        WidgetSize size;
+        std::string key;
+        std::string after;
         int haptics;
     } rows[] = {
-        {"at the floor", Seconds(900), -1, Seconds(900), 0},
-        {"just under the floor", Seconds(899), -1, Seconds(900), 1},
-        {"at the ceiling", Seconds(43200), 1, Seconds(43200), 0},
-        {"four steps up", Seconds(3600), 4, Seconds(7200), 1},
-        {"until stopped", std::nullopt, 1, std::nullopt, 0},
+        {"the small tile's first preset", false, {}, WidgetSize::Small, "1H", "60 min left", 0},
+        {"the wide tile's first preset", false, {}, WidgetSize::Wide, "30M", "30 min left", 0},
+        {"infinity", false, {}, WidgetSize::Wide, "infinity", "until stopped", 0},
+        {"less", true, Seconds(3600), WidgetSize::Wide, "\u2212", "45 min left", 1},
+        {"more", true, Seconds(3600), WidgetSize::Small, "+", "75 min left", 1},
+        {"less at the floor", true, Seconds(900), WidgetSize::Wide, "\u2212", "15 min left", 0},
+        {"stop", true, std::nullopt, WidgetSize::Small, "Stop", "off", 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        haptic.alignments = 0;
-        model.start(row.duration);
-        KeepAwakeFace::step(model, row.steps, haptic);
-        EXPECT_EQ(model.remaining(), row.after);
+        FakeClock clock;
+        ManualScheduler scheduler(clock);
+        MemorySettingsStore settings;
+        SettingsKeys::registerDefaults(settings);
+        FakePowerAsserting power;
+        FakeHapticFeedback haptic;
+        KeepAwakeModel model(settings, power, clock, scheduler);
+        if (row.on) {
+            model.start(row.hold);
+        }
+
+        const std::vector<KeepAwakeKey> keys =
+            KeepAwakeFace::widget(KeepAwakeReadings::of(model), row.size, {}).keys;
+        const auto key = std::find_if(keys.begin(), keys.end(), [&](const KeepAwakeKey &drawn) {
+            return (drawn.label.empty() ? drawn.symbol : drawn.label) == row.key;
+        });
+        ASSERT_NE(key, keys.end());
+        KeepAwakeFace::perform(*key, model, haptic);
+
+        const std::optional<Seconds> left = model.remaining();
+        const std::string after = !model.isOn() ? "off"
+            : left ? std::to_string(std::chrono::duration_cast<std::chrono::minutes>(*left).count())
+                + " min left"
+                   : "until stopped";
+        EXPECT_EQ(after, row.after);
         EXPECT_EQ(haptic.alignments, row.haptics);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
+#include "support/FakeHapticFeedback.h"
 #include "support/FakePowerAsserting.h"
 #include "support/ManualScheduler.h"
 
@@ -156,6 +157,33 @@ TEST_F(KeepAwakeModelTest, AdjustMovesTheEndButNeverThePowerHold)
     keepAwake.adjust(1);
     EXPECT_TRUE(keepAwake.state().isIndefinite);
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(KeepAwakeModelTest, StepPlaysTheHapticOnlyWhenTheTimeLeftChanged)
+{
+    auto &keepAwake = makeModel();
+    FakeHapticFeedback haptic;
+    const struct {
+        const char *name;
+        std::optional<Seconds> duration;
+        long long steps;
+        std::optional<Seconds> after;
+        int haptics;
+    } rows[] = {
+        {"at the floor", Seconds(900), -1, Seconds(900), 0},
+        {"just under the floor", Seconds(899), -1, Seconds(900), 1},
+        {"at the ceiling", Seconds(43200), 1, Seconds(43200), 0},
+        {"four steps up", Seconds(3600), 4, Seconds(7200), 1},
+        {"until stopped", std::nullopt, 1, std::nullopt, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        haptic.alignments = 0;
+        keepAwake.start(row.duration);
+        keepAwake.step(row.steps, haptic);
+        EXPECT_EQ(keepAwake.remaining(), row.after);
+        EXPECT_EQ(haptic.alignments, row.haptics);
+    }
 }
 
 TEST_F(KeepAwakeModelTest, NewPresetReplacesTheTickLoop)

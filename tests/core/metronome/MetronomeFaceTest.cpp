@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,36 +140,56 @@ TEST(MetronomeFaceTest, WideTileHasLabelNumbersAndTempoKeys)
     EXPECT_EQ(wide.keys[2].help, "Faster");
 }
 
-TEST(MetronomeFaceTest, TempoChangesGiveOneHapticOnlyWhenTheTempoMoved)
+TEST(MetronomeFaceTest, EachKeyDoesWhatItShows)
 {
-    FakeClock clock;
-    ManualScheduler scheduler(clock);
-    MemorySettingsStore settings;
-    SettingsKeys::registerDefaults(settings);
-    FakeMetronomePlayer player(clock);
-    FakeSleepNotifier sleep;
-    FakeHapticFeedback haptic;
-    MetronomeModel model(settings, player, scheduler, clock, sleep);
-
     const struct {
-        int from;
-        int steps;
-        int to;
+        const char *name;
+        WidgetSize size;
+        bool running;
+        int bpm;
+        std::string key;
+        int presses; // half a second apart
+        std::string after;
         int haptics;
     } rows[] = {
-        {298, 3, 300, 1},
-        {300, 1, 300, 0},
-        {300, 5, 300, 0},
-        {30, -1, 30, 0},
-        {31, -4, 30, 1},
-        {120, -1, 119, 1},
+        {"start", WidgetSize::Small, false, 120, "Start", 1, "running at 120", 0},
+        {"stop", WidgetSize::Wide, true, 120, "Stop", 1, "stopped at 120", 0},
+        {"faster", WidgetSize::Wide, true, 120, "+", 1, "running at 121", 1},
+        {"slower", WidgetSize::Wide, false, 120, "\u2212", 2, "stopped at 118", 2},
+        {"slower at the floor", WidgetSize::Wide, false, 30, "\u2212", 1, "stopped at 30", 0},
+        {"two taps", WidgetSize::Wide, false, 100, "Tap", 2, "stopped at 120", 0},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(testing::Message() << row.from << " by " << row.steps);
-        model.setBpm(row.from);
-        haptic.alignments = 0;
-        MetronomeFace::changeTempo(model, row.steps, haptic);
-        EXPECT_EQ(model.bpm(), row.to);
+        SCOPED_TRACE(row.name);
+        FakeClock clock;
+        ManualScheduler scheduler(clock);
+        MemorySettingsStore settings;
+        SettingsKeys::registerDefaults(settings);
+        FakeMetronomePlayer player(clock);
+        FakeSleepNotifier sleep;
+        FakeHapticFeedback haptic;
+        MetronomeModel model(settings, player, scheduler, clock, sleep);
+        model.setBpm(row.bpm);
+        if (row.running) {
+            model.start();
+        }
+
+        for (int press = 0; press < row.presses; ++press) {
+            if (press > 0) {
+                scheduler.advance(Seconds(0.5));
+            }
+            const std::vector<MetronomeKey> keys = MetronomeFace::widget(
+                model.bpm(), model.signature(), model.isRunning(), std::nullopt, row.size)
+                                                       .keys;
+            const auto key = std::find_if(keys.begin(), keys.end(),
+                [&](const MetronomeKey &drawn) { return drawn.label == row.key; });
+            ASSERT_NE(key, keys.end());
+            MetronomeFace::perform(*key, model, haptic);
+        }
+
+        const std::string after = std::string(model.isRunning() ? "running" : "stopped") + " at "
+            + std::to_string(model.bpm());
+        EXPECT_EQ(after, row.after);
         EXPECT_EQ(haptic.alignments, row.haptics);
     }
 }

@@ -3,6 +3,7 @@
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "support/FakeClock.h"
+#include "support/FakeHapticFeedback.h"
 #include "support/FakeMetronomePlayer.h"
 #include "support/FakeSleepNotifier.h"
 #include "support/ManualScheduler.h"
@@ -202,6 +203,34 @@ TEST(MetronomeModelTest, TempoAssignmentsAreClampedStoredAndReported)
     }
     model.setBpm(-7);
     EXPECT_EQ(model.bpm(), 30);
+}
+
+TEST(MetronomeModelTest, TempoChangesGiveOneHapticOnlyWhenTheTempoMoved)
+{
+    Rig rig;
+    auto &model = rig.make();
+    FakeHapticFeedback haptic;
+    const struct {
+        int from;
+        int steps;
+        int to;
+        int haptics;
+    } rows[] = {
+        {298, 3, 300, 1},
+        {300, 1, 300, 0},
+        {300, 5, 300, 0},
+        {30, -1, 30, 0},
+        {31, -4, 30, 1},
+        {120, -1, 119, 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.from << " by " << row.steps);
+        model.setBpm(row.from);
+        haptic.alignments = 0;
+        model.changeTempo(row.steps, haptic);
+        EXPECT_EQ(model.bpm(), row.to);
+        EXPECT_EQ(haptic.alignments, row.haptics);
+    }
 }
 
 TEST(MetronomeModelTest, TapTempoSetsTheTempoFromTheSecondTap)

@@ -1,9 +1,17 @@
 #include "core/timer/TimerFace.h"
 
+#include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/timer/TimerFormat.h"
+#include "core/timer/TimerModel.h"
 #include "support/FakeClock.h"
+#include "support/FakeHapticFeedback.h"
+#include "support/FakeSoundPlayer.h"
+#include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +155,56 @@ TEST(TimerFaceTest, KeysDependOnTheSizeAndThePhase)
     EXPECT_EQ(wide[1].help, "Add a minute");
     EXPECT_EQ(wide[2].help, "Add 5 minutes");
     EXPECT_EQ(wide[3].help, "Cancel the timer");
+}
+
+TEST(TimerFaceTest, EachKeyDoesWhatItShows)
+{
+    enum class Phase { Picking, Running, Paused };
+    const struct {
+        const char *name;
+        Phase phase;
+        WidgetSize size;
+        std::string key;
+        std::string after;
+    } rows[] = {
+        {"pause", Phase::Running, WidgetSize::Wide, "Pause", "paused 5:00"},
+        {"resume", Phase::Paused, WidgetSize::Small, "Resume", "running 5:00"},
+        {"a minute more", Phase::Running, WidgetSize::Wide, "+1", "running 6:00"},
+        {"five minutes more while paused", Phase::Paused, WidgetSize::Wide, "+5", "paused 10:00"},
+        {"end", Phase::Running, WidgetSize::Small, "End", "picking 5"},
+        {"a preset", Phase::Picking, WidgetSize::Wide, "25", "picking 25"},
+        {"start", Phase::Picking, WidgetSize::Small, "Start", "running 5:00"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeClock clock;
+        ManualScheduler scheduler(clock);
+        MemorySettingsStore settings;
+        SettingsKeys::registerDefaults(settings);
+        FakeSoundPlayer sound;
+        FakeHapticFeedback haptic;
+        TimerModel timer(nullptr, settings, clock, scheduler, sound, haptic);
+        if (row.phase != Phase::Picking) {
+            timer.start();
+        }
+        if (row.phase == Phase::Paused) {
+            timer.pause();
+        }
+
+        const std::vector<TimerKey> keys = timer.countdown()
+            ? TimerFace::running(*timer.countdown(), timer.now(), row.size).keys
+            : TimerFace::picker(timer.selectedMinutes(), timer.isShowingDone(), row.size).keys;
+        const auto key = std::find_if(keys.begin(), keys.end(),
+            [&](const TimerKey &drawn) { return drawn.label == row.key; });
+        ASSERT_NE(key, keys.end());
+        TimerFace::perform(*key, timer);
+
+        const auto &countdown = timer.countdown();
+        const std::string after = countdown ? (countdown->isPaused() ? "paused " : "running ")
+                + TimerFormat::remaining(countdown->remaining(timer.now()))
+                                            : "picking " + std::to_string(timer.selectedMinutes());
+        EXPECT_EQ(after, row.after);
+    }
 }
 
 TEST(TimerFaceTest, PresetKeyOfTheSelectedLengthIsMarked)
