@@ -1,11 +1,9 @@
 #include "core/awake/KeepAwakeFace.h"
 
 #include "core/awake/KeepAwakeModel.h"
-#include "core/settings/MemorySettingsStore.h"
-#include "core/settings/SettingsKeys.h"
+#include "support/FakeClock.h"
 #include "support/FakeHapticFeedback.h"
-#include "support/FakePowerAsserting.h"
-#include "support/ManualScheduler.h"
+#include "support/IslandTestRig.h"
 
 #include <gtest/gtest.h>
 
@@ -178,51 +176,47 @@ TEST(KeepAwakeFaceTest, LiveActivityShowsShortTimeOrInfinity)
 
 TEST(KeepAwakeFaceTest, EachKeyDoesWhatItShows)
 {
+    IslandTestRig rig;
+    KeepAwakeModel &keepAwake = rig.models->keepAwake;
+    FakeHapticFeedback &haptic = rig.models->haptic;
+
+    // One press after another on the face the tile shows at that moment; a preset key is found
+    // by its label or symbol.
     const struct {
-        const char *name;
-        bool on;
-        std::optional<Seconds> hold;
         WidgetSize size;
         std::string key;
         std::string after;
         int haptics;
-    } rows[] = {
-        {"the small tile's first preset", false, {}, WidgetSize::Small, "1H", "60 min left", 0},
-        {"the wide tile's first preset", false, {}, WidgetSize::Wide, "30M", "30 min left", 0},
-        {"infinity", false, {}, WidgetSize::Wide, "infinity", "until stopped", 0},
-        {"less", true, Seconds(3600), WidgetSize::Wide, "\u2212", "45 min left", 1},
-        {"more", true, Seconds(3600), WidgetSize::Small, "+", "75 min left", 1},
-        {"less at the floor", true, Seconds(900), WidgetSize::Wide, "\u2212", "15 min left", 0},
-        {"stop", true, std::nullopt, WidgetSize::Small, "Stop", "off", 0},
+    } presses[] = {
+        {WidgetSize::Small, "1H", "60 min left", 0}, // the small tile leaves out the first preset
+        {WidgetSize::Wide, "\u2212", "45 min left", 1},
+        {WidgetSize::Small, "+", "60 min left", 1},
+        {WidgetSize::Wide, "Stop", "off", 0},
+        {WidgetSize::Wide, "30M", "30 min left", 0},
+        {WidgetSize::Wide, "\u2212", "15 min left", 1},
+        {WidgetSize::Wide, "\u2212", "15 min left", 0},
+        {WidgetSize::Wide, "Stop", "off", 0},
+        {WidgetSize::Wide, "infinity", "until stopped", 0},
+        {WidgetSize::Small, "Stop", "off", 0},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        FakeClock clock;
-        ManualScheduler scheduler(clock);
-        MemorySettingsStore settings;
-        SettingsKeys::registerDefaults(settings);
-        FakePowerAsserting power;
-        FakeHapticFeedback haptic;
-        KeepAwakeModel model(settings, power, clock, scheduler);
-        if (row.on) {
-            model.start(row.hold);
-        }
-
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.key);
         const std::vector<KeepAwakeKey> keys =
-            KeepAwakeFace::widget(KeepAwakeReadings::of(model), row.size, {}).keys;
+            KeepAwakeFace::widget(KeepAwakeReadings::of(keepAwake), press.size, {}).keys;
         const auto key = std::find_if(keys.begin(), keys.end(), [&](const KeepAwakeKey &drawn) {
-            return (drawn.label.empty() ? drawn.symbol : drawn.label) == row.key;
+            return (drawn.label.empty() ? drawn.symbol : drawn.label) == press.key;
         });
         ASSERT_NE(key, keys.end());
-        KeepAwakeFace::perform(*key, model, haptic);
+        haptic.alignments = 0;
+        KeepAwakeFace::perform(*key, keepAwake, haptic);
 
-        const std::optional<Seconds> left = model.remaining();
-        const std::string after = !model.isOn() ? "off"
+        const std::optional<Seconds> left = keepAwake.remaining();
+        const std::string after = !keepAwake.isOn() ? "off"
             : left ? std::to_string(std::chrono::duration_cast<std::chrono::minutes>(*left).count())
                 + " min left"
                    : "until stopped";
-        EXPECT_EQ(after, row.after);
-        EXPECT_EQ(haptic.alignments, row.haptics);
+        EXPECT_EQ(after, press.after);
+        EXPECT_EQ(haptic.alignments, press.haptics);
     }
 }
 

@@ -1,11 +1,7 @@
 #include "core/metronome/MetronomeFace.h"
 
-#include "core/settings/MemorySettingsStore.h"
-#include "core/settings/SettingsKeys.h"
 #include "support/FakeHapticFeedback.h"
-#include "support/FakeMetronomePlayer.h"
-#include "support/FakeSleepNotifier.h"
-#include "support/ManualScheduler.h"
+#include "support/IslandTestRig.h"
 
 #include <gtest/gtest.h>
 
@@ -142,55 +138,42 @@ TEST(MetronomeFaceTest, WideTileHasLabelNumbersAndTempoKeys)
 
 TEST(MetronomeFaceTest, EachKeyDoesWhatItShows)
 {
+    IslandTestRig rig;
+    MetronomeModel &metronome = rig.models->metronome;
+    FakeHapticFeedback &haptic = rig.models->haptic;
+    metronome.setBpm(100);
+
+    // One press after another on the face the tile shows at that moment.
     const struct {
-        const char *name;
         WidgetSize size;
-        bool running;
-        int bpm;
+        double wait; // seconds since the press before
         std::string key;
-        int presses; // half a second apart
         std::string after;
         int haptics;
-    } rows[] = {
-        {"start", WidgetSize::Small, false, 120, "Start", 1, "running at 120", 0},
-        {"stop", WidgetSize::Wide, true, 120, "Stop", 1, "stopped at 120", 0},
-        {"faster", WidgetSize::Wide, true, 120, "+", 1, "running at 121", 1},
-        {"slower", WidgetSize::Wide, false, 120, "\u2212", 2, "stopped at 118", 2},
-        {"slower at the floor", WidgetSize::Wide, false, 30, "\u2212", 1, "stopped at 30", 0},
-        {"two taps", WidgetSize::Wide, false, 100, "Tap", 2, "stopped at 120", 0},
+    } presses[] = {
+        {WidgetSize::Wide, 0, "Tap", "stopped at 100", 0},
+        {WidgetSize::Wide, 0.5, "Tap", "stopped at 120", 0},
+        {WidgetSize::Wide, 0, "+", "stopped at 121", 1},
+        {WidgetSize::Wide, 0, "\u2212", "stopped at 120", 1},
+        {WidgetSize::Small, 0, "Start", "running at 120", 0},
+        {WidgetSize::Wide, 0, "Stop", "stopped at 120", 0},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        FakeClock clock;
-        ManualScheduler scheduler(clock);
-        MemorySettingsStore settings;
-        SettingsKeys::registerDefaults(settings);
-        FakeMetronomePlayer player(clock);
-        FakeSleepNotifier sleep;
-        FakeHapticFeedback haptic;
-        MetronomeModel model(settings, player, scheduler, clock, sleep);
-        model.setBpm(row.bpm);
-        if (row.running) {
-            model.start();
-        }
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.key);
+        rig.scheduler.advance(Seconds(press.wait));
+        const std::vector<MetronomeKey> keys = MetronomeFace::widget(
+            metronome.bpm(), metronome.signature(), metronome.isRunning(), std::nullopt, press.size)
+                                                   .keys;
+        const auto key = std::find_if(keys.begin(), keys.end(),
+            [&](const MetronomeKey &drawn) { return drawn.label == press.key; });
+        ASSERT_NE(key, keys.end());
+        haptic.alignments = 0;
+        MetronomeFace::perform(*key, metronome, haptic);
 
-        for (int press = 0; press < row.presses; ++press) {
-            if (press > 0) {
-                scheduler.advance(Seconds(0.5));
-            }
-            const std::vector<MetronomeKey> keys = MetronomeFace::widget(
-                model.bpm(), model.signature(), model.isRunning(), std::nullopt, row.size)
-                                                       .keys;
-            const auto key = std::find_if(keys.begin(), keys.end(),
-                [&](const MetronomeKey &drawn) { return drawn.label == row.key; });
-            ASSERT_NE(key, keys.end());
-            MetronomeFace::perform(*key, model, haptic);
-        }
-
-        const std::string after = std::string(model.isRunning() ? "running" : "stopped") + " at "
-            + std::to_string(model.bpm());
-        EXPECT_EQ(after, row.after);
-        EXPECT_EQ(haptic.alignments, row.haptics);
+        const std::string after = std::string(metronome.isRunning() ? "running" : "stopped")
+            + " at " + std::to_string(metronome.bpm());
+        EXPECT_EQ(after, press.after);
+        EXPECT_EQ(haptic.alignments, press.haptics);
     }
 }
 

@@ -1,13 +1,9 @@
 #include "core/timer/TimerFace.h"
 
-#include "core/settings/MemorySettingsStore.h"
-#include "core/settings/SettingsKeys.h"
 #include "core/timer/TimerFormat.h"
 #include "core/timer/TimerModel.h"
 #include "support/FakeClock.h"
-#include "support/FakeHapticFeedback.h"
-#include "support/FakeSoundPlayer.h"
-#include "support/ManualScheduler.h"
+#include "support/IslandTestRig.h"
 
 #include <gtest/gtest.h>
 
@@ -159,43 +155,31 @@ TEST(TimerFaceTest, KeysDependOnTheSizeAndThePhase)
 
 TEST(TimerFaceTest, EachKeyDoesWhatItShows)
 {
-    enum class Phase { Picking, Running, Paused };
+    IslandTestRig rig;
+    TimerModel &timer = rig.models->timer;
+
+    // One press after another on the face the timer shows at that moment.
     const struct {
-        const char *name;
-        Phase phase;
         WidgetSize size;
         std::string key;
         std::string after;
-    } rows[] = {
-        {"pause", Phase::Running, WidgetSize::Wide, "Pause", "paused 5:00"},
-        {"resume", Phase::Paused, WidgetSize::Small, "Resume", "running 5:00"},
-        {"a minute more", Phase::Running, WidgetSize::Wide, "+1", "running 6:00"},
-        {"five minutes more while paused", Phase::Paused, WidgetSize::Wide, "+5", "paused 10:00"},
-        {"end", Phase::Running, WidgetSize::Small, "End", "picking 5"},
-        {"a preset", Phase::Picking, WidgetSize::Wide, "25", "picking 25"},
-        {"start", Phase::Picking, WidgetSize::Small, "Start", "running 5:00"},
+    } presses[] = {
+        {WidgetSize::Small, "Start", "running 5:00"},
+        {WidgetSize::Wide, "+1", "running 6:00"},
+        {WidgetSize::Wide, "Pause", "paused 6:00"},
+        {WidgetSize::Wide, "+5", "paused 11:00"},
+        {WidgetSize::Small, "Resume", "running 11:00"},
+        {WidgetSize::Small, "End", "picking 5"},
+        {WidgetSize::Wide, "25", "picking 25"},
+        {WidgetSize::Wide, "Start", "running 25:00"},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        FakeClock clock;
-        ManualScheduler scheduler(clock);
-        MemorySettingsStore settings;
-        SettingsKeys::registerDefaults(settings);
-        FakeSoundPlayer sound;
-        FakeHapticFeedback haptic;
-        TimerModel timer(nullptr, settings, clock, scheduler, sound, haptic);
-        if (row.phase != Phase::Picking) {
-            timer.start();
-        }
-        if (row.phase == Phase::Paused) {
-            timer.pause();
-        }
-
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.key);
         const std::vector<TimerKey> keys = timer.countdown()
-            ? TimerFace::running(*timer.countdown(), timer.now(), row.size).keys
-            : TimerFace::picker(timer.selectedMinutes(), timer.isShowingDone(), row.size).keys;
+            ? TimerFace::running(*timer.countdown(), timer.now(), press.size).keys
+            : TimerFace::picker(timer.selectedMinutes(), timer.isShowingDone(), press.size).keys;
         const auto key = std::find_if(keys.begin(), keys.end(),
-            [&](const TimerKey &drawn) { return drawn.label == row.key; });
+            [&](const TimerKey &drawn) { return drawn.label == press.key; });
         ASSERT_NE(key, keys.end());
         TimerFace::perform(*key, timer);
 
@@ -203,7 +187,7 @@ TEST(TimerFaceTest, EachKeyDoesWhatItShows)
         const std::string after = countdown ? (countdown->isPaused() ? "paused " : "running ")
                 + TimerFormat::remaining(countdown->remaining(timer.now()))
                                             : "picking " + std::to_string(timer.selectedMinutes());
-        EXPECT_EQ(after, row.after);
+        EXPECT_EQ(after, press.after);
     }
 }
 
