@@ -177,8 +177,8 @@ TEST(KeepAwakeFaceTest, LiveActivityShowsShortTimeOrInfinity)
 TEST(KeepAwakeFaceTest, EachKeyDoesWhatItShows)
 {
     IslandTestRig rig;
-    KeepAwakeModel &keepAwake = rig.models->keepAwake;
-    FakeHapticFeedback &haptic = rig.models->haptic;
+    KeepAwakeModel &keepAwake = rig.models.keepAwake;
+    FakeHapticFeedback &haptic = rig.models.haptic;
 
     // One press after another on the face the tile shows at that moment; a preset key is found
     // by its label or symbol.

@@ -139,8 +139,8 @@ TEST(MetronomeFaceTest, WideTileHasLabelNumbersAndTempoKeys)
 TEST(MetronomeFaceTest, EachKeyDoesWhatItShows)
 {
     IslandTestRig rig;
-    MetronomeModel &metronome = rig.models->metronome;
-    FakeHapticFeedback &haptic = rig.models->haptic;
+    MetronomeModel &metronome = rig.models.metronome;
+    FakeHapticFeedback &haptic = rig.models.haptic;
     metronome.setBpm(100);
 
     // One press after another on the face the tile shows at that moment.

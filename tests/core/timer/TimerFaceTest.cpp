@@ -156,7 +156,7 @@ TEST(TimerFaceTest, KeysDependOnTheSizeAndThePhase)
 TEST(TimerFaceTest, EachKeyDoesWhatItShows)
 {
     IslandTestRig rig;
-    TimerModel &timer = rig.models->timer;
+    TimerModel &timer = rig.models.timer;
 
     // One press after another on the face the timer shows at that moment.
     const struct {
