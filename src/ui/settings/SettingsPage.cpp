@@ -8,10 +8,10 @@
 #include "core/settings/SpotifyPresence.h"
 #include "core/updates/UpdaterModel.h"
 #include "ui/settings/AccentPreview.h"
-#include "ui/settings/AccentSwatches.h"
 #include "ui/settings/SettingLabel.h"
 #include "ui/settings/SettingsLook.h"
 #include "ui/settings/SettingsServices.h"
+#include "ui/shell/AccentSwatches.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -246,7 +246,7 @@ QWidget *SettingsPage::buildControl(const SettingRow &row, QWidget *parent, Bind
         return m_checkNow;
     }
     case RowControl::AccentSwatches:
-        m_swatches = new AccentSwatches(m_services.settings, parent);
+        m_swatches = new AccentSwatches(m_services.settings, SwatchPlace::Window, parent);
         m_swatches->setObjectName(keyName(row.key));
         return m_swatches;
     case RowControl::SpotifyControl:

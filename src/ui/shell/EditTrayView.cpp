@@ -4,6 +4,7 @@
 #include "core/rack/RackTexts.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "ui/shell/AccentSwatches.h"
 #include "ui/shell/BrimletLabel.h"
 #include "ui/shell/BrimletStyle.h"
 #include "ui/shell/KeyButton.h"
@@ -13,58 +14,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include <cmath>
-
 namespace brimlet {
 namespace {
-
-constexpr double kSwatch = 14;
-constexpr double kSwatchPadding = 3;
-
-/// A round colour button; only the circle takes clicks.
-class AccentSwatch final : public QAbstractButton
-{
-public:
-    AccentSwatch(Accent accent, const SettingsStore &settings, QWidget *parent)
-        : QAbstractButton(parent), m_accent(accent), m_settings(settings)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        const int side = int(kSwatch + 2 * kSwatchPadding);
-        setFixedSize(side, side);
-        const QString name = QString::fromStdString(accent::displayName(accent));
-        setToolTip(name);
-        setAccessibleName(name + QStringLiteral(" accent"));
-    }
-
-protected:
-    bool hitButton(const QPoint &position) const override
-    {
-        const QPointF offset = QPointF(position) - QRectF(rect()).center();
-        return std::hypot(offset.x(), offset.y()) <= kSwatch / 2;
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor color = BrimletStyle::accentColor(m_accent);
-        const QRectF circle = QRectF(rect()).adjusted(
-            kSwatchPadding, kSwatchPadding, -kSwatchPadding, -kSwatchPadding);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(circle);
-        if (accent::stored(m_settings) == m_accent) {
-            // The chosen colour is ringed in itself, just outside its circle.
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(color, 1.5));
-            painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
-        }
-    }
-
-private:
-    Accent m_accent;
-    const SettingsStore &m_settings;
-};
 
 /// The spacing value: truncated points, dim while automatic.
 class SpacingValue final : public QWidget
@@ -131,14 +82,8 @@ EditTrayView::EditTrayView(RackModel &rack, SettingsStore &settings, QWidget *pa
     row->addSpacing(8 - 6);
     row->addWidget(new BrimletLabel(QStringLiteral("Accent"), BrimletStyle::textSecondary(), this));
     row->addSpacing(4);
-    for (const Accent accent : accent::allCases) {
-        auto *swatch = new AccentSwatch(accent, m_settings, this);
-        connect(swatch, &QAbstractButton::clicked, this, [this, accent] {
-            m_settings.set(SettingsKeys::accent, std::string(accent::rawValue(accent)));
-        });
-        m_swatches[accent] = swatch;
-        row->addWidget(swatch);
-    }
+    m_swatches = new AccentSwatches(m_settings, SwatchPlace::Island, this);
+    row->addWidget(m_swatches);
     m_rackConnection = m_rack.onChange.connect([this] { refresh(); });
     m_settingsConnection = m_settings.onChange([this](const std::string &key) {
         if (key == SettingsKeys::accent || key == SettingsKeys::widgetSpacing
@@ -147,6 +92,16 @@ EditTrayView::EditTrayView(RackModel &rack, SettingsStore &settings, QWidget *pa
         }
     });
     refresh();
+}
+
+QAbstractButton *EditTrayView::swatch(Accent accent) const
+{
+    for (AccentSwatch *swatch : m_swatches->swatches()) {
+        if (swatch->accent() == accent) {
+            return swatch;
+        }
+    }
+    return nullptr;
 }
 
 QString EditTrayView::spacingText() const
@@ -167,9 +122,7 @@ void EditTrayView::refresh()
     m_auto->setToolTip(automatic ? QStringLiteral("Automatic spacing is on")
                                  : QStringLiteral("Use automatic spacing"));
     m_value->update();
-    for (const auto &[accent, swatch] : m_swatches) {
-        swatch->update();
-    }
+    m_swatches->refresh();
     update();
 }
 

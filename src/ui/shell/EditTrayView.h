@@ -5,12 +5,11 @@
 
 #include <QWidget>
 
-#include <map>
-
 class QAbstractButton;
 
 namespace brimlet {
 
+class AccentSwatches;
 class KeyButton;
 class RackModel;
 class ScrollWheelCatcher;
@@ -30,7 +29,7 @@ public:
     KeyButton *closerKey() const { return m_closer; }
     KeyButton *furtherKey() const { return m_further; }
     ScrollWheelCatcher *spacingWheel() const { return m_wheel; }
-    QAbstractButton *swatch(Accent accent) const { return m_swatches.at(accent); }
+    QAbstractButton *swatch(Accent accent) const;
     /// "60 PT", as shown.
     QString spacingText() const;
     QColor spacingColor() const;
@@ -48,7 +47,7 @@ private:
     KeyButton *m_further = nullptr;
     QWidget *m_value = nullptr;
     ScrollWheelCatcher *m_wheel = nullptr;
-    std::map<Accent, QAbstractButton *> m_swatches;
+    AccentSwatches *m_swatches = nullptr;
     Connection m_rackConnection;
     Connection m_settingsConnection;
 };

@@ -18,11 +18,11 @@
 #include "support/ManualScheduler.h"
 #include "support/QtEventLoop.h"
 #include "ui/settings/AccentPreview.h"
-#include "ui/settings/AccentSwatches.h"
 #include "ui/settings/AgentsSettingsPage.h"
 #include "ui/settings/SettingLabel.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsServices.h"
+#include "ui/shell/AccentSwatches.h"
 #include "ui/shell/BrimletStyle.h"
 #include "ui/shell/NotchView.h"
 

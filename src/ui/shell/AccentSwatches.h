@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Signal.h"
 #include "core/shell/Accent.h"
 
 #include <QAbstractButton>
@@ -12,25 +11,33 @@ namespace brimlet {
 
 class SettingsStore;
 
-/// One round swatch of an accent; the chosen one wears a ring.
+/// Where a row of accent swatches sits, which sets how they look and take input.
+enum class SwatchPlace {
+    /// On the island's dark edit tray: small, only the circle takes clicks, the chosen one ringed
+    /// in its own colour, never focused.
+    Island,
+    /// In the settings window: larger, with an edge that shows on a light window, ringed in the
+    /// text colour and reachable by the keyboard.
+    Window,
+};
+
+/// One round swatch of an accent; the chosen one (checked) wears a ring.
 class AccentSwatch final : public QAbstractButton
 {
     Q_OBJECT
 
 public:
-    static constexpr int kDiameter = 18;
-    static constexpr int kPadding = 3;
-    static constexpr int kRingWidth = 2;
-
-    AccentSwatch(Accent accent, QWidget *parent = nullptr);
+    AccentSwatch(Accent accent, SwatchPlace place, QWidget *parent = nullptr);
     Accent accent() const { return m_accent; }
     QSize sizeHint() const override;
 
 protected:
+    bool hitButton(const QPoint &position) const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     Accent m_accent;
+    SwatchPlace m_place;
 };
 
 /// A row of swatches, one per accent; pressing one stores it under "accent".
@@ -40,7 +47,7 @@ class AccentSwatches final : public QWidget
 
 public:
     /// \p settings must outlive the row.
-    explicit AccentSwatches(SettingsStore &settings, QWidget *parent = nullptr);
+    AccentSwatches(SettingsStore &settings, SwatchPlace place, QWidget *parent = nullptr);
 
     const std::vector<AccentSwatch *> &swatches() const { return m_swatches; }
     /// Rings the stored accent's swatch.
