@@ -47,7 +47,6 @@ public:
         }
     }
     void didOpen() override { ++openings; }
-    void settingsChanged() override { ++settingsChanges; }
     [[nodiscard]] Connection connectEditingChange(std::function<void(bool)> handler) override
     {
         return editingChanged.connect(std::move(handler));
@@ -65,7 +64,6 @@ public:
     double width = 520;
     WidgetLayout widgets{std::vector<WidgetEntry>{{WidgetID::Clock, WidgetSize::Small}}};
     int openings = 0;
-    int settingsChanges = 0;
     Signal<bool> editingChanged;
     Signal<double> widthChanged;
 };

@@ -39,6 +39,7 @@ MusicModel::MusicModel(SettingsStore &settings, ScriptRunning &scripts, AdapterP
     : m_settings(settings), m_scripts(scripts), m_adapter(adapter), m_spotifyApplication(spotify),
       m_covers(covers), m_clock(clock), m_scheduler(scheduler)
 {
+    m_settingsConnection = settings.onChange([this](const std::string &) { refresh(); });
 }
 
 MusicModel::~MusicModel() = default;
@@ -52,11 +53,6 @@ void MusicModel::startObservingSpotify()
         m_spotify = SpotifyNotification::nowPlaying(userInfo, m_clock.now());
         refresh();
     });
-}
-
-void MusicModel::settingsChanged()
-{
-    refresh();
 }
 
 void MusicModel::receiveAdapterLine(std::string_view line)

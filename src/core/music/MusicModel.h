@@ -29,7 +29,8 @@ public:
     static constexpr Seconds kLongRun{30};
     static constexpr Seconds kMaxRestartDelay{30};
 
-    /// Every argument must outlive the model.
+    /// Every argument must outlive the model. The shown track is picked again at every change
+    /// of the settings ("musicShowOtherApps" may have changed).
     MusicModel(SettingsStore &settings, ScriptRunning &scripts, AdapterProcess &adapter,
         SpotifyApplication &spotify, CoverImages &covers, Clock &clock, Scheduler &scheduler);
     ~MusicModel();
@@ -53,8 +54,6 @@ public:
 
     /// Follows Spotify's playback reports from now on; a second call does nothing.
     void startObservingSpotify();
-    /// Re-picks the shown track ("musicShowOtherApps" may have changed).
-    void settingsChanged();
     /// One output line of the adapter.
     void receiveAdapterLine(std::string_view line);
     /// Starts the adapter when music data becomes needed; stops it and forgets the other
@@ -108,6 +107,7 @@ private:
     Task m_restartTask;
     std::optional<Date> m_adapterStartedAt;
     Connection m_spotifyObserver;
+    Connection m_settingsConnection;
 
     // Callbacks handed to ports check this before touching the model.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -27,6 +27,7 @@ RackModel::RackModel(SettingsStore &settings, HapticFeedback &haptic)
       m_customSpacing(customSpacing(settings))
 {
     m_reportedIslandWidth = islandWidth();
+    m_settingsConnection = settings.onChange([this](const std::string &) { settingsChanged(); });
 }
 
 std::optional<double> RackModel::customSpacing(const SettingsStore &settings)
@@ -163,7 +164,6 @@ void RackModel::settingsChanged()
 void RackModel::setAutomaticSpacing(bool automatic)
 {
     m_settings.set(SettingsKeys::widgetSpacingAutomatic, automatic);
-    settingsChanged();
 }
 
 void RackModel::stepSpacing(int by)
@@ -171,7 +171,6 @@ void RackModel::stepSpacing(int by)
     const double current = clampedSpacing(m_settings.doubleValue(SettingsKeys::widgetSpacing));
     m_settings.set(SettingsKeys::widgetSpacing, clampedSpacing(current + kSpacingStep * by));
     m_settings.set(SettingsKeys::widgetSpacingAutomatic, false);
-    settingsChanged();
 }
 
 void RackModel::didOpen()

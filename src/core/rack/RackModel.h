@@ -25,7 +25,7 @@ public:
     static constexpr double kSpacingStep = 4;
 
     /// \p settings and \p haptic must outlive the model. Reads the layout and spacing; writes
-    /// nothing and reports no width.
+    /// nothing and reports no width. Follows every later change of the spacing settings.
     RackModel(SettingsStore &settings, HapticFeedback &haptic);
 
     /// None while spacing is automatic; else the stored spacing clamped to 8...80.
@@ -58,7 +58,6 @@ public:
     double spacingValue() const;
     double islandWidth() const override;
 
-    void settingsChanged() override;
     void setAutomaticSpacing(bool automatic);
     /// Moves the stored spacing by 4 points a step within 8...80 and leaves automatic spacing.
     void stepSpacing(int by);
@@ -93,6 +92,9 @@ public:
     Signal<> onChange;
 
 private:
+    /// Re-reads the spacing mode; the stored layout is not read again, so another writer's
+    /// layout is overwritten by the next change here.
+    void settingsChanged();
     template <typename T> void store(T &field, const T &value);
     void layoutStep();
     void reportWidth();
@@ -111,6 +113,7 @@ private:
     std::optional<double> m_reportedIslandWidth;
     Signal<bool> m_editingChange;
     Signal<double> m_islandWidthChange;
+    Connection m_settingsConnection;
 };
 
 } // namespace brimlet

@@ -77,7 +77,6 @@ public:
     virtual void exitEditing() = 0;
     /// The island has just opened.
     virtual void didOpen() = 0;
-    virtual void settingsChanged() = 0;
     /// With the new edit state.
     [[nodiscard]] virtual Connection connectEditingChange(std::function<void(bool)> handler) = 0;
     /// With the new island width.

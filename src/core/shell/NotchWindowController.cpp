@@ -6,6 +6,7 @@
 #include "core/music/MusicModel.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/IslandPanel.h"
+#include "core/shell/LiveActivityPicker.h"
 #include "core/shell/PointerDevice.h"
 #include "core/shell/WindowList.h"
 #include "core/timer/TimerModel.h"
@@ -210,21 +211,26 @@ void NotchWindowController::lookAgainWhenAWaitShows(Date now)
 void NotchWindowController::musicChanged()
 {
     presentationChanged();
-    m_graceTask.cancel();
-    if (const auto pausedSince = m_models.music.pausedSince()) {
-        continueMusicGrace(*pausedSince, 0);
-    }
+    lookAgainWhenThePauseEnds();
 }
 
-void NotchWindowController::continueMusicGrace(Date pausedSince, int passes)
+void NotchWindowController::lookAgainWhenThePauseEnds()
 {
-    // The pass count bounds the loop even when the pause time lies in the future.
-    if (passes >= kMaxGracePasses || m_services.clock.now() - pausedSince > kMusicGrace) {
+    // A paused track leaves the island when its grace runs out, with no model changing then.
+    m_graceTask.cancel();
+    const auto pausedSince = m_models.music.pausedSince();
+    if (!pausedSince) {
         return;
     }
-    m_graceTask = m_services.scheduler.after(Seconds(1), [this, pausedSince, passes] {
+    const Date graceEnd = *pausedSince + toDateDuration(MusicLiveActivity::kPausedGrace);
+    const Date now = m_services.clock.now();
+    if (now >= graceEnd) {
+        return;
+    }
+    // Looked at again if the wait ends a little early, so the track cannot stay for good.
+    m_graceTask = m_services.scheduler.after(Seconds(graceEnd - now), [this] {
         presentationChanged();
-        continueMusicGrace(pausedSince, passes + 1);
+        lookAgainWhenThePauseEnds();
     });
 }
 
@@ -359,8 +365,6 @@ void NotchWindowController::settingsChanged()
     if (m_tracker) {
         m_tracker->setOpenDelay(hoverDelay());
     }
-    m_models.rack.settingsChanged();
-    m_models.music.settingsChanged();
     updateMusicNeed();
     const auto choice =
         display_choice::fromSetting(m_services.settings.textValue(SettingsKeys::displayChoice));

@@ -34,10 +34,6 @@ class WindowList;
 class NotchWindowController
 {
 public:
-    /// How long after a pause the music activity is looked at again, once a second.
-    static constexpr Seconds kMusicGrace{11};
-    /// The most re-checks one pause starts, even when its time lies in the future.
-    static constexpr int kMaxGracePasses = 12;
     static constexpr std::string_view kApprovalSound = "Glass";
 
     /// The system services the controller works through; all must outlive it.
@@ -82,7 +78,7 @@ private:
     void layout();
     void presentationChanged();
     void musicChanged();
-    void continueMusicGrace(Date pausedSince, int passes);
+    void lookAgainWhenThePauseEnds();
     void editingChanged(bool editing);
     void islandWidthChanged(double width);
     void mouseMoved();

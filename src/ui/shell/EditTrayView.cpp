@@ -51,11 +51,8 @@ EditTrayView::EditTrayView(RackModel &rack, SettingsStore &settings, QWidget *pa
         new BrimletLabel(QStringLiteral("Spacing"), BrimletStyle::textSecondary(), this));
     row->addSpacing(4);
     m_auto = new KeyButton(QStringLiteral("Auto"), this);
-    connect(m_auto, &QAbstractButton::clicked, this, [this] {
-        const bool automatic = !m_rack.customSpacing().has_value();
-        m_settings.set(SettingsKeys::widgetSpacingAutomatic, !automatic);
-        m_rack.settingsChanged();
-    });
+    connect(m_auto, &QAbstractButton::clicked, this,
+        [this] { m_rack.setAutomaticSpacing(m_rack.customSpacing().has_value()); });
     row->addWidget(m_auto);
     m_closer = new KeyButton(QStringLiteral("\u2212"), this);
     m_closer->setToolTip(QStringLiteral("Closer together"));

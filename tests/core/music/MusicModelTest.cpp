@@ -97,7 +97,7 @@ TEST_F(MusicModelTest, PausedSinceMarksTheMomentPlaybackStopped)
     EXPECT_EQ(model->pausedSince(), pausedAt);
 
     const int before = changeCount;
-    model->settingsChanged();
+    settings.set(SettingsKeys::hoverDelay, 0.5); // any setting
     EXPECT_EQ(changeCount, before + 1); // reported even though nothing changed
 
     report(spotifyReport("Stopped", "Second"));
@@ -112,8 +112,7 @@ TEST_F(MusicModelTest, ShowsOtherPlayersOnlyWhenAllowedButAlwaysTheAdaptersSpoti
     adapterSays(
         adapterLine({{"title", "Elsewhere"}, {"bundleIdentifier", "org.mpris.MediaPlayer2.mpv"}}));
     EXPECT_FALSE(model->track());
-    settings.set(SettingsKeys::musicShowOtherApps, true);
-    model->settingsChanged();
+    settings.set(SettingsKeys::musicShowOtherApps, true); // as the settings window does
     EXPECT_EQ(shownTitle(), "Elsewhere");
 
     settings.set(SettingsKeys::musicShowOtherApps, false);

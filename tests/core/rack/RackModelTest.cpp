@@ -151,6 +151,20 @@ TEST_F(RackModelTest, Spacing)
     EXPECT_DOUBLE_EQ(model->spacingValue(), 8);
 }
 
+TEST_F(RackModelTest, SpacingWrittenElsewhereReachesTheWidth)
+{
+    settings.set(SettingsKeys::widgetLayout, "clock,meters");
+    auto model = makeModel();
+    // The settings window writes the spacing without telling the rack.
+    settings.set(SettingsKeys::widgetSpacing, 40.0);
+    EXPECT_EQ(model->customSpacing(), 40);
+    settings.set(SettingsKeys::widgetSpacingAutomatic, true);
+    EXPECT_FALSE(model->customSpacing());
+    EXPECT_EQ(widths, (std::vector<double>{150 + 130 + 40 + 64, 520}));
+    model.reset();
+    settings.set(SettingsKeys::widgetSpacingAutomatic, false); // a gone rack hears nothing
+}
+
 TEST_F(RackModelTest, EditModeReportsEachTransitionOnce)
 {
     auto model = makeModel();
@@ -251,7 +265,6 @@ TEST_F(RackModelTest, AnotherWritersLayoutIsOverwrittenByTheNextChange)
 {
     auto model = makeModel();
     settings.set(SettingsKeys::widgetLayout, "clock");
-    model->settingsChanged();
     EXPECT_EQ(model->layout(), WidgetLayout::defaultLayout());
     model->remove(WidgetID::Timer);
     EXPECT_EQ(storedLayout(), "music,metronome:2,claude:2,claudeUsage,meters,keepAwake");
@@ -264,7 +277,7 @@ TEST_F(RackModelTest, NotifiesObserversOnlyOfRealChanges)
     const Connection connection = model->onChange.connect([&] { ++changes; });
     model->setPage(0);
     model->setLayout(model->layout());
-    model->settingsChanged();
+    settings.set(SettingsKeys::hoverDelay, 0.5); // a setting the rack does not use
     EXPECT_EQ(changes, 0);
     model->setPage(1);
     EXPECT_EQ(changes, 1);

@@ -329,7 +329,6 @@ TEST_F(NotchWindowControllerTest, OnlyTheDisplayChoiceRebuildsTheLayout)
     m_settings.set(SettingsKeys::accent, "cyan");
     m_settings.set(SettingsKeys::displayChoice, "builtin"); // not exactly "main": still built in
     EXPECT_EQ(m_panel.contentChanges(), 1);
-    EXPECT_EQ(m_rack.settingsChanges, 3);
 
     const int readsBefore = m_windows.reads();
     m_settings.set(SettingsKeys::displayChoice, "main");
@@ -408,19 +407,18 @@ TEST_F(NotchWindowControllerTest, StartingInEditModeLaysOutOpenAndPinned)
     EXPECT_TRUE(tracker().isPinnedOpen());
 }
 
-TEST_F(NotchWindowControllerTest, MusicGraceLoopIsBounded)
+TEST_F(NotchWindowControllerTest, APauseIsLookedAtAgainOnceWhenItsGraceEnds)
 {
     m_controller.start();
-    m_live.playMusic();
     const struct {
         const char *name;
         Seconds pausedAgo;
-        int passes;
+        std::optional<Seconds> lookAgainIn;
     } rows[] = {
-        {"just paused", 0s, 12},
-        {"paused 5 s ago", 5s, 7},
-        {"paused long ago", 20s, 0},
-        {"pause time an hour ahead", -3600s, 12},
+        {"just paused", 0s, 10s},
+        {"paused 4 s ago", 4s, 6s},
+        {"paused long ago", 20s, std::nullopt},
+        {"pause time an hour ahead", -3600s, 3610s},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -428,12 +426,20 @@ TEST_F(NotchWindowControllerTest, MusicGraceLoopIsBounded)
         m_live.pauseMusic();
         // Move the wall clock alone, as a suspend or a clock change would, and report again.
         m_clock.setNow(m_clock.now() + toDateDuration(row.pausedAgo));
+        m_live.pauseMusic();
         int passes = 0;
         const auto connection = viewModel().onChange.connect([&] { ++passes; });
-        m_live.pauseMusic();
-        passes = 0;
-        m_scheduler.advance(60s);
-        EXPECT_EQ(passes, row.passes);
+        if (!row.lookAgainIn) {
+            EXPECT_EQ(m_scheduler.pendingCount(), 0u);
+            continue;
+        }
+        m_scheduler.advance(*row.lookAgainIn - 0.5s);
+        EXPECT_EQ(passes, 0) << "nothing to look at before the grace ends";
+        EXPECT_EQ(viewModel().state(), IslandState::MusicActivity);
+        m_scheduler.advance(0.5s);
+        EXPECT_EQ(passes, 1);
+        EXPECT_EQ(viewModel().state(), IslandState::Closed);
+        EXPECT_EQ(m_scheduler.pendingCount(), 0u);
     }
 }
 

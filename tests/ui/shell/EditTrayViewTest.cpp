@@ -26,7 +26,6 @@ protected:
         SettingsKeys::registerDefaults(m_settings);
         m_settings.set(SettingsKeys::widgetSpacingAutomatic, true);
         m_settings.set(SettingsKeys::widgetSpacing, 100.0);
-        m_rack.settingsChanged(); // as the island tells its rack after every settings change
         m_tray.resize(m_tray.sizeHint());
         m_tray.show();
     }
