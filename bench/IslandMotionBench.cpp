@@ -125,9 +125,7 @@ void measureFrames(benchmark::State &state, QWidget &window, double seconds,
 struct Island {
     Island()
         : models(settings, measure, clock, scheduler),
-          contents(islandContentTable({models.timer(), models.music(), models.metronome(),
-              models.keepAwake(), models.rack(), settings, clock, scheduler, models.sampler(),
-              models.haptic(), nullptr}))
+          contents(islandContentTable(models.contentModels()))
     {
         SettingsKeys::registerDefaults(settings);
         models.timer().cancel();

@@ -4,7 +4,6 @@
 
 #include "core/settings/AccentPreviewModels.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/usage/DayCalendar.h"
 #include "platform/agents/AgentPaths.h"
 #include "ui/settings/AgentsSettingsPage.h"
 
@@ -54,21 +53,13 @@ void sayOnStandardError(const std::string &message)
     std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-JsonSettingsStore &registered(JsonSettingsStore &settings)
-{
-    SettingsKeys::registerDefaults(settings);
-    return settings;
-}
-
 } // namespace
 
 BrimletApp::BrimletApp(const AgentFolders &folders)
-    : m_settings(m_files, settingsFile(), m_scheduler, sayOnStandardError),
+    : m_settings(
+        m_files, settingsFile(), m_scheduler, sayOnStandardError, SettingsKeys::defaults()),
       m_adapter(adapterPath()), m_heartbeat(m_files, folders.supportDirectory, m_clock),
-      m_agentServices{m_files, m_clock, m_clock, m_heartbeat, m_scheduler, m_settings, m_processes,
-          m_windows, m_watcher, m_transcripts, DayCalendar::local(),
-          /*islandAnswersRequests=*/true, &m_transcriptWatcher},
-      m_timer(&m_timerNotifier, registered(m_settings), m_clock, m_scheduler, m_sound, m_haptic),
+      m_timer(&m_timerNotifier, m_settings, m_clock, m_scheduler, m_sound, m_haptic),
       m_rack(m_settings, m_haptic),
       m_music(m_settings, m_scripts, m_adapter, m_spotify, m_covers, m_clock, m_scheduler),
       m_metronome(m_settings, m_metronomeEngine, m_scheduler, m_clock, m_sleep),
@@ -77,25 +68,36 @@ BrimletApp::BrimletApp(const AgentFolders &folders)
           m_agentServices),
       m_codex(CodexMonitor::Locations::standard(folders.home, folders.supportDirectory),
           m_agentServices),
-      m_keepAwake(m_settings, m_power, m_clock, m_scheduler),
-      m_lifecycle({m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake}),
-      m_panel(m_windows,
-          islandContentTable({m_timer, m_music, m_metronome, m_keepAwake, m_rack, m_settings,
-              m_clock, m_scheduler, m_sampler, m_haptic, &m_agents})),
-      m_controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows,
-                       m_sound, m_textMeasure},
-          {m_timer, m_rack, m_music, m_metronome, &m_agents, &m_keepAwake}),
+      m_keepAwake(m_settings, m_power, m_clock, m_scheduler), m_lifecycle(m_models.island()),
+      m_panel(m_windows, islandContentTable(m_models)),
+      m_controller({.clock = m_clock,
+                       .scheduler = m_scheduler,
+                       .settings = m_settings,
+                       .panel = m_panel,
+                       .pointer = m_pointer,
+                       .screens = m_screens,
+                       .windows = m_windows,
+                       .sound = m_sound,
+                       .textMeasure = m_textMeasure},
+          m_models.island()),
       m_autostart(
           XdgAutostart::defaultEntryPath(), QCoreApplication::applicationFilePath().toStdString()),
-      m_settingsServices{m_settings, m_clock, m_scheduler, m_textMeasure, m_sound, m_sleep,
-          [] { return std::make_unique<MetronomeEngine>(); }, m_updaterModel, m_autostart,
-          m_spotifyPresence, applicationVersion(),
-          [this](AccentPreviewModels &preview) {
-              return islandContentTable({preview.timer(), preview.music(), preview.metronome(),
-                  preview.keepAwake(), preview.rack(), preview.privateSettings(), m_clock,
-                  m_scheduler, preview.sampler(), preview.haptic()});
-          },
-          [this](QWidget *parent) -> QWidget * {
+      m_settingsServices{.settings = m_settings,
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+          .textMeasure = m_textMeasure,
+          .sound = m_sound,
+          .sleep = m_sleep,
+          .metronomeOutput = [] { return std::make_unique<MetronomeEngine>(); },
+          .updater = m_updaterModel,
+          .loginItem = m_autostart,
+          .spotify = m_spotifyPresence,
+          .version = applicationVersion(),
+          .previewContents =
+              [](AccentPreviewModels &preview) {
+                  return islandContentTable(preview.contentModels());
+              },
+          .agentsPage = [this](QWidget *parent) -> QWidget * {
               return new AgentsSettingsPage(m_agents, m_settings, parent);
           }}
 {

@@ -10,10 +10,12 @@
 #include "core/rack/RackModel.h"
 #include "core/rack/SystemSampler.h"
 #include "core/settings/JsonSettingsStore.h"
+#include "core/shell/IslandContentModels.h"
 #include "core/shell/ModelLifecycle.h"
 #include "core/shell/NotchWindowController.h"
 #include "core/timer/TimerModel.h"
 #include "core/updates/UpdaterModel.h"
+#include "core/usage/DayCalendar.h"
 #include "platform/NoHapticFeedback.h"
 #include "platform/PosixFileSystem.h"
 #include "platform/QtScheduler.h"
@@ -50,8 +52,8 @@
 namespace brimlet {
 
 /// The running program: the system services, the models, the window controller that puts the
-/// island on screen, the menu-bar item and the settings window. Built in that order, so the
-/// settings' defaults are registered before any model reads them.
+/// island on screen, the menu-bar item and the settings window, built in that order. The
+/// settings store registers the defaults as it is built, before any model reads it.
 class BrimletApp
 {
 public:
@@ -99,7 +101,19 @@ private:
     PosixTranscriptFiles m_transcripts;
     InotifyFolderTreeWatcher m_transcriptWatcher;
     Heartbeat m_heartbeat;
-    AgentServices m_agentServices;
+    AgentServices m_agentServices{.files = m_files,
+        .clock = m_clock,
+        .wallClock = m_clock,
+        .heartbeat = m_heartbeat,
+        .scheduler = m_scheduler,
+        .settings = m_settings,
+        .processes = m_processes,
+        .windows = m_windows,
+        .watcher = m_watcher,
+        .transcripts = m_transcripts,
+        .calendar = DayCalendar::local(),
+        .islandAnswersRequests = true,
+        .transcriptWatcher = &m_transcriptWatcher};
 
     TimerModel m_timer;
     RackModel m_rack;
@@ -110,6 +124,17 @@ private:
     CodexMonitor m_codex;
     AgentsModel m_agents{m_claude, m_codex};
     KeepAwakeModel m_keepAwake;
+    const IslandContentModels m_models{.timer = m_timer,
+        .rack = m_rack,
+        .music = m_music,
+        .metronome = m_metronome,
+        .agents = &m_agents,
+        .keepAwake = m_keepAwake,
+        .sampler = m_sampler,
+        .settings = m_settings,
+        .clock = m_clock,
+        .scheduler = m_scheduler,
+        .haptic = m_haptic};
     ModelLifecycle m_lifecycle;
 
     NotchPanel m_panel;

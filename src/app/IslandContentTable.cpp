@@ -78,9 +78,7 @@ IslandContents islandContentTable(const IslandContentModels &models)
             });
     }
     // The open island's widgets are built through one factory, shared by every open island.
-    auto rackViews = std::make_shared<const WidgetViewFactory>(rackWidgetViews(
-        {models.timer, models.sampler, models.music, models.metronome, models.keepAwake,
-            models.settings, models.clock, models.scheduler, models.haptic, models.agents}));
+    auto rackViews = std::make_shared<const WidgetViewFactory>(rackWidgetViews(models));
     table.add(
         IslandState::Expanded, [models, rackViews](const NotchViewModel &island) -> QWidget * {
             return new OpenIslandView(models.rack, *rackViews, models.scheduler, models.settings,

@@ -11,7 +11,7 @@
 
 namespace brimlet {
 
-WidgetViewFactory rackWidgetViews(const RackWidgetModels &models)
+WidgetViewFactory rackWidgetViews(const IslandContentModels &models)
 {
     WidgetViewFactory views;
     // One entry per widget with a view.

@@ -3,6 +3,7 @@
 #include "core/awake/KeepAwakeModel.h"
 #include "core/metronome/MetronomeModel.h"
 #include "core/music/MusicModel.h"
+#include "core/shell/IslandContentModels.h"
 #include "core/shell/IslandModels.h"
 #include "core/timer/TimerModel.h"
 #include "support/FakeClock.h"
@@ -20,8 +21,10 @@ namespace brimlet {
 /// The real timer, keep-awake, music and metronome models over fakes, with a fake rack and
 /// agents model, as the island sees them.
 struct IslandTestModels {
+    /// \p clock, \p scheduler and \p settings must outlive the models.
     IslandTestModels(FakeClock &clock, ManualScheduler &scheduler, SettingsStore &settings)
-        : metronomePlayer(clock), timer(nullptr, settings, clock, scheduler, sound, haptic),
+        : clock(clock), scheduler(scheduler), settings(settings), metronomePlayer(clock),
+          timer(nullptr, settings, clock, scheduler, sound, haptic),
           keepAwake(settings, power, clock, scheduler),
           music(settings, scripts, adapter, spotify, covers, clock, scheduler),
           metronome(settings, metronomePlayer, scheduler, clock, sleep)
@@ -30,6 +33,23 @@ struct IslandTestModels {
     }
 
     IslandModels models() { return {timer, rack, music, metronome, &agents, &keepAwake}; }
+    /// The real models as the island's views read them, with a real \p openRack and \p sampler
+    /// and, if given, real \p agentsModel, over the same clock, scheduler and settings.
+    IslandContentModels contentModels(
+        RackModel &openRack, SystemSampler &sampler, AgentsModel *agentsModel = nullptr)
+    {
+        return {.timer = timer,
+            .rack = openRack,
+            .music = music,
+            .metronome = metronome,
+            .agents = agentsModel,
+            .keepAwake = keepAwake,
+            .sampler = sampler,
+            .settings = settings,
+            .clock = clock,
+            .scheduler = scheduler,
+            .haptic = haptic};
+    }
 
     /// Spotify reports a playing track (the music model must be observing Spotify).
     void playMusic()
@@ -44,6 +64,9 @@ struct IslandTestModels {
             {{"Player State", std::string("Paused")}, {"Name", std::string("Song")}});
     }
 
+    FakeClock &clock;
+    ManualScheduler &scheduler;
+    SettingsStore &settings;
     FakeSoundPlayer sound;
     FakeHapticFeedback haptic;
     FakePowerAsserting power;

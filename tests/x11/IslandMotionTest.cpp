@@ -98,10 +98,8 @@ protected:
             IslandModels{m_models.timer, m_rack, m_models.music, m_models.metronome,
                 &m_models.agents, &m_models.keepAwake},
             m_settings, m_measure, m_clock);
-        m_panel = std::make_unique<NotchPanel>(*m_windows,
-            islandContentTable(
-                {m_models.timer, m_models.music, m_models.metronome, m_models.keepAwake, m_rack,
-                    m_settings, m_clock, m_scheduler, m_sampler, m_models.haptic, nullptr}));
+        m_panel = std::make_unique<NotchPanel>(
+            *m_windows, islandContentTable(m_models.contentModels(m_rack, m_sampler)));
         m_panel->setContent(*m_island);
         m_panel->setFrame(geometry.windowFrame());
         m_panel->show();

@@ -18,7 +18,7 @@
 #include "core/rack/SystemProbes.h"
 #include "core/rack/SystemSampler.h"
 #include "core/settings/MemorySettingsStore.h"
-#include "core/shell/IslandModels.h"
+#include "core/shell/IslandContentModels.h"
 #include "core/shell/NotchGeometry.h"
 #include "core/shell/NotchViewModel.h"
 #include "core/timer/TimerModel.h"
@@ -47,6 +47,9 @@ public:
     AccentPreviewModels &operator=(const AccentPreviewModels &) = delete;
 
     NotchViewModel &viewModel() { return m_viewModel; }
+    /// The preview's models as its views read them: no agents, the private store, and the
+    /// clock and scheduler it was given.
+    IslandContentModels contentModels();
     TimerModel &timer() { return m_timer; }
     MusicModel &music() { return m_music; }
     MetronomeModel &metronome() { return m_metronome; }
@@ -122,6 +125,7 @@ private:
     };
 
     Clock &m_clock;
+    Scheduler &m_scheduler;
     Silence m_silence;
     NoPlayers m_players;
     NoCovers m_covers;

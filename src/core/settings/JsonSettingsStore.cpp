@@ -66,13 +66,14 @@ bool isTemporaryName(std::string_view name, std::string_view prefix)
 
 } // namespace
 
-JsonSettingsStore::JsonSettingsStore(
-    FileSystem &fileSystem, FileSystem::Path file, Scheduler &scheduler, Report report)
+JsonSettingsStore::JsonSettingsStore(FileSystem &fileSystem, FileSystem::Path file,
+    Scheduler &scheduler, Report report, const SettingsDictionary &defaults)
     : m_fileSystem(fileSystem), m_file(std::move(file)), m_scheduler(scheduler),
       m_report(std::move(report))
 {
     load();
     removeLeftoverTemporaryFiles();
+    m_values.registerDefaults(defaults);
 }
 
 JsonSettingsStore::~JsonSettingsStore()

@@ -32,9 +32,10 @@ public:
 
     /// \p fileSystem and \p scheduler must outlive the store. Reads \p file once, now, and
     /// removes the temporary files that interrupted writes of it left behind. Each kind of
-    /// problem goes to \p report once.
-    JsonSettingsStore(
-        FileSystem &fileSystem, FileSystem::Path file, Scheduler &scheduler, Report report);
+    /// problem goes to \p report once. \p defaults are registered before anything can read the
+    /// store.
+    JsonSettingsStore(FileSystem &fileSystem, FileSystem::Path file, Scheduler &scheduler,
+        Report report, const SettingsDictionary &defaults = {});
     ~JsonSettingsStore() override;
 
     void registerDefaults(const SettingsDictionary &defaults) override;

@@ -84,7 +84,8 @@ public:
         std::function<void(double)> handler) = 0;
 };
 
-/// The models the island reads. Agents and keep-awake may be absent (a preview island).
+/// The models the island's window reads, as IslandContentModels::island() gives them. Agents and
+/// keep-awake may be absent (a preview island).
 struct IslandModels {
     TimerModel &timer;
     ShellRack &rack;

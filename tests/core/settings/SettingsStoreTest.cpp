@@ -139,6 +139,20 @@ TEST_F(JsonSettingsStoreTest, FreshUserReadsDefaultsAndDefaultsAreNeverWritten)
     EXPECT_EQ(reopened.textValue("accent"), "pink");
 }
 
+TEST_F(JsonSettingsStoreTest, DefaultsGivenAtTheStartLieUnderTheFileAndAreNeverWritten)
+{
+    open().set("accent", "pink");
+    {
+        JsonSettingsStore store(fileSystem, file, scheduler, report(),
+            {{"accent", std::string("lime")}, {"hoverDelay", 0.1}});
+        EXPECT_EQ(store.textValue("accent"), "pink");
+        EXPECT_DOUBLE_EQ(store.doubleValue("hoverDelay"), 0.1);
+        store.set("hideInFullscreen", false);
+    }
+    EXPECT_EQ(nlohmann::json::parse(readFile(file)),
+        nlohmann::json({{"accent", "pink"}, {"hideInFullscreen", false}}));
+}
+
 TEST_F(JsonSettingsStoreTest, ReadsEachJsonTypeAndKeepsEntriesItCannotHold)
 {
     folder.write("config/Brimlet/settings.json",

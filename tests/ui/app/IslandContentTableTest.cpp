@@ -38,8 +38,7 @@ protected:
 
     IslandContentModels contentModels()
     {
-        return {m_models.timer, m_models.music, m_models.metronome, m_models.keepAwake, m_rack,
-            m_settings, m_clock, m_scheduler, m_sampler, m_models.haptic, &m_agents};
+        return m_models.contentModels(m_rack, m_sampler, &m_agents);
     }
 
     FakeClock m_clock;

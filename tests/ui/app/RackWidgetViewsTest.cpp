@@ -3,6 +3,7 @@
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
+#include "core/rack/RackModel.h"
 #include "core/rack/SystemSampler.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "support/AgentMonitorHarness.h"
@@ -28,8 +29,8 @@ TEST(RackWidgetViewsTest, BuildsTheRacksOwnWidgetsAtTheirSize)
     IslandTestModels models(clock, scheduler, registered(settings));
     FakeSystemProbes probes;
     SystemSampler sampler(probes, scheduler);
-    const WidgetViewFactory views = rackWidgetViews({models.timer, sampler, models.music,
-        models.metronome, models.keepAwake, settings, clock, scheduler, models.haptic});
+    RackModel rack(settings, models.haptic);
+    const WidgetViewFactory views = rackWidgetViews(models.contentModels(rack, sampler));
 
     QWidget parent;
     EXPECT_TRUE(
@@ -51,8 +52,8 @@ TEST(RackWidgetViewsTest, BuildsTheTimerMetronomeAndKeepAwakeTilesAtTheirWidths)
     IslandTestModels models(clock, scheduler, registered(settings));
     FakeSystemProbes probes;
     SystemSampler sampler(probes, scheduler);
-    const WidgetViewFactory views = rackWidgetViews({models.timer, sampler, models.music,
-        models.metronome, models.keepAwake, settings, clock, scheduler, models.haptic});
+    RackModel rack(settings, models.haptic);
+    const WidgetViewFactory views = rackWidgetViews(models.contentModels(rack, sampler));
 
     const struct {
         WidgetID id;
@@ -89,13 +90,11 @@ TEST(RackWidgetViewsTest, BuildsTheMusicSessionsAndUsageTilesAtTheirWidths)
     IslandTestModels models(clock, scheduler, registered(settings));
     FakeSystemProbes probes;
     SystemSampler sampler(probes, scheduler);
-    const RackWidgetModels withoutAgents{models.timer, sampler, models.music, models.metronome,
-        models.keepAwake, settings, clock, scheduler, models.haptic};
+    RackModel rack(settings, models.haptic);
+    const IslandContentModels withoutAgents = models.contentModels(rack, sampler);
     EXPECT_FALSE(rackWidgetViews(withoutAgents).has(WidgetID::Claude));
     EXPECT_FALSE(rackWidgetViews(withoutAgents).has(WidgetID::ClaudeUsage));
-    RackWidgetModels withAgents = withoutAgents;
-    withAgents.agents = &agents;
-    const WidgetViewFactory views = rackWidgetViews(withAgents);
+    const WidgetViewFactory views = rackWidgetViews(models.contentModels(rack, sampler, &agents));
 
     const struct {
         WidgetID id;

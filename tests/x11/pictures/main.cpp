@@ -90,9 +90,8 @@ int main(int argc, char *argv[])
         settings, measure, clock);
     LinuxSystemProbes probes;
     SystemSampler sampler(probes, scheduler);
-    NotchPanel panel(windows,
-        islandContentTable({timer, models.music, models.metronome, keepAwake, openRack, settings,
-            clock, scheduler, sampler, models.haptic, &agentsModel}));
+    NotchPanel panel(
+        windows, islandContentTable(models.contentModels(openRack, sampler, &agentsModel)));
     panel.setContent(model);
     panel.setFrame(geometry.windowFrame());
     panel.show();
