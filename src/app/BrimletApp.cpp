@@ -77,7 +77,6 @@ BrimletApp::BrimletApp(const AgentFolders &folders)
                        .pointer = m_pointer,
                        .screens = m_screens,
                        .windows = m_windows,
-                       .sound = m_sound,
                        .textMeasure = m_textMeasure},
           m_models.island()),
       m_autostart(

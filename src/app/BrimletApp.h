@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/agents/AgentsModel.h"
+#include "core/agents/ApprovalChime.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
 #include "core/agents/Heartbeat.h"
@@ -123,6 +124,7 @@ private:
     ClaudeMonitor m_claude;
     CodexMonitor m_codex;
     AgentsModel m_agents{m_claude, m_codex};
+    ApprovalChime m_chime{m_agents, m_settings, m_sound};
     KeepAwakeModel m_keepAwake;
     const IslandContentModels m_models{.timer = m_timer,
         .rack = m_rack,

@@ -1,6 +1,5 @@
 #include "core/shell/NotchWindowController.h"
 
-#include "core/SoundPlaying.h"
 #include "core/awake/KeepAwakeModel.h"
 #include "core/metronome/MetronomeModel.h"
 #include "core/music/MusicModel.h"
@@ -182,7 +181,6 @@ void NotchWindowController::presentationChanged()
         // The view model draws the alert at this size too.
         m_tracker->setAlertSize(m_viewModel ? m_viewModel->requestAlertSize() : std::nullopt);
     }
-    playApprovalSoundIfNew();
     lookAgainWhenAWaitShows(now);
     updateClickThrough();
     applyVisibility();
@@ -383,24 +381,6 @@ void NotchWindowController::updateMusicNeed()
 {
     m_models.music.setNeeded(m_models.rack.layout().contains(WidgetID::Music)
         || m_services.settings.boolValue(SettingsKeys::musicLiveActivity));
-}
-
-void NotchWindowController::playApprovalSoundIfNew()
-{
-    // A wait is the same wait while its session and its start stay the same.
-    std::vector<ApprovalWait> waits;
-    if (m_models.agents) {
-        waits = m_models.agents->approvalWaits();
-    }
-    const bool fresh = std::any_of(waits.begin(), waits.end(), [this](const ApprovalWait &wait) {
-        return std::find(m_soundedApprovals.begin(), m_soundedApprovals.end(), wait)
-            == m_soundedApprovals.end();
-    });
-    m_soundedApprovals = std::move(waits);
-    if (fresh && m_services.settings.boolValue(SettingsKeys::claudeApprovalSound)
-        && m_services.settings.boolValue(SettingsKeys::claudeApprovalAlerts)) {
-        m_services.sound.play(kApprovalSound);
-    }
 }
 
 } // namespace brimlet

@@ -24,7 +24,6 @@ namespace brimlet {
 class IslandPanel;
 class PointerDevice;
 class SettingsStore;
-class SoundPlaying;
 class TextMeasure;
 class WindowList;
 
@@ -34,8 +33,6 @@ class WindowList;
 class NotchWindowController
 {
 public:
-    static constexpr std::string_view kApprovalSound = "Glass";
-
     /// The system services the controller works through; all must outlive it.
     struct Services {
         Clock &clock;
@@ -45,7 +42,6 @@ public:
         PointerDevice &pointer;
         ScreenList &screens;
         WindowList &windows;
-        SoundPlaying &sound;
         const TextMeasure &textMeasure;
     };
 
@@ -88,7 +84,6 @@ private:
     void applyVisibility();
     void settingsChanged();
     void updateMusicNeed();
-    void playApprovalSoundIfNew();
     void lookAgainWhenAWaitShows(Date now);
     ClosedIslandActivity currentActivity() const;
     bool isShowingAnAlert() const;
@@ -99,7 +94,6 @@ private:
     IslandModels m_models;
     LiveActivityMetrics m_metrics;
 
-    std::vector<ApprovalWait> m_soundedApprovals;
     std::unique_ptr<NotchViewModel> m_viewModel;
     std::optional<HoverTracker> m_tracker;
     std::unique_ptr<FullscreenMonitor> m_fullscreenMonitor;

@@ -56,15 +56,14 @@ protected:
     FakeWindowList m_windows;
     FakeTextMeasure m_measure;
     IslandTestModels m_live{m_clock, m_scheduler, m_settings};
-    FakeSoundPlayer &m_sound = m_live.sound;
     TimerModel &m_timer = m_live.timer;
     KeepAwakeModel &m_keepAwake = m_live.keepAwake;
     MusicModel &m_music = m_live.music;
     MetronomeModel &m_metronome = m_live.metronome;
     FakeShellRack &m_rack = m_live.rack;
     FakeShellAgents &m_agents = m_live.agents;
-    NotchWindowController m_controller{{m_clock, m_scheduler, m_settings, m_panel, m_pointer,
-                                           m_screens, m_windows, m_sound, m_measure},
+    NotchWindowController m_controller{
+        {m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows, m_measure},
         m_live.models()};
 };
 
@@ -219,8 +218,8 @@ TEST_F(NotchWindowControllerTest, AJustWaitingSessionGivesItsRequestAMomentBefor
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         FakeShellAgents agents;
-        NotchWindowController controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer,
-                                             m_screens, m_windows, m_sound, m_measure},
+        NotchWindowController controller(
+            {m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows, m_measure},
             {m_timer, m_rack, m_music, m_metronome, &agents, &m_keepAwake});
         controller.start();
         const auto state = [&] { return controller.viewModel()->state(); };
@@ -245,47 +244,6 @@ TEST_F(NotchWindowControllerTest, AJustWaitingSessionGivesItsRequestAMomentBefor
             EXPECT_EQ(state(), IslandState::ClaudeAlert);
             EXPECT_EQ(controller.tracker()->alertSize(), std::nullopt);
         }
-        controller.stop();
-    }
-}
-
-TEST_F(NotchWindowControllerTest, ApprovalSoundPlaysOncePerNewRequest)
-{
-    m_settings.set(SettingsKeys::claudeApprovalSound, true);
-    m_controller.start();
-    const Date first = m_clock.now();
-    m_agents.ask("s1", first);
-    m_agents.publish();
-    m_timer.select(5);
-    m_timer.start();
-    EXPECT_EQ(m_sound.played, std::vector<std::string>{"Glass"});
-
-    m_agents.ask("s2", first + 2s);
-    EXPECT_EQ(m_sound.played.size(), 2u);
-    m_agents.answerAll();
-    m_agents.ask("s1", first); // answered, then asked again at the same moment
-    EXPECT_EQ(m_sound.played.size(), 3u);
-}
-
-TEST_F(NotchWindowControllerTest, ApprovalSoundNeedsBothSwitches)
-{
-    const struct {
-        const char *name;
-        bool sound;
-        bool alerts;
-    } rows[] = {{"sound off", false, true}, {"alerts off", true, false}};
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        FakeShellAgents agents;
-        FakeSoundPlayer sound;
-        m_settings.set(SettingsKeys::claudeApprovalSound, row.sound);
-        m_settings.set(SettingsKeys::claudeApprovalAlerts, row.alerts);
-        NotchWindowController controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer,
-                                             m_screens, m_windows, sound, m_measure},
-            {m_timer, m_rack, m_music, m_metronome, &agents, &m_keepAwake});
-        controller.start();
-        agents.ask("s1", m_clock.now());
-        EXPECT_TRUE(sound.played.empty());
         controller.stop();
     }
 }
@@ -362,8 +320,8 @@ TEST_F(NotchWindowControllerTest, TheRackModelsStoredLayoutDecidesTheMusicNeedAn
     m_settings.set(SettingsKeys::musicLiveActivity, false);
     m_settings.set(SettingsKeys::widgetLayout, "clock,meters");
     RackModel rack(m_settings, m_live.haptic);
-    NotchWindowController controller({m_clock, m_scheduler, m_settings, m_panel, m_pointer,
-                                         m_screens, m_windows, m_sound, m_measure},
+    NotchWindowController controller(
+        {m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows, m_measure},
         {m_timer, rack, m_music, m_metronome, &m_agents, &m_keepAwake});
     controller.start();
     EXPECT_FALSE(m_music.isNeeded()); // no music widget and no music activity: no adapter
