@@ -20,13 +20,15 @@ constexpr double kInnerInset = 4;
 constexpr double kBarBoxHeight = 14;
 constexpr double kBarRadius = 1;
 // Bars a few points tall, retargeted every 0.18 s, move smoothly enough at 30 frames a second.
-constexpr int kFrameMilliseconds = 33;
+constexpr std::chrono::milliseconds kFrameInterval{33};
 
 } // namespace
 
 MusicLiveActivityView::MusicLiveActivityView(MusicModel &music, QSizeF notchSize, QWidget *parent)
     : QWidget(parent), m_music(music), m_notchSize(notchSize), m_random(std::random_device{}()),
-      m_beat(new QTimer(this)), m_frames(new QTimer(this))
+      m_beat(new QTimer(this)),
+      m_frames(new FrameLoop(
+          kFrameInterval, [this](Seconds elapsed) { step(elapsed); }, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(sizeHint());
@@ -38,8 +40,6 @@ MusicLiveActivityView::MusicLiveActivityView(MusicModel &music, QSizeF notchSize
         std::chrono::duration_cast<std::chrono::milliseconds>(MusicFace::kBarPeriod));
     connect(
         m_beat, &QTimer::timeout, this, [this] { setTargets(MusicFace::playingLevels(m_random)); });
-    m_frames->setInterval(kFrameMilliseconds);
-    connect(m_frames, &QTimer::timeout, this, [this] { step(); });
     m_musicConnection = m_music.onStateChange.connect([this] {
         followPlaying();
         update();
@@ -133,15 +133,13 @@ void MusicLiveActivityView::setTargets(const MusicFace::Levels &levels)
     for (std::size_t index = 0; index < levels.size(); ++index) {
         m_bars[index].setTarget(levels[index]);
     }
-    if (isVisible() && !m_frames->isActive()) {
-        m_sinceFrame.start();
+    if (isVisible()) {
         m_frames->start();
     }
 }
 
-void MusicLiveActivityView::step()
+void MusicLiveActivityView::step(Seconds elapsed)
 {
-    const Seconds elapsed = std::chrono::milliseconds(m_sinceFrame.restart());
     bool settled = true;
     for (auto &bar : m_bars) {
         bar.advance(BrimletStyle::motion, elapsed);

@@ -4,8 +4,8 @@
 #include "core/music/MusicFace.h"
 #include "core/shell/Spring.h"
 #include "ui/music/CoverArt.h"
+#include "ui/shell/FrameLoop.h"
 
-#include <QElapsedTimer>
 #include <QSizeF>
 #include <QWidget>
 
@@ -55,7 +55,7 @@ protected:
 private:
     void followPlaying();
     void setTargets(const MusicFace::Levels &levels);
-    void step();
+    void step(Seconds elapsed);
 
     MusicModel &m_music;
     QSizeF m_notchSize;
@@ -65,8 +65,7 @@ private:
     std::mt19937 m_random;
     bool m_dancing = false;
     QTimer *m_beat;
-    QTimer *m_frames;
-    QElapsedTimer m_sinceFrame;
+    FrameLoop *m_frames;
     Connection m_musicConnection;
 };
 

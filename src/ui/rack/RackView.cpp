@@ -29,6 +29,7 @@ constexpr double kGhostCorner = 6;
 constexpr double kGhostShadow = 8;
 constexpr double kGhostShadowDrop = 4;
 constexpr double kGhostLift = 2;
+constexpr std::chrono::milliseconds kMotionFrameInterval{16};
 
 /// The dragged widget's floating copy: a black card with a shadow under the slot's picture.
 class RackGhost final : public QWidget
@@ -113,13 +114,12 @@ QString islandMenuStyle()
 
 RackView::RackView(
     RackModel &model, const WidgetViewFactory &views, Scheduler &scheduler, QWidget *parent)
-    : QWidget(parent), m_model(model), m_views(views), m_scheduler(scheduler)
+    : QWidget(parent), m_model(model), m_views(views), m_scheduler(scheduler),
+      m_motionFrames(kMotionFrameInterval, [this](Seconds elapsed) { advanceMotion(elapsed); })
 {
     m_dots = new PageDots(this);
     m_dots->setOnSelect([this](int index) { m_model.setPage(index); });
     m_ghost = new RackGhost(this);
-    m_motionFrames.setInterval(1000 / 60);
-    connect(&m_motionFrames, &QTimer::timeout, this, [this] { advanceMotion(); });
     m_editAmount.reset(m_model.isEditing() ? 1 : 0);
     m_modelConnection = m_model.onChange.connect([this] { relayout(); });
     relayout();
@@ -330,15 +330,11 @@ void RackView::leave(WidgetID id, EditableModule *slot, int fromPage, int toPage
 
 void RackView::startMotion()
 {
-    if (!m_motionFrames.isActive()) {
-        m_motionClock.start();
-        m_motionFrames.start();
-    }
+    m_motionFrames.start();
 }
 
-void RackView::advanceMotion()
+void RackView::advanceMotion(Seconds elapsed)
 {
-    const Seconds elapsed(m_motionClock.restart() / 1000.0);
     bool settled = true;
     const auto step = [&](SpringValue &value) {
         value.advance(BrimletStyle::motion, elapsed);

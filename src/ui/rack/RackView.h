@@ -5,11 +5,10 @@
 #include "core/rack/PageSwipe.h"
 #include "core/rack/WidgetLayout.h"
 #include "core/shell/Spring.h"
+#include "ui/shell/FrameLoop.h"
 
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <map>
@@ -65,7 +64,7 @@ public:
     /// tray beside the rack follow it.
     double editAmount() const { return m_editAmount.value(); }
     /// Whether slots are still sliding or fading.
-    bool isMoving() const { return m_motionFrames.isActive(); }
+    bool isMoving() const { return m_motionFrames.isRunning(); }
 
 Q_SIGNALS:
     /// Every step of edit mode coming in or going out.
@@ -103,7 +102,7 @@ private:
 
     void relayout(SlotMove move = SlotMove::Slide);
     void placeDots(int pageCount);
-    void advanceMotion();
+    void advanceMotion(Seconds elapsed);
     void startMotion();
     void leave(WidgetID id, EditableModule *slot, int fromPage, int toPage);
     QPointF toRack(const QPointF &point) const;
@@ -131,8 +130,7 @@ private:
     /// opened, which come back without a motion when it closes.
     std::optional<int> m_shownPage;
     std::vector<WidgetID> m_shownBeforeLibrary;
-    QTimer m_motionFrames;
-    QElapsedTimer m_motionClock;
+    FrameLoop m_motionFrames;
     std::vector<WidgetID> m_shown;
     PageDots *m_dots = nullptr;
     WidgetLibraryView *m_library = nullptr;

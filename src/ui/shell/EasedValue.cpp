@@ -4,18 +4,17 @@ namespace brimlet {
 namespace {
 
 // A short colour change needs no more: 0.2 s at this pace is a dozen frames.
-constexpr int kFrameMilliseconds = 16;
+constexpr std::chrono::milliseconds kFrameInterval{16};
 
 } // namespace
 
 EasedValue::EasedValue(Easing easing, double value, std::function<void()> onFrame, QObject *parent)
     : QObject(parent), m_easing(easing), m_from(value), m_to(value), m_value(value),
-      m_onFrame(std::move(onFrame))
+      m_onFrame(std::move(onFrame)), m_frames(kFrameInterval, [this](Seconds elapsed) {
+          m_sinceStart += elapsed;
+          step(m_sinceStart);
+      })
 {
-    m_frames.setInterval(kFrameMilliseconds);
-    m_frames.setTimerType(Qt::PreciseTimer);
-    connect(&m_frames, &QTimer::timeout, this,
-        [this] { step(Seconds(double(m_clock.nsecsElapsed()) / 1e9)); });
 }
 
 void EasedValue::setTarget(double target, Motion motion)
@@ -31,7 +30,8 @@ void EasedValue::setTarget(double target, Motion motion)
         m_onFrame();
         return;
     }
-    m_clock.start();
+    m_sinceStart = Seconds(0);
+    m_frames.stop();
     m_frames.start();
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/shell/Easing.h"
+#include "ui/shell/FrameLoop.h"
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 
@@ -24,7 +23,7 @@ public:
 
     double value() const { return m_value; }
     double target() const { return m_to; }
-    bool isMoving() const { return m_frames.isActive(); }
+    bool isMoving() const { return m_frames.isRunning(); }
     void setTarget(double target, Motion motion = Motion::Animated);
 
     /// Moves a change forward as if \p elapsed had passed since it started; for tests.
@@ -38,8 +37,8 @@ private:
     double m_to;
     double m_value;
     std::function<void()> m_onFrame;
-    QTimer m_frames;
-    QElapsedTimer m_clock;
+    FrameLoop m_frames;
+    Seconds m_sinceStart{0};
 };
 
 } // namespace brimlet

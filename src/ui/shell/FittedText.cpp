@@ -9,9 +9,6 @@
 namespace brimlet {
 namespace {
 
-// A frame late by more than this is drawn as this long, so a stalled loop does not jump.
-constexpr Seconds kLongestFrame{0.1};
-
 QString qText(const std::string &utf8)
 {
     return QString::fromStdString(utf8);
@@ -20,16 +17,11 @@ QString qText(const std::string &utf8)
 } // namespace
 
 FittedText::FittedText(QFont font, QColor color, QWidget *parent)
-    : QWidget(parent), m_font(std::move(font)), m_color(std::move(color))
+    : QWidget(parent), m_font(std::move(font)), m_color(std::move(color)),
+      m_rollFrames(std::chrono::milliseconds(kRollFrameMilliseconds),
+          [this](Seconds elapsed) { advanceRoll(elapsed); })
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_rollFrames.setInterval(kRollFrameMilliseconds);
-    m_rollFrames.setTimerType(Qt::PreciseTimer);
-    connect(&m_rollFrames, &QTimer::timeout, this, [this] {
-        const Seconds elapsed(double(m_rollClock.nsecsElapsed()) / 1e9);
-        m_rollClock.restart();
-        advanceRoll(std::min(elapsed, kLongestFrame));
-    });
 }
 
 void FittedText::setRoll(std::optional<TextRoll> roll)
@@ -43,7 +35,7 @@ void FittedText::setRoll(std::optional<TextRoll> roll)
 
 bool FittedText::isRolling() const
 {
-    return m_rollFrames.isActive();
+    return m_rollFrames.isRunning();
 }
 
 void FittedText::setText(const QString &text)
@@ -60,7 +52,6 @@ void FittedText::setText(const QString &text)
         m_columns = rollColumns(m_previous.toStdString(), m_text.toStdString());
         m_progress.reset(0);
         m_progress.setTarget(1);
-        m_rollClock.start();
         m_rollFrames.start();
     }
     updateGeometry();
@@ -82,7 +73,7 @@ void FittedText::advanceRoll(Seconds elapsed)
 
 void FittedText::stopRoll()
 {
-    if (!m_rollFrames.isActive()) {
+    if (!m_rollFrames.isRunning()) {
         return;
     }
     m_rollFrames.stop();

@@ -2,11 +2,10 @@
 
 #include "core/shell/Spring.h"
 #include "core/shell/TextRoll.h"
+#include "ui/shell/FrameLoop.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFont>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -71,8 +70,7 @@ private:
     QString m_previous;
     std::vector<RollColumn> m_columns;
     SpringValue m_progress{1};
-    QTimer m_rollFrames;
-    QElapsedTimer m_rollClock;
+    FrameLoop m_rollFrames;
 };
 
 } // namespace brimlet

@@ -20,10 +20,10 @@ constexpr int kFastestFrameMilliseconds = 16;
 } // namespace
 
 Fuse::Fuse(double height, std::optional<QColor> tint, QWidget *parent)
-    : QWidget(parent), m_height(height), m_tint(std::move(tint))
+    : QWidget(parent), m_height(height), m_tint(std::move(tint)),
+      m_frames(std::chrono::milliseconds(kFastestFrameMilliseconds),
+          [this](Seconds elapsed) { onFrame(elapsed); })
 {
-    m_frames.setTimerType(Qt::PreciseTimer);
-    connect(&m_frames, &QTimer::timeout, this, [this] { onFrame(); });
 }
 
 void Fuse::setFraction(double fraction, Motion motion)
@@ -40,15 +40,16 @@ void Fuse::setFraction(double fraction, Motion motion)
         return;
     }
     m_from = m_shown;
-    m_clock.start();
-    m_frames.setInterval(std::clamp(
-        int(kSlideMilliseconds / pixels), kFastestFrameMilliseconds, kSlideMilliseconds));
+    m_sliding = Seconds(0);
+    m_frames.setInterval(std::chrono::milliseconds(std::clamp(
+        int(kSlideMilliseconds / pixels), kFastestFrameMilliseconds, kSlideMilliseconds)));
     m_frames.start();
 }
 
-void Fuse::onFrame()
+void Fuse::onFrame(Seconds elapsed)
 {
-    const double progress = std::min(1.0, double(m_clock.elapsed()) / kSlideMilliseconds);
+    m_sliding += elapsed;
+    const double progress = std::min(1.0, m_sliding.count() * 1000 / kSlideMilliseconds);
     if (progress >= 1) {
         m_frames.stop();
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/shell/FrameLoop.h"
+
 #include <QColor>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -35,7 +35,7 @@ public:
     double filledWidth() const;
     /// Width of the filled part as drawn now, while a change slides in; -1 as above.
     double shownWidth() const;
-    bool isSliding() const { return m_frames.isActive(); }
+    bool isSliding() const { return m_frames.isRunning(); }
 
     QSize sizeHint() const override;
 
@@ -43,7 +43,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void onFrame();
+    void onFrame(Seconds elapsed);
     void showFraction(double fraction);
     /// Repaints only the stretch of the bar between two ends.
     void updateBetween(double from, double to);
@@ -55,8 +55,8 @@ private:
     double m_opacity = 1;
     double m_shown = 0;
     double m_from = 0;
-    QTimer m_frames;
-    QElapsedTimer m_clock;
+    FrameLoop m_frames;
+    Seconds m_sliding{0};
 };
 
 } // namespace brimlet

@@ -19,12 +19,10 @@
 namespace brimlet {
 namespace {
 
-constexpr int kFrameMilliseconds = 16;
+constexpr std::chrono::milliseconds kFrameInterval{16};
 // Rows drawn together: few enough that no fill of the island's edges goes to Qt's thread pool.
 constexpr int kPaintedRows = 32;
 constexpr double kShadowOpacity = 0.5;
-// A frame late by more than this is treated as this long, so a stalled loop does not jump.
-constexpr Seconds kLongestFrame{0.05};
 
 double presenceOpacity(double presence)
 {
@@ -237,12 +235,10 @@ void paintRows(QPainter &painter, const QRegion &rows, const IslandPixels &islan
 
 } // namespace
 
-NotchView::NotchView(QWidget *parent) : QWidget(parent)
+NotchView::NotchView(QWidget *parent)
+    : QWidget(parent), m_frames(kFrameInterval, [this](Seconds elapsed) { advance(elapsed); })
 {
     setAttribute(Qt::WA_NoSystemBackground);
-    m_frameTimer.setTimerType(Qt::PreciseTimer);
-    m_frameTimer.setInterval(kFrameMilliseconds);
-    connect(&m_frameTimer, &QTimer::timeout, this, &NotchView::onFrame);
 }
 
 void NotchView::setLook(const IslandLook &look, Motion motion)
@@ -438,24 +434,14 @@ bool NotchView::springsSettled() const
 void NotchView::holdFramesForTesting()
 {
     m_framesHeld = true;
-    m_frameTimer.stop();
+    m_frames.stop();
 }
 
 void NotchView::startFrames()
 {
-    if (m_framesHeld || m_frameTimer.isActive()) {
-        return;
+    if (!m_framesHeld) {
+        m_frames.start();
     }
-    m_frameClock.start();
-    m_frameTimer.start();
-}
-
-void NotchView::onFrame()
-{
-    const Seconds elapsed =
-        std::min<Seconds>(Seconds(m_frameClock.nsecsElapsed() / 1e9), kLongestFrame);
-    m_frameClock.restart();
-    advance(elapsed);
 }
 
 void NotchView::advance(Seconds elapsed)
@@ -474,7 +460,7 @@ void NotchView::advance(Seconds elapsed)
     followShape();
     placePieces();
     if (springsSettled()) {
-        m_frameTimer.stop();
+        m_frames.stop();
         Q_EMIT settled();
     }
 }

@@ -2,13 +2,12 @@
 
 #include "core/shell/IslandPixels.h"
 #include "core/shell/Spring.h"
+#include "ui/shell/FrameLoop.h"
 #include "ui/shell/IslandLook.h"
 
-#include <QElapsedTimer>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -41,10 +40,7 @@ public:
     IslandLook shownLook() const;
     /// How far the outline and shadow are shown, 0...1.
     double droppedAmount() const { return m_dropped.value(); }
-    bool isAnimating() const
-    {
-        return m_frameTimer.isActive() || (m_framesHeld && !springsSettled());
-    }
+    bool isAnimating() const { return m_frames.isRunning() || (m_framesHeld && !springsSettled()); }
 
     /// The island's rectangle and outline as drawn now, on whole pixels, in this widget's
     /// coordinates.
@@ -90,7 +86,6 @@ private:
     };
 
     void startFrames();
-    void onFrame();
     void advance(Seconds elapsed);
     /// The island the springs stand at now, on whole pixels.
     IslandPixels pixels() const;
@@ -115,8 +110,7 @@ private:
     SpringValue m_dropped;
     Piece m_content;
     std::vector<Piece> m_leaving;
-    QTimer m_frameTimer;
-    QElapsedTimer m_frameClock;
+    FrameLoop m_frames;
     /// The island the last repaint asked for, and the content's cut to it.
     IslandPixels m_drawn;
     QRegion m_clip;
