@@ -22,6 +22,12 @@ using namespace std::chrono_literals;
 
 constexpr auto kFrame = 16ms; // at most 60 frames a second
 
+MetronomeWidgetFace faceOf(const MetronomeModel &metronome, WidgetSize size)
+{
+    return MetronomeFace::widget(metronome.bpm(), metronome.signature(), metronome.isRunning(),
+        metronome.currentBeat(), size);
+}
+
 } // namespace
 
 MetronomeWidget::MetronomeWidget(
@@ -30,16 +36,19 @@ MetronomeWidget::MetronomeWidget(
       m_signature(new PlainButton({}, this)),
       m_label(new BrimletLabel(QStringLiteral("Metronome"), BrimletStyle::textSecondary(), this)),
       m_tempo(new FittedText(
-          BrimletStyle::monospacedFont(size == WidgetSize::Wide ? 30 : 26, QFont::DemiBold),
+          BrimletStyle::monospacedFont(faceOf(metronome, size).tempoSize, QFont::DemiBold),
           BrimletStyle::textPrimary(), this)),
       m_unit(new BrimletLabel(QStringLiteral("BPM"), BrimletStyle::textSecondary(), this)),
       m_catcher(new ScrollWheelCatcher(this)),
-      m_pads(new PadRow(size == WidgetSize::Wide ? 22 : 14, this)), m_keys(new KeyRow(this)),
+      m_pads(new PadRow(faceOf(metronome, size).padSide, this)), m_keys(new KeyRow(this)),
       m_timeline(new ViewTimeline(
           *this, kFrame, [this] { redraw(); }, Qt::PreciseTimer))
 {
     setFixedWidth(int(widget_id::width(WidgetID::Metronome, size)));
     const bool wide = size == WidgetSize::Wide;
+    if (!faceOf(m_metronome, m_size).hasLabel) {
+        m_label->hide();
+    }
     // As wide as its text, and while a shorter tempo rolls in, as the longer one.
     m_tempo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_signature->setToolTip(QStringLiteral("Change the time signature"));
@@ -76,7 +85,6 @@ MetronomeWidget::MetronomeWidget(
         column->addSpacing(4);
         column->addWidget(m_keys);
     } else {
-        m_label->hide();
         column->addWidget(m_signature, 0, Qt::AlignHCenter);
         column->addStretch(1);
         column->addSpacing(4);
@@ -106,8 +114,7 @@ MetronomeWidget::MetronomeWidget(
 
 void MetronomeWidget::redraw()
 {
-    const MetronomeWidgetFace face = MetronomeFace::widget(m_metronome.bpm(),
-        m_metronome.signature(), m_metronome.isRunning(), m_metronome.currentBeat(), m_size);
+    const MetronomeWidgetFace face = faceOf(m_metronome, m_size);
     // Most frames of the timeline find nothing new to draw.
     if (m_shown && *m_shown == face) {
         return;

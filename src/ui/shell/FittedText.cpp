@@ -101,6 +101,9 @@ void FittedText::setOpacity(double opacity)
 
 void FittedText::setFont(const QFont &font)
 {
+    if (font == m_font) {
+        return;
+    }
     m_font = font;
     updateGeometry();
     update();

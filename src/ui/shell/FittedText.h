@@ -33,6 +33,7 @@ public:
     void setColor(const QColor &color);
     void setOpacity(double opacity);
     double opacity() const { return m_opacity; }
+    /// The same font again changes nothing, so a view may set it on every redraw.
     void setFont(const QFont &font);
     void setAlignment(Qt::Alignment alignment);
     /// How a changed text comes in: its changed characters roll, or (without a roll) it changes

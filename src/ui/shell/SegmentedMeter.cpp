@@ -52,6 +52,19 @@ void SegmentedMeter::setFraction(double fraction)
     m_animation->start();
 }
 
+void SegmentedMeter::setSegments(int segments)
+{
+    const int count = std::max(0, segments);
+    if (count == m_options.segments) {
+        return;
+    }
+    m_options.segments = count;
+    m_animation->stop();
+    m_shownLit = litCount();
+    updateGeometry();
+    update();
+}
+
 void SegmentedMeter::setTint(std::optional<QColor> tint)
 {
     if (tint == m_options.tint) {

@@ -28,6 +28,9 @@ public:
 
     explicit SegmentedMeter(Options options, QWidget *parent = nullptr);
 
+    int segments() const { return m_options.segments; }
+    /// A new count is a new scale: the lit ticks take their places at once, without the animation.
+    void setSegments(int segments);
     double fraction() const { return m_fraction; }
     void setFraction(double fraction);
     /// A tint of its own instead of the accent; none goes back to the accent.

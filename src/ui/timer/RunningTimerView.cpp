@@ -22,11 +22,8 @@ RunningTimerView::RunningTimerView(TimerModel &timer, WidgetSize size, QWidget *
     : QWidget(parent), m_timer(timer), m_size(size),
       m_header(new BrimletLabel(QStringLiteral("Timer"), BrimletStyle::textSecondary(), this)),
       m_lamp(new StatusLight(6, std::nullopt, this)),
-      m_time(new FittedText(
-          BrimletStyle::monospacedFont(size == WidgetSize::Small ? 26 : 30, QFont::DemiBold),
-          BrimletStyle::textPrimary(), this)),
-      m_meter(new SegmentedMeter(
-          {size == WidgetSize::Small ? 10 : 24, 6, 2, false, false, std::nullopt}, this)),
+      m_time(new FittedText(QFont(), BrimletStyle::textPrimary(), this)),
+      m_meter(new SegmentedMeter({0, 6, 2, false, false, std::nullopt}, this)),
       m_keys(new KeyRow(this)), m_timeline(new ViewTimeline(*this, 250ms, [this] { redraw(); })),
       m_urgency(new EasedValue(
           TimerFace::kTintChange, 0, [this] { applyTint(); }, this))
@@ -62,6 +59,8 @@ void RunningTimerView::redraw()
     m_accent = BrimletStyle::accentOf(this);
     m_header->setCaption(QString::fromStdString(face.header));
     m_lamp->setOn(face.isLampOn);
+    m_time->setFont(BrimletStyle::monospacedFont(face.timeSize, QFont::DemiBold));
+    m_meter->setSegments(face.meterSegments);
     m_time->setText(QString::fromStdString(face.time));
     m_meter->setFraction(face.meterFraction);
     m_meter->setOpacity(face.meterOpacity);

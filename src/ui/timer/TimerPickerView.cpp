@@ -19,12 +19,9 @@ TimerPickerView::TimerPickerView(TimerModel &timer, WidgetSize size, QWidget *pa
     : QWidget(parent), m_timer(timer), m_size(size),
       m_header(new BrimletLabel(QStringLiteral("Timer"), BrimletStyle::textSecondary(), this)),
       m_hint(new BrimletLabel({}, BrimletStyle::textSecondary(), this)),
-      m_time(new FittedText(
-          BrimletStyle::monospacedFont(size == WidgetSize::Small ? 26 : 30, QFont::DemiBold),
-          BrimletStyle::textPrimary(), this)),
+      m_time(new FittedText(QFont(), BrimletStyle::textPrimary(), this)),
       m_catcher(new ScrollWheelCatcher(this)),
-      m_meter(new SegmentedMeter(
-          {size == WidgetSize::Small ? 10 : 24, 6, 2, false, false, std::nullopt}, this)),
+      m_meter(new SegmentedMeter({0, 6, 2, false, false, std::nullopt}, this)),
       m_keys(new KeyRow(this))
 {
     auto *column = new QVBoxLayout(this);
@@ -64,6 +61,8 @@ void TimerPickerView::redraw()
     m_header->setColor(face.isHeaderAccent ? halfAccent : BrimletStyle::textSecondary());
     m_hint->setCaption(QString::fromStdString(face.hint));
     m_hint->setVisible(!face.hint.empty());
+    m_time->setFont(BrimletStyle::monospacedFont(face.timeSize, QFont::DemiBold));
+    m_meter->setSegments(face.meterSegments);
     m_time->setText(QString::fromStdString(face.time));
     halfAccent.setAlphaF(0.5f);
     m_meter->setTint(halfAccent);
