@@ -8,10 +8,10 @@
 #include "platform/QtScheduler.h"
 #include "platform/SystemClock.h"
 #include "platform/rack/LinuxSystemProbes.h"
+#include "ui/rack/ClockWidget.h"
 #include "ui/rack/MetersWidget.h"
 #include "ui/rack/RackView.h"
 #include "ui/rack/WidgetViewFactory.h"
-#include "ui/shell/ClockView.h"
 
 #include <QApplication>
 #include <QImage>
@@ -54,7 +54,7 @@ void dragFrame(benchmark::State &state)
     SystemSampler sampler(probes, scheduler);
     WidgetViewFactory views;
     views.add(WidgetID::Clock,
-        [&](WidgetSize, QWidget *parent) -> QWidget * { return new ClockView(clock, parent); });
+        [&](WidgetSize, QWidget *parent) -> QWidget * { return new ClockWidget(clock, parent); });
     views.add(WidgetID::Meters, [&](WidgetSize size, QWidget *parent) -> QWidget * {
         return new MetersWidget(size, sampler, parent);
     });

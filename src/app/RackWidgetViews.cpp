@@ -4,9 +4,9 @@
 #include "ui/awake/KeepAwakeWidget.h"
 #include "ui/metronome/MetronomeWidget.h"
 #include "ui/music/MusicWidget.h"
+#include "ui/rack/ClockWidget.h"
 #include "ui/rack/MetersWidget.h"
-#include "ui/shell/ClockView.h"
-#include "ui/timer/TimerWidgetView.h"
+#include "ui/timer/TimerWidget.h"
 #include "ui/usage/UsageWidget.h"
 
 namespace brimlet {
@@ -16,7 +16,7 @@ WidgetViewFactory rackWidgetViews(const IslandContentModels &models)
     WidgetViewFactory views;
     // One entry per widget with a view.
     views.add(WidgetID::Clock, [&clock = models.clock](WidgetSize, QWidget *parent) -> QWidget * {
-        return new ClockView(clock, parent);
+        return new ClockWidget(clock, parent);
     });
     views.add(WidgetID::Meters,
         [&sampler = models.sampler](WidgetSize size, QWidget *parent) -> QWidget * {
@@ -24,7 +24,7 @@ WidgetViewFactory rackWidgetViews(const IslandContentModels &models)
         });
     views.add(
         WidgetID::Timer, [&timer = models.timer](WidgetSize size, QWidget *parent) -> QWidget * {
-            return new TimerWidgetView(timer, size, parent);
+            return new TimerWidget(timer, size, parent);
         });
     views.add(WidgetID::Metronome,
         [&metronome = models.metronome, &haptic = models.haptic](WidgetSize size, QWidget *parent)

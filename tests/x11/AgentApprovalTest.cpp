@@ -17,8 +17,8 @@
 #include "support/AgentFixtures.h"
 #include "support/FakeHostWindows.h"
 #include "support/TemporaryFolder.h"
+#include "ui/controls/KeyButton.h"
 #include "ui/settings/AgentsSettingsPage.h"
-#include "ui/shell/KeyButton.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "X11TestSupport.h"
 #include "support/QtEventLoop.h"
-#include "ui/shell/ScrollWheelCatcher.h"
+#include "ui/controls/ScrollWheelCatcher.h"
 
 #include <QWindow>
 

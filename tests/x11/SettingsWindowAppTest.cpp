@@ -2,7 +2,7 @@
 
 #include "core/shell/Accent.h"
 #include "support/QtEventLoop.h"
-#include "ui/shell/BrimletStyle.h"
+#include "ui/controls/BrimletStyle.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,14 +9,14 @@
 #include "platform/QtTextMeasure.h"
 #include "support/IslandTestModels.h"
 #include "support/QtEventLoop.h"
+#include "ui/controls/KeyButton.h"
+#include "ui/controls/KeyRow.h"
+#include "ui/controls/ScrollWheelCatcher.h"
 #include "ui/rack/OpenIslandView.h"
 #include "ui/shell/IslandPresenter.h"
-#include "ui/shell/KeyButton.h"
-#include "ui/shell/KeyRow.h"
-#include "ui/shell/ScrollWheelCatcher.h"
 #include "ui/timer/TimerDoneAlertView.h"
 #include "ui/timer/TimerPickerView.h"
-#include "ui/timer/TimerWidgetView.h"
+#include "ui/timer/TimerWidget.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -117,7 +117,7 @@ IslandPlaces measurePlaces()
         const QPoint tile(rackLeft + int(positions[std::size_t(timer - page.begin())]),
             places.notchHeight + OpenIslandView::kGapBelowNotch);
 
-        TimerWidgetView view(models.timer, timer->size);
+        TimerWidget view(models.timer, timer->size);
         layOut(view, QSize(int(timer->width()), int(WidgetLayout::widgetHeight)));
         TimerPickerView &picker = *view.picker();
         places.timerTime = centreIn(*picker.catcher(), view, tile);

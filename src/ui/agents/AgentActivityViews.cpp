@@ -7,8 +7,8 @@
 #include "core/shell/LiveActivityMetrics.h"
 #include "platform/QtTextMeasure.h"
 #include "ui/agents/AgentMarkView.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/ViewTimeline.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/ViewTimeline.h"
 
 #include <QPainter>
 

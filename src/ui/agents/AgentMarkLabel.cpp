@@ -1,6 +1,6 @@
 #include "ui/agents/AgentMarkLabel.h"
 
-#include "ui/shell/BrimletStyle.h"
+#include "ui/controls/BrimletStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/agents/AgentMarkView.h"
 
 #include "core/agents/ClaudeMascot.h"
-#include "ui/shell/BrimletStyle.h"
+#include "ui/controls/BrimletStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,10 +2,10 @@
 
 #include "core/agents/AgentsModel.h"
 #include "platform/QtTextMeasure.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/Fuse.h"
-#include "ui/shell/KeyButton.h"
-#include "ui/shell/ViewTimeline.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/Fuse.h"
+#include "ui/controls/KeyButton.h"
+#include "ui/controls/ViewTimeline.h"
 
 #include <QFontMetricsF>
 #include <QPaintEvent>

@@ -1,7 +1,7 @@
 #include "ui/agents/SessionRowButton.h"
 
 #include "ui/agents/AgentMarkLabel.h"
-#include "ui/shell/BrimletStyle.h"
+#include "ui/controls/BrimletStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

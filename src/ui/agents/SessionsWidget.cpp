@@ -3,9 +3,9 @@
 #include "core/Clock.h"
 #include "core/agents/AgentsModel.h"
 #include "ui/agents/SessionRowButton.h"
-#include "ui/shell/BrimletLabel.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/ViewTimeline.h"
+#include "ui/controls/BrimletLabel.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/ViewTimeline.h"
 
 #include <QBoxLayout>
 #include <QScrollArea>

@@ -3,10 +3,10 @@
 #include "core/awake/KeepAwakeFace.h"
 #include "core/awake/KeepAwakeModel.h"
 #include "core/shell/ActivityWings.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/FittedText.h"
-#include "ui/shell/Symbols.h"
-#include "ui/shell/ViewTimeline.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/FittedText.h"
+#include "ui/controls/Symbols.h"
+#include "ui/controls/ViewTimeline.h"
 
 namespace brimlet {
 namespace {

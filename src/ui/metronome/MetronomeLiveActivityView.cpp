@@ -2,9 +2,9 @@
 
 #include "core/metronome/MetronomeModel.h"
 #include "core/shell/ActivityWings.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/FittedText.h"
-#include "ui/shell/ViewTimeline.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/FittedText.h"
+#include "ui/controls/ViewTimeline.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,14 +2,14 @@
 
 #include "core/metronome/MetronomeFace.h"
 #include "core/metronome/MetronomeModel.h"
+#include "ui/controls/BrimletLabel.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/FittedText.h"
+#include "ui/controls/KeyRow.h"
+#include "ui/controls/PlainButton.h"
+#include "ui/controls/ScrollWheelCatcher.h"
+#include "ui/controls/ViewTimeline.h"
 #include "ui/metronome/PadRow.h"
-#include "ui/shell/BrimletLabel.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/FittedText.h"
-#include "ui/shell/KeyRow.h"
-#include "ui/shell/PlainButton.h"
-#include "ui/shell/ScrollWheelCatcher.h"
-#include "ui/shell/ViewTimeline.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

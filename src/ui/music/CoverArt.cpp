@@ -1,7 +1,7 @@
 #include "ui/music/CoverArt.h"
 
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/Symbols.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/Symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>

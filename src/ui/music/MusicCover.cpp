@@ -1,6 +1,6 @@
 #include "ui/music/MusicCover.h"
 
-#include "ui/shell/BrimletStyle.h"
+#include "ui/controls/BrimletStyle.h"
 
 #include <QPainter>
 

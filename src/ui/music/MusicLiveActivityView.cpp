@@ -2,7 +2,7 @@
 
 #include "core/music/MusicModel.h"
 #include "core/shell/LiveActivityMetrics.h"
-#include "ui/shell/BrimletStyle.h"
+#include "ui/controls/BrimletStyle.h"
 
 #include <QPaintEvent>
 #include <QPainter>

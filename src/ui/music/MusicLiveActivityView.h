@@ -3,8 +3,8 @@
 #include "core/Signal.h"
 #include "core/music/MusicFace.h"
 #include "core/shell/Spring.h"
+#include "ui/controls/FrameLoop.h"
 #include "ui/music/CoverArt.h"
-#include "ui/shell/FrameLoop.h"
 
 #include <QSizeF>
 #include <QWidget>

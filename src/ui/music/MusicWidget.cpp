@@ -3,13 +3,13 @@
 #include "core/Clock.h"
 #include "core/music/MusicFace.h"
 #include "core/music/MusicModel.h"
+#include "ui/controls/BrimletLabel.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/ElidedLabel.h"
+#include "ui/controls/KeyButton.h"
+#include "ui/controls/SegmentedMeter.h"
+#include "ui/controls/Symbols.h"
 #include "ui/music/MusicCover.h"
-#include "ui/shell/BrimletLabel.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/ElidedLabel.h"
-#include "ui/shell/KeyButton.h"
-#include "ui/shell/SegmentedMeter.h"
-#include "ui/shell/Symbols.h"
 
 #include <QBoxLayout>
 #include <QLabel>

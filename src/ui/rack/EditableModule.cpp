@@ -3,9 +3,9 @@
 #include "core/rack/RackModel.h"
 #include "core/rack/RackMotion.h"
 #include "core/rack/RackTexts.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/Symbols.h"
 #include "ui/shell/BlackVeil.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/Symbols.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "ui/rack/MetersWidget.h"
 
 #include "core/rack/SystemSampler.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/SegmentedMeter.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/SegmentedMeter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

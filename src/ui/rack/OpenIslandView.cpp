@@ -1,11 +1,11 @@
 #include "ui/rack/OpenIslandView.h"
 
 #include "core/rack/RackModel.h"
+#include "ui/controls/KeyButton.h"
+#include "ui/rack/EditHeader.h"
+#include "ui/rack/EditTrayView.h"
 #include "ui/rack/RackView.h"
 #include "ui/shell/BlackVeil.h"
-#include "ui/shell/EditHeader.h"
-#include "ui/shell/EditTrayView.h"
-#include "ui/shell/KeyButton.h"
 
 #include <algorithm>
 #include <cmath>

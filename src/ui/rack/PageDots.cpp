@@ -1,6 +1,6 @@
 #include "ui/rack/PageDots.h"
 
-#include "ui/shell/BrimletStyle.h"
+#include "ui/controls/BrimletStyle.h"
 
 #include <QMouseEvent>
 #include <QPainter>

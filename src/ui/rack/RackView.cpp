@@ -3,12 +3,12 @@
 #include "core/rack/RackGeometry.h"
 #include "core/rack/RackModel.h"
 #include "core/rack/RackMotion.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/WheelReading.h"
 #include "ui/rack/EditableModule.h"
 #include "ui/rack/PageDots.h"
 #include "ui/rack/WidgetLibraryView.h"
 #include "ui/rack/WidgetViewFactory.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/WheelReading.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

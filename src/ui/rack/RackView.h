@@ -5,7 +5,7 @@
 #include "core/rack/PageSwipe.h"
 #include "core/rack/WidgetLayout.h"
 #include "core/shell/Spring.h"
-#include "ui/shell/FrameLoop.h"
+#include "ui/controls/FrameLoop.h"
 
 #include <QPixmap>
 #include <QPointer>

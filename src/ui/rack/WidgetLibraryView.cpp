@@ -2,9 +2,9 @@
 
 #include "core/rack/RackModel.h"
 #include "core/rack/RackTexts.h"
-#include "ui/shell/BrimletLabel.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/KeyButton.h"
+#include "ui/controls/BrimletLabel.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/KeyButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/settings/SettingsLook.h"
 
-#include "ui/shell/BrimletStyle.h"
+#include "ui/controls/BrimletStyle.h"
 
 #include <QBoxLayout>
 #include <QFontInfo>

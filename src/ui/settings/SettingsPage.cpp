@@ -7,11 +7,11 @@
 #include "core/settings/SettingsStore.h"
 #include "core/settings/SpotifyPresence.h"
 #include "core/updates/UpdaterModel.h"
+#include "ui/controls/AccentSwatches.h"
 #include "ui/settings/AccentPreview.h"
 #include "ui/settings/SettingLabel.h"
 #include "ui/settings/SettingsLook.h"
 #include "ui/settings/SettingsServices.h"
-#include "ui/shell/AccentSwatches.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,10 +3,10 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Accent.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/Symbols.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsServices.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/Symbols.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

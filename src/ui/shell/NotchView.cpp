@@ -1,7 +1,7 @@
 #include "ui/shell/NotchView.h"
 
+#include "ui/controls/BrimletStyle.h"
 #include "ui/shell/BlackVeil.h"
-#include "ui/shell/BrimletStyle.h"
 #include "ui/shell/NotchShape.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "core/shell/IslandPixels.h"
 #include "core/shell/Spring.h"
-#include "ui/shell/FrameLoop.h"
+#include "ui/controls/FrameLoop.h"
 #include "ui/shell/IslandLook.h"
 
 #include <QPainterPath>

@@ -2,14 +2,14 @@
 
 #include "core/timer/TimerFace.h"
 #include "core/timer/TimerModel.h"
-#include "ui/shell/BrimletLabel.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/EasedValue.h"
-#include "ui/shell/FittedText.h"
-#include "ui/shell/KeyRow.h"
-#include "ui/shell/SegmentedMeter.h"
-#include "ui/shell/StatusLight.h"
-#include "ui/shell/ViewTimeline.h"
+#include "ui/controls/BrimletLabel.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/EasedValue.h"
+#include "ui/controls/FittedText.h"
+#include "ui/controls/KeyRow.h"
+#include "ui/controls/SegmentedMeter.h"
+#include "ui/controls/StatusLight.h"
+#include "ui/controls/ViewTimeline.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "core/timer/TimerFace.h"
 #include "core/timer/TimerModel.h"
-#include "ui/shell/BrimletLabel.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/Fuse.h"
-#include "ui/shell/KeyButton.h"
+#include "ui/controls/BrimletLabel.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/Fuse.h"
+#include "ui/controls/KeyButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

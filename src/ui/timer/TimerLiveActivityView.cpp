@@ -3,11 +3,11 @@
 #include "core/shell/ActivityWings.h"
 #include "core/timer/TimerFace.h"
 #include "core/timer/TimerModel.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/EasedValue.h"
-#include "ui/shell/FittedText.h"
-#include "ui/shell/SegmentedMeter.h"
-#include "ui/shell/ViewTimeline.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/EasedValue.h"
+#include "ui/controls/FittedText.h"
+#include "ui/controls/SegmentedMeter.h"
+#include "ui/controls/ViewTimeline.h"
 
 #include <cmath>
 

@@ -2,12 +2,12 @@
 
 #include "core/timer/TimerFace.h"
 #include "core/timer/TimerModel.h"
-#include "ui/shell/BrimletLabel.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/FittedText.h"
-#include "ui/shell/KeyRow.h"
-#include "ui/shell/ScrollWheelCatcher.h"
-#include "ui/shell/SegmentedMeter.h"
+#include "ui/controls/BrimletLabel.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/FittedText.h"
+#include "ui/controls/KeyRow.h"
+#include "ui/controls/ScrollWheelCatcher.h"
+#include "ui/controls/SegmentedMeter.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

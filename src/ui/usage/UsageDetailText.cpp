@@ -1,6 +1,6 @@
 #include "ui/usage/UsageDetailText.h"
 
-#include "ui/shell/ShortTime.h"
+#include "ui/controls/ShortTime.h"
 
 #include <QDateTime>
 

@@ -1,10 +1,10 @@
 #include "ui/usage/UsageMeterView.h"
 
-#include "ui/shell/BrimletLabel.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/ElidedLabel.h"
-#include "ui/shell/SegmentedMeter.h"
-#include "ui/shell/Symbols.h"
+#include "ui/controls/BrimletLabel.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/ElidedLabel.h"
+#include "ui/controls/SegmentedMeter.h"
+#include "ui/controls/Symbols.h"
 #include "ui/usage/UsageDetailText.h"
 
 #include <QBoxLayout>

@@ -6,9 +6,9 @@
 #include "core/usage/ClaudeUsageMonitor.h"
 #include "core/usage/CodexUsageMonitor.h"
 #include "ui/agents/AgentMarkLabel.h"
-#include "ui/shell/BrimletLabel.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/ViewTimeline.h"
+#include "ui/controls/BrimletLabel.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/ViewTimeline.h"
 #include "ui/usage/UsageMeterView.h"
 
 #include <QBoxLayout>

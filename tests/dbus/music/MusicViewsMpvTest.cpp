@@ -10,9 +10,9 @@
 #include "platform/music/MprisScriptRunner.h"
 #include "platform/music/MprisSpotifyApplication.h"
 #include "platform/music/QtCoverImages.h"
+#include "ui/controls/KeyButton.h"
 #include "ui/music/MusicLiveActivityView.h"
 #include "ui/music/MusicWidget.h"
-#include "ui/shell/KeyButton.h"
 
 #include <algorithm>
 #include <cmath>

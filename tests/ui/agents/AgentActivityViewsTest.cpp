@@ -4,7 +4,7 @@
 
 #include "core/agents/AgentSpinner.h"
 #include "support/NotchedScreen.h"
-#include "ui/shell/BrimletStyle.h"
+#include "ui/controls/BrimletStyle.h"
 
 #include <QImage>
 

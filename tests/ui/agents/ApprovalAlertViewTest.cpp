@@ -3,9 +3,9 @@
 #include "AgentViewsTestSupport.h"
 
 #include "platform/QtTextMeasure.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/Fuse.h"
-#include "ui/shell/KeyButton.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/Fuse.h"
+#include "ui/controls/KeyButton.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -6,8 +6,8 @@
 #include "support/AgentMonitorHarness.h"
 #include "support/QtEventLoop.h"
 #include "ui/agents/SessionRowButton.h"
-#include "ui/shell/BrimletLabel.h"
-#include "ui/shell/BrimletStyle.h"
+#include "ui/controls/BrimletLabel.h"
+#include "ui/controls/BrimletStyle.h"
 
 #include <QApplication>
 #include <QImage>

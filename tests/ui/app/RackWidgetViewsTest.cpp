@@ -11,8 +11,8 @@
 #include "support/IslandTestModels.h"
 #include "support/RegisteredSettings.h"
 #include "ui/music/MusicWidget.h"
+#include "ui/rack/ClockWidget.h"
 #include "ui/rack/MetersWidget.h"
-#include "ui/shell/ClockView.h"
 
 #include <QWidget>
 
@@ -34,7 +34,7 @@ TEST(RackWidgetViewsTest, BuildsTheRacksOwnWidgetsAtTheirSize)
 
     QWidget parent;
     EXPECT_TRUE(
-        qobject_cast<ClockView *>(views.build(WidgetID::Clock, WidgetSize::Small, &parent)));
+        qobject_cast<ClockWidget *>(views.build(WidgetID::Clock, WidgetSize::Small, &parent)));
     auto *meters =
         qobject_cast<MetersWidget *>(views.build(WidgetID::Meters, WidgetSize::Wide, &parent));
     ASSERT_TRUE(meters);
@@ -59,7 +59,7 @@ TEST(RackWidgetViewsTest, BuildsTheTimerMetronomeAndKeepAwakeTilesAtTheirWidths)
         WidgetID id;
         const char *view;
     } rows[] = {
-        {WidgetID::Timer, "brimlet::TimerWidgetView"},
+        {WidgetID::Timer, "brimlet::TimerWidget"},
         {WidgetID::Metronome, "brimlet::MetronomeWidget"},
         {WidgetID::KeepAwake, "brimlet::KeepAwakeWidget"},
     };

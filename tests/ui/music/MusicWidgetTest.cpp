@@ -3,11 +3,11 @@
 #include "MusicViewTestSupport.h"
 #include "core/rack/WidgetLayout.h"
 #include "support/QtEventLoop.h"
+#include "ui/controls/BrimletLabel.h"
+#include "ui/controls/ElidedLabel.h"
+#include "ui/controls/KeyButton.h"
+#include "ui/controls/SegmentedMeter.h"
 #include "ui/music/MusicCover.h"
-#include "ui/shell/BrimletLabel.h"
-#include "ui/shell/ElidedLabel.h"
-#include "ui/shell/KeyButton.h"
-#include "ui/shell/SegmentedMeter.h"
 
 #include <QLabel>
 

@@ -3,8 +3,8 @@
 #include "core/rack/SystemSampler.h"
 #include "support/FakeSystemProbes.h"
 #include "support/ManualScheduler.h"
-#include "ui/shell/BrimletStyle.h"
-#include "ui/shell/SegmentedMeter.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/SegmentedMeter.h"
 
 #include <gtest/gtest.h>
 

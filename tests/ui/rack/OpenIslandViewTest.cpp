@@ -7,11 +7,11 @@
 #include "support/ManualScheduler.h"
 #include "support/QtEventLoop.h"
 #include "support/RegisteredSettings.h"
+#include "ui/controls/KeyButton.h"
+#include "ui/rack/EditHeader.h"
+#include "ui/rack/EditTrayView.h"
 #include "ui/rack/RackView.h"
 #include "ui/rack/WidgetViewFactory.h"
-#include "ui/shell/EditHeader.h"
-#include "ui/shell/EditTrayView.h"
-#include "ui/shell/KeyButton.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include "support/FakeHapticFeedback.h"
 #include "support/ManualScheduler.h"
 #include "support/QtEventLoop.h"
+#include "ui/controls/KeyButton.h"
 #include "ui/rack/EditableModule.h"
 #include "ui/rack/PageDots.h"
 #include "ui/rack/WidgetLibraryView.h"
 #include "ui/rack/WidgetViewFactory.h"
-#include "ui/shell/KeyButton.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -17,13 +17,13 @@
 #include "support/FakeTextMeasure.h"
 #include "support/ManualScheduler.h"
 #include "support/QtEventLoop.h"
+#include "ui/controls/AccentSwatches.h"
+#include "ui/controls/BrimletStyle.h"
 #include "ui/settings/AccentPreview.h"
 #include "ui/settings/AgentsSettingsPage.h"
 #include "ui/settings/SettingLabel.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsServices.h"
-#include "ui/shell/AccentSwatches.h"
-#include "ui/shell/BrimletStyle.h"
 #include "ui/shell/NotchView.h"
 
 #include <QAbstractButton>

@@ -6,7 +6,7 @@
 #include "support/IslandTestModels.h"
 #include "support/NotchedScreen.h"
 #include "support/RegisteredSettings.h"
-#include "ui/shell/BrimletStyle.h"
+#include "ui/controls/BrimletStyle.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "ui/shell/NotchView.h"
 
 #include "support/QtEventLoop.h"
-#include "ui/shell/BrimletStyle.h"
+#include "ui/controls/BrimletStyle.h"
 
 #include <QImage>
 #include <QLabel>

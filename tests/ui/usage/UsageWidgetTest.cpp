@@ -6,7 +6,7 @@
 #include "core/agents/SupportDirectory.h"
 #include "support/AgentMonitorHarness.h"
 #include "ui/agents/AgentMarkLabel.h"
-#include "ui/shell/BrimletLabel.h"
+#include "ui/controls/BrimletLabel.h"
 #include "ui/usage/UsageMeterView.h"
 
 #include <gtest/gtest.h>

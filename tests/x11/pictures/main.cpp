@@ -24,7 +24,7 @@
 #include "ui/music/MusicViewTestSupport.h"
 #include "ui/music/MusicWidget.h"
 #include "ui/shell/NotchPanel.h"
-#include "ui/timer/TimerWidgetView.h"
+#include "ui/timer/TimerWidget.h"
 #include "ui/usage/UsageWidget.h"
 
 #include <QApplication>
@@ -218,7 +218,7 @@ int main(int argc, char *argv[])
     };
     for (const WidgetSize size : {WidgetSize::Small, WidgetSize::Wide}) {
         const auto timerTile = [&](QWidget *parent) -> QWidget * {
-            return new TimerWidgetView(timer, size, parent);
+            return new TimerWidget(timer, size, parent);
         };
         tile("widget-timer-picker", size, timerTile, [&] { timer.select(25); });
         tile("widget-timer-running", size, timerTile, [&] {
