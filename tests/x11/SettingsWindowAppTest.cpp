@@ -288,9 +288,11 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
     const QColor lime = BrimletStyle::accentColor(Accent::Lime);
     const QColor cyan = BrimletStyle::accentColor(Accent::Cyan);
     const QRect previewArea(island.x(), island.bottom() - 60, island.width(), 60);
-    EXPECT_GT(countNear(screenImage(), previewArea, lime), 0);
-    const auto swatch = findColor(screenImage(), island, cyan);
-    ASSERT_TRUE(swatch.has_value());
+    // A loaded machine may show the grown window a while before its new tab is painted.
+    EXPECT_TRUE(waitFor([&] { return countNear(screenImage(), previewArea, lime) > 0; }));
+    std::optional<QPoint> swatch;
+    ASSERT_TRUE(
+        waitFor([&] { return (swatch = findColor(screenImage(), island, cyan)).has_value(); }));
     ASSERT_TRUE(click(*swatch + QPoint(2, 4)));
     EXPECT_TRUE(
         waitFor([] { return settingsText().contains(QStringLiteral("\"accent\": \"cyan\"")); }));
@@ -339,9 +341,12 @@ TEST_F(SettingsWindowAppTest, EscapeOnAnOpenDropDownClosesItsListAndASecondOneTh
     settle(300);
 
     // The display menu ("Show on") lies just before the swatches: open its list.
-    const auto swatch =
-        findColor(screenImage(), windowPlace(*id)->frame, BrimletStyle::accentColor(Accent::Cyan));
-    ASSERT_TRUE(swatch.has_value());
+    std::optional<QPoint> swatch;
+    ASSERT_TRUE(waitFor([&] {
+        swatch = findColor(
+            screenImage(), windowPlace(*id)->frame, BrimletStyle::accentColor(Accent::Cyan));
+        return swatch.has_value();
+    }));
     ASSERT_TRUE(click(*swatch + QPoint(2, 4)));
     const int shown = int(brimletWindows().size());
     ASSERT_TRUE(keys({QStringLiteral("shift+Tab"), QStringLiteral("alt+Down")}));
