@@ -245,19 +245,6 @@ public:
     Signal<const SpotifyUserInfo &> reports;
 };
 
-class NoCovers final : public CoverImages
-{
-public:
-    std::shared_ptr<const CoverImage> decode(const std::vector<std::uint8_t> &) override
-    {
-        return nullptr;
-    }
-    void download(
-        const std::string &, std::function<void(std::shared_ptr<const CoverImage>)>) override
-    {
-    }
-};
-
 /// The closed island with a track playing: five bars dancing beside the notch.
 void BM_MusicActivity(benchmark::State &state)
 {
@@ -265,7 +252,7 @@ void BM_MusicActivity(benchmark::State &state)
     MemorySettingsStore settings;
     SettingsKeys::registerDefaults(settings);
     PlayingSpotify spotify;
-    NoCovers covers;
+    NoCoverImages covers;
     SystemClock clock;
     QtScheduler scheduler;
     MusicModel music(settings, spotify, spotify, spotify, covers, clock, scheduler);

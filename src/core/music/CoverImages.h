@@ -33,4 +33,18 @@ public:
         std::function<void(std::shared_ptr<const CoverImage>)> done) = 0;
 };
 
+/// Covers for a player that must never show art or reach the network (a preview, a benchmark).
+class NoCoverImages final : public CoverImages
+{
+public:
+    std::shared_ptr<const CoverImage> decode(const std::vector<std::uint8_t> &) override
+    {
+        return nullptr;
+    }
+    void download(
+        const std::string &, std::function<void(std::shared_ptr<const CoverImage>)>) override
+    {
+    }
+};
+
 } // namespace brimlet

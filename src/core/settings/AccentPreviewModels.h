@@ -84,18 +84,6 @@ private:
         }
         void open() override {}
     };
-    class NoCovers final : public CoverImages
-    {
-    public:
-        std::shared_ptr<const CoverImage> decode(const std::vector<std::uint8_t> &) override
-        {
-            return nullptr;
-        }
-        void download(
-            const std::string &, std::function<void(std::shared_ptr<const CoverImage>)>) override
-        {
-        }
-    };
     /// Refuses to start, so nothing can ever sound.
     class NoOutput final : public MetronomePlaying, public SleepNotifying
     {
@@ -128,7 +116,7 @@ private:
     Scheduler &m_scheduler;
     Silence m_silence;
     NoPlayers m_players;
-    NoCovers m_covers;
+    NoCoverImages m_covers;
     NoOutput m_output;
     NoSystem m_system;
     MemorySettingsStore m_privateSettings;
