@@ -5,14 +5,14 @@
 namespace brimlet {
 namespace {
 
-MemorySettingsStore &silentTimerSettings(MemorySettingsStore &store)
+/// The program's defaults with a timer that ends in silence. They are defaults rather than stored
+/// values, so even the private store is never written.
+SettingsDictionary silentTimerDefaults()
 {
-    // Registered rather than stored: even the private store is never written.
     SettingsDictionary defaults = SettingsKeys::defaults();
     defaults[std::string(SettingsKeys::timerSound)] = std::string("None");
     defaults[std::string(SettingsKeys::timerNotifications)] = false;
-    store.registerDefaults(defaults);
-    return store;
+    return defaults;
 }
 
 } // namespace
@@ -24,9 +24,8 @@ ScreenMetrics AccentPreviewModels::screen()
 
 AccentPreviewModels::AccentPreviewModels(
     SettingsStore &settings, const TextMeasure &measure, Clock &clock, Scheduler &scheduler)
-    : m_clock(clock), m_scheduler(scheduler),
-      m_timer(
-          nullptr, silentTimerSettings(m_privateSettings), clock, scheduler, m_silence, m_silence),
+    : m_clock(clock), m_scheduler(scheduler), m_privateSettings({}, silentTimerDefaults()),
+      m_timer(nullptr, m_privateSettings, clock, scheduler, m_silence, m_silence),
       m_music(m_privateSettings, m_players, m_players, m_players, m_covers, clock, scheduler),
       m_metronome(m_privateSettings, m_output, scheduler, clock, m_output),
       m_keepAwake(m_privateSettings, m_silence, clock, scheduler),

@@ -2,7 +2,11 @@
 
 namespace brimlet {
 
-MemorySettingsStore::MemorySettingsStore(SettingsDictionary stored) : m_stored(std::move(stored)) {}
+MemorySettingsStore::MemorySettingsStore(
+    SettingsDictionary stored, const SettingsDictionary &defaults)
+    : m_defaults(defaults), m_stored(std::move(stored))
+{
+}
 
 void MemorySettingsStore::registerDefaults(const SettingsDictionary &defaults)
 {

@@ -9,7 +9,9 @@ class MemorySettingsStore final : public SettingsStore
 {
 public:
     MemorySettingsStore() = default;
-    explicit MemorySettingsStore(SettingsDictionary stored);
+    /// Holds \p stored, with \p defaults registered under it before anything can read the store.
+    explicit MemorySettingsStore(
+        SettingsDictionary stored, const SettingsDictionary &defaults = {});
 
     void registerDefaults(const SettingsDictionary &defaults) override;
     std::optional<SettingValue> value(std::string_view key) const override;

@@ -35,6 +35,12 @@ TEST(AccentPreviewModelsTest, RunsATimerToItsSilentEndWithoutTouchingTheUsersSet
 
     EXPECT_EQ(writes, 0);
     EXPECT_TRUE(settings.stored().empty());
+    // The private store holds the silence as defaults, and nothing stored.
+    const SettingsStore &privateSettings = preview.privateSettings();
+    EXPECT_EQ(privateSettings.textValue(SettingsKeys::timerSound), "None");
+    EXPECT_FALSE(privateSettings.boolValue(SettingsKeys::timerNotifications));
+    EXPECT_FALSE(privateSettings.storedValue(SettingsKeys::timerSound));
+    EXPECT_EQ(privateSettings.textValue(SettingsKeys::accent), "lime");
 }
 
 } // namespace

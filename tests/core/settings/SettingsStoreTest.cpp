@@ -82,6 +82,17 @@ TEST(SettingsStoreTest, StoredValuesWinOverDefaultsWhateverTheOrder)
     EXPECT_DOUBLE_EQ(store.doubleValue("hoverDelay"), 0.1);
 }
 
+TEST(SettingsStoreTest, DefaultsGivenAtConstructionLieUnderTheStoredValues)
+{
+    MemorySettingsStore store(
+        {{"accent", std::string("cyan")}}, {{"accent", std::string("lime")}, {"hoverDelay", 0.1}});
+    EXPECT_EQ(store.textValue("accent"), "cyan");
+    EXPECT_DOUBLE_EQ(store.doubleValue("hoverDelay"), 0.1);
+    EXPECT_EQ(store.stored(), (SettingsDictionary{{"accent", std::string("cyan")}}));
+    store.remove("accent");
+    EXPECT_EQ(store.textValue("accent"), "lime");
+}
+
 TEST(SettingsStoreTest, NotifiesOncePerWriteAfterTheValueIsInPlaceEvenWhenAHandlerWrites)
 {
     MemorySettingsStore store;
