@@ -54,7 +54,6 @@ void NotchWindowController::start()
             m_models.keepAwake->onChange.connect([this] { presentationChanged(); }));
     }
 
-    updateMusicNeed();
     layout();
     m_services.panel.show();
 
@@ -363,7 +362,6 @@ void NotchWindowController::settingsChanged()
     if (m_tracker) {
         m_tracker->setOpenDelay(hoverDelay());
     }
-    updateMusicNeed();
     const auto choice =
         display_choice::fromSetting(m_services.settings.textValue(SettingsKeys::displayChoice));
     if (m_appliedDisplayChoice != choice) {
@@ -375,12 +373,6 @@ void NotchWindowController::settingsChanged()
     // Switches such as the activity toggles change the closed island without any model
     // reporting a change, so the presentation is brought up to date here.
     presentationChanged();
-}
-
-void NotchWindowController::updateMusicNeed()
-{
-    m_models.music.setNeeded(m_models.rack.layout().contains(WidgetID::Music)
-        || m_services.settings.boolValue(SettingsKeys::musicLiveActivity));
 }
 
 } // namespace brimlet

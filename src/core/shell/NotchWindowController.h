@@ -83,7 +83,6 @@ private:
     void collapse();
     void applyVisibility();
     void settingsChanged();
-    void updateMusicNeed();
     void lookAgainWhenAWaitShows(Date now);
     ClosedIslandActivity currentActivity() const;
     bool isShowingAnAlert() const;

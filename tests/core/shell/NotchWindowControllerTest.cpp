@@ -77,7 +77,6 @@ TEST_F(NotchWindowControllerTest, StartLaysThePanelOutAndShowsIt)
     EXPECT_TRUE(m_panel.isVisible());
     EXPECT_TRUE(m_panel.inputRegion().empty());
     EXPECT_TRUE(m_agents.calls.empty()) << "the island starts no model";
-    EXPECT_TRUE(m_music.isNeeded());
     m_live.playMusic();
     EXPECT_EQ(viewModel().state(), IslandState::MusicActivity);
     EXPECT_FALSE(isOpen());
@@ -305,34 +304,19 @@ TEST_F(NotchWindowControllerTest, SettingsChangeUpdatesTheClosedIslandItself)
     EXPECT_EQ(tracker().liveActivityWingWidth(), std::nullopt);
 }
 
-TEST_F(NotchWindowControllerTest, MusicIsNeededForTheWidgetOrTheActivity)
+TEST_F(NotchWindowControllerTest, TheRackModelsStoredLayoutDecidesTheOpenWidth)
 {
-    m_controller.start();
-    m_settings.set(SettingsKeys::musicLiveActivity, false);
-    EXPECT_FALSE(m_music.isNeeded());
-    m_rack.widgets.add(WidgetID::Music);
-    m_settings.set(SettingsKeys::widgetLayout, m_rack.widgets.storedValue());
-    EXPECT_TRUE(m_music.isNeeded());
-}
-
-TEST_F(NotchWindowControllerTest, TheRackModelsStoredLayoutDecidesTheMusicNeedAndTheOpenWidth)
-{
-    m_settings.set(SettingsKeys::musicLiveActivity, false);
     m_settings.set(SettingsKeys::widgetLayout, "clock,meters");
     RackModel rack(m_settings, m_live.haptic);
     NotchWindowController controller(
         {m_clock, m_scheduler, m_settings, m_panel, m_pointer, m_screens, m_windows, m_measure},
         {m_timer, rack, m_music, m_metronome, &m_agents, &m_keepAwake});
     controller.start();
-    EXPECT_FALSE(m_music.isNeeded()); // no music widget and no music activity: no adapter
     EXPECT_DOUBLE_EQ(controller.tracker()->expandedWidth(), 150 + 130 + 60 + 64);
 
     rack.enterEditing();
     rack.add(WidgetID::Music, WidgetSize::Wide);
-    EXPECT_TRUE(m_music.isNeeded());
     EXPECT_DOUBLE_EQ(controller.tracker()->expandedWidth(), 150 + 130 + 230 + 2 * 60 + 64);
-    rack.remove(WidgetID::Music);
-    EXPECT_FALSE(m_music.isNeeded());
     controller.stop();
 }
 
