@@ -8,6 +8,9 @@ namespace {
 
 // A bar is never drawn with more pads than fit a wide tile, whatever a signature claims.
 constexpr int kMostPads = 16;
+// Sound and picture may disagree by a hair at a beat's edge: never wait less than this.
+constexpr Seconds kShortestWait{0.002};
+constexpr Seconds kUnknownWait{0.05};
 
 } // namespace
 
@@ -27,6 +30,18 @@ std::vector<PadFace> MetronomeFace::pads(
     return pads;
 }
 
+std::vector<std::size_t> MetronomeFace::changedPads(
+    const std::vector<PadFace> &before, const std::vector<PadFace> &after)
+{
+    std::vector<std::size_t> changed;
+    for (std::size_t index = 0; index < std::max(before.size(), after.size()); ++index) {
+        if (index >= before.size() || index >= after.size() || before[index] != after[index]) {
+            changed.push_back(index);
+        }
+    }
+    return changed;
+}
+
 BeatDotFace MetronomeFace::beatDot(std::optional<BeatPhase> phase)
 {
     if (!phase || !(phase->secondsIntoBeat < kFlash)) {
@@ -37,20 +52,21 @@ BeatDotFace MetronomeFace::beatDot(std::optional<BeatPhase> phase)
 
 Seconds MetronomeFace::untilDotChanges(const BeatPhase &phase)
 {
-    // Sound and picture may disagree by a hair at a beat's edge: never wait less than this.
-    constexpr Seconds kShortest{0.002};
-    constexpr Seconds kUnknown{0.05};
     const Seconds into = phase.secondsIntoBeat;
-    if (!std::isfinite(into.count()) || into < Seconds(0)) {
-        return kUnknown;
+    if (std::isfinite(into.count()) && into >= Seconds(0) && into < kFlash) {
+        return std::max(kShortestWait, kFlash - into);
     }
-    if (into < kFlash) {
-        return std::max(kShortest, kFlash - into);
+    return untilNextBeat(phase);
+}
+
+Seconds MetronomeFace::untilNextBeat(const BeatPhase &phase)
+{
+    const Seconds into = phase.secondsIntoBeat;
+    if (!std::isfinite(into.count()) || into < Seconds(0) || !(phase.beatLength > into)
+        || !std::isfinite(phase.beatLength.count())) {
+        return kUnknownWait;
     }
-    if (!(phase.beatLength > into) || !std::isfinite(phase.beatLength.count())) {
-        return kUnknown;
-    }
-    return std::max(kShortest, phase.beatLength - into);
+    return std::max(kShortestWait, phase.beatLength - into);
 }
 
 MetronomeWidgetFace MetronomeFace::widget(int bpm, TimeSignature signature, bool isRunning,

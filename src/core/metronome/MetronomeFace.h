@@ -63,10 +63,17 @@ struct MetronomeFace {
     /// One pad per beat of the bar, the one at \p litPosition lit.
     static std::vector<PadFace> pads(
         TimeSignature signature, std::optional<int> litPosition, bool numbered);
+    /// The pads whose drawing differs between \p before and \p after, a pad that only one of
+    /// them has included: a beat changes two pads, the one going dark and the one lighting up.
+    static std::vector<std::size_t> changedPads(
+        const std::vector<PadFace> &before, const std::vector<PadFace> &after);
     static BeatDotFace beatDot(std::optional<BeatPhase> phase);
     /// How long the dot keeps the face it has at \p phase: to the end of the flash, or to the
     /// next heard beat; a short wait when that is unknown, so a view looks again soon.
     static Seconds untilDotChanges(const BeatPhase &phase);
+    /// How long until the next heard beat, when the pads change; a short wait when that is
+    /// unknown.
+    static Seconds untilNextBeat(const BeatPhase &phase);
     static MetronomeWidgetFace widget(int bpm, TimeSignature signature, bool isRunning,
         std::optional<int> litPosition, WidgetSize size);
 

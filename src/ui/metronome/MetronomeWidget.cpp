@@ -15,6 +15,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
 namespace brimlet {
 namespace {
 
@@ -22,10 +26,16 @@ using namespace std::chrono_literals;
 
 constexpr auto kFrame = 16ms; // at most 60 frames a second
 
-MetronomeWidgetFace faceOf(const MetronomeModel &metronome, WidgetSize size)
+MetronomeWidgetFace faceOf(
+    const MetronomeModel &metronome, std::optional<BeatPhase> phase, WidgetSize size)
 {
     return MetronomeFace::widget(metronome.bpm(), metronome.signature(), metronome.isRunning(),
-        metronome.currentBeat(), size);
+        phase ? std::optional<int>(phase->inBar) : std::nullopt, size);
+}
+
+MetronomeWidgetFace faceOf(const MetronomeModel &metronome, WidgetSize size)
+{
+    return faceOf(metronome, metronome.beatPhase(), size);
 }
 
 } // namespace
@@ -114,7 +124,13 @@ MetronomeWidget::MetronomeWidget(
 
 void MetronomeWidget::redraw()
 {
-    const MetronomeWidgetFace face = faceOf(m_metronome, m_size);
+    const std::optional<BeatPhase> phase = m_metronome.beatPhase();
+    // The pads change only when the next beat is heard: sleep until then, never longer than a
+    // frame apart while the beat is not known yet.
+    const Seconds wait = phase ? MetronomeFace::untilNextBeat(*phase) : Seconds(kFrame);
+    m_timeline->setInterval(
+        std::max(std::chrono::milliseconds(1), std::chrono::ceil<std::chrono::milliseconds>(wait)));
+    const MetronomeWidgetFace face = faceOf(m_metronome, phase, m_size);
     // Most frames of the timeline find nothing new to draw.
     if (m_shown && *m_shown == face) {
         return;

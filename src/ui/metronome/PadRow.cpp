@@ -2,6 +2,7 @@
 
 #include "ui/controls/BrimletStyle.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -19,12 +20,18 @@ void PadRow::setPads(std::vector<PadFace> pads)
     if (pads == m_pads) {
         return;
     }
-    const bool resized = pads.size() != m_pads.size();
-    m_pads = std::move(pads);
-    if (resized) {
+    if (pads.size() != m_pads.size()) {
+        m_pads = std::move(pads);
         updateGeometry();
+        update();
+        return;
     }
-    update();
+    // A beat moves the light from one pad to the next: only those two are drawn again, with a
+    // pixel around each for the smoothing of their edges.
+    for (const std::size_t index : MetronomeFace::changedPads(m_pads, pads)) {
+        update(padRect(index).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
+    m_pads = std::move(pads);
 }
 
 QSize PadRow::sizeHint() const
@@ -34,17 +41,24 @@ QSize PadRow::sizeHint() const
     return {int(std::ceil(width)), int(std::ceil(m_side))};
 }
 
-void PadRow::paintEvent(QPaintEvent *)
+QRectF PadRow::padRect(std::size_t index) const
+{
+    return {double(index) * (m_side + kSpacing), (height() - m_side) / 2, m_side, m_side};
+}
+
+void PadRow::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
     QFont numberFont = BrimletStyle::monospacedFont(9, QFont::DemiBold);
     painter.setFont(numberFont);
-    const double top = (height() - m_side) / 2;
     for (std::size_t index = 0; index < m_pads.size(); ++index) {
         const PadFace &pad = m_pads[index];
-        const QRectF square(double(index) * (m_side + kSpacing), top, m_side, m_side);
+        const QRectF square = padRect(index);
+        if (!event->region().intersects(square.toAlignedRect())) {
+            continue;
+        }
         QPainterPath shape;
         shape.addRoundedRect(square, kCornerRadius, kCornerRadius);
         QColor fill = BrimletStyle::unlitTick();

@@ -23,6 +23,8 @@ public:
     void setPads(std::vector<PadFace> pads);
 
     QSize sizeHint() const override;
+    /// Where pad \p index is drawn, in this row's coordinates.
+    QRectF padRect(std::size_t index) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

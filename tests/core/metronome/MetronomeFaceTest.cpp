@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -65,37 +66,69 @@ TEST(MetronomeFaceTest, BeatDotFlashesForTheFirstMomentsOfEachHeardBeat)
     }
 }
 
-TEST(MetronomeFaceTest, TheDotSleepsUntilItsNextChange)
+TEST(MetronomeFaceTest, TheDotAndThePadsSleepUntilTheirNextChange)
 {
-    // At 120 bpm a beat lasts half a second: lit for its first 0.12 s, dark for the rest.
+    // At 120 bpm a beat lasts half a second: the dot is lit for its first 0.12 s and dark for the
+    // rest; the pads change only on the next beat.
     const Seconds beat(0.5);
     const struct {
         const char *name;
         BeatPhase phase;
-        double wait;
+        double dotWait;
+        double padsWait;
     } rows[] = {
-        {"beat just heard: to the end of the flash", {0, Seconds(0), beat}, 0.12},
-        {"late in the flash", {1, Seconds(0.1), beat}, 0.02},
-        {"flash over: to the next beat", {1, Seconds(0.12), beat}, 0.38},
-        {"just before the next beat: never a busy wait", {1, Seconds(0.4999999), beat}, 0.002},
-        {"beat length unknown: look again soon", {1, Seconds(0.3), Seconds(0)}, 0.05},
-        {"before the beat's own time", {1, Seconds(-0.01), beat}, 0.05},
+        {"beat just heard: to the end of the flash", {0, Seconds(0), beat}, 0.12, 0.5},
+        {"late in the flash", {1, Seconds(0.1), beat}, 0.02, 0.4},
+        {"flash over: to the next beat", {1, Seconds(0.12), beat}, 0.38, 0.38},
+        {"just before the next beat: never a busy wait", {1, Seconds(0.4999999), beat}, 0.002,
+            0.002},
+        {"woken a hair late, past the beat's length", {1, Seconds(0.5001), beat}, 0.05, 0.05},
+        {"beat length unknown: look again soon", {1, Seconds(0.3), Seconds(0)}, 0.05, 0.05},
+        {"before the beat's own time", {1, Seconds(-0.01), beat}, 0.05, 0.05},
+        {"not a number", {1, Seconds(std::nan("")), beat}, 0.05, 0.05},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_NEAR(MetronomeFace::untilDotChanges(row.phase).count(), row.wait, 1e-6);
+        EXPECT_NEAR(MetronomeFace::untilDotChanges(row.phase).count(), row.dotWait, 1e-6);
+        EXPECT_NEAR(MetronomeFace::untilNextBeat(row.phase).count(), row.padsWait, 1e-6);
         // Waking then, the dot has really changed (or the beat is still unknown).
         if (row.phase.secondsIntoBeat >= Seconds(0)
-            && row.phase.beatLength > row.phase.secondsIntoBeat && row.wait > 0.01) {
+            && row.phase.beatLength > row.phase.secondsIntoBeat && row.dotWait > 0.01) {
             const BeatPhase before = row.phase;
             BeatPhase after = row.phase;
-            after.secondsIntoBeat += Seconds(row.wait);
+            after.secondsIntoBeat += Seconds(row.dotWait);
             if (after.secondsIntoBeat >= after.beatLength) {
                 after.secondsIntoBeat -= after.beatLength;
             }
             EXPECT_NE(MetronomeFace::beatDot(before).isFlashing,
                 MetronomeFace::beatDot(after).isFlashing);
         }
+    }
+}
+
+TEST(MetronomeFaceTest, ABeatChangesOnlyThePadsTheLightLeavesAndReaches)
+{
+    const auto pads = [](int beats, std::optional<int> lit) {
+        return MetronomeFace::pads({beats, 4}, lit, true);
+    };
+    const struct {
+        const char *name;
+        std::vector<PadFace> before;
+        std::vector<PadFace> after;
+        std::vector<std::size_t> changed;
+    } rows[] = {
+        {"same beat", pads(4, 2), pads(4, 2), {}},
+        {"next beat", pads(4, 0), pads(4, 1), {0, 1}},
+        {"bar wraps", pads(4, 3), pads(4, 0), {0, 3}},
+        {"started", pads(4, std::nullopt), pads(4, 0), {0}},
+        {"stopped", pads(4, 2), pads(4, std::nullopt), {2}},
+        {"a beat added", pads(3, 1), pads(4, 1), {3}},
+        {"a beat taken away", pads(4, 3), pads(3, std::nullopt), {3}},
+        {"numbers come", MetronomeFace::pads({4, 4}, 1, false), pads(4, 1), {0, 1, 2, 3}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MetronomeFace::changedPads(row.before, row.after), row.changed);
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include "ui/metronome/MetronomeViewRig.h"
 
+#include "support/QtEventLoop.h"
+
 #include <QMouseEvent>
+#include <QPaintEvent>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,30 @@ using namespace std::chrono_literals;
 
 class MetronomeWidgetTest : public MetronomeViewRig
 {
+};
+
+/// What a window repaints while it lives, in the coordinates of one of its widgets.
+class PaintRecorder final : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget &within) : m_within(within) { qApp->installEventFilter(this); }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == m_within.window()) {
+            const QPoint offset = widget->mapToGlobal(QPoint()) - m_within.mapToGlobal(QPoint());
+            painted += static_cast<QPaintEvent *>(event)->region().translated(offset);
+        }
+        return false;
+    }
+
+private:
+    QWidget &m_within;
 };
 
 TEST_F(MetronomeWidgetTest, EachSizePlacesItsPadsKeysAndLabels)
@@ -76,6 +103,47 @@ TEST_F(MetronomeWidgetTest, PadsLightInStepWithTheHeardBeats)
     EXPECT_FALSE(metronome.isRunning());
     EXPECT_FALSE(litPad(*view.pads()));
     EXPECT_FALSE(view.timeline()->isRunning());
+}
+
+TEST_F(MetronomeWidgetTest, EachBeatWakesTheTileOnceAndRepaintsOnlyThePadsItDimsAndLights)
+{
+    for (const WidgetSize size : {WidgetSize::Small, WidgetSize::Wide}) {
+        SCOPED_TRACE(units(size));
+        // The tile inside a window, as in the rack, where the parts behind it repaint too.
+        QWidget window;
+        window.resize(400, 200);
+        auto *view = new MetronomeWidget(metronome, haptic, size, &window);
+        view->setGeometry(20, 30, int(widget_id::width(WidgetID::Metronome, size)), 112);
+        window.show();
+        metronome.start();
+        scheduler.advance(0.2s); // into the downbeat
+        view->redraw();
+        settle(100);
+        ASSERT_EQ(litPad(*view->pads()), 0u);
+        // 0.1 s into a half-second beat, nothing changes for 0.4 s.
+        EXPECT_GE(view->timeline()->interval(), 399ms);
+        EXPECT_LE(view->timeline()->interval(), 401ms);
+
+        const auto padInTile = [&](std::size_t index) {
+            const QRect pad = view->pads()->padRect(index).toAlignedRect();
+            return pad.translated(view->pads()->mapTo(view, QPoint()));
+        };
+        PaintRecorder recorder(*view);
+        scheduler.advance(0.5s);
+        view->redraw();
+        settle(100);
+        ASSERT_EQ(litPad(*view->pads()), 1u);
+        // The pad going dark and the pad lighting up, with a pixel of their edges' smoothing.
+        const QRegion changed = QRegion(padInTile(0).adjusted(-1, -1, 1, 1))
+            + QRegion(padInTile(1).adjusted(-1, -1, 1, 1));
+        EXPECT_TRUE(recorder.painted.intersects(padInTile(0)));
+        EXPECT_TRUE(recorder.painted.intersects(padInTile(1)));
+        EXPECT_TRUE(recorder.painted.subtracted(changed).isEmpty())
+            << "repainted beyond the two pads: " << recorder.painted.boundingRect().x() << ","
+            << recorder.painted.boundingRect().y() << " " << recorder.painted.boundingRect().width()
+            << "x" << recorder.painted.boundingRect().height();
+        metronome.stop();
+    }
 }
 
 TEST_F(MetronomeWidgetTest, AKeyDoesWhatItShowedWhenItWentDown)
