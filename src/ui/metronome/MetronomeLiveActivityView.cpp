@@ -25,7 +25,7 @@ constexpr double kDotRadius = 1.5;
 
 MetronomeLiveActivityView::MetronomeLiveActivityView(
     MetronomeModel &metronome, const LiveActivityMetrics &metrics, Size notchSize, QWidget *parent)
-    : QWidget(parent), m_metronome(metronome), m_metrics(metrics), m_notch(notchSize),
+    : QWidget(parent), m_metronome(metronome), m_wing(metrics.metronomeWing()), m_notch(notchSize),
       m_tempo(new FittedText(
           BrimletStyle::monospacedFont(12, QFont::DemiBold), BrimletStyle::textPrimary(), this)),
       m_timeline(new ViewTimeline(

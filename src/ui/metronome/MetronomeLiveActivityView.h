@@ -23,12 +23,12 @@ class MetronomeLiveActivityView final : public QWidget
 public:
     static constexpr double kDotSide = 8;
 
-    /// \p metronome and the text measure behind \p metrics must outlive the view.
+    /// \p metronome must outlive the view.
     MetronomeLiveActivityView(MetronomeModel &metronome, const LiveActivityMetrics &metrics,
         Size notchSize, QWidget *parent = nullptr);
 
     void redraw();
-    double wingWidth() const { return m_metrics.metronomeWing(); }
+    double wingWidth() const { return m_wing; }
     /// The dot as last drawn.
     BeatDotFace dot() const { return m_dot; }
     /// Where the dot is drawn, in this view's coordinates.
@@ -45,7 +45,8 @@ private:
     void place();
 
     MetronomeModel &m_metronome;
-    LiveActivityMetrics m_metrics;
+    /// Measured once: the dot is placed by it on every beat, and measuring text is not cheap.
+    double m_wing;
     Size m_notch;
     BeatDotFace m_dot;
     FittedText *m_tempo;

@@ -24,6 +24,7 @@
 #include "ui/metronome/PadRow.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,30 @@ inline std::optional<std::size_t> litPad(const PadRow &row)
     }
     return std::nullopt;
 }
+
+/// What a window repaints while it lives, in the coordinates of one of its widgets.
+class PaintRecorder final : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget &within) : m_within(within) { qApp->installEventFilter(this); }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == m_within.window()) {
+            const QPoint offset = widget->mapToGlobal(QPoint()) - m_within.mapToGlobal(QPoint());
+            painted += static_cast<QPaintEvent *>(event)->region().translated(offset);
+        }
+        return false;
+    }
+
+private:
+    QWidget &m_within;
+};
 
 /// A metronome model over a fake player that follows the fake clock, for its views.
 class MetronomeViewRig : public ::testing::Test

@@ -5,7 +5,6 @@
 #include "support/QtEventLoop.h"
 
 #include <QMouseEvent>
-#include <QPaintEvent>
 
 #include <gtest/gtest.h>
 
@@ -17,30 +16,6 @@ using namespace std::chrono_literals;
 
 class MetronomeWidgetTest : public MetronomeViewRig
 {
-};
-
-/// What a window repaints while it lives, in the coordinates of one of its widgets.
-class PaintRecorder final : public QObject
-{
-public:
-    explicit PaintRecorder(QWidget &within) : m_within(within) { qApp->installEventFilter(this); }
-    ~PaintRecorder() override { qApp->removeEventFilter(this); }
-
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (event->type() == QEvent::Paint && widget && widget->window() == m_within.window()) {
-            const QPoint offset = widget->mapToGlobal(QPoint()) - m_within.mapToGlobal(QPoint());
-            painted += static_cast<QPaintEvent *>(event)->region().translated(offset);
-        }
-        return false;
-    }
-
-private:
-    QWidget &m_within;
 };
 
 TEST_F(MetronomeWidgetTest, EachSizePlacesItsPadsKeysAndLabels)
