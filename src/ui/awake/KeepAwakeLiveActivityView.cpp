@@ -3,6 +3,7 @@
 #include "core/awake/KeepAwakeFace.h"
 #include "core/awake/KeepAwakeModel.h"
 #include "core/shell/ActivityWings.h"
+#include "ui/controls/AccentFollower.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/FittedText.h"
 #include "ui/controls/Symbols.h"
@@ -28,7 +29,8 @@ KeepAwakeLiveActivityView::KeepAwakeLiveActivityView(
       m_icon(new FittedText(symbolFont(11, QFont::DemiBold), BrimletStyle::textPrimary(), this)),
       m_text(new FittedText(
           BrimletStyle::monospacedFont(12, QFont::DemiBold), BrimletStyle::textPrimary(), this)),
-      m_timeline(new ViewTimeline(*this, 1s, [this] { redraw(); }))
+      m_timeline(new ViewTimeline(*this, 1s, [this] { redraw(); })),
+      m_accent(new AccentFollower(*this, [this] { redraw(); }))
 {
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setText(Symbols::glyph("cup.and.saucer.fill"));
@@ -39,7 +41,7 @@ KeepAwakeLiveActivityView::KeepAwakeLiveActivityView(
 
 void KeepAwakeLiveActivityView::redraw()
 {
-    m_icon->setColor(BrimletStyle::accentColor(BrimletStyle::accentOf(this)));
+    m_icon->setColor(BrimletStyle::accentColor(m_accent->accent()));
     const KeepAwakeActivityFace face = KeepAwakeFace::activity(KeepAwakeReadings::of(m_keepAwake));
     if (face.isInfinity) {
         m_text->setFont(symbolFont(12, QFont::Bold));

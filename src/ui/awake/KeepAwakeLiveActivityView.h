@@ -8,6 +8,7 @@
 
 namespace brimlet {
 
+class AccentFollower;
 class FittedText;
 class KeepAwakeModel;
 class ViewTimeline;
@@ -42,6 +43,7 @@ private:
     FittedText *m_icon;
     FittedText *m_text;
     ViewTimeline *m_timeline;
+    AccentFollower *m_accent;
     Connection m_modelConnection;
 };
 

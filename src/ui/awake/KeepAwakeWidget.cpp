@@ -3,6 +3,7 @@
 #include "core/awake/KeepAwakeFace.h"
 #include "core/awake/KeepAwakeModel.h"
 #include "core/shell/TextRoll.h"
+#include "ui/controls/AccentFollower.h"
 #include "ui/controls/BrimletLabel.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/FittedText.h"
@@ -58,7 +59,8 @@ KeepAwakeWidget::KeepAwakeWidget(
           BrimletStyle::monospacedFont(26, QFont::DemiBold), BrimletStyle::textSecondary(), this)),
       m_catcher(new ScrollWheelCatcher(this)),
       m_detail(new BrimletLabel({}, BrimletStyle::textSecondary(), this)), m_keys(new KeyRow(this)),
-      m_timeline(new ViewTimeline(*this, 1s, [this] { redraw(); }))
+      m_timeline(new ViewTimeline(*this, 1s, [this] { redraw(); })),
+      m_accent(new AccentFollower(*this, [this] { redraw(); }))
 {
     setFixedWidth(int(widget_id::width(WidgetID::KeepAwake, size)));
     auto *column = new QVBoxLayout(this);
@@ -100,16 +102,16 @@ void KeepAwakeWidget::redraw()
 {
     const KeepAwakeWidgetFace face =
         KeepAwakeFace::widget(KeepAwakeReadings::of(m_keepAwake), m_size, localTimeOfDay);
-    const Accent accent = BrimletStyle::accentOf(this);
+    const Accent accent = m_accent->accent();
     // Most ticks of the timeline find nothing new to draw.
-    if (m_shown == face && accent == m_accent) {
+    if (m_shown == face && accent == m_shownAccent) {
         return;
     }
     m_shown = face;
-    m_accent = accent;
+    m_shownAccent = accent;
     m_title->setCaption(QString::fromStdString(face.title));
     m_agents->setColor(
-        face.isAgentsKeyOn ? BrimletStyle::accentColor(m_accent) : BrimletStyle::textSecondary());
+        face.isAgentsKeyOn ? BrimletStyle::accentColor(accent) : BrimletStyle::textSecondary());
     m_agents->setToolTip(QString::fromStdString(face.agentsHelp));
 
     const double size = face.statusSize;
@@ -124,21 +126,13 @@ void KeepAwakeWidget::redraw()
         m_status->setText(QString::fromStdString(face.status).toUpper());
         m_status->setFixedHeight(m_status->sizeHint().height());
     }
-    m_status->setColor(toneColor(face.statusTone, m_accent));
+    m_status->setColor(toneColor(face.statusTone, accent));
     m_catcher->setVisible(face.isStatusScrollable);
     m_catcher->setToolTip(QString::fromStdString(face.statusHelp));
     m_detail->setCaption(QString::fromStdString(face.detail));
 
     m_drawnKeys = face.keys;
     m_keys->setKeys(KeyRow::keysOf(face.keys), face.endsWithGap);
-}
-
-void KeepAwakeWidget::paintEvent(QPaintEvent *)
-{
-    // The accent may have changed since the last redraw.
-    if (BrimletStyle::accentOf(this) != m_accent) {
-        redraw();
-    }
 }
 
 } // namespace brimlet

@@ -13,6 +13,7 @@
 
 namespace brimlet {
 
+class AccentFollower;
 class BrimletLabel;
 class FittedText;
 class HapticFeedback;
@@ -44,14 +45,10 @@ public:
     KeyRow *keys() const { return m_keys; }
     ViewTimeline *timeline() const { return m_timeline; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     KeepAwakeModel &m_keepAwake;
     HapticFeedback &m_haptic;
     WidgetSize m_size;
-    Accent m_accent = Accent::Lime;
     BrimletLabel *m_title;
     PlainButton *m_agents;
     FittedText *m_status;
@@ -62,6 +59,8 @@ private:
     std::vector<KeepAwakeKey> m_drawnKeys;
     ViewTimeline *m_timeline;
     std::optional<KeepAwakeWidgetFace> m_shown;
+    Accent m_shownAccent = Accent::Lime;
+    AccentFollower *m_accent;
     Connection m_modelConnection;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/metronome/MetronomeFace.h"
 #include "core/metronome/MetronomeModel.h"
+#include "ui/controls/AccentFollower.h"
 #include "ui/controls/BrimletLabel.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/FittedText.h"
@@ -52,7 +53,9 @@ MetronomeWidget::MetronomeWidget(
       m_catcher(new ScrollWheelCatcher(this)),
       m_pads(new PadRow(faceOf(metronome, size).padSide, this)), m_keys(new KeyRow(this)),
       m_timeline(new ViewTimeline(
-          *this, kFrame, [this] { redraw(); }, Qt::PreciseTimer))
+          *this, kFrame, [this] { redraw(); }, Qt::PreciseTimer)),
+      m_accent(new AccentFollower(
+          *this, [this] { m_signature->setColor(BrimletStyle::accentColor(m_accent->accent())); }))
 {
     setFixedWidth(int(widget_id::width(WidgetID::Metronome, size)));
     const bool wide = size == WidgetSize::Wide;
@@ -137,20 +140,11 @@ void MetronomeWidget::redraw()
     }
     m_shown = face;
     m_signature->setText(QString::fromStdString(face.signature));
-    m_signature->setColor(BrimletStyle::accentColor(BrimletStyle::accentOf(this)));
+    m_signature->setColor(BrimletStyle::accentColor(m_accent->accent()));
     m_tempo->setText(QString::fromStdString(face.tempo));
     m_pads->setPads(face.pads);
     m_drawnKeys = face.keys;
     m_keys->setKeys(KeyRow::keysOf(face.keys));
-}
-
-void MetronomeWidget::paintEvent(QPaintEvent *)
-{
-    // The accent may have changed since the last redraw.
-    const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
-    if (m_signature->color() != accent) {
-        m_signature->setColor(accent);
-    }
 }
 
 } // namespace brimlet

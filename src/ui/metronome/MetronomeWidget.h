@@ -12,6 +12,7 @@
 
 namespace brimlet {
 
+class AccentFollower;
 class BrimletLabel;
 class FittedText;
 class HapticFeedback;
@@ -44,9 +45,6 @@ public:
     KeyRow *keys() const { return m_keys; }
     ViewTimeline *timeline() const { return m_timeline; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     MetronomeModel &m_metronome;
     HapticFeedback &m_haptic;
@@ -62,6 +60,7 @@ private:
     std::vector<MetronomeKey> m_drawnKeys;
     ViewTimeline *m_timeline;
     std::optional<MetronomeWidgetFace> m_shown;
+    AccentFollower *m_accent;
     Connection m_modelConnection;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/timer/TimerFace.h"
 #include "core/timer/TimerModel.h"
+#include "ui/controls/AccentFollower.h"
 #include "ui/controls/BrimletLabel.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/EasedValue.h"
@@ -26,7 +27,8 @@ RunningTimerView::RunningTimerView(TimerModel &timer, WidgetSize size, QWidget *
       m_meter(new SegmentedMeter({0, 6, 2, false, false, std::nullopt}, this)),
       m_keys(new KeyRow(this)), m_timeline(new ViewTimeline(*this, 250ms, [this] { redraw(); })),
       m_urgency(new EasedValue(
-          TimerFace::kTintChange, 0, [this] { applyTint(); }, this))
+          TimerFace::kTintChange, 0, [this] { applyTint(); }, this)),
+      m_accent(new AccentFollower(*this, [this] { redraw(); }))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +58,6 @@ void RunningTimerView::redraw()
     }
     const RunningTimerFace face = TimerFace::running(*countdown, m_timer.now(), m_size);
     m_face = face;
-    m_accent = BrimletStyle::accentOf(this);
     m_header->setCaption(QString::fromStdString(face.header));
     m_lamp->setOn(face.isLampOn);
     m_time->setFont(BrimletStyle::monospacedFont(face.timeSize, QFont::DemiBold));
@@ -75,10 +76,11 @@ void RunningTimerView::redraw()
 void RunningTimerView::applyTint()
 {
     const double urgency = m_urgency->value();
-    const QColor urgent = BrimletStyle::urgentColor(m_accent);
+    const Accent accent = m_accent->accent();
+    const QColor urgent = BrimletStyle::urgentColor(accent);
     // At rest on the accent the parts keep no tint of their own, and follow the accent.
     const std::optional<QColor> tint = urgency > 0
-        ? std::optional(BrimletStyle::blended(BrimletStyle::accentColor(m_accent), urgent, urgency))
+        ? std::optional(BrimletStyle::blended(BrimletStyle::accentColor(accent), urgent, urgency))
         : std::nullopt;
     m_lamp->setTint(tint);
     m_time->setColor(BrimletStyle::blended(BrimletStyle::textPrimary(), urgent, urgency));
@@ -90,14 +92,6 @@ void RunningTimerView::applyTint()
     }
     m_drawnKeys = m_face.keys;
     m_keys->setKeys(keys);
-}
-
-void RunningTimerView::paintEvent(QPaintEvent *)
-{
-    // The accent may have changed since the last redraw.
-    if (BrimletStyle::accentOf(this) != m_accent) {
-        redraw();
-    }
 }
 
 } // namespace brimlet

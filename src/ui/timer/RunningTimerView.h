@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/rack/WidgetLayout.h"
-#include "core/shell/Accent.h"
 #include "core/timer/TimerFace.h"
 
 #include <QWidget>
@@ -10,6 +9,7 @@
 
 namespace brimlet {
 
+class AccentFollower;
 class BrimletLabel;
 class EasedValue;
 class FittedText;
@@ -41,16 +41,12 @@ public:
     /// How far the view's colours stand toward the urgent tint, 0...1: it eases there and back.
     EasedValue *urgency() const { return m_urgency; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     /// Colours the lamp, time, meter and Pause or Resume key for the urgency as it stands.
     void applyTint();
 
     TimerModel &m_timer;
     WidgetSize m_size;
-    Accent m_accent = Accent::Lime;
     RunningTimerFace m_face;
     bool m_shownFace = false;
     BrimletLabel *m_header;
@@ -62,6 +58,7 @@ private:
     std::vector<TimerKey> m_drawnKeys;
     ViewTimeline *m_timeline;
     EasedValue *m_urgency;
+    AccentFollower *m_accent;
 };
 
 } // namespace brimlet

@@ -2,6 +2,7 @@
 
 #include "core/timer/TimerFace.h"
 #include "core/timer/TimerModel.h"
+#include "ui/controls/AccentFollower.h"
 #include "ui/controls/BrimletLabel.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/Fuse.h"
@@ -20,7 +21,8 @@ TimerDoneAlertView::TimerDoneAlertView(TimerModel &timer, QWidget *parent)
       m_caption(new BrimletLabel({}, BrimletStyle::textSecondary(), this)),
       m_done(new QLabel(QStringLiteral("DONE"), this)),
       m_restart(new KeyButton(QStringLiteral("Restart"), this)),
-      m_dismiss(new KeyButton(QStringLiteral("Dismiss"), this)), m_fuse(new Fuse(2, {}, this))
+      m_dismiss(new KeyButton(QStringLiteral("Dismiss"), this)), m_fuse(new Fuse(2, {}, this)),
+      m_accent(new AccentFollower(*this, [this] { redraw(); }))
 {
     QFont doneFont = BrimletStyle::monospacedFont(24, QFont::DemiBold);
     doneFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
@@ -61,9 +63,8 @@ void TimerDoneAlertView::redraw()
     const std::string caption = TimerFace::doneCaption(m_timer.lastDuration());
     m_caption->setCaption(QString::fromStdString(caption));
     m_caption->setVisible(!caption.empty());
-    m_doneColor = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
     QPalette colors = m_done->palette();
-    colors.setColor(QPalette::WindowText, m_doneColor);
+    colors.setColor(QPalette::WindowText, BrimletStyle::accentColor(m_accent->accent()));
     m_done->setPalette(colors);
 }
 
@@ -84,13 +85,6 @@ void TimerDoneAlertView::hideEvent(QHideEvent *)
     // A flash cut short ends lit, as it would have.
     m_flash.stop();
     setFuseLit(true);
-}
-
-void TimerDoneAlertView::paintEvent(QPaintEvent *)
-{
-    if (BrimletStyle::accentColor(BrimletStyle::accentOf(this)) != m_doneColor) {
-        redraw();
-    }
 }
 
 void TimerDoneAlertView::setFuseLit(bool lit)

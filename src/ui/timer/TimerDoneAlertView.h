@@ -11,6 +11,7 @@ class QLabel;
 
 namespace brimlet {
 
+class AccentFollower;
 class BrimletLabel;
 class Fuse;
 class KeyButton;
@@ -40,7 +41,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void redraw();
@@ -57,7 +57,7 @@ private:
     std::size_t m_flashStep = 0;
     bool m_flashed = false;
     bool m_fuseLit = true;
-    QColor m_doneColor;
+    AccentFollower *m_accent;
     Connection m_timerConnection;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/timer/TimerFace.h"
 #include "core/timer/TimerModel.h"
+#include "ui/controls/AccentFollower.h"
 #include "ui/controls/BrimletLabel.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/FittedText.h"
@@ -22,7 +23,7 @@ TimerPickerView::TimerPickerView(TimerModel &timer, WidgetSize size, QWidget *pa
       m_time(new FittedText(QFont(), BrimletStyle::textPrimary(), this)),
       m_catcher(new ScrollWheelCatcher(this)),
       m_meter(new SegmentedMeter({0, 6, 2, false, false, std::nullopt}, this)),
-      m_keys(new KeyRow(this))
+      m_keys(new KeyRow(this)), m_accent(new AccentFollower(*this, [this] { redraw(); }))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -55,8 +56,7 @@ void TimerPickerView::redraw()
 {
     const TimerPickerFace face =
         TimerFace::picker(m_timer.selectedMinutes(), m_timer.isShowingDone(), m_size);
-    m_accent = BrimletStyle::accentOf(this);
-    QColor halfAccent = BrimletStyle::accentColor(m_accent);
+    QColor halfAccent = BrimletStyle::accentColor(m_accent->accent());
     m_header->setCaption(QString::fromStdString(face.header));
     m_header->setColor(face.isHeaderAccent ? halfAccent : BrimletStyle::textSecondary());
     m_hint->setCaption(QString::fromStdString(face.hint));
@@ -69,14 +69,6 @@ void TimerPickerView::redraw()
     m_meter->setFraction(face.meterFraction);
     m_drawnKeys = face.keys;
     m_keys->setKeys(KeyRow::keysOf(face.keys));
-}
-
-void TimerPickerView::paintEvent(QPaintEvent *)
-{
-    // The accent may have changed since the last redraw.
-    if (BrimletStyle::accentOf(this) != m_accent) {
-        redraw();
-    }
 }
 
 } // namespace brimlet

@@ -2,7 +2,6 @@
 
 #include "core/Signal.h"
 #include "core/rack/WidgetLayout.h"
-#include "core/shell/Accent.h"
 #include "core/timer/TimerFace.h"
 
 #include <QWidget>
@@ -11,6 +10,7 @@
 
 namespace brimlet {
 
+class AccentFollower;
 class BrimletLabel;
 class FittedText;
 class KeyRow;
@@ -37,13 +37,9 @@ public:
     SegmentedMeter *meter() const { return m_meter; }
     KeyRow *keys() const { return m_keys; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     TimerModel &m_timer;
     WidgetSize m_size;
-    Accent m_accent = Accent::Lime;
     BrimletLabel *m_header;
     BrimletLabel *m_hint;
     FittedText *m_time;
@@ -52,6 +48,7 @@ private:
     KeyRow *m_keys;
     /// The keys as last drawn: a click does what its key showed.
     std::vector<TimerKey> m_drawnKeys;
+    AccentFollower *m_accent;
 };
 
 } // namespace brimlet
