@@ -2,6 +2,7 @@
 
 #include "core/agents/AgentsModel.h"
 #include "platform/QtTextMeasure.h"
+#include "ui/controls/AccentFollower.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/Fuse.h"
 #include "ui/controls/KeyButton.h"
@@ -142,7 +143,8 @@ ApprovalAlertView::ApprovalAlertView(
       m_dismiss(makeKey(tr("Dismiss"), this)),
       m_ticks(new ViewTimeline(
           *this, std::chrono::milliseconds(kTickMilliseconds), [this] { refresh(); },
-          Qt::PreciseTimer))
+          Qt::PreciseTimer)),
+      m_accent(new AccentFollower(*this, [this] { refresh(); }))
 {
     setFocusPolicy(Qt::NoFocus);
     m_fuse->hide();
@@ -200,7 +202,7 @@ void ApprovalAlertView::refresh()
         m_allow->setEnabled(m_request->allowEnabled);
     } else if (m_card) {
         m_jump->setPrimary(true);
-        m_jump->setTintOverride(BrimletStyle::urgentColor(BrimletStyle::accentOf(this)));
+        m_jump->setTintOverride(BrimletStyle::urgentColor(m_accent->accent()));
         m_jump->setEnabled(true);
     }
     if (textsChanged) {

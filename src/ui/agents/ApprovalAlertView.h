@@ -16,6 +16,7 @@
 
 namespace brimlet {
 
+class AccentFollower;
 class AgentsModel;
 class Fuse;
 class KeyButton;
@@ -91,6 +92,7 @@ private:
     KeyButton *m_allow;
     KeyButton *m_dismiss;
     ViewTimeline *m_ticks;
+    AccentFollower *m_accent;
     Connection m_change;
 };
 

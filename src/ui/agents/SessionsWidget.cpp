@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/agents/AgentsModel.h"
 #include "ui/agents/SessionRowButton.h"
+#include "ui/controls/AccentFollower.h"
 #include "ui/controls/BrimletLabel.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/ViewTimeline.h"
@@ -20,7 +21,8 @@ constexpr std::chrono::milliseconds kTimeline{500};
 SessionsWidget::SessionsWidget(
     WidgetSize size, AgentsModel &agents, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_size(size), m_agents(agents), m_clock(clock),
-      m_timeline(new ViewTimeline(*this, kTimeline, [this] { refresh(); }))
+      m_timeline(new ViewTimeline(*this, kTimeline, [this] { refresh(); })),
+      m_accent(new AccentFollower(*this, [this] { refresh(); }))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +93,7 @@ void SessionsWidget::refresh()
     m_title->setCaption(QString::fromStdString(m_face.title));
     m_note->setCaption(QString::fromStdString(m_face.note));
     const QColor noteColor = m_face.noteTone == SessionTone::Accent
-        ? BrimletStyle::accentColor(BrimletStyle::accentOf(this))
+        ? BrimletStyle::accentColor(m_accent->accent())
         : BrimletStyle::textSecondary();
     m_note->setColor(m_face.noteDimmed ? BrimletStyle::faded(noteColor, 0.6) : noteColor);
     m_note->setVisible(!m_face.note.empty());

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace brimlet {
 
+class AccentFollower;
 class AgentsModel;
 class BrimletLabel;
 class Clock;
@@ -53,6 +54,7 @@ private:
     /// The session the row showed when it was pressed: the rows may reorder before the release.
     std::string m_pressedSession;
     ViewTimeline *m_timeline;
+    AccentFollower *m_accent;
     Connection m_changeConnection;
     Connection m_hooksConnection;
 };

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/music/MusicFace.h"
 #include "core/music/MusicModel.h"
+#include "ui/controls/AccentFollower.h"
 #include "ui/controls/BrimletLabel.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/ElidedLabel.h"
@@ -49,7 +50,8 @@ QVBoxLayout *column(QWidget *owner, int spacing)
 } // namespace
 
 MusicWidget::MusicWidget(WidgetSize size, MusicModel &music, const Clock &clock, QWidget *parent)
-    : QWidget(parent), m_size(size), m_music(music), m_clock(clock), m_timeline(new QTimer(this))
+    : QWidget(parent), m_size(size), m_music(music), m_clock(clock), m_timeline(new QTimer(this)),
+      m_accent(new AccentFollower(*this, [this] { refresh(); }))
 {
     auto *stack = column(this, 0);
     m_trackPage = new QWidget(this);
@@ -226,8 +228,7 @@ void MusicWidget::refresh()
     if (m_size == WidgetSize::Small) {
         return;
     }
-    const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
-    m_player->setColor(accent);
+    m_player->setColor(BrimletStyle::accentColor(m_accent->accent()));
     m_player->setCaption(QString::fromStdString(MusicFace::playerName(track->source)));
     m_artist->setText(QString::fromStdString(track->artist).toUpper());
     m_progress->setFraction(MusicFace::progress(*track, now));

@@ -11,6 +11,7 @@ class QTimer;
 
 namespace brimlet {
 
+class AccentFollower;
 class Clock;
 class ElidedLabel;
 class KeyButton;
@@ -48,6 +49,7 @@ private:
     const Clock &m_clock;
     CoverArt m_art;
     QTimer *m_timeline;
+    AccentFollower *m_accent;
     Connection m_musicConnection;
 
     QWidget *m_trackPage = nullptr;

@@ -3,6 +3,7 @@
 #include "core/shell/ActivityWings.h"
 #include "core/timer/TimerFace.h"
 #include "core/timer/TimerModel.h"
+#include "ui/controls/AccentFollower.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/EasedValue.h"
 #include "ui/controls/FittedText.h"
@@ -23,7 +24,8 @@ TimerLiveActivityView::TimerLiveActivityView(
           BrimletStyle::monospacedFont(12, QFont::DemiBold), BrimletStyle::textPrimary(), this)),
       m_timeline(new ViewTimeline(*this, 250ms, [this] { redraw(); })),
       m_urgency(new EasedValue(
-          TimerFace::kTintChange, 0, [this] { applyTint(); }, this))
+          TimerFace::kTintChange, 0, [this] { applyTint(); }, this)),
+      m_accent(new AccentFollower(*this, [this] { applyTint(); }))
 {
     m_time->setAlignment(Qt::AlignCenter);
     m_time->setRoll(TimerFace::kTimeRoll);
@@ -61,7 +63,7 @@ void TimerLiveActivityView::redraw()
 void TimerLiveActivityView::applyTint()
 {
     const double urgency = m_urgency->value();
-    const Accent accent = BrimletStyle::accentOf(this);
+    const Accent accent = m_accent->accent();
     const QColor urgent = BrimletStyle::urgentColor(accent);
     m_meter->setTint(urgency > 0 ? std::optional(
                          BrimletStyle::blended(BrimletStyle::accentColor(accent), urgent, urgency))

@@ -7,6 +7,7 @@
 
 namespace brimlet {
 
+class AccentFollower;
 class EasedValue;
 class FittedText;
 class SegmentedMeter;
@@ -51,6 +52,7 @@ private:
     FittedText *m_time;
     ViewTimeline *m_timeline;
     EasedValue *m_urgency;
+    AccentFollower *m_accent;
     bool m_shownFace = false;
 };
 

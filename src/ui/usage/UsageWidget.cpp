@@ -6,6 +6,7 @@
 #include "core/usage/ClaudeUsageMonitor.h"
 #include "core/usage/CodexUsageMonitor.h"
 #include "ui/agents/AgentMarkLabel.h"
+#include "ui/controls/AccentFollower.h"
 #include "ui/controls/BrimletLabel.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/ViewTimeline.h"
@@ -28,7 +29,8 @@ QString todayText(const UsageWidgetFace &face)
 
 UsageWidget::UsageWidget(WidgetSize size, AgentsModel &agents, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_size(size), m_agents(agents), m_clock(clock),
-      m_timeline(new ViewTimeline(*this, kTimeline, [this] { refresh(); }))
+      m_timeline(new ViewTimeline(*this, kTimeline, [this] { refresh(); })),
+      m_accent(new AccentFollower(*this, [this] { refresh(); }))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +159,7 @@ void UsageWidget::refresh()
         AgentUsage::codex(codex.limits(), codex.context(), codex.today(), now),
         m_agents.anyHooksInstalled(), now);
 
-    const QColor accent = BrimletStyle::accentColor(BrimletStyle::accentOf(this));
+    const QColor accent = BrimletStyle::accentColor(m_accent->accent());
     m_mark->setVisible(m_face.headerMark.has_value());
     m_mark->setAgent(m_face.headerMark);
     for (BrimletLabel *today : {m_today, m_footer}) {

@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace brimlet {
 
+class AccentFollower;
 class AgentsModel;
 class AgentMarkLabel;
 class BrimletLabel;
@@ -56,6 +57,7 @@ private:
     std::vector<QWidget *> m_lines;
     std::vector<UsageMeterView *> m_meters;
     ViewTimeline *m_timeline;
+    AccentFollower *m_accent;
     Connection m_claudeConnection;
     Connection m_codexConnection;
     Connection m_hooksConnection;

@@ -6,17 +6,25 @@
 #include "platform/QtTextMeasure.h"
 #include "support/IslandTestModels.h"
 #include "support/NotchedScreen.h"
+#include "ui/agents/AgentViewsTestSupport.h"
+#include "ui/agents/ApprovalAlertView.h"
+#include "ui/agents/SessionsWidget.h"
 #include "ui/awake/KeepAwakeLiveActivityView.h"
 #include "ui/awake/KeepAwakeWidget.h"
+#include "ui/controls/BrimletLabel.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/FittedText.h"
+#include "ui/controls/KeyButton.h"
 #include "ui/controls/PlainButton.h"
 #include "ui/controls/SegmentedMeter.h"
 #include "ui/metronome/MetronomeWidget.h"
+#include "ui/music/MusicWidget.h"
 #include "ui/shell/IslandPresenter.h"
 #include "ui/timer/RunningTimerView.h"
 #include "ui/timer/TimerDoneAlertView.h"
+#include "ui/timer/TimerLiveActivityView.h"
 #include "ui/timer/TimerPickerView.h"
+#include "ui/usage/UsageWidget.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -57,8 +65,9 @@ TEST(AccentFollowerTest, CallsBackOnceForEachNewAccentAtTheNextPaint)
 }
 
 /// The island as the program runs it, its accent following the setting, with models of its own
-/// that stay idle so it stays open on whatever view a row places in it.
-class AccentFollowingViewsTest : public ::testing::Test
+/// that stay idle so it stays open on whatever view a row places in it; and the agents, for the
+/// agents' views.
+class AccentFollowingViewsTest : public ::testing::Test, protected AgentViewsHarness
 {
 protected:
     AccentFollowingViewsTest() { m_view.resize(1134, 300); }
@@ -88,6 +97,15 @@ template <typename View> std::function<QColor(QWidget &)> colourOf(QColor (*part
     return [part](QWidget &view) { return part(static_cast<View &>(view)); };
 }
 
+/// The colour of the caption called \p name inside \p view.
+std::function<QColor(QWidget &)> captionColour(const char *name)
+{
+    return [name](QWidget &view) {
+        const auto *label = view.findChild<BrimletLabel *>(QString::fromLatin1(name));
+        return label ? label->palette().color(QPalette::WindowText) : QColor();
+    };
+}
+
 QColor halfAccent(Accent accent)
 {
     QColor colour = BrimletStyle::accentColor(accent);
@@ -113,6 +131,15 @@ TEST_F(AccentFollowingViewsTest, ViewsPaintInTheAccentOfTheSettingFromTheirNextP
                 return new RunningTimerView(live.timer, WidgetSize::Wide);
             },
             colourOf(+[](RunningTimerView &view) { return view.time()->color(); }),
+            BrimletStyle::urgentColor},
+        {"timer activity, last seconds",
+            [&metrics](IslandTestModels &live) {
+                live.timer.select(1);
+                live.timer.start();
+                live.scheduler.advance(55s);
+                return new TimerLiveActivityView(live.timer, metrics, kNotch);
+            },
+            colourOf(+[](TimerLiveActivityView &view) { return view.time()->color(); }),
             BrimletStyle::urgentColor},
         {"timer picker",
             [](IslandTestModels &live) {
@@ -147,6 +174,32 @@ TEST_F(AccentFollowingViewsTest, ViewsPaintInTheAccentOfTheSettingFromTheirNextP
             },
             colourOf(+[](MetronomeWidget &view) { return view.signatureKey()->color(); }),
             BrimletStyle::accentColor},
+        {"music tile",
+            [](IslandTestModels &live) {
+                live.music.startObservingSpotify();
+                live.playMusic();
+                return new MusicWidget(WidgetSize::Wide, live.music, live.clock);
+            },
+            captionColour("player"), BrimletStyle::accentColor},
+        {"usage tile",
+            [this](IslandTestModels &) { return new UsageWidget(WidgetSize::Wide, model, clock); },
+            captionColour("today"), BrimletStyle::accentColor},
+        {"sessions tile, someone working",
+            [this](IslandTestModels &) {
+                model.installHooks(AgentKind::Codex);
+                claudeSession("web-shop", "busy", clock.now() - 1min, 100);
+                refreshBoth();
+                return new SessionsWidget(WidgetSize::Wide, model, clock);
+            },
+            captionColour("note"), BrimletStyle::accentColor},
+        {"approval card",
+            [this](IslandTestModels &) {
+                claudeSession("s1", "waiting", clock.now() - 5s, 700, "permission prompt");
+                refreshBoth();
+                return new ApprovalAlertView(model, m_measure, clock);
+            },
+            colourOf(+[](ApprovalAlertView &view) { return view.jumpButton()->tint(); }),
+            BrimletStyle::urgentColor},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
