@@ -6,7 +6,7 @@ namespace brimlet {
 
 FrameLoop::FrameLoop(
     std::chrono::milliseconds interval, std::function<void(Seconds)> onFrame, QObject *parent)
-    : QObject(parent), m_onFrame(std::move(onFrame))
+    : QObject(parent), m_onFrame(std::move(onFrame)), m_interval(interval)
 {
     m_timer.setInterval(interval);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -19,7 +19,8 @@ void FrameLoop::start()
         return;
     }
     m_clock.start();
-    m_timer.start();
+    m_skipped = 0;
+    m_timer.start(m_interval);
 }
 
 void FrameLoop::stop()
@@ -29,14 +30,30 @@ void FrameLoop::stop()
 
 void FrameLoop::setInterval(std::chrono::milliseconds interval)
 {
+    m_interval = interval;
     m_timer.setInterval(interval);
+}
+
+void FrameLoop::skipFrames(int count)
+{
+    if (!m_timer.isActive() || count < 0) {
+        return;
+    }
+    // A skip cut short still lets the coming frame count the time already left out.
+    m_skipped = std::max(m_skipped, count);
+    m_timer.start(m_interval * (count + 1));
 }
 
 void FrameLoop::frame()
 {
     const Seconds elapsed(double(m_clock.nsecsElapsed()) / 1e9);
     m_clock.restart();
-    m_onFrame(std::min(elapsed, longestFrame()));
+    const Seconds longest = longestFrame() + m_skipped * Seconds(m_interval);
+    if (m_skipped > 0 || m_timer.intervalAsDuration() != m_interval) {
+        m_skipped = 0;
+        m_timer.start(m_interval);
+    }
+    m_onFrame(std::min(elapsed, longest));
 }
 
 } // namespace brimlet

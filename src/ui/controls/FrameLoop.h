@@ -29,14 +29,21 @@ public:
     bool isRunning() const { return m_timer.isActive(); }
     /// The pace of the frames to come.
     void setInterval(std::chrono::milliseconds interval);
-    std::chrono::milliseconds interval() const { return m_timer.intervalAsDuration(); }
+    std::chrono::milliseconds interval() const { return m_interval; }
     /// The longest time one frame counts.
     Seconds longestFrame() const { return 3 * Seconds(interval()); }
+    /// Leaves out the next \p count frames, for an animation that knows they would show nothing
+    /// new: the frame after them counts all the time since the last one. 0 brings the next
+    /// frame back to its usual place, one interval from now.
+    void skipFrames(int count);
 
 private:
     void frame();
 
     std::function<void(Seconds)> m_onFrame;
+    std::chrono::milliseconds m_interval;
+    /// Frames left out before the coming one: its elapsed time may be that much longer.
+    int m_skipped = 0;
     QTimer m_timer;
     QElapsedTimer m_clock;
 };

@@ -7,17 +7,15 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
-#include <algorithm>
 #include <chrono>
+#include <random>
 
 namespace brimlet {
 namespace {
 
 constexpr double kOuterInset = 12;
 constexpr double kInnerInset = 4;
-constexpr double kBarBoxHeight = 14;
 constexpr double kBarRadius = 1;
 // Bars a few points tall, retargeted every 0.18 s, move smoothly enough at 30 frames a second.
 constexpr std::chrono::milliseconds kFrameInterval{33};
@@ -25,21 +23,14 @@ constexpr std::chrono::milliseconds kFrameInterval{33};
 } // namespace
 
 MusicLiveActivityView::MusicLiveActivityView(MusicModel &music, QSizeF notchSize, QWidget *parent)
-    : QWidget(parent), m_music(music), m_notchSize(notchSize), m_random(std::random_device{}()),
-      m_beat(new QTimer(this)),
+    : QWidget(parent), m_music(music), m_notchSize(notchSize),
+      m_bars(BrimletStyle::motion, std::random_device{}()),
       m_frames(new FrameLoop(
           kFrameInterval, [this](Seconds elapsed) { step(elapsed); }, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(sizeHint());
-    for (auto &bar : m_bars) {
-        bar.reset(MusicFace::kRestingLevel);
-    }
-    m_beat->setTimerType(Qt::PreciseTimer);
-    m_beat->setInterval(
-        std::chrono::duration_cast<std::chrono::milliseconds>(MusicFace::kBarPeriod));
-    connect(
-        m_beat, &QTimer::timeout, this, [this] { setTargets(MusicFace::playingLevels(m_random)); });
+    m_painted = drawnBars();
     m_musicConnection = m_music.onStateChange.connect([this] {
         followPlaying();
         update();
@@ -54,16 +45,12 @@ QSize MusicLiveActivityView::sizeHint() const
 
 MusicFace::Levels MusicLiveActivityView::shownLevels() const
 {
-    MusicFace::Levels levels{};
-    for (std::size_t index = 0; index < levels.size(); ++index) {
-        levels[index] = m_bars[index].value();
-    }
-    return levels;
+    return m_bars.shownLevels();
 }
 
 bool MusicLiveActivityView::isDancing() const
 {
-    return m_dancing;
+    return m_bars.isPlaying();
 }
 
 double MusicLiveActivityView::coverOpacity() const
@@ -90,10 +77,13 @@ QRectF MusicLiveActivityView::barRect(std::size_t index) const
     const double rowWidth =
         MusicFace::kBarCount * kBarWidth + (MusicFace::kBarCount - 1) * kBarSpacing;
     const double left = space.center().x() - rowWidth / 2 + index * (kBarWidth + kBarSpacing);
-    // The spring may overshoot a little; the bar stays within its box.
-    const double height =
-        std::clamp(MusicFace::barHeight(m_bars[index].value()), 0.0, kBarBoxHeight);
-    return {left, space.center().y() - height / 2, kBarWidth, height};
+    const MusicBars::Extent extent = drawnBars()[index];
+    return {left, extent.top, kBarWidth, extent.height};
+}
+
+MusicBars::Drawn MusicLiveActivityView::drawnBars() const
+{
+    return m_bars.drawn(height() / 2.0, devicePixelRatioF());
 }
 
 void MusicLiveActivityView::showEvent(QShowEvent *event)
@@ -106,58 +96,57 @@ void MusicLiveActivityView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     // Off screen nothing runs; showing again starts over from the model's state.
-    m_dancing = false;
-    m_beat->stop();
+    m_bars.rest();
     m_frames->stop();
 }
 
 void MusicLiveActivityView::followPlaying()
 {
     const bool dancing = isVisible() && MusicFace::isPlaying(m_music.track());
-    if (dancing == m_dancing) {
-        return;
+    const bool changed = dancing != m_bars.isPlaying();
+    if (changed) {
+        if (dancing) {
+            m_bars.play();
+        } else {
+            m_bars.rest();
+        }
     }
-    m_dancing = dancing;
-    if (dancing) {
-        setTargets(MusicFace::playingLevels(m_random));
-        m_beat->start();
-    } else {
-        m_beat->stop();
-        setTargets(MusicFace::restingLevels());
-    }
-}
-
-void MusicLiveActivityView::setTargets(const MusicFace::Levels &levels)
-{
-    m_targets = levels;
-    for (std::size_t index = 0; index < levels.size(); ++index) {
-        m_bars[index].setTarget(levels[index]);
-    }
-    if (isVisible()) {
+    if (isVisible() && m_bars.isMoving()) {
         m_frames->start();
+        if (changed) {
+            // New levels make the frames planned for the old ones wrong.
+            m_frames->skipFrames(0);
+        }
     }
 }
 
 void MusicLiveActivityView::step(Seconds elapsed)
 {
-    bool settled = true;
-    for (auto &bar : m_bars) {
-        bar.advance(BrimletStyle::motion, elapsed);
-        settled = settled && bar.isSettled();
-    }
-    if (settled) {
+    m_bars.advance(elapsed);
+    const double ratio = devicePixelRatioF();
+    const int frames =
+        m_bars.framesUntilChange(Seconds(m_frames->interval()), height() / 2.0, ratio);
+    if (frames == 0) {
+        // What motion is left would draw the same pixels.
+        m_bars.settle();
         m_frames->stop();
+    } else {
+        m_frames->skipFrames(frames - 1);
     }
-    // Only the bars move: the cover beside them is not drawn again.
-    update(barsBox().toAlignedRect());
+    const MusicBars::Drawn drawn = drawnBars();
+    if (drawn != m_painted) {
+        m_painted = drawn;
+        // Only the bars move: the cover beside them is not drawn again.
+        update(barsBox().toAlignedRect());
+    }
 }
 
 QRectF MusicLiveActivityView::barsBox() const
 {
     const QRectF first = barRect(0);
     const QRectF last = barRect(MusicFace::kBarCount - 1);
-    return QRectF(first.left() - 1, (height() - kBarBoxHeight) / 2 - 1,
-        last.right() - first.left() + 2, kBarBoxHeight + 2);
+    return QRectF(first.left() - 1, (height() - MusicBars::kBoxHeight) / 2 - 1,
+        last.right() - first.left() + 2, MusicBars::kBoxHeight + 2);
 }
 
 void MusicLiveActivityView::paintEvent(QPaintEvent *event)

@@ -1,18 +1,13 @@
 #pragma once
 
 #include "core/Signal.h"
+#include "core/music/MusicBars.h"
 #include "core/music/MusicFace.h"
-#include "core/shell/Spring.h"
 #include "ui/controls/FrameLoop.h"
 #include "ui/music/CoverArt.h"
 
 #include <QSizeF>
 #include <QWidget>
-
-#include <array>
-#include <random>
-
-class QTimer;
 
 namespace brimlet {
 
@@ -33,12 +28,12 @@ public:
     MusicLiveActivityView(MusicModel &music, QSizeF notchSize, QWidget *parent = nullptr);
 
     /// Where the bars are heading.
-    const MusicFace::Levels &targetLevels() const { return m_targets; }
+    MusicFace::Levels targetLevels() const { return m_bars.targetLevels(); }
     /// Where the bars are drawn now.
     MusicFace::Levels shownLevels() const;
     /// New levels are being drawn: a track plays and the view is on screen.
     bool isDancing() const;
-    /// The squares the cover and each bar take, in the view's coordinates.
+    /// The squares the cover and each bar take, in the view's coordinates; bars in whole pixels.
     QRectF coverRect() const;
     QRectF barRect(std::size_t index) const;
     /// The box the bars move in, and all that a frame of their motion repaints.
@@ -54,17 +49,15 @@ protected:
 
 private:
     void followPlaying();
-    void setTargets(const MusicFace::Levels &levels);
     void step(Seconds elapsed);
+    MusicBars::Drawn drawnBars() const;
 
     MusicModel &m_music;
     QSizeF m_notchSize;
     CoverArt m_art;
-    std::array<SpringValue, MusicFace::kBarCount> m_bars;
-    MusicFace::Levels m_targets = MusicFace::restingLevels();
-    std::mt19937 m_random;
-    bool m_dancing = false;
-    QTimer *m_beat;
+    MusicBars m_bars;
+    /// The bars as last asked to be painted: a frame that draws the same asks for nothing.
+    MusicBars::Drawn m_painted{};
     FrameLoop *m_frames;
     Connection m_musicConnection;
 };

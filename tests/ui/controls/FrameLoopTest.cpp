@@ -34,5 +34,26 @@ TEST(FrameLoopTest, AStalledFrameCountsAsThreeIntervalsAndTheLoopGoesOn)
     EXPECT_EQ(frames.size(), seen); // a stopped loop calls no more
 }
 
+TEST(FrameLoopTest, FramesLeftOutCountInTheFrameAfterThem)
+{
+    std::vector<Seconds> frames;
+    FrameLoop *loopRef = nullptr;
+    FrameLoop loop(20ms, [&](Seconds elapsed) {
+        frames.push_back(elapsed);
+        if (frames.size() == 1) {
+            loopRef->skipFrames(4);
+        }
+    });
+    loopRef = &loop;
+    loop.start();
+    ASSERT_TRUE(waitFor([&] { return frames.size() >= 3; }));
+    loop.stop();
+    // Five intervals passed: more than one frame may count, not cut to the usual limit.
+    EXPECT_GT(frames[1].count(), loop.longestFrame().count());
+    EXPECT_LE(frames[1].count(), (loop.longestFrame() + 4 * Seconds(loop.interval())).count());
+    // Then the usual pace and limit again.
+    EXPECT_LE(frames[2].count(), loop.longestFrame().count());
+}
+
 } // namespace
 } // namespace brimlet
