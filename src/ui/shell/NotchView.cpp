@@ -484,6 +484,14 @@ void NotchView::paintEvent(QPaintEvent *event)
     const IslandPixels island = pixels();
     const bool clears = window()->testAttribute(Qt::WA_TranslucentBackground);
     QPainter painter(this);
+    // Content moving inside the island, as a live activity's level bars, repaints a small piece
+    // of plain black: no outline, shadow or clearing reaches it.
+    if ((event->region() - calmOf(island)).isEmpty()) {
+        for (const QRect &rect : event->region()) {
+            painter.fillRect(rect, Qt::black);
+        }
+        return;
+    }
     // Qt's raster engine hands a fill of more than about a hundred rows to its thread pool, and
     // waking the pool costs far more than filling the island's thin edge bands: drawn a few
     // rows at a time, each fill stays on this thread.

@@ -179,6 +179,33 @@ TEST(NotchViewTest, TheIslandDrawnInPartsLooksAsItsWholeOutlineWould)
     }
 }
 
+TEST(NotchViewTest, APieceRepaintedInsideTheIslandLooksAsTheWholeDrawing)
+{
+    NotchView view;
+    view.resize(1134, 300);
+    for (const IslandLook look : {kClosed, kAlert}) {
+        view.setLook(look, NotchView::Motion::Immediate);
+        const QImage whole = render(view);
+        const QRect island = view.islandRect().toAlignedRect();
+        // Well inside; inside but on the outline's top and bottom rows; across each side.
+        const QRect pieces[] = {QRect(island.center(), QSize(24, 16)),
+            QRect(island.center().x(), 0, 30, 8),
+            QRect(island.center().x(), island.bottom() - 7, 30, 8), QRect(island.left(), 4, 30, 12),
+            QRect(island.right() - 29, 4, 30, 12)};
+        for (const QRect &piece : pieces) {
+            SCOPED_TRACE(piece.x());
+            QImage drawn(view.size(), QImage::Format_ARGB32);
+            drawn.fill(Qt::transparent);
+            view.render(&drawn, piece.topLeft(), QRegion(piece));
+            for (int y = piece.top(); y <= piece.bottom(); ++y) {
+                for (int x = piece.left(); x <= piece.right(); ++x) {
+                    ASSERT_EQ(drawn.pixelColor(x, y), whole.pixelColor(x, y)) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 /// Content that counts how often it is drawn.
 class CountedPaints final : public QWidget
 {
