@@ -10,6 +10,7 @@ namespace {
 constexpr int kMostPads = 16;
 // Sound and picture may disagree by a hair at a beat's edge: never wait less than this.
 constexpr Seconds kShortestWait{0.002};
+// A beat whose time is not known yet is looked at again this soon.
 constexpr Seconds kUnknownWait{0.05};
 
 } // namespace
