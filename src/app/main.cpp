@@ -59,6 +59,13 @@ int main(int argc, char *argv[])
     }
     // The island is an X11 window through and through, also under Wayland.
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The island repaints small pieces at a steady pace: level bars, a fuse, a blinking dot. Over
+    // shared memory Qt waits for a round trip to the X server before drawing again where it has
+    // just sent pixels, on every frame; sent within the request, pieces this small cost less
+    // than that wait. Whoever sets the variable decides.
+    if (std::getenv("QT_XCB_NO_MITSHM") == nullptr) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
 
     // One Brimlet per user: two would consume each other's spool files and answer each other's
     // requests. Nothing is written before this.
