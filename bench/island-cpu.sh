@@ -26,7 +26,8 @@ pid=""
 player=""
 sound=""
 pulse=""
-trap 'kill $pid $player $sound 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$pulse"' \
+song=""
+trap 'kill $pid $player $sound 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$pulse" "$song"' \
     EXIT INT TERM
 
 # The metronome plays only while a sound server takes its clicks: a private one, so nothing is
