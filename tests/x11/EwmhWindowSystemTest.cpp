@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <optional>
+#include <thread>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace brimlet {
 namespace {
@@ -127,6 +131,60 @@ TEST(EwmhWindowSystemTest, WatchesAWindowThatReusesTheIdOfAClosedOne)
         program.kill();
         program.waitForFinished(5000);
     }
+}
+
+TEST(EwmhWindowSystemTest, AChangeThatArrivesWhileItLooksAtTheStackingIsNotLeftUnseen)
+{
+    EwmhWindowSystem windows;
+    ASSERT_TRUE(windows.isConnected());
+    QWidget kept;
+    kept.setGeometry(10, 10, 50, 20);
+    kept.show();
+    ASSERT_TRUE(waitFor([&] { return windows.windowOf(getpid()).has_value(); }));
+    windows.keepAbove(*windows.windowOf(getpid()));
+
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const xcb_window_t loose = xcb_generate_id(other);
+    const std::uint32_t overrideRedirect = 1;
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, loose, root, 0, 300, 40, 40, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+        &overrideRedirect);
+    const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, sizeof name - 1, name), nullptr);
+    ASSERT_NE(atom, nullptr);
+    const xcb_atom_t active = atom->atom;
+    std::free(atom);
+    xcb_get_property_reply_t *current = xcb_get_property_reply(
+        other, xcb_get_property(other, 0, root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    ASSERT_NE(current, nullptr);
+    const std::uint32_t activeWindow = xcb_get_property_value_length(current) == 4
+        ? *static_cast<const std::uint32_t *>(xcb_get_property_value(current))
+        : XCB_NONE;
+    std::free(current);
+    xcb_flush(other);
+    settle(500);
+
+    int arrangementChanges = 0;
+    const Connection connection = windows.onArrangementChange([&] { ++arrangementChanges; });
+    // With the server held, a window that appears makes the watcher look at the stacking and
+    // wait for the answer; the active window is announced before that answer comes.
+    std::thread held([&] {
+        xcb_grab_server(other);
+        xcb_map_window(other, loose);
+        xcb_flush(other);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        xcb_change_property(
+            other, XCB_PROP_MODE_REPLACE, root, active, XCB_ATOM_WINDOW, 32, 1, &activeWindow);
+        xcb_ungrab_server(other);
+        xcb_flush(other);
+    });
+    const bool seen = waitFor([&] { return arrangementChanges > 0; });
+    held.join();
+    EXPECT_TRUE(seen);
+    xcb_disconnect(other);
 }
 
 TEST(EwmhWindowSystemTest, TopPanelStrutBecomesTheScreensMenuBarHeight)

@@ -186,6 +186,7 @@ struct EwmhWindowSystem::Impl {
         // their destruction tells us to forget them.
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         const std::vector<xcb_window_t> clients = windowList(ewmh._NET_CLIENT_LIST);
+        queueDrain();
         std::set<xcb_window_t> current(clients.begin(), clients.end());
         for (const xcb_window_t window : current) {
             if (!watchedClients.contains(window)) {
@@ -252,6 +253,7 @@ struct EwmhWindowSystem::Impl {
         }
         Freed<xcb_query_tree_reply_t> tree{
             xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)};
+        queueDrain();
         if (!tree) {
             return;
         }
@@ -519,7 +521,6 @@ void EwmhWindowSystem::keepAbove(WindowId window)
     m_impl->keptAbove = window;
     if (isConnected()) {
         m_impl->raiseKeptWindowIfCovered();
-        m_impl->queueDrain();
     }
 }
 
