@@ -13,9 +13,10 @@ namespace {
 
 constexpr std::string_view kClaudeAsks = "Claude needs your permission to use ";
 // What Claude Code writes while it waits for a permission decision, naming no tool: the
-// notification's message, and for a moment the raw wait reason of its session file.
+// notification's message, and for a moment the raw wait reason of its session file, which
+// later versions spell with a space.
 constexpr std::string_view kClaudeAsksWithoutTool[] = {
-    "Claude needs your permission", "permission_prompt"};
+    "Claude needs your permission", "permission_prompt", "permission prompt"};
 constexpr std::string_view kEllipsis = "\u2026";
 
 std::string joined(

@@ -225,6 +225,7 @@ TEST(ApprovalAlertTest, WaitingMessagesReadWellAndLoseWholeWordsWhenShortened)
         {"Claude Code 2.1 names no tool", "Claude needs your permission", 40,
             "Needs your permission"},
         {"its session file's raw reason", "permission_prompt", 40, "Needs your permission"},
+        {"as Claude Code 2.1.347 writes it", "permission prompt", 40, "Needs your permission"},
         {"the card's own default", "Waiting for you", 40, "Waiting for you"},
         {"a word left out of the middle", "Claude needs your permission", 20,
             "Needs \u2026 permission"},
