@@ -142,13 +142,16 @@ protected:
         return QString::fromStdString(path.string());
     }
 
-    void writeSessionFile(std::string_view status)
+    void writeSessionFile(std::string_view status, std::string_view waitingFor = {})
     {
         const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::system_clock::now().time_since_epoch());
-        const json file = {{"pid", agent.processId()}, {"sessionId", kSession},
+        json file = {{"pid", agent.processId()}, {"sessionId", kSession},
             {"cwd", path(home / "brimlet").toStdString()}, {"status", status},
             {"statusUpdatedAt", now.count()}, {"name", "brimlet"}};
+        if (!waitingFor.empty()) {
+            file["waitingFor"] = waitingFor;
+        }
         std::filesystem::create_directories(home / ".claude/sessions");
         std::ofstream(home / ".claude/sessions" / (std::string(kSession) + ".json")) << file.dump();
     }
@@ -236,6 +239,27 @@ TEST_F(AgentApprovalTest, AllowFromTheIslandReachesTheScript)
     EXPECT_NE(printed.find("\"behavior\":\"allow\""), std::string::npos) << printed;
     EXPECT_TRUE(waitFor([] { return islandDepth(kCentreX) == kNotchHeight; }));
     EXPECT_EQ(activeWindow(), windowNamed(kElsewhere)) << "the click took no focus";
+}
+
+TEST_F(AgentApprovalTest, AfterAllowTheIslandClosesThoughClaudeHasNotReadTheAnswerYet)
+{
+    // Claude Code says its session waits before its hook hands the request over, and goes on
+    // saying so until it has read the answer: here, never.
+    writeSessionFile("waiting", "permission prompt");
+    auto script = askPermission("git status");
+    clickKey(0);
+    const std::string printed = output(*script);
+    EXPECT_NE(printed.find("\"behavior\":\"allow\""), std::string::npos) << printed;
+    const auto closed = [] { return islandDepth(kCentreX) == kNotchHeight; };
+    ASSERT_TRUE(waitFor(closed)) << "still down: " << islandDepth(kCentreX);
+    // Past the program's next look at the session files, the answered wait stays over.
+    settle(3000);
+    EXPECT_TRUE(closed()) << "came back: " << islandDepth(kCentreX);
+
+    // The session's next question drops the island again.
+    writeSessionFile("waiting", "permission prompt");
+    EXPECT_TRUE(waitFor([] { return islandDepth(kCentreX) > kNotchHeight + 20; }))
+        << islandDepth(kCentreX);
 }
 
 TEST_F(AgentApprovalTest, AnEverydayLongRequestShowsWholeAndAllowReachesTheScript)

@@ -28,7 +28,13 @@ ClaudeMonitor::ClaudeMonitor(Locations locations, AgentServices services)
               .dismissApproval = [this](std::string_view id) { m_state.dismissApproval(id); },
               .hasMovedOn = [this](const ClaudePermissionRequest &request,
                                 const auto &) { return hasMovedOn(request); },
-              .answered = {},
+              // A pass leaves the wait in place: the terminal asks next.
+              .answered =
+                  [this](const ClaudePermissionRequest &request, ClaudeDecision decision) {
+                      if (decision != ClaudeDecision::Pass) {
+                          m_state.requestAnswered(request.sessionId, m_services.clock.now());
+                      }
+                  },
               .refresh = [this] { refresh(); },
               .changed = onChange,
               .hooksChanged = onHooksChange})
@@ -132,6 +138,7 @@ std::vector<ClaudePermissionRequest> ClaudeMonitor::readSpool()
                                *bytes, name->id, entry.time, m_locations.home.string())
                                  : std::nullopt;
             if (request) {
+                m_state.requestArrived(request->sessionId);
                 requests.push_back(std::move(*request));
             } else {
                 m_desk.pass(name->id);

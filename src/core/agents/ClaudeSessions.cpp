@@ -84,6 +84,9 @@ void ClaudeSessions::update(const std::vector<ClaudeSessionFile> &files, Date no
             record.finishedAt = stamp;
             record.seen = false;
         }
+        if (!file.waitingFor) {
+            record.answeredAt.reset();
+        }
         record.wasBusy = active;
         record.file = file;
         record.lastFile = file;
@@ -142,10 +145,33 @@ void ClaudeSessions::dismissApproval(std::string_view sessionId)
     }
 }
 
+void ClaudeSessions::requestAnswered(std::string_view sessionId, Date at)
+{
+    const auto it = m_records.find(sessionId);
+    if (it == m_records.end()) {
+        return;
+    }
+    it->second.answeredAt = at;
+    it->second.approval.reset();
+}
+
+void ClaudeSessions::requestArrived(std::string_view sessionId)
+{
+    // Claude Code may ask again without a new status time; the new question must show.
+    if (const auto it = m_records.find(sessionId); it != m_records.end()) {
+        it->second.answeredAt.reset();
+    }
+}
+
 ClaudeSessionStatus ClaudeSessions::status(
     const Record &record, const ClaudeSessionFile &file, Date now)
 {
-    if (file.waitingFor && record.dismissedWait != file.statusSince.value_or(kDistantPast)) {
+    // Until Claude Code reads the island's answer its file goes on saying it waits; the card
+    // for that wait would flash up as the alert closes.
+    const bool answered = file.waitingFor && record.answeredAt
+        && file.statusSince.value_or(kDistantPast) <= *record.answeredAt;
+    if (file.waitingFor && !answered
+        && record.dismissedWait != file.statusSince.value_or(kDistantPast)) {
         std::string message;
         if (record.approval) {
             message = record.approval->message;
@@ -166,13 +192,14 @@ ClaudeSessionStatus ClaudeSessions::status(
         && now - *record.finishedAt < toDateDuration(kFinishedExpiry)) {
         return ClaudeSessionStatus::finished(*record.finishedAt);
     }
-    if (file.isBusy) {
-        const Date latest = std::max(
-            file.statusSince.value_or(kDistantPast), record.lastEventAt.value_or(kDistantPast));
+    if (file.isBusy || answered) {
+        // An answered session goes on with the answer from the moment it was given.
+        const std::optional<Date> since = answered ? record.answeredAt : file.statusSince;
+        const Date latest =
+            std::max(since.value_or(kDistantPast), record.lastEventAt.value_or(kDistantPast));
         const bool stale = latest != kDistantPast && now - latest > toDateDuration(kStaleAfter);
         if (!stale) {
-            return ClaudeSessionStatus::working(
-                file.statusSince ? *file.statusSince : record.lastPromptAt.value_or(now));
+            return ClaudeSessionStatus::working(since ? *since : record.lastPromptAt.value_or(now));
         }
     }
     return ClaudeSessionStatus::idle();

@@ -32,6 +32,13 @@ public:
     void markSeen(std::string_view sessionId);
     /// Hides the session's current approval, file wait or hook approval, until a new one comes.
     void dismissApproval(std::string_view sessionId);
+    /// The island allowed or denied a request of the session at \p at. Claude Code leaves its
+    /// file waiting until it has read the answer, but that wait, and any hook approval, are over:
+    /// the session works on. A wait begun after \p at, a wait after the file has left this one,
+    /// and a new request of the session show again.
+    void requestAnswered(std::string_view sessionId, Date at);
+    /// A permission request of the session has come in.
+    void requestArrived(std::string_view sessionId);
 
     /// Every session with a file, and every session showing its finish whose file has gone, in
     /// the shared order.
@@ -57,6 +64,8 @@ private:
         bool approvalDismissed = false;
         /// The status time of the file wait the user dismissed (Date::min() for one without).
         std::optional<Date> dismissedWait;
+        /// When the island last answered a request of the session, while the file still waits.
+        std::optional<Date> answeredAt;
         std::optional<Date> finishedAt;
         bool seen = false;
         std::optional<std::string> activity;

@@ -41,13 +41,17 @@ protected:
         writeAt(support() / "codex-spool" / ("perm-" + std::string(id) + ".json"), request.dump(),
             time);
     }
-    void claudeSession(std::string_view id, std::string_view status, Date since, ProcessId pid)
+    void claudeSession(std::string_view id, std::string_view status, Date since, ProcessId pid,
+        std::string_view waitingFor = {})
     {
-        const json file = {{"pid", pid}, {"sessionId", id}, {"cwd", "/home/ann/" + std::string(id)},
+        json file = {{"pid", pid}, {"sessionId", id}, {"cwd", "/home/ann/" + std::string(id)},
             {"status", status},
             {"statusUpdatedAt",
                 std::chrono::duration_cast<std::chrono::milliseconds>(since.time_since_epoch())
                     .count()}};
+        if (!waitingFor.empty()) {
+            file["waitingFor"] = waitingFor;
+        }
         processes.addChild(pid, 1);
         writeAt(home() / ".claude/sessions" / (std::string(id) + ".json"), file.dump(), since);
     }
@@ -151,6 +155,46 @@ TEST_F(AgentsModelTest, IslandReadsWaitsAndStatesAsValues)
     EXPECT_LT(std::chrono::abs(waits[0].since - asked), 1ms); // the session file keeps milliseconds
     EXPECT_FALSE(model.hasWorkingSession());
     EXPECT_FALSE(model.hasFinishedSession());
+}
+
+TEST_F(AgentsModelTest, AnAnswerFromTheIslandEndsTheClaudeWaitBeforeClaudeCodeReadsIt)
+{
+    const struct {
+        ClaudeDecision decision;
+        bool waitEnds;
+    } rows[] = {
+        {ClaudeDecision::Allow, true},
+        {ClaudeDecision::Deny, true},
+        // The terminal asks next, so the session does wait.
+        {ClaudeDecision::Pass, false},
+    };
+    for (const auto &row : rows) {
+        const std::string session(rawValue(row.decision));
+        SCOPED_TRACE(session);
+        // As Claude Code does it: the session file says waiting first, then the request comes.
+        const Date asked = clock.now();
+        claudeSession(session, "waiting", asked - 300ms, 100, "permission prompt");
+        claudeRequest(session + "1", session, asked);
+        claude.refresh();
+        ASSERT_TRUE(model.hasPendingRequests());
+        scheduler.advance(2s);
+        const int before = changeCount;
+        model.answer(AgentKind::Claude, session + "1", row.decision);
+        EXPECT_EQ(changeCount, before + 1) << "the island hears of it at once";
+        // Claude Code has not read the answer yet: its file still says it waits.
+        claude.refresh();
+        EXPECT_FALSE(model.hasPendingRequests());
+        EXPECT_EQ(model.approvalWaits().empty(), row.waitEnds);
+        EXPECT_EQ(model.hasWorkingSession(), row.waitEnds) << "it works on with the answer";
+
+        // Its next question shows as before.
+        scheduler.advance(1s);
+        claudeSession(session, "waiting", clock.now(), 100, "permission prompt");
+        claude.refresh();
+        ASSERT_EQ(model.approvalWaits().size(), 1u);
+        EXPECT_EQ(model.approvalWaits()[0].sessionId, session);
+        model.dismissApproval(session);
+    }
 }
 
 TEST_F(AgentsModelTest, RoutesJumpsAndDismissalsBySession)

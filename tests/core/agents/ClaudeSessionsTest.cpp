@@ -232,6 +232,62 @@ TEST(ClaudeSessionsTest, DismissingAHookApprovalHidesItUntilTheNextOne)
     sessions.dismissApproval("unknown");
 }
 
+TEST(ClaudeSessionsTest, AnAnsweredRequestEndsItsWaitBeforeClaudeCodeReadsTheAnswer)
+{
+    // The island answers at 09:00:02; the files after it are read at 09:00:03, the status
+    // looked at 09:00:04.
+    const Date answered = kNine + 2s;
+    const std::string reason = "permission prompt";
+    const struct {
+        const char *name;
+        ClaudeSessionFile asking;
+        bool announced; // a permission notification came at 09:00:01
+        std::vector<ClaudeSessionFile> after;
+        bool askedAgain;
+        Status status;
+    } rows[] = {
+        {"the file still says the answered wait", waitingFile("s", reason, kNine), false,
+            {waitingFile("s", reason, kNine)}, false, Status::working(answered)},
+        {"a notification announced it too", waitingFile("s", reason, kNine), true,
+            {waitingFile("s", reason, kNine)}, false, Status::working(answered)},
+        {"Claude Code has read the answer", waitingFile("s", reason, kNine), true,
+            {busyFile("s", kNine + 3s)}, false, Status::working(kNine + 3s)},
+        {"a wait begun after the answer shows", waitingFile("s", reason, kNine), false,
+            {waitingFile("s", reason, kNine + 3s)}, false,
+            Status::needsApproval(reason, kNine + 3s)},
+        {"a new request in the same wait shows it again", waitingFile("s", reason, kNine), false,
+            {waitingFile("s", reason, kNine)}, true, Status::needsApproval(reason, kNine)},
+        {"a file without status times", waitingFile("s", reason, std::nullopt), false,
+            {waitingFile("s", reason, std::nullopt)}, false, Status::working(answered)},
+        {"and its next wait, once the answered one is left", waitingFile("s", reason, std::nullopt),
+            false, {busyFile("s"), waitingFile("s", reason, std::nullopt)}, false,
+            Status::needsApproval(reason, kNine + 4s)},
+        {"a hook approval of a busy session", busyFile("s", kNine), true, {busyFile("s", kNine)},
+            false, Status::working(kNine)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ClaudeSessions sessions;
+        sessions.update({row.asking}, kNine);
+        if (row.announced) {
+            sessions.apply(event("s", kNine + 1s, Kind::NeedsYou, "Claude needs your permission"));
+        }
+        ASSERT_EQ(statusOf(sessions, "s", answered).kind, Status::Kind::NeedsApproval);
+        sessions.requestAnswered("s", answered);
+        for (const auto &file : row.after) {
+            sessions.update({file}, kNine + 3s);
+        }
+        if (row.askedAgain) {
+            sessions.requestArrived("s");
+        }
+        EXPECT_EQ(statusOf(sessions, "s", kNine + 4s), row.status);
+    }
+    ClaudeSessions none;
+    none.requestAnswered("unknown", answered);
+    none.requestArrived("unknown");
+    EXPECT_TRUE(none.summaries(answered).empty());
+}
+
 ClaudeSessionSummary summary(std::string name, Status status, AgentKind agent = AgentKind::Claude)
 {
     ClaudeSessionSummary made;
