@@ -98,7 +98,8 @@ BrimletApp::BrimletApp(const AgentFolders &folders)
               },
           .agentsPage = [this](QWidget *parent) -> QWidget * {
               return new AgentsSettingsPage(m_agents, m_settings, parent);
-          }}
+          },
+          .settingsFile = &m_settings}
 {
     QObject::connect(&m_menuBarItem, &MenuBarItem::settingsRequested, &m_menuBarItem,
         [this] { showSettings(); });

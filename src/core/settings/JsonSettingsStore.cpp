@@ -72,6 +72,7 @@ JsonSettingsStore::JsonSettingsStore(FileSystem &fileSystem, FileSystem::Path fi
       m_report(std::move(report))
 {
     load();
+    fileStatusMayHaveChanged(SettingsFileStatus{SettingsFileStatus::Problem::None, m_file, {}, {}});
     removeLeftoverTemporaryFiles();
     m_values.registerDefaults(defaults);
 }
@@ -96,12 +97,7 @@ void JsonSettingsStore::load()
         }
         // Not ours to replace: the user may mend its permissions and find it as it was.
         m_fileIsUnreadable = true;
-        if (m_report) {
-            m_report("Brimlet cannot read its settings file " + m_file.string() + " ("
-                + error.message()
-                + "): it runs on the default settings and leaves the file as it is, so changes "
-                  "made now are not saved.");
-        }
+        m_readError = error;
         return;
     }
     const auto parsed = json_fields::parse(*text);
@@ -133,6 +129,14 @@ void JsonSettingsStore::removeLeftoverTemporaryFiles()
 
 bool JsonSettingsStore::save()
 {
+    const SettingsFileStatus before = fileStatus();
+    const bool written = write();
+    fileStatusMayHaveChanged(before);
+    return written;
+}
+
+bool JsonSettingsStore::write()
+{
     m_unsaved = false;
     // A settings file that is a link (into a dotfiles folder, say) is written where it points,
     // so the link stays.
@@ -146,8 +150,11 @@ bool JsonSettingsStore::save()
             aside = file;
             aside += ".corrupt." + std::to_string(attempt);
         }
-        if (m_fileSystem.exists(file) && !m_fileSystem.rename(file, aside)) {
-            return failedToSave(file, {});
+        if (m_fileSystem.exists(file)) {
+            if (!m_fileSystem.rename(file, aside)) {
+                return failedToSave(file, {});
+            }
+            m_asideFile = aside;
         }
         m_fileIsCorrupt = false;
     }
@@ -160,20 +167,52 @@ bool JsonSettingsStore::save()
             file, object.dump(2) + "\n", kFileMode, Durability::Synced, error)) {
         return failedToSave(file, error);
     }
-    m_saidWriteFailed = false;
+    m_lastWriteFailed = false;
     return true;
 }
 
 bool JsonSettingsStore::failedToSave(const FileSystem::Path &file, std::error_code error)
 {
     m_unsaved = true;
-    if (!m_saidWriteFailed && m_report) {
-        const std::string reason = error ? " (" + error.message() + ")" : std::string();
-        m_report("Brimlet cannot save its settings to " + file.string() + reason
-            + "; it tries again at the next change and when it quits.");
-    }
-    m_saidWriteFailed = true;
+    m_lastWriteFailed = true;
+    m_failedFile = file;
+    m_writeError = error;
     return false;
+}
+
+SettingsFileStatus JsonSettingsStore::fileStatus() const
+{
+    using Problem = SettingsFileStatus::Problem;
+    if (m_fileIsUnreadable) {
+        return {Problem::Unreadable, m_file, {}, m_readError};
+    }
+    if (m_lastWriteFailed) {
+        return {Problem::NotSaved, m_failedFile, m_asideFile, m_writeError};
+    }
+    if (m_fileIsCorrupt) {
+        return {Problem::NotSettings, m_file, {}, {}};
+    }
+    if (!m_asideFile.empty()) {
+        return {Problem::SetAside, m_file, m_asideFile, {}};
+    }
+    return {Problem::None, m_file, {}, {}};
+}
+
+Connection JsonSettingsStore::onFileStatusChange(std::function<void()> handler)
+{
+    return m_fileStatusChanged.connect(std::move(handler));
+}
+
+void JsonSettingsStore::fileStatusMayHaveChanged(const SettingsFileStatus &before)
+{
+    const SettingsFileStatus now = fileStatus();
+    if (now == before) {
+        return;
+    }
+    if (now.problem != SettingsFileStatus::Problem::None && m_report) {
+        m_report(settingsFileNotice(now));
+    }
+    m_fileStatusChanged.emit();
 }
 
 void JsonSettingsStore::flush()

@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/Scheduler.h"
 #include "core/settings/MemorySettingsStore.h"
+#include "core/settings/SettingsFileStatus.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,11 +21,13 @@ namespace brimlet {
 /// "<name>.corrupt", numbered when that exists) before the first new write, and the store starts
 /// from the defaults. A file that exists but cannot be read is left alone: the store runs on the
 /// defaults and never writes over it. Entries whose values are not flags, numbers or texts are
-/// kept in the file untouched.
+/// kept in the file untouched. Each of these problems is kept in fileStatus() for as long as it
+/// holds, for the settings window to show.
 class JsonSettingsStore final : public SettingsStore
 {
 public:
-    /// Tells the user about a problem with the settings file, in a whole sentence.
+    /// Tells the user about a problem with the settings file, in whole sentences: once each time
+    /// a new problem begins.
     using Report = std::function<void(const std::string &message)>;
 
     /// How long a change waits for others before the file is written.
@@ -49,13 +52,20 @@ public:
     void flush();
 
     const FileSystem::Path &file() const { return m_file; }
+    /// What keeps the file from holding the settings now, if anything.
+    SettingsFileStatus fileStatus() const;
+    /// Called after fileStatus() has changed.
+    [[nodiscard]] Connection onFileStatusChange(std::function<void()> handler);
 
 private:
     void load();
     void removeLeftoverTemporaryFiles();
     /// False when the file could not be written; it is then tried again later.
     bool save();
+    bool write();
     bool failedToSave(const FileSystem::Path &file, std::error_code error);
+    /// Tells of a problem that began since \p before, and whoever watches of any change.
+    void fileStatusMayHaveChanged(const SettingsFileStatus &before);
     void changed(std::string_view key);
 
     FileSystem &m_fileSystem;
@@ -66,10 +76,15 @@ private:
     nlohmann::json m_otherEntries = nlohmann::json::object();
     bool m_fileIsCorrupt = false;
     bool m_fileIsUnreadable = false;
+    std::error_code m_readError;
+    FileSystem::Path m_asideFile;
     bool m_unsaved = false;
-    bool m_saidWriteFailed = false;
+    bool m_lastWriteFailed = false;
+    FileSystem::Path m_failedFile;
+    std::error_code m_writeError;
     Task m_writeTask;
     Signal<const std::string &> m_changed;
+    Signal<> m_fileStatusChanged;
 };
 
 } // namespace brimlet

@@ -13,6 +13,7 @@ namespace brimlet {
 
 class AccentPreviewModels;
 class Clock;
+class JsonSettingsStore;
 class LoginItemService;
 class MetronomePlaying;
 class Scheduler;
@@ -43,6 +44,9 @@ struct SettingsServices {
     std::function<IslandContents(AccentPreviewModels &)> previewContents;
     /// Builds the agents tab's page; without it the tab stays empty.
     std::function<QWidget *(QWidget *parent)> agentsPage;
+    /// The file \p settings are kept in, whose problems the window tells; none when they are
+    /// kept in memory.
+    JsonSettingsStore *settingsFile = nullptr;
 };
 
 } // namespace brimlet

@@ -1,10 +1,13 @@
 #include "ui/settings/SettingsWindow.h"
 
+#include "core/settings/JsonSettingsStore.h"
+#include "core/settings/SettingsFileStatus.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Accent.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/controls/Symbols.h"
+#include "ui/settings/SettingsLook.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsServices.h"
 
@@ -15,6 +18,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QShortcut>
@@ -69,6 +73,17 @@ SettingsWindow::SettingsWindow(SettingsServices &services, QWidget *parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     layout->addWidget(line);
+    // Above every tab: settings that cannot be kept concern them all, and a program started
+    // from the desktop has nowhere else to say so.
+    m_fileNotice = new QLabel(this);
+    m_fileNotice->setObjectName(QStringLiteral("settingsFileNotice"));
+    m_fileNotice->setWordWrap(true);
+    m_fileNotice->setTextFormat(Qt::PlainText);
+    m_fileNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_fileNotice->setContentsMargins(14, 8, 14, 0);
+    SettingsLook::makeFailure(m_fileNotice);
+    m_fileNotice->hide();
+    layout->addWidget(m_fileNotice);
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
 
@@ -114,6 +129,11 @@ SettingsWindow::SettingsWindow(SettingsServices &services, QWidget *parent)
         }
     });
     applyAccent();
+    if (m_services.settingsFile) {
+        m_fileStatusConnection =
+            m_services.settingsFile->onFileStatusChange([this] { showFileStatus(); });
+    }
+    showFileStatus();
     showTab(SettingsTab::General);
 }
 
@@ -182,6 +202,15 @@ void SettingsWindow::applyAccent()
     setPalette(colors);
 }
 
+void SettingsWindow::showFileStatus()
+{
+    const std::string notice =
+        m_services.settingsFile ? settingsFileNotice(m_services.settingsFile->fileStatus()) : "";
+    m_fileNotice->setText(QString::fromStdString(notice));
+    m_fileNotice->setVisible(!notice.empty());
+    fitCurrentTab();
+}
+
 void SettingsWindow::fitCurrentTab()
 {
     // The window is as tall as the shown tab's content at the fixed width, wrapped lines
@@ -193,7 +222,11 @@ void SettingsWindow::fitCurrentTab()
     }
     const int contentHeight = shown->hasHeightForWidth() ? shown->heightForWidth(kContentWidth)
                                                          : shown->sizeHint().height();
-    const int chrome = layout()->sizeHint().height() - m_stack->sizeHint().height();
+    int chrome = layout()->sizeHint().height() - m_stack->sizeHint().height();
+    if (!m_fileNotice->isHidden()) {
+        // The layout counts the wrapped line at a width of its own choosing.
+        chrome += m_fileNotice->heightForWidth(kContentWidth) - m_fileNotice->sizeHint().height();
+    }
     setFixedSize(
         kContentWidth, chrome + std::max(contentHeight, shown->minimumSizeHint().height()));
 }

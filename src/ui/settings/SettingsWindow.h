@@ -8,6 +8,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QLabel;
 class QStackedWidget;
 class QToolButton;
 
@@ -34,6 +35,9 @@ public:
     /// What \p tab shows, whichever page it is.
     QWidget *content(SettingsTab tab) const;
     QToolButton *tabButton(SettingsTab tab) const;
+    /// The line above every tab that says what keeps the settings file from holding the
+    /// settings; hidden while nothing does.
+    QLabel *fileNotice() const { return m_fileNotice; }
     SettingsTab currentTab() const { return m_current; }
     void showTab(SettingsTab tab);
 
@@ -49,16 +53,19 @@ protected:
 
 private:
     void applyAccent();
+    void showFileStatus();
     void fitCurrentTab();
 
     SettingsServices &m_services;
     QButtonGroup *m_tabButtons = nullptr;
+    QLabel *m_fileNotice = nullptr;
     QStackedWidget *m_stack = nullptr;
     std::vector<QToolButton *> m_buttons;
     std::vector<QWidget *> m_contents;
     std::vector<SettingsPage *> m_pages;
     SettingsTab m_current = SettingsTab::General;
     Connection m_settingsConnection;
+    Connection m_fileStatusConnection;
 };
 
 } // namespace brimlet

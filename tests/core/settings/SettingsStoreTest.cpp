@@ -253,6 +253,38 @@ TEST_F(JsonSettingsStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndSaidOnce)
     EXPECT_NE(reports[0].find("Permission denied"), std::string::npos) << reports[0];
 }
 
+TEST_F(JsonSettingsStoreTest, TheFileStatusFollowsAProblemForAsLongAsItHolds)
+{
+    using Problem = SettingsFileStatus::Problem;
+    folder.write("config/Brimlet/settings.json", "\x89PNG\r\n");
+    auto store = open();
+    int changes = 0;
+    const auto watching = store.onFileStatusChange([&] { ++changes; });
+    EXPECT_EQ(store.fileStatus(), (SettingsFileStatus{Problem::NotSettings, file, {}, {}}));
+
+    store.set("accent", "pink");
+    afterAMoment();
+    const auto aside = folder / "config/Brimlet/settings.json.corrupt";
+    EXPECT_EQ(store.fileStatus(), (SettingsFileStatus{Problem::SetAside, file, aside, {}}));
+    EXPECT_EQ(changes, 1);
+
+    fileSystem.failingWrites = {file};
+    store.set("accent", "cyan");
+    afterAMoment();
+    EXPECT_EQ(store.fileStatus(),
+        (SettingsFileStatus{
+            Problem::NotSaved, file, aside, std::make_error_code(std::errc::no_space_on_device)}));
+    store.set("accent", "amber");
+    afterAMoment();
+    EXPECT_EQ(changes, 2) << "the same failure again is no change";
+
+    fileSystem.failingWrites.clear();
+    store.set("accent", "white");
+    afterAMoment();
+    EXPECT_EQ(store.fileStatus().problem, Problem::SetAside);
+    EXPECT_EQ(changes, 3);
+}
+
 TEST_F(JsonSettingsStoreTest, AFailedWriteIsSaidOnceAndTriedAgainAtTheNextChangeAndAtQuit)
 {
     folder.write("config/Brimlet/settings.json", R"({"metronomeBPM": 140})");

@@ -3,6 +3,7 @@
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
+#include "core/settings/JsonSettingsStore.h"
 #include "core/settings/LoginItemService.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
@@ -15,8 +16,10 @@
 #include "support/FakeSleepNotifier.h"
 #include "support/FakeSoundPlayer.h"
 #include "support/FakeTextMeasure.h"
+#include "support/FaultyFileSystem.h"
 #include "support/ManualScheduler.h"
 #include "support/QtEventLoop.h"
+#include "support/TemporaryFolder.h"
 #include "ui/controls/AccentSwatches.h"
 #include "ui/controls/BrimletStyle.h"
 #include "ui/settings/AccentPreview.h"
@@ -592,6 +595,124 @@ TEST_F(SettingsWindowTest, CheckNowFollowsTheUpdaterAndSpotifyIsAskedOnlyWhenBri
     EXPECT_EQ(spotify.asked, asked); // no polling
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(label->detail().toStdString(), "Allowed. The music keys control Spotify.");
+}
+
+/// A settings window over settings kept in a file of a temporary folder, as the program keeps
+/// them.
+class FileSettingsWindowTest : public ::testing::Test
+{
+protected:
+    SettingsWindow &openWindow()
+    {
+        store = std::make_unique<JsonSettingsStore>(
+            files, file, scheduler, nullptr, SettingsKeys::defaults());
+        services = std::make_unique<SettingsServices>(
+            SettingsServices{*store, clock, scheduler, measure, sound, sleep,
+                [this]() -> std::unique_ptr<MetronomePlaying> {
+                    return std::make_unique<FakeMetronomePlayer>(clock);
+                },
+                updaterModel, loginItems, spotify, std::nullopt, {}, {}, store.get()});
+        window = std::make_unique<SettingsWindow>(*services);
+        window->show();
+        QCoreApplication::processEvents();
+        return *window;
+    }
+
+    /// The texts shown in the window that name the settings file, each whole.
+    std::vector<std::string> linesNamingTheFile()
+    {
+        QCoreApplication::processEvents();
+        std::vector<std::string> lines;
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            const std::string text = label->text().toStdString();
+            if (label->isVisible() && text.find(file.string()) != std::string::npos) {
+                EXPECT_LE(label->heightForWidth(label->width()), label->height()) << text;
+                EXPECT_LE(
+                    label->mapTo(window.get(), QPoint(0, label->height())).y(), window->height())
+                    << text;
+                lines.push_back(text);
+            }
+        }
+        return lines;
+    }
+
+    /// A change made in the window, and the moment the store waits before writing it.
+    void changeASetting()
+    {
+        window->showTab(SettingsTab::General);
+        window->page(SettingsTab::General)
+            ->findChild<QCheckBox *>(QString::fromUtf8(SettingsKeys::hideInFullscreen.data(),
+                static_cast<qsizetype>(SettingsKeys::hideInFullscreen.size())))
+            ->click();
+        scheduler.advance(JsonSettingsStore::kWriteDelay);
+    }
+
+    static bool says(const std::vector<std::string> &lines, std::string_view part)
+    {
+        return lines.size() == 1 && lines[0].find(part) != std::string::npos;
+    }
+
+    TemporaryFolder folder;
+    std::filesystem::path file = folder / "config/Brimlet/settings.json";
+    FaultyFileSystem files;
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    FakeTextMeasure measure;
+    FakeSoundPlayer sound;
+    FakeSleepNotifier sleep;
+    FakeUpdater updater;
+    UpdaterModel updaterModel{updater};
+    FakeLoginItems loginItems;
+    FakeSpotify spotify;
+    std::unique_ptr<JsonSettingsStore> store;
+    std::unique_ptr<SettingsServices> services;
+    std::unique_ptr<SettingsWindow> window;
+};
+
+TEST_F(FileSettingsWindowTest, ASettingsFileThatCannotBeReadIsSaidInTheWindowOnEveryTab)
+{
+    // Root reads a file of any mode, but not a folder.
+    std::filesystem::create_directories(file);
+    openWindow();
+    auto lines = linesNamingTheFile();
+    EXPECT_TRUE(says(lines, "cannot read")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(says(lines, "restart Brimlet")) << ::testing::PrintToString(lines);
+
+    changeASetting();
+    window->showTab(SettingsTab::Island);
+    lines = linesNamingTheFile();
+    EXPECT_TRUE(says(lines, "only until it quits")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+}
+
+TEST_F(FileSettingsWindowTest, AFileKeptAsideIsNamedAndASaveThatFailsIsSaidUntilOneSucceeds)
+{
+    folder.write("config/Brimlet/settings.json", "\x1f\x8b\x08 not settings");
+    openWindow();
+    EXPECT_TRUE(says(linesNamingTheFile(), "holds no settings"));
+
+    changeASetting();
+    auto lines = linesNamingTheFile();
+    EXPECT_TRUE(says(lines, "kept as " + file.string() + ".corrupt"))
+        << ::testing::PrintToString(lines);
+    ASSERT_TRUE(std::filesystem::exists(file.string() + ".corrupt"));
+
+    files.failingWrites = {file};
+    changeASetting();
+    EXPECT_TRUE(says(linesNamingTheFile(), "cannot save"));
+
+    files.failingWrites.clear();
+    changeASetting();
+    EXPECT_FALSE(says(linesNamingTheFile(), "cannot save"));
+}
+
+TEST_F(FileSettingsWindowTest, ASettingsFileThatKeepsTheSettingsIsNotMentioned)
+{
+    folder.write("config/Brimlet/settings.json", R"({"accent": "cyan"})");
+    openWindow();
+    changeASetting();
+    EXPECT_TRUE(linesNamingTheFile().empty());
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 } // namespace
