@@ -38,6 +38,9 @@ public:
     /// the folder cannot be read.
     virtual std::vector<std::string> list(const Path &folder) const = 0;
     /// The contents of \p file; nothing when it cannot be read, with the reason in \p error.
+    /// Anything but a regular file is refused at once, never waited on: a folder with
+    /// is_a_directory, a pipe or a device with invalid_argument, a socket with
+    /// no_such_device_or_address.
     virtual std::optional<std::string> read(const Path &file, std::error_code &error) const = 0;
     std::optional<std::string> read(const Path &file) const
     {

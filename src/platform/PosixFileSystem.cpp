@@ -54,7 +54,9 @@ std::optional<std::string> PosixFileSystem::read(const Path &file, std::error_co
         return std::nullopt;
     };
     error.clear();
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a pipe waits for a writer, for ever if none comes; reads of
+    // the regular files we accept are not affected by it.
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
         return failed(errno);
     }

@@ -11,11 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 namespace brimlet {
@@ -251,6 +257,63 @@ TEST_F(JsonSettingsStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndSaidOnce)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find(file.string()), std::string::npos) << reports[0];
     EXPECT_NE(reports[0].find("Permission denied"), std::string::npos) << reports[0];
+}
+
+TEST_F(JsonSettingsStoreTest, AnythingButARegularFileIsUnreadableAtOnceAndLeftInPlace)
+{
+    using namespace std::chrono_literals;
+    using Problem = SettingsFileStatus::Problem;
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        std::function<bool()> stillThere;
+    } rows[] = {
+        {"a pipe", [this] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+            [this] { return std::filesystem::is_fifo(file); }},
+        {"a socket",
+            [this] {
+                const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                ASSERT_LT(file.string().size(), sizeof address.sun_path);
+                file.string().copy(address.sun_path, sizeof address.sun_path - 1);
+                ASSERT_EQ(
+                    ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address),
+                    0);
+                ::close(socket);
+            },
+            [this] { return std::filesystem::is_socket(file); }},
+        {"a folder", [this] { std::filesystem::create_directory(file); },
+            [this] { return std::filesystem::is_directory(file); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(folder / "config");
+        std::filesystem::create_directories(file.parent_path());
+        row.make();
+        reports.clear();
+        // Opened on a thread of its own, so that a store stuck opening the file fails the test
+        // instead of holding it up for ever.
+        auto opening = std::async(std::launch::async, [this] {
+            return std::make_unique<JsonSettingsStore>(fileSystem, file, scheduler, report());
+        });
+        if (opening.wait_for(2s) != std::future_status::ready) {
+            ADD_FAILURE() << "the store is still opening the file after 2 s";
+            // A writer lets a reader waiting for one go on.
+            ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        const auto store = opening.get();
+        EXPECT_EQ(store->fileStatus().problem, Problem::Unreadable);
+        EXPECT_EQ(store->fileStatus().file, file);
+        EXPECT_EQ(reports.size(), 1u);
+        store->set("accent", "pink");
+        EXPECT_EQ(store->textValue("accent"), "pink");
+        afterAMoment();
+        store->flush();
+        EXPECT_TRUE(row.stillThere());
+        EXPECT_FALSE(std::filesystem::exists(folder / "config/Brimlet/settings.json.corrupt"));
+        EXPECT_EQ(store->fileStatus().problem, Problem::Unreadable) << "for as long as it runs";
+    }
 }
 
 TEST_F(JsonSettingsStoreTest, TheFileStatusFollowsAProblemForAsLongAsItHolds)
