@@ -18,12 +18,31 @@
 namespace {
 
 int s_signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t s_terminationAsked = 0;
 
 void onTerminationSignal(int)
 {
+    s_terminationAsked = 1;
     const char byte = 1;
     // Only async-signal-safe work here: the event loop picks the byte up.
     [[maybe_unused]] const ssize_t written = write(s_signalPipe[0], &byte, 1);
+}
+
+/// From now on SIGTERM and SIGINT end the program through the event loop, so the island stops
+/// cleanly; one that comes before the loop runs waits there for it.
+void catchTerminationSignals()
+{
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) != 0) {
+        s_signalPipe[0] = s_signalPipe[1] = -1;
+        return;
+    }
+    struct sigaction action {
+    };
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 bool isSet(const char *name)
@@ -42,6 +61,9 @@ bool isWaylandSession()
 
 int main(int argc, char *argv[])
 {
+    // Before anything is written, so that a stop asked for while the program starts still ends
+    // with the clean stop, which takes the heartbeat away.
+    catchTerminationSignals();
     const bool wayland = isWaylandSession();
     if (!isSet("DISPLAY") || !brimlet::canConnectToX11Display()) {
         std::fputs(wayland ? "Brimlet needs an X11 display, and XWayland is not available in this "
@@ -97,26 +119,23 @@ int main(int argc, char *argv[])
     auto app =
         std::make_unique<brimlet::BrimletApp>(brimlet::BrimletApp::AgentFolders{*home, *support});
 
-    // SIGTERM and SIGINT end the program through the event loop, so the island stops cleanly.
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) == 0) {
+    if (s_signalPipe[1] >= 0) {
         auto *notifier = new QSocketNotifier(s_signalPipe[1], QSocketNotifier::Read, &application);
         QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
             char byte = 0;
             [[maybe_unused]] const ssize_t read = ::read(s_signalPipe[1], &byte, 1);
             QCoreApplication::quit();
         });
-        struct sigaction action {
-        };
-        action.sa_handler = onTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
     }
 
     QObject::connect(
         &application, &QCoreApplication::aboutToQuit, &application, [&app] { app->stop(); });
-    QTimer::singleShot(0, &application, [&app] { app->start(); });
+    QTimer::singleShot(0, &application, [&app] {
+        // Asked to end before the island ever started: nothing to start and stop again.
+        if (s_terminationAsked == 0) {
+            app->start();
+        }
+    });
     const int status = QApplication::exec();
     app.reset();
     return status;

@@ -1,6 +1,8 @@
 #include "X11TestSupport.h"
 #include "support/QtEventLoop.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -167,6 +169,36 @@ TEST_F(BrimletAppTest, TerminationStopsTheIslandAndExitsCleanly)
     EXPECT_EQ(m_brimlet.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_brimlet.exitCode(), 0);
     EXPECT_EQ(islandDepth(), 0);
+}
+
+TEST(BrimletStartTest, TerminationWhileStartingStillEndsWithTheCleanStop)
+{
+    const QString support = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Brimlet");
+    ASSERT_TRUE(QDir::isAbsolutePath(support));
+    // From the first file written (the lock) through the island's start.
+    for (const int delayMs : {0, 300, 1000}) {
+        SCOPED_TRACE(delayMs);
+        QDir(support).removeRecursively();
+        QProcess brimlet;
+        brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
+        brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
+        ASSERT_TRUE(brimlet.waitForStarted(kProgramDeadlineMs));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return QFileInfo::exists(support + QStringLiteral("/brimlet.lock"))
+                    || brimlet.state() == QProcess::NotRunning;
+            },
+            kProgramDeadlineMs));
+        if (delayMs > 0) {
+            settle(delayMs);
+        }
+        brimlet.terminate();
+        ASSERT_TRUE(brimlet.waitForFinished(kProgramDeadlineMs));
+        EXPECT_EQ(brimlet.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(brimlet.exitCode(), 0);
+        // A heartbeat left behind would tell the scripts to wait for an island that is gone.
+        EXPECT_FALSE(QFileInfo::exists(support + QStringLiteral("/heartbeat")));
+    }
 }
 
 } // namespace
