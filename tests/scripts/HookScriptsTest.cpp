@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <spawn.h>
@@ -382,6 +383,207 @@ TEST_P(HookScriptsTest, PermissionScriptsStepAsideWithoutAFreshHeartbeat)
                 fileSystem.remove(support / spool / spooled.front());
             }
         }
+    }
+}
+
+/// Hands \p path (a link itself, not its target) to the user nobody, as another local user's
+/// file would be. Only root may; the tests run as root in CI.
+void giveAway(const Path &path)
+{
+    ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+}
+
+TEST_P(HookScriptsTest, ScriptsStepAsideFromAFolderThatIsNotTheUsersAlone)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const auto elsewhere = folder / "elsewhere";
+    const auto both = [&](std::initializer_list<const char *> names,
+                          const std::function<void(const Path &)> &change) {
+        for (const auto *name : names) {
+            std::filesystem::create_directories(support / name);
+            change(support / name);
+        }
+    };
+    const auto chmodTo = [](std::filesystem::perms perms) {
+        return [perms](const Path &path) { std::filesystem::permissions(path, perms); };
+    };
+    using std::filesystem::perms;
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        /// Events still go to a spool of the user's alone.
+        bool eventsSpooled;
+    } rows[] = {
+        {"folder of another user", [&] { giveAway(support); }, false},
+        {"folder open to all", [&] { std::filesystem::permissions(support, perms::all); }, false},
+        {"folder open to its group",
+            [&] { std::filesystem::permissions(support, perms::owner_all | perms::group_all); },
+            false},
+        {"spools of another user",
+            [&] {
+                both({"claude-spool", "codex-spool"}, giveAway);
+            },
+            false},
+        {"spools open to all",
+            [&] {
+                both({"claude-spool", "codex-spool"}, chmodTo(perms::all));
+            },
+            false},
+        {"spools are links",
+            [&] {
+                for (const auto *name : {"claude-spool", "codex-spool"}) {
+                    std::filesystem::create_directory_symlink(elsewhere, support / name);
+                }
+            },
+            false},
+        {"answers of another user",
+            [&] {
+                both({"answers", "codex-answers"}, giveAway);
+            },
+            true},
+        {"answers open to others",
+            [&] {
+                both({"answers", "codex-answers"},
+                    chmodTo(perms::owner_all | perms::others_read | perms::others_write
+                        | perms::others_exec));
+            },
+            true},
+        {"answers are links",
+            [&] {
+                for (const auto *name : {"answers", "codex-answers"}) {
+                    std::filesystem::create_directory_symlink(elsewhere, support / name);
+                }
+            },
+            true},
+    };
+    const auto payload = fixture("claude-code/PermissionRequest.json");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Back to the user's own private folder, then one thing wrong.
+        ASSERT_EQ(::chown(support.c_str(), 0, 0), 0);
+        std::filesystem::permissions(support, perms::owner_all);
+        for (const auto *name : {"claude-spool", "codex-spool", "answers", "codex-answers"}) {
+            std::filesystem::remove_all(support / name);
+        }
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::create_directories(elsewhere);
+        row.arrange();
+        writeHeartbeat(unixNow() + 3600);
+
+        for (const auto &[agent, spool] :
+            {std::pair{"claude", "claude-spool"}, std::pair{"codex", "codex-spool"}}) {
+            SCOPED_TRACE(agent);
+            const bool claude = std::string_view(agent) == "claude";
+            const auto event = run(claude ? claudeCommand("Stop") : codexCommand("Stop"), payload);
+            EXPECT_EQ(event.status, 0);
+            EXPECT_EQ(event.output, "");
+            const auto events = names(spool);
+            EXPECT_EQ(events.size(), row.eventsSpooled ? 1u : 0u);
+            for (const auto &name : events) {
+                fileSystem.remove(support / spool / name);
+            }
+
+            const auto began = std::chrono::steady_clock::now();
+            const auto permission =
+                run(claude ? claudeCommand("PermissionRequest") : codexCommand("PermissionRequest"),
+                    payload, {{"BRIMLET_PERMISSION_WAIT", "5"}});
+            EXPECT_EQ(permission.status, 0);
+            EXPECT_EQ(permission.output, "");
+            EXPECT_TRUE(requests(spool).empty()) << "nobody else may read the request";
+            // At once: the agent asks in its terminal.
+            EXPECT_LT(permission.ended - began, 4s);
+        }
+        EXPECT_TRUE(fileSystem.list(elsewhere).empty());
+    }
+}
+
+TEST_P(HookScriptsTest, PermissionScriptsTakeNoAnswerThatIsNotTheUsersAlone)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const struct {
+        const char *name;
+        std::function<void(const Path &)> arrange;
+        std::string_view printed;
+    } rows[] = {
+        {"another user's", giveAway, ""},
+        {"writable by all", [](const Path &answer) { ::chmod(answer.c_str(), 0666); }, ""},
+        {"writable by the group", [](const Path &answer) { ::chmod(answer.c_str(), 0620); }, ""},
+        // The script waits on, so Brimlet's own answer still replaces one it left.
+        {"another user's, then Brimlet's",
+            [this](const Path &answer) {
+                giveAway(answer);
+                // As Brimlet writes it; writeAnswer itself would also clear the other rows'.
+                ASSERT_TRUE(fileSystem.writeAtomically(answer, "allow", 0600));
+            },
+            kAllowOutput},
+    };
+    writeHeartbeat(unixNow() + 3600);
+    struct Waiting {
+        std::string name;
+        std::unique_ptr<ScriptProcess> script;
+        Path answer;
+        std::string_view printed;
+    };
+    std::vector<Waiting> waiting;
+    for (const auto &row : rows) {
+        for (const auto &[agent, spool, answers] : {std::tuple{"claude", "claude-spool", "answers"},
+                 std::tuple{"codex", "codex-spool", "codex-answers"}}) {
+            const bool claude = std::string_view(agent) == "claude";
+            auto script = start(
+                claude ? claudeCommand("PermissionRequest") : codexCommand("PermissionRequest"),
+                "{}", {{"BRIMLET_PERMISSION_WAIT", "3"}});
+            const auto request = waitForRequest(spool);
+            ASSERT_TRUE(request);
+            fileSystem.remove(support / spool / *request);
+            const auto answer = support / answers / request->substr(5, request->size() - 10);
+            // Written as another user could have while the folder was open.
+            ASSERT_TRUE(fileSystem.writeAtomically(answer, "allow", 0600));
+            row.arrange(answer);
+            waiting.push_back(
+                {std::string(row.name) + " " + agent, std::move(script), answer, row.printed});
+        }
+    }
+    for (auto &entry : waiting) {
+        SCOPED_TRACE(entry.name);
+        const auto outcome = entry.script->finish();
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.output, entry.printed);
+        EXPECT_EQ(fileSystem.exists(entry.answer), entry.printed.empty())
+            << "an answer not taken is left for Brimlet to clear";
+    }
+}
+
+TEST_P(HookScriptsTest, ScriptsLeaveNoTemporaryFileWhenTheirWriteFails)
+{
+    // A file size limit of nothing makes every write fail as a full disk does (the signal it
+    // would raise is ignored, so the write returns an error), while mktemp still makes its
+    // empty file.
+    const auto limited = [this](const std::string &command) {
+        auto argv = std::vector<std::string>{
+            "/bin/sh", "-c", "trap '' XFSZ; ulimit -f 0; exec \"$@\"", "limited"};
+        for (auto &argument : GetParam().argv(command)) {
+            argv.push_back(std::move(argument));
+        }
+        return argv;
+    };
+    writeHeartbeat(unixNow() + 3600);
+    const auto payload = fixture("claude-code/PermissionRequest.json");
+    for (const auto &[command, folderName] : {
+             std::pair{claudeCommand("Stop"), "claude-spool"},
+             std::pair{claudeCommand("PermissionRequest"), "claude-spool"},
+             std::pair{codexCommand("Stop"), "codex-spool"},
+             std::pair{codexCommand("PermissionRequest"), "codex-spool"},
+             std::pair{statusLineCommand(), "statusline"},
+         }) {
+        SCOPED_TRACE(command);
+        const auto outcome =
+            ScriptProcess(limited(command), payload, {{"BRIMLET_PERMISSION_WAIT", "1"}}).finish();
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(names(folderName), std::vector<std::string>{}) << "nothing, not even tmp.*";
     }
 }
 

@@ -2,11 +2,21 @@
 
 namespace brimlet {
 
+// Every script writes only into folders of the user's that nobody else can write to, and reads
+// only such files: mine tells by the owner and the mode that ls shows (test -O and -w ask the
+// kernel, which lets root write anywhere), and takes no link. Another user's folder could show
+// them the tool inputs and hand an allow to the agent. A temporary file that cannot be completed
+// is removed, so a full disk leaves nothing behind.
 const std::string_view HookScripts::kClaudeHook = R"SH(#!/bin/sh
-dir="$(dirname "$0")/claude-spool"
+here="$(dirname "$0")"
+dir="$here/claude-spool"
+me=$(id -u)
+mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
+mine "$here/." || exit 0
 mkdir -p "$dir" 2>/dev/null
+mine "$dir" || exit 0
 tmp=$(mktemp "$dir/tmp.XXXXXX") || exit 0
-if cat > "$tmp"; then mv "$tmp" "$tmp.json"; else rm -f "$tmp"; fi
+cat > "$tmp" && mv "$tmp" "$tmp.json" || rm -f "$tmp"
 exit 0
 )SH";
 
@@ -24,13 +34,17 @@ case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
 beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
 case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
 [ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
+me=$(id -u)
+mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
+mine "$here/." || exit 0
 mkdir -p "$here/claude-spool" "$here/answers" 2>/dev/null
+mine "$here/claude-spool" && mine "$here/answers" || exit 0
 tmp=$(mktemp "$here/claude-spool/tmp.XXXXXX") || exit 0
 id=${tmp##*.}
-cat > "$tmp" && mv "$tmp" "$here/claude-spool/perm-$id.json" || exit 0
+cat > "$tmp" && mv "$tmp" "$here/claude-spool/perm-$id.json" || { rm -f "$tmp"; exit 0; }
 end=$(( $(date +%s) + wait ))
 while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do
-  if [ -f "$here/answers/$id" ]; then
+  if [ -f "$here/answers/$id" ] && mine "$here/answers" && mine "$here/answers/$id"; then
     answer=$(cat "$here/answers/$id"); rm -f "$here/answers/$id"
     case "$answer" in
       allow) printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"allow"}}}' ;;
@@ -48,14 +62,15 @@ const std::string_view HookScripts::kClaudeStatusLine = R"SH(#!/bin/sh
 here="$(dirname "$0")"
 in=$(cat)
 get() { printf '%s' "$in" | "$here/brimlet-json-get" "$1" 2>/dev/null; }
+me=$(id -u)
+mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
 dir="$here/statusline"
-mkdir -p "$dir" 2>/dev/null
 id=$(get session_id)
 case "$id" in ''|*[!A-Za-z0-9-]*) id=unknown ;; esac
-if tmp=$(mktemp "$dir/tmp.XXXXXX"); then
-  if printf '%s' "$in" > "$tmp"; then mv "$tmp" "$dir/$id.json"; else rm -f "$tmp"; fi
+if mine "$here/." && mkdir -p "$dir" 2>/dev/null && mine "$dir" && tmp=$(mktemp "$dir/tmp.XXXXXX"); then
+  printf '%s' "$in" > "$tmp" && mv "$tmp" "$dir/$id.json" || rm -f "$tmp"
 fi
-if [ -f "$here/statusline-wrapped" ]; then
+if [ -f "$here/statusline-wrapped" ] && mine "$here/." && mine "$here/statusline-wrapped"; then
   printf '%s' "$in" | /bin/sh -c "$(cat "$here/statusline-wrapped")"
   exit 0
 fi
@@ -70,11 +85,16 @@ exit 0
 )SH";
 
 const std::string_view HookScripts::kCodexHook = R"SH(#!/bin/sh
-dir="$(dirname "$0")/codex-spool"
+here="$(dirname "$0")"
+dir="$here/codex-spool"
+me=$(id -u)
+mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
+mine "$here/." || exit 0
 mkdir -p "$dir" 2>/dev/null
+mine "$dir" || exit 0
 case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
 tmp=$(mktemp "$dir/tmp.XXXXXX") || exit 0
-if cat > "$tmp"; then mv "$tmp" "$dir/ev-$pid-${tmp##*.}.json"; else rm -f "$tmp"; fi
+cat > "$tmp" && mv "$tmp" "$dir/ev-$pid-${tmp##*.}.json" || rm -f "$tmp"
 exit 0
 )SH";
 
@@ -85,14 +105,18 @@ case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
 beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
 case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
 [ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
+me=$(id -u)
+mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
+mine "$here/." || exit 0
 case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
 mkdir -p "$here/codex-spool" "$here/codex-answers" 2>/dev/null
+mine "$here/codex-spool" && mine "$here/codex-answers" || exit 0
 tmp=$(mktemp "$here/codex-spool/tmp.XXXXXX") || exit 0
 id="$pid-${tmp##*.}"
-cat > "$tmp" && mv "$tmp" "$here/codex-spool/perm-$id.json" || exit 0
+cat > "$tmp" && mv "$tmp" "$here/codex-spool/perm-$id.json" || { rm -f "$tmp"; exit 0; }
 end=$(( $(date +%s) + wait ))
 while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do
-  if [ -f "$here/codex-answers/$id" ]; then
+  if [ -f "$here/codex-answers/$id" ] && mine "$here/codex-answers" && mine "$here/codex-answers/$id"; then
     answer=$(cat "$here/codex-answers/$id"); rm -f "$here/codex-answers/$id"
     case "$answer" in
       allow) printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"allow"}}}' ;;
