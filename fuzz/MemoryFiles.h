@@ -90,6 +90,13 @@ public:
     bool exists(const Path &path) const override { return files.contains(path); }
     bool isOwnedByUs(const Path &path) const override { return exists(path); }
     bool isDirectory(const Path &) const override { return false; }
+    std::optional<FileStatus> linkStatus(const Path &path) const override
+    {
+        if (!exists(path)) {
+            return std::nullopt;
+        }
+        return FileStatus{FileStatus::Kind::File, 0600, true};
+    }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode, Durability,
         std::error_code &) override
     {

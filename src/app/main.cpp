@@ -101,7 +101,13 @@ int main(int argc, char *argv[])
     }
     std::error_code lockError;
     const auto lock = brimlet::SupportDirectoryLock::acquire(*support, lockError);
-    if (!lock) {
+    if (!lock && lockError == std::errc::operation_not_permitted) {
+        // The island still runs; its Agents tab says why it answers no approvals.
+        std::fprintf(stderr,
+            "Brimlet's data folder %s belongs to another user: it answers no agent's approvals "
+            "until the folder is removed.\n",
+            support->c_str());
+    } else if (!lock) {
         if (lockError == std::errc::operation_would_block) {
             std::fputs("Brimlet is already running.\n", stderr);
         } else {

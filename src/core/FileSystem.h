@@ -22,6 +22,23 @@ enum class Durability {
     Cached,
 };
 
+/// What a path is, without following a link at its end.
+struct FileStatus {
+    enum class Kind {
+        File,
+        Folder,
+        Link,
+        Other,
+    };
+    Kind kind = Kind::Other;
+    /// Permission bits, as in chmod.
+    FileMode mode = 0;
+    /// Whether it belongs to the user we run as.
+    bool ownedByUs = false;
+
+    friend bool operator==(const FileStatus &, const FileStatus &) = default;
+};
+
 /// The file operations the monitors and installers use. Every call absorbs errors: a failed read
 /// is nothing, a failed change is false.
 class FileSystem
@@ -54,6 +71,8 @@ public:
     /// Whether \p path, after following links, belongs to the user we run as.
     virtual bool isOwnedByUs(const Path &path) const = 0;
     virtual bool isDirectory(const Path &path) const = 0;
+    /// What \p path itself is (a link is not followed); nothing when it does not exist.
+    virtual std::optional<FileStatus> linkStatus(const Path &path) const = 0;
 
     /// Writes a temporary file beside \p file (named "." + its name + "." + six letters or
     /// digits), flushes it to disk unless \p durability says not to, gives it \p mode and renames

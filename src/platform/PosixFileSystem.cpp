@@ -128,6 +128,26 @@ bool PosixFileSystem::isDirectory(const Path &path) const
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::optional<FileStatus> PosixFileSystem::linkStatus(const Path &path) const
+{
+    struct stat info {
+    };
+    if (::lstat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    FileStatus status;
+    if (S_ISREG(info.st_mode)) {
+        status.kind = FileStatus::Kind::File;
+    } else if (S_ISDIR(info.st_mode)) {
+        status.kind = FileStatus::Kind::Folder;
+    } else if (S_ISLNK(info.st_mode)) {
+        status.kind = FileStatus::Kind::Link;
+    }
+    status.mode = static_cast<FileMode>(info.st_mode & 07777);
+    status.ownedByUs = info.st_uid == ::geteuid();
+    return status;
+}
+
 bool PosixFileSystem::writeAtomically(const Path &file, std::string_view contents, FileMode mode,
     Durability durability, std::error_code &error)
 {

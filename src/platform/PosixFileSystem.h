@@ -18,6 +18,7 @@ public:
     bool exists(const Path &path) const override;
     bool isOwnedByUs(const Path &path) const override;
     bool isDirectory(const Path &path) const override;
+    std::optional<FileStatus> linkStatus(const Path &path) const override;
     /// On failure errno says why as well.
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override;

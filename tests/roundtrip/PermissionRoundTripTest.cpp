@@ -27,9 +27,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 namespace brimlet {
 namespace {
@@ -198,6 +200,150 @@ TEST_F(PermissionRoundTripTest, CodexRequestsRoundTripThroughPidNamedFiles)
     model.stop();
     auto late = runScript("codex-permission.sh", codexPayload());
     EXPECT_EQ(finish(*late), "");
+}
+
+/// Hands \p path (a link itself, not its target) to the user nobody, as another local user's
+/// file would be. Only root may; the tests run as root in CI.
+void giveAway(const std::filesystem::path &path)
+{
+    ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+}
+
+unsigned modeOf(const std::filesystem::path &path)
+{
+    return static_cast<unsigned>(std::filesystem::symlink_status(path).permissions());
+}
+
+TEST_F(PermissionRoundTripTest, AFolderLeftOpenIsMadePrivateAtStartAndDroppedRequestsGo)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    // As a recursive chmod, or a first start under a umask of 000, leaves it; another user
+    // dropped a request in and an answer to come.
+    for (const auto *name : {"claude-spool", "answers"}) {
+        std::filesystem::create_directories(support / name);
+    }
+    std::ofstream(support / "claude-spool/perm-theirs.json") << claudePayload().dump();
+    std::ofstream(support / "answers/theirs") << "allow";
+    giveAway(support / "claude-spool/perm-theirs.json");
+    giveAway(support / "answers/theirs");
+    for (const auto *name : {"", "claude-spool", "answers", "claude-permission.sh"}) {
+        std::filesystem::permissions(support / name, std::filesystem::perms::all);
+    }
+
+    model.start();
+    EXPECT_TRUE(model.pendingRequests().empty()) << "another user's request is not shown";
+    EXPECT_EQ(model.supportFolderFault(), std::nullopt);
+    for (const auto *name : {"", "claude-spool", "answers"}) {
+        EXPECT_EQ(modeOf(support / name), 0700u) << name;
+    }
+    EXPECT_EQ(modeOf(support / "claude-permission.sh"), 0755u);
+    EXPECT_FALSE(std::filesystem::exists(support / "claude-spool/perm-theirs.json"));
+    EXPECT_FALSE(std::filesystem::exists(support / "answers/theirs"));
+
+    auto script = runScript("claude-permission.sh", claudePayload());
+    ASSERT_TRUE(waitFor([&] { return pendingCount(1); }));
+    model.answer(model.pendingRequests()[0], ClaudeDecision::Allow);
+    EXPECT_NE(finish(*script).find("\"behavior\":\"allow\""), std::string::npos);
+}
+
+TEST_F(PermissionRoundTripTest, NothingIsShownOrAnsweredThroughAFolderThatIsNotTheUsers)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const auto elsewhere = home / "elsewhere";
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        std::filesystem::path faulty;
+        /// Where the agent's request lies, as the other user could read it.
+        std::filesystem::path spool;
+    } rows[] = {
+        {"folder of another user",
+            [&] {
+                std::filesystem::permissions(support, std::filesystem::perms::all);
+                giveAway(support);
+            },
+            support, support / "claude-spool"},
+        {"spool is a link",
+            [&] { std::filesystem::create_directory_symlink(elsewhere, support / "claude-spool"); },
+            support / "claude-spool", elsewhere},
+        {"answers of another user",
+            [&] {
+                std::filesystem::create_directories(support / "answers");
+                giveAway(support / "answers");
+            },
+            support / "answers", support / "claude-spool"},
+    };
+    model.start();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(::chown(support.c_str(), 0, 0), 0);
+        std::filesystem::permissions(support, std::filesystem::perms::owner_all);
+        for (const auto *name : {"claude-spool", "answers"}) {
+            std::filesystem::remove_all(support / name);
+        }
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::create_directories(elsewhere);
+        row.arrange();
+        std::filesystem::create_directories(row.spool);
+        std::ofstream(row.spool / "perm-aB3xQz.json") << claudePayload().dump();
+
+        model.refresh();
+        EXPECT_TRUE(model.pendingRequests().empty());
+        ASSERT_TRUE(model.supportFolderFault());
+        EXPECT_EQ(model.supportFolderFault()->path, row.faulty);
+        model.answer(AgentKind::Claude, "aB3xQz", ClaudeDecision::Allow);
+        EXPECT_FALSE(std::filesystem::exists(support / "answers/aB3xQz"));
+        EXPECT_FALSE(std::filesystem::exists(elsewhere / "aB3xQz"));
+        EXPECT_TRUE(std::filesystem::exists(row.spool / "perm-aB3xQz.json"))
+            << "nothing in it is touched";
+
+        // The agent's own request: its script steps aside and the agent asks in its terminal.
+        QElapsedTimer timer;
+        timer.start();
+        auto script = runScript("claude-permission.sh", claudePayload());
+        EXPECT_EQ(finish(*script), "");
+        // Far below its 20-second wait, also on a loaded machine.
+        EXPECT_LT(timer.elapsed(), 15000);
+        EXPECT_TRUE(model.pendingRequests().empty());
+    }
+
+    // Once the folder is the user's alone again, requests come through.
+    std::filesystem::remove(support / "claude-spool/perm-aB3xQz.json");
+    ASSERT_EQ(::chown((support / "answers").c_str(), 0, 0), 0);
+    model.refresh();
+    EXPECT_EQ(model.supportFolderFault(), std::nullopt);
+    auto script = runScript("claude-permission.sh", claudePayload());
+    ASSERT_TRUE(waitFor([&] { return pendingCount(1); }));
+    model.answer(model.pendingRequests()[0], ClaudeDecision::Deny);
+    EXPECT_NE(finish(*script).find("\"behavior\":\"deny\""), std::string::npos);
+}
+
+TEST_F(PermissionRoundTripTest, StartClearsWhatInterruptedWritesLeft)
+{
+    const auto write = [&](const char *relative, double secondsAgo) {
+        const auto file = support / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream{file};
+        TemporaryFolder::setModificationTime(file,
+            std::chrono::duration<double>(SystemClock().now().time_since_epoch()).count()
+                - secondsAgo);
+        return file;
+    };
+    // A script that found the disk full, killed ones, and Brimlet's own writes cut short.
+    const std::filesystem::path gone[] = {write("claude-spool/tmp.aB3xQz", 120),
+        write("codex-spool/tmp.Xy12Zz", 3600), write("statusline/tmp.q1w2e3", 120),
+        write(".heartbeat.Ab12Cd", 120), write("answers/.aB3xQz.Zx98Cv", 1)};
+    // One a script may be writing now.
+    const auto young = write("claude-spool/tmp.Rt5Yu6", 1);
+    model.start();
+    for (const auto &file : gone) {
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    }
+    EXPECT_TRUE(std::filesystem::exists(young));
 }
 
 TEST_F(PermissionRoundTripTest, FiftyScriptsAtOnceAreEachAnsweredOnce)

@@ -48,6 +48,14 @@ public:
         return !foreign.contains(path) && m_real.isOwnedByUs(path);
     }
     bool isDirectory(const Path &path) const override { return m_real.isDirectory(path); }
+    std::optional<FileStatus> linkStatus(const Path &path) const override
+    {
+        auto status = m_real.linkStatus(path);
+        if (status && foreign.contains(path)) {
+            status->ownedByUs = false;
+        }
+        return status;
+    }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override
     {

@@ -97,6 +97,14 @@ bool AgentsModel::hooksOutdated(AgentKind agent) const
     return desk(agent).hooksOutdated();
 }
 
+std::optional<SupportFolderFault> AgentsModel::supportFolderFault() const
+{
+    if (const auto &claude = desk(AgentKind::Claude).supportFolderFault()) {
+        return claude;
+    }
+    return desk(AgentKind::Codex).supportFolderFault();
+}
+
 ClaudeUsageMonitor &AgentsModel::claudeUsage()
 {
     return m_claude.usage();

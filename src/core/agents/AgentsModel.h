@@ -6,6 +6,7 @@
 #include "core/agents/ClaudeDecision.h"
 #include "core/agents/ClaudePermissionRequest.h"
 #include "core/agents/ClaudeSessionSummary.h"
+#include "core/agents/SupportDirectory.h"
 #include "core/shell/IslandModels.h"
 
 #include <cstddef>
@@ -50,6 +51,8 @@ public:
     bool anyHooksInstalled() const;
     bool hooksInstalled(AgentKind agent) const;
     bool hooksOutdated(AgentKind agent) const;
+    /// Why the support folder carries no requests or answers, as the monitors last found it.
+    std::optional<SupportFolderFault> supportFolderFault() const;
     ClaudeUsageMonitor &claudeUsage();
     CodexUsageMonitor &codexUsage();
 
@@ -94,7 +97,7 @@ public:
 
     /// After either monitor published a change, once the merged lists are made again.
     Signal<> onChange;
-    /// After either monitor's hook installation state changed.
+    /// After either monitor's hook installation state or support folder fault changed.
     Signal<> onHooksChange;
 
 private:

@@ -22,7 +22,8 @@ ClaudeMonitor::Locations ClaudeMonitor::Locations::standard(const std::filesyste
 ClaudeMonitor::ClaudeMonitor(Locations locations, AgentServices services)
     : m_locations(std::move(locations)), m_services(services),
       m_desk(services,
-          {.answerFolder = m_locations.supportDirectory / SupportDirectory::kClaudeAnswers,
+          {.supportDirectory = m_locations.supportDirectory,
+              .answerFolder = m_locations.supportDirectory / SupportDirectory::kClaudeAnswers,
               .summaries = [this](Date now) { return m_state.summaries(now); },
               .markSeen = [this](std::string_view id) { m_state.markSeen(id); },
               .dismissApproval = [this](std::string_view id) { m_state.dismissApproval(id); },
@@ -54,7 +55,11 @@ std::filesystem::path ClaudeMonitor::spoolFolder() const
 
 void ClaudeMonitor::start()
 {
-    m_services.files.createFolders(spoolFolder(), SupportDirectory::kFolderMode);
+    if (m_desk.checkSupportFolder()) {
+        m_services.files.createFolders(spoolFolder(), SupportDirectory::kFolderMode);
+        SupportDirectory::removeLeftoverTemporaryFiles(
+            m_services.files, m_locations.supportDirectory, m_services.clock.now());
+    }
     m_desk.start();
     m_usage->loadToday();
     // A second start replaces the watchers rather than adding to them.
@@ -107,7 +112,9 @@ void ClaudeMonitor::watch(const std::filesystem::path &folder)
 void ClaudeMonitor::refresh()
 {
     watchSessions();
-    const auto requests = readSpool();
+    // Requests from a folder others can write to are not ours to show or answer.
+    const auto requests =
+        m_desk.checkSupportFolder() ? readSpool() : std::vector<ClaudePermissionRequest>{};
     m_sessionFiles = readSessionFiles();
     if (m_services.files.exists(m_locations.sessionsDirectory)) {
         std::set<std::string> ids;

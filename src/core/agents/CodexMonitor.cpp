@@ -21,7 +21,8 @@ CodexMonitor::Locations CodexMonitor::Locations::standard(
 CodexMonitor::CodexMonitor(Locations locations, AgentServices services)
     : m_locations(std::move(locations)), m_services(services),
       m_desk(services,
-          {.answerFolder = m_locations.supportDirectory / SupportDirectory::kCodexAnswers,
+          {.supportDirectory = m_locations.supportDirectory,
+              .answerFolder = m_locations.supportDirectory / SupportDirectory::kCodexAnswers,
               .summaries = [this](Date now) { return m_state.summaries(now); },
               .markSeen = [this](std::string_view id) { m_state.markSeen(id); },
               .dismissApproval = [this](std::string_view id) { m_state.dismissApproval(id); },
@@ -65,7 +66,11 @@ std::filesystem::path CodexMonitor::spoolFolder() const
 
 void CodexMonitor::start()
 {
-    m_services.files.createFolders(spoolFolder(), SupportDirectory::kFolderMode);
+    if (m_desk.checkSupportFolder()) {
+        m_services.files.createFolders(spoolFolder(), SupportDirectory::kFolderMode);
+        SupportDirectory::removeLeftoverTemporaryFiles(
+            m_services.files, m_locations.supportDirectory, m_services.clock.now());
+    }
     m_desk.start();
     m_usage->loadToday();
     // Codex's own folder is not watched: it holds no session files.
@@ -80,7 +85,9 @@ void CodexMonitor::stop()
 
 void CodexMonitor::refresh()
 {
-    const auto requests = readSpool();
+    // Requests from a folder others can write to are not ours to show or answer.
+    const auto requests =
+        m_desk.checkSupportFolder() ? readSpool() : std::vector<ClaudePermissionRequest>{};
     const Date now = m_services.clock.now();
     // The process table is scanned only while there are sessions to check against it.
     if (!m_state.summaries(now).empty()) {

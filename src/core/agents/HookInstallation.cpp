@@ -78,19 +78,18 @@ void writeConfiguration(FileSystem &fileSystem, const HookLocations &locations,
     }
 }
 
-/// The agents run our scripts from this folder, so nobody else may change them: a folder of
-/// another user is refused, and ours is made private whatever mode it was left with.
+/// The agents run our scripts from this folder, so nobody else may change them: a folder with
+/// anything of another user's in it is refused, and ours is made private whatever mode it was
+/// left with.
 void createSupportDirectory(FileSystem &fileSystem, const Path &supportDirectory)
 {
     if (!fileSystem.createFolders(supportDirectory, SupportDirectory::kFolderMode)) {
         fail(InstallError::Reason::CannotWriteScripts);
     }
-    if (!fileSystem.isOwnedByUs(supportDirectory)) {
-        fail(InstallError::Reason::SupportDirectoryNotOurs);
-    }
-    if (fileSystem.mode(supportDirectory) != SupportDirectory::kFolderMode
-        && !fileSystem.setMode(supportDirectory, SupportDirectory::kFolderMode)) {
-        fail(InstallError::Reason::CannotWriteScripts);
+    if (const auto fault = SupportDirectory::makePrivate(fileSystem, supportDirectory)) {
+        fail(fault->problem == SupportFolderProblem::CannotMakePrivate
+                ? InstallError::Reason::CannotWriteScripts
+                : InstallError::Reason::SupportDirectoryNotOurs);
     }
 }
 
@@ -199,6 +198,10 @@ public:
     bool exists(const Path &path) const override { return m_inner.exists(path); }
     bool isOwnedByUs(const Path &path) const override { return m_inner.isOwnedByUs(path); }
     bool isDirectory(const Path &path) const override { return m_inner.isDirectory(path); }
+    std::optional<FileStatus> linkStatus(const Path &path) const override
+    {
+        return m_inner.linkStatus(path);
+    }
     Path resolveLinks(const Path &path) const override { return m_inner.resolveLinks(path); }
 
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,

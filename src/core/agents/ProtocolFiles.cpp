@@ -11,7 +11,11 @@ namespace brimlet {
 void ProtocolFiles::writeHeartbeat(
     FileSystem &fileSystem, const std::filesystem::path &supportDirectory, Date now)
 {
-    fileSystem.createFolders(supportDirectory, SupportDirectory::kFolderMode);
+    // A heartbeat in a folder others can change would bring requests that Brimlet cannot
+    // answer safely; without one the scripts step aside.
+    if (SupportDirectory::makeFolderPrivate(fileSystem, supportDirectory)) {
+        return;
+    }
     // duration_cast truncates toward zero, as the scripts' whole-second comparison expects.
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
@@ -24,13 +28,20 @@ void ProtocolFiles::writeHeartbeat(
 void ProtocolFiles::removeHeartbeat(
     FileSystem &fileSystem, const std::filesystem::path &supportDirectory)
 {
-    fileSystem.remove(supportDirectory / SupportDirectory::kHeartbeat);
+    // Another user's folder, and what is in it, is not ours to change.
+    if (fileSystem.isOwnedByUs(supportDirectory)) {
+        fileSystem.remove(supportDirectory / SupportDirectory::kHeartbeat);
+    }
 }
 
 bool ProtocolFiles::writeAnswer(FileSystem &fileSystem, const std::filesystem::path &answerFolder,
     ClaudeDecision decision, std::string_view id)
 {
     if (!isAnswerableRequestId(id)) {
+        return false;
+    }
+    // Whoever else can change the folders could read the answer or write their own.
+    if (SupportDirectory::makePrivate(fileSystem, answerFolder.parent_path())) {
         return false;
     }
     // The answer folder sits inside the support directory, so a missing one is made private.

@@ -17,7 +17,8 @@ struct ProtocolFiles {
     /// Answers nobody collected (the script gave up or was killed) go once older than this.
     static constexpr std::chrono::seconds kStaleAnswerAge{60};
 
-    /// Writes \p now in whole seconds since 1970 to the heartbeat file, creating the folder.
+    /// Writes \p now in whole seconds since 1970 to the heartbeat file, creating the folder;
+    /// nothing when the folder is not ours alone (SupportDirectory::makeFolderPrivate).
     /// \p now must come from the system clock: the scripts compare it with `date +%s`.
     static void writeHeartbeat(
         FileSystem &fileSystem, const std::filesystem::path &supportDirectory, Date now);
@@ -27,7 +28,8 @@ struct ProtocolFiles {
 
     /// Writes \p decision as the answer to request \p id in \p answerFolder ("answers" or
     /// "codex-answers" of the support directory), replacing an earlier answer. An id that could
-    /// name a path outside the folder is refused. True when the answer was written.
+    /// name a path outside the folder is refused, and so is a support directory that is not ours
+    /// alone (SupportDirectory::makePrivate). True when the answer was written.
     static bool writeAnswer(FileSystem &fileSystem, const std::filesystem::path &answerFolder,
         ClaudeDecision decision, std::string_view id);
 

@@ -39,6 +39,23 @@ void RequestDesk::stop()
     m_running = false;
 }
 
+bool RequestDesk::checkSupportFolder()
+{
+    auto found = SupportDirectory::makePrivate(m_services.files, m_agent.supportDirectory);
+    if (found) {
+        // Whatever came through the folder may have been written by someone else, and an
+        // answer would go the same way: the agents ask in their terminals instead.
+        for (const auto &request : std::vector(m_permissions.requests())) {
+            m_permissions.remove(request.id);
+        }
+    }
+    if (found != m_supportFolderFault) {
+        m_supportFolderFault = std::move(found);
+        m_agent.hooksChanged();
+    }
+    return !m_supportFolderFault;
+}
+
 void RequestDesk::pass(std::string_view id)
 {
     write(id, ClaudeDecision::Pass);
@@ -47,8 +64,10 @@ void RequestDesk::pass(std::string_view id)
 void RequestDesk::update(const std::vector<ClaudePermissionRequest> &requests, HookState hooks)
 {
     take(requests);
-    ProtocolFiles::removeStaleAnswers(
-        m_services.files, m_agent.answerFolder, m_services.clock.now());
+    if (!m_supportFolderFault) {
+        ProtocolFiles::removeStaleAnswers(
+            m_services.files, m_agent.answerFolder, m_services.clock.now());
+    }
     setHookState(hooks);
     publish();
 }

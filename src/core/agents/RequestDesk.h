@@ -10,9 +10,11 @@
 #include "core/agents/ClaudeSessionSummary.h"
 #include "core/agents/HookInstallation.h"
 #include "core/agents/RefreshLoop.h"
+#include "core/agents/SupportDirectory.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +36,8 @@ public:
 
     /// The monitor's own part, as the desk reaches it.
     struct Agent {
+        /// The folder of the scripts, the spools and the answers.
+        std::filesystem::path supportDirectory;
         /// Where the agent's scripts look for the island's answers.
         std::filesystem::path answerFolder;
         /// The agent's sessions as they stand at a time.
@@ -52,7 +56,7 @@ public:
         std::function<void()> refresh;
         /// Told after a publish that changed the sessions or the pending requests.
         Signal<> &changed;
-        /// Told after the hooks' state changed.
+        /// Told after the hooks' state or the support folder's fault changed.
         Signal<> &hooksChanged;
     };
 
@@ -67,6 +71,17 @@ public:
     /// Stops the heartbeat, the loop and the expiry. Sessions and held requests stay as they are.
     void stop();
     bool isRunning() const { return m_running; }
+
+    /// Makes the support folder ours alone where it is ours (SupportDirectory::makePrivate) and
+    /// takes in the result; the monitor reads its spool only when this is true. While it is
+    /// false no request is held for the island and no answer is written. Told to hooksChanged
+    /// when the fault changes.
+    bool checkSupportFolder();
+    /// Why the support folder is not used, as last checked.
+    const std::optional<SupportFolderFault> &supportFolderFault() const
+    {
+        return m_supportFolderFault;
+    }
 
     /// Answers "pass" to a request that could not be read, so its script stops waiting.
     void pass(std::string_view id);
@@ -105,6 +120,7 @@ private:
     std::vector<ClaudePermissionRequest> m_pendingRequests;
     bool m_hooksInstalled = false;
     bool m_hooksOutdated = false;
+    std::optional<SupportFolderFault> m_supportFolderFault;
     ClaudePermissions m_permissions;
 
     bool m_running = false;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/FileSystem.h"
+
+#include <chrono>
 
 #include <filesystem>
 #include <optional>
@@ -8,6 +11,26 @@
 #include <string_view>
 
 namespace brimlet {
+
+/// Why the support folder cannot carry the agents' requests and answers.
+enum class SupportFolderProblem {
+    /// The folder, or something the scripts and Brimlet use in it, belongs to another user.
+    AnotherUsers,
+    /// A symbolic link stands where one of the protocol's folders or files belongs.
+    SymbolicLink,
+    /// Something other than a folder stands where one belongs.
+    NotAFolder,
+    /// Ours, but open to others, and its permissions cannot be changed.
+    CannotMakePrivate,
+};
+
+/// What makes the support folder unusable, and where.
+struct SupportFolderFault {
+    SupportFolderProblem problem;
+    std::filesystem::path path;
+
+    friend bool operator==(const SupportFolderFault &, const SupportFolderFault &) = default;
+};
 
 /// The folder through which the hook scripts and Brimlet talk, and the fixed names inside it.
 struct SupportDirectory {
@@ -43,6 +66,30 @@ struct SupportDirectory {
     /// The hook command that runs \p script: its path in single quotes, each quote inside written
     /// as '\'' so the shell still sees one word.
     static std::string commandForm(const std::filesystem::path &script);
+
+    /// Another user who can write to the folder, or who owns it, can drop requests into a spool,
+    /// read the tool inputs in it and write answers that approve them. So before requests are
+    /// read or answers written, the folder (created when missing), the protocol's folders and
+    /// files in it must all be ours: what is ours but open to others is made private (folders
+    /// 0700, files 0600, scripts 0755). A request, answer or snapshot that is another user's or
+    /// writable by others is deleted, as its contents may be someone else's. Nothing when the
+    /// folder may be used; otherwise the first fault found, with nothing in the folder changed.
+    static std::optional<SupportFolderFault> makePrivate(
+        FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
+    /// The same for the support folder itself only, for the heartbeat: cheap enough for every
+    /// beat.
+    static std::optional<SupportFolderFault> makeFolderPrivate(
+        FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
+
+    /// A temporary file of a script (still being written, or left by one that was killed) older
+    /// than this is left over.
+    static constexpr std::chrono::seconds kLeftoverAge{60};
+    /// Deletes what interrupted writes left behind: the scripts' temporary files in the spools
+    /// and the status-line folder once older than kLeftoverAge at \p now, and Brimlet's own in
+    /// the folder and the answer folders (only one Brimlet runs per user, so none is being
+    /// written).
+    static void removeLeftoverTemporaryFiles(
+        FileSystem &fileSystem, const std::filesystem::path &supportDirectory, Date now);
 };
 
 } // namespace brimlet

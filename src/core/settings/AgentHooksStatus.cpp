@@ -52,6 +52,29 @@ std::string AgentHooksStatus::errorText(AgentKind agent, const InstallError &err
     return told("Couldn't change " + file, notChanged);
 }
 
+std::string AgentHooksStatus::supportFolderText(const SupportFolderFault &fault)
+{
+    const std::string path = fault.path.string();
+    constexpr std::string_view meanwhile =
+        "Brimlet answers no approvals and the agents ask in their terminals";
+    switch (fault.problem) {
+    case SupportFolderProblem::AnotherUsers:
+        return path + " belongs to another user, who could answer your agents' requests through "
+            + "it. Until it is removed (by an administrator, if you may not), "
+            + std::string(meanwhile) + ".";
+    case SupportFolderProblem::SymbolicLink:
+        return path + " is a symbolic link, which could lead your agents' requests elsewhere. "
+            + "Until it is deleted, " + std::string(meanwhile) + ".";
+    case SupportFolderProblem::NotAFolder:
+        return path + " is not a folder. Until it is removed, " + std::string(meanwhile) + ".";
+    case SupportFolderProblem::CannotMakePrivate:
+        return "Brimlet cannot make " + path + " private, so others could answer your agents' "
+            + "requests through it. Until only you can write to it, " + std::string(meanwhile)
+            + ".";
+    }
+    return path + ": " + std::string(meanwhile) + ".";
+}
+
 const std::array<AgentSwitch, 5> AgentsTabText::kSwitches{{
     {SettingsKeys::claudeApprovalAlerts, "Approval alerts",
         "The island drops down when a session waits for your permission.", false},

@@ -2,6 +2,7 @@
 
 #include "core/agents/AgentKind.h"
 #include "core/agents/ClaudeHooksInstaller.h"
+#include "core/agents/SupportDirectory.h"
 
 #include <array>
 #include <string>
@@ -22,6 +23,9 @@ struct AgentHooksStatus {
 
     /// The row's failure line: what failed, and "nothing was changed" only when that is true.
     static std::string errorText(AgentKind agent, const InstallError &error);
+    /// The tab's line while the support folder is not used: what is wrong, where, what follows
+    /// and what to do.
+    static std::string supportFolderText(const SupportFolderFault &fault);
 
     friend bool operator==(const AgentHooksStatus &, const AgentHooksStatus &) = default;
 };

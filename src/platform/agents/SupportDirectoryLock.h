@@ -26,7 +26,8 @@ public:
     static std::unique_ptr<SupportDirectoryLock> acquire(
         const std::filesystem::path &supportDirectory);
     /// As above; on failure \p error tells why: std::errc::operation_would_block when another
-    /// process holds the lock.
+    /// process holds the lock, std::errc::operation_not_permitted when the folder belongs to
+    /// another user (nothing is created in it). A folder of ours is made private first.
     static std::unique_ptr<SupportDirectoryLock> acquire(
         const std::filesystem::path &supportDirectory, std::error_code &error);
 

@@ -45,6 +45,10 @@ AgentsSettingsPage::AgentsSettingsPage(
 {
     auto *page = new QVBoxLayout(this);
     SettingsLook::makePage(page);
+    m_supportFolder = calloutLabel(this);
+    SettingsLook::makeFailure(m_supportFolder);
+    m_supportFolder->hide();
+    page->addWidget(m_supportFolder);
 
     const auto addAgentSection = [this, page](AgentKind agent, Row &row) {
         const bool claude = agent == AgentKind::Claude;
@@ -154,6 +158,9 @@ void AgentsSettingsPage::toggle(AgentKind agent)
 
 void AgentsSettingsPage::showStatus()
 {
+    const auto fault = m_agents.supportFolderFault();
+    m_supportFolder->setText(fault ? text(AgentHooksStatus::supportFolderText(*fault)) : QString());
+    m_supportFolder->setVisible(fault.has_value());
     for (const AgentKind agent : kAllAgentKinds) {
         const auto status =
             AgentHooksStatus::from(m_agents.hooksInstalled(agent), m_agents.hooksOutdated(agent));

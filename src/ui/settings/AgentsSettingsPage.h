@@ -36,6 +36,8 @@ public:
     AgentsSettingsPage(AgentsModel &agents, SettingsStore &settings, QWidget *parent = nullptr);
 
     const Row &row(AgentKind agent) const;
+    /// Shown while the support folder is not used: why, and what to do.
+    const QLabel *supportFolderLine() const { return m_supportFolder; }
     /// The behaviour switches, in the order shown.
     const std::array<QCheckBox *, 5> &switches() const { return m_switches; }
 
@@ -50,6 +52,7 @@ private:
 
     AgentsModel &m_agents;
     SettingsStore &m_settings;
+    QLabel *m_supportFolder = nullptr;
     Row m_claude;
     Row m_codex;
     std::array<QCheckBox *, 5> m_switches{};

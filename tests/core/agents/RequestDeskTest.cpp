@@ -24,7 +24,8 @@ protected:
     Signal<> changed;
     Signal<> hooksChanged;
     RequestDesk desk{services,
-        {.answerFolder = support() / "answers",
+        {.supportDirectory = support(),
+            .answerFolder = support() / "answers",
             .summaries = [this](Date) { return sessions; },
             .markSeen = [this](std::string_view id) { record("seen", id); },
             .dismissApproval = [this](std::string_view id) { record("dismissed", id); },

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,37 @@ int darkest(QWidget *widget)
         }
     }
     return lightness;
+}
+
+TEST_F(AgentsSettingsPageTest, ASupportFolderOfAnotherUserIsSaidWithWhatToDo)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    page.show();
+    EXPECT_FALSE(page.supportFolderLine()->isVisibleTo(&page));
+
+    std::filesystem::create_directories(support());
+    std::filesystem::permissions(support(), std::filesystem::perms::all);
+    ASSERT_EQ(::chown(support().c_str(), 65534, 65534), 0);
+    page.hide();
+    page.show();
+    ASSERT_TRUE(page.supportFolderLine()->isVisibleTo(&page));
+    EXPECT_EQ(page.supportFolderLine()->text().toStdString(),
+        support().string()
+            + " belongs to another user, who could answer your agents' requests through it. "
+              "Until it is removed (by an administrator, if you may not), Brimlet answers no "
+              "approvals and the agents ask in their terminals.");
+    page.row(AgentKind::Claude).toggle->click();
+    EXPECT_EQ(describe(AgentKind::Claude),
+        "Not installed [Install] ! Brimlet's scripts folder belongs to another user; nothing was "
+        "changed.");
+
+    // Gone as soon as the monitors find the folder the user's alone.
+    ASSERT_EQ(::chown(support().c_str(), ::geteuid(), ::getegid()), 0);
+    model.refresh();
+    EXPECT_FALSE(page.supportFolderLine()->isVisibleTo(&page));
+    EXPECT_EQ(files.mode(support()), 0700u);
 }
 
 TEST_F(AgentsSettingsPageTest, SwitchesWriteAtOnceAndGreyOutWithoutAlerts)
