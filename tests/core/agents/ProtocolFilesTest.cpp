@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace brimlet {
 namespace {
 
@@ -32,6 +35,29 @@ TEST(ProtocolFilesTest, HeartbeatHoldsWholeSecondsInAPrivateFolder)
     ProtocolFiles::removeHeartbeat(fileSystem, support);
     EXPECT_FALSE(fileSystem.exists(support / "heartbeat"));
     ProtocolFiles::removeHeartbeat(fileSystem, support); // already gone: no harm
+}
+
+TEST(ProtocolFilesTest, NothingIsWrittenIntoAFolderOfAnotherUser)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto support = folder / "share/Brimlet";
+    std::filesystem::create_directories(support / "answers");
+    ::chmod(support.c_str(), 0777);
+    ASSERT_EQ(::chown(support.c_str(), 65534, 65534), 0);
+    folder.write("share/Brimlet/heartbeat", "1700000000");
+
+    ProtocolFiles::writeHeartbeat(fileSystem, support, secondsSinceEpoch(1700000002.0));
+    EXPECT_EQ(fileSystem.read(support / "heartbeat"), "1700000000");
+    EXPECT_FALSE(ProtocolFiles::writeAnswer(
+        fileSystem, support / "answers", ClaudeDecision::Allow, "aB3xQz"));
+    EXPECT_FALSE(fileSystem.exists(support / "answers/aB3xQz"));
+    ProtocolFiles::removeHeartbeat(fileSystem, support);
+    EXPECT_TRUE(fileSystem.exists(support / "heartbeat")) << "not ours to remove";
+    EXPECT_EQ(fileSystem.mode(support), 0777u);
 }
 
 TEST(ProtocolFilesTest, AnswerIsTheRawValueAndReplacesAnEarlierOne)
