@@ -488,12 +488,13 @@ TEST_P(HookScriptsTest, ScriptsStepAsideFromAFolderThatIsNotTheUsersAlone)
             const auto began = std::chrono::steady_clock::now();
             const auto permission =
                 run(claude ? claudeCommand("PermissionRequest") : codexCommand("PermissionRequest"),
-                    payload, {{"BRIMLET_PERMISSION_WAIT", "5"}});
+                    payload, {{"BRIMLET_PERMISSION_WAIT", "20"}});
             EXPECT_EQ(permission.status, 0);
             EXPECT_EQ(permission.output, "");
             EXPECT_TRUE(requests(spool).empty()) << "nobody else may read the request";
-            // At once: the agent asks in its terminal.
-            EXPECT_LT(permission.ended - began, 4s);
+            // At once, far within its wait, also on a loaded machine: the agent asks in its
+            // terminal.
+            EXPECT_LT(permission.ended - began, 12s);
         }
         EXPECT_TRUE(fileSystem.list(elsewhere).empty());
     }
