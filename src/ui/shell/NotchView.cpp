@@ -317,6 +317,8 @@ void NotchView::setContent(QWidget *content, Transition transition, const QRect 
     m_content = Piece{};
     m_content.transition = transition;
     m_content.area = area;
+    m_content.left.reset(area.left());
+    m_content.right.reset(area.left() + area.width());
     if (content) {
         content->setParent(this);
         m_content.widget = content;
@@ -341,7 +343,21 @@ void NotchView::setContentArea(const QRect &area)
         return;
     }
     m_content.area = area;
+    // Started together from the same place, the sides' springs and the island's width spring
+    // keep the content's sides where the island's are in every frame.
+    m_content.left.setTarget(area.left());
+    m_content.right.setTarget(area.left() + area.width());
     placePiece(m_content, m_clip);
+    if (!springsSettled()) {
+        startFrames();
+    }
+}
+
+QRect NotchView::Piece::shownArea() const
+{
+    const int shownLeft = int(std::lround(left.value()));
+    const int shownRight = int(std::lround(right.value()));
+    return {shownLeft, area.top(), std::max(0, shownRight - shownLeft), area.height()};
 }
 
 QRegion NotchView::contentClip() const
@@ -384,7 +400,7 @@ void NotchView::placePiece(Piece &piece, const QRegion &island)
         return;
     }
     const double presence = presenceOpacity(piece.presence.value());
-    QRect area = piece.area;
+    QRect area = piece.shownArea();
     if (piece.transition == Transition::SlideAndFade) {
         area.translate(0, -int(std::lround(kSlideDistance * (1 - presence))));
     }
@@ -425,7 +441,9 @@ bool NotchView::springsSettled() const
         || !m_bottomRadius.isSettled() || !m_dropped.isSettled()) {
         return false;
     }
-    if (m_content.widget && !m_content.presence.isSettled()) {
+    if (m_content.widget
+        && (!m_content.presence.isSettled() || !m_content.left.isSettled()
+            || !m_content.right.isSettled())) {
         return false;
     }
     return m_leaving.empty();
@@ -449,7 +467,9 @@ void NotchView::advance(Seconds elapsed)
     for (SpringValue *value : {&m_width, &m_height, &m_topRadius, &m_bottomRadius, &m_dropped}) {
         value->advance(BrimletStyle::motion, elapsed);
     }
-    m_content.presence.advance(BrimletStyle::motion, elapsed);
+    for (SpringValue *value : {&m_content.presence, &m_content.left, &m_content.right}) {
+        value->advance(BrimletStyle::motion, elapsed);
+    }
     for (Piece &piece : m_leaving) {
         piece.presence.advance(BrimletStyle::motion, elapsed);
         if (piece.presence.isSettled()) {
@@ -469,9 +489,10 @@ void NotchView::resizeEvent(QResizeEvent *event)
 {
     const int shift = (event->size().width() - event->oldSize().width()) / 2;
     if (event->oldSize().isValid() && shift != 0) {
-        m_content.area.translate(shift, 0);
-        for (Piece &piece : m_leaving) {
-            piece.area.translate(shift, 0);
+        for (Piece *piece : pieces()) {
+            piece->area.translate(shift, 0);
+            piece->left.shift(shift);
+            piece->right.shift(shift);
         }
     }
     followShape();

@@ -52,9 +52,12 @@ public:
     /// \p area (this widget's coordinates).
     void setContent(QWidget *content, Transition transition, const QRect &area);
     QWidget *content() const { return m_content.widget; }
-    /// Moves the current content to \p area (this widget's coordinates) without a transition:
-    /// the island changed size while its state stayed.
+    /// Moves the current content toward \p area (this widget's coordinates) without a
+    /// transition: the island changed size while its state stayed. Its sides follow the island's
+    /// on the same spring, so content laid out to the island's width never reaches past it nor
+    /// leaves a gap beside it; its height is taken at once.
     void setContentArea(const QRect &area);
+    /// Where the content goes once the island rests.
     QRect contentArea() const { return m_content.area; }
 
     /// Moves the animation forward as if \p elapsed had passed; for tests and benchmarks.
@@ -82,7 +85,13 @@ private:
         QPointer<BlackVeil> veil;
         Transition transition = Transition::None;
         SpringValue presence;
+        /// Where the piece goes; its left and right sides on their way there.
         QRect area;
+        SpringValue left;
+        SpringValue right;
+
+        /// The area as far as its sides have come.
+        QRect shownArea() const;
     };
 
     void startFrames();
