@@ -143,6 +143,7 @@ void RackView::setRackRect(const QRect &rect)
     // are going, so a slide under way goes on from where it is.
     for (Leaving &leaving : m_leaving) {
         leaving.x.shift(moved);
+        headOut(leaving);
     }
     relayout(SlotMove::Carry);
 }
@@ -321,6 +322,8 @@ void RackView::leave(WidgetID id, EditableModule *slot, int fromPage, int toPage
     const auto presence = m_slotPresence.find(id);
     leaving.presence.reset(presence == m_slotPresence.end() ? 1 : presence->second.value());
     leaving.presence.setTarget(motion.toPresence);
+    leaving.direction = motion.toOffset < 0 ? -1 : motion.toOffset > 0 ? 1 : 0;
+    headOut(leaving);
     // On its way out it takes no clicks, and is drawn behind the slots that stay.
     slot->setAttribute(Qt::WA_TransparentForMouseEvents);
     slot->lower();
@@ -328,9 +331,46 @@ void RackView::leave(WidgetID id, EditableModule *slot, int fromPage, int toPage
     startMotion();
 }
 
+void RackView::headOut(Leaving &leaving) const
+{
+    if (!leaving.slot || leaving.direction == 0) {
+        return;
+    }
+    // The island may have widened under the page as it turned: a slide as long as the width it
+    // had would leave the slot's edge showing at the island's side.
+    const double beyond = leaving.direction < 0
+        ? std::min(leaving.x.target(), -double(leaving.slot->width()))
+        : std::max(leaving.x.target(), double(width()));
+    leaving.x.setTarget(beyond);
+}
+
+bool RackView::isGone(const Leaving &leaving) const
+{
+    if (!leaving.slot) {
+        return true;
+    }
+    if (leaving.direction == 0) {
+        return leaving.x.isSettled() && leaving.presence.isSettled();
+    }
+    // Out of sight it ends at once, rather than when its spring comes to rest a while later.
+    const QRect shown = leaving.slot->geometry();
+    return shown.right() < 0 || shown.left() >= width();
+}
+
 void RackView::startMotion()
 {
+    if (m_motionHeld) {
+        m_motionPending = true;
+        return;
+    }
     m_motionFrames.start();
+}
+
+void RackView::holdMotionForTesting()
+{
+    m_motionHeld = true;
+    m_motionPending = m_motionPending || m_motionFrames.isRunning();
+    m_motionFrames.stop();
 }
 
 void RackView::advanceMotion(Seconds elapsed)
@@ -360,8 +400,8 @@ void RackView::advanceMotion(Seconds elapsed)
             leaving.slot->setMotion(m_editAmount.value(), leaving.presence.value());
         }
     }
-    std::erase_if(m_leaving, [](Leaving &leaving) {
-        if (leaving.slot && leaving.x.isSettled() && leaving.presence.isSettled()) {
+    std::erase_if(m_leaving, [this](Leaving &leaving) {
+        if (isGone(leaving)) {
             delete leaving.slot.data();
         }
         return !leaving.slot;
@@ -369,6 +409,7 @@ void RackView::advanceMotion(Seconds elapsed)
     Q_EMIT editAmountChanged(m_editAmount.value());
     if (settled) {
         m_motionFrames.stop();
+        m_motionPending = false;
     }
 }
 

@@ -64,7 +64,12 @@ public:
     /// tray beside the rack follow it.
     double editAmount() const { return m_editAmount.value(); }
     /// Whether slots are still sliding or fading.
-    bool isMoving() const { return m_motionFrames.isRunning(); }
+    bool isMoving() const { return m_motionFrames.isRunning() || m_motionPending; }
+
+    /// Stops the rack's own frames: from now on only advanceMotionForTesting moves its slots,
+    /// so a test can step it with the island and look at every frame.
+    void holdMotionForTesting();
+    void advanceMotionForTesting(Seconds elapsed) { advanceMotion(elapsed); }
 
 Q_SIGNALS:
     /// Every step of edit mode coming in or going out.
@@ -88,6 +93,8 @@ private:
         double y = 0;
         SpringValue x;
         SpringValue presence;
+        /// Which way it slides off with its page: -1 left, +1 right, 0 fading in place.
+        int direction = 0;
     };
 
     struct Press {
@@ -105,6 +112,11 @@ private:
     void advanceMotion(Seconds elapsed);
     void startMotion();
     void leave(WidgetID id, EditableModule *slot, int fromPage, int toPage);
+    /// Keeps a slot sliding off with its page headed wholly beyond the view's side, however the
+    /// view's width changed since it set off.
+    void headOut(Leaving &leaving) const;
+    /// Whether a leaving slot shows nothing more inside the view.
+    bool isGone(const Leaving &leaving) const;
     QPointF toRack(const QPointF &point) const;
     bool isOurs(QObject *watched) const;
     bool handleWheel(QWheelEvent *event);
@@ -131,6 +143,9 @@ private:
     std::optional<int> m_shownPage;
     std::vector<WidgetID> m_shownBeforeLibrary;
     FrameLoop m_motionFrames;
+    bool m_motionHeld = false;
+    /// Something moves while the frames are held.
+    bool m_motionPending = false;
     std::vector<WidgetID> m_shown;
     PageDots *m_dots = nullptr;
     WidgetLibraryView *m_library = nullptr;
