@@ -1,5 +1,6 @@
 #include "core/agents/ClaudeHooksInstaller.h"
 
+#include "core/json/EditableJson.h"
 #include "core/json/JsonFields.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ bool isBlank(std::string_view text)
 {
     return text.find_first_not_of(" \t\n\r\v\f") == std::string_view::npos;
 }
+
+using ordered_json = nlohmann::ordered_json;
 
 bool holdsAny(const json &group, const std::vector<std::string> &commands)
 {
@@ -104,17 +107,6 @@ json ClaudeHooksInstaller::parse(const std::optional<std::string> &text)
     return root;
 }
 
-std::string ClaudeHooksInstaller::render(const json &root)
-{
-    // nlohmann keeps object keys sorted and never escapes "/". A command built from a path that is
-    // not UTF-8 cannot be written as JSON.
-    try {
-        return root.dump(2) + "\n";
-    } catch (const json::exception &) {
-        throw InstallError(InstallError::Reason::CannotWrite);
-    }
-}
-
 bool ClaudeHooksInstaller::groupHolds(const json &group, std::string_view command)
 {
     if (!group.is_object()) {
@@ -134,20 +126,46 @@ bool ClaudeHooksInstaller::groupHolds(const json &group, std::string_view comman
     });
 }
 
+EditableJson ClaudeHooksInstaller::edit(const std::optional<std::string> &text)
+{
+    parse(text);
+    auto document = EditableJson::parse(text.value_or(std::string()));
+    if (!document) {
+        throw InstallError(InstallError::Reason::NotAnObject);
+    }
+    // A reader sees only the last of keys written twice; editing one of them could bring an
+    // earlier one back to life, so such keys are left to the user.
+    auto &root = document->root();
+    const auto *hooks = root.member("hooks");
+    if (root.count("hooks") > 1 || root.count("statusLine") > 1
+        || (hooks && hooks->hasDuplicateKeys())) {
+        throw InstallError(InstallError::Reason::UnexpectedHooks);
+    }
+    return std::move(*document);
+}
+
+std::string ClaudeHooksInstaller::written(const EditableJson &document)
+{
+    // A command built from a path that is not UTF-8 cannot be written as JSON.
+    try {
+        return document.text();
+    } catch (const json::exception &) {
+        throw InstallError(InstallError::Reason::CannotWrite);
+    }
+}
+
 std::string ClaudeHooksInstaller::installing(const std::optional<std::string> &text,
     std::string_view command, const std::optional<std::string> &permissionCommand,
     const std::vector<std::string> &legacyCommands, const HookSet &set)
 {
-    json root = parse(text);
-    json hooks = json::object();
-    if (const auto found = root.find("hooks"); found != root.end()) {
-        if (!found->is_object()) {
-            throw InstallError(InstallError::Reason::UnexpectedHooks);
-        }
-        hooks = *found;
+    EditableJson document = edit(text);
+    auto &root = document.root();
+    auto *hooks = root.member("hooks");
+    if (hooks && !hooks->isObject()) {
+        throw InstallError(InstallError::Reason::UnexpectedHooks);
     }
     const auto requireArray = [&hooks](std::string_view event) {
-        if (const auto found = hooks.find(event); found != hooks.end() && !found->is_array()) {
+        if (auto *groups = hooks ? hooks->member(event) : nullptr; groups && !groups->isArray()) {
             throw InstallError(InstallError::Reason::UnexpectedHooks);
         }
     };
@@ -157,60 +175,62 @@ std::string ClaudeHooksInstaller::installing(const std::optional<std::string> &t
     if (permissionCommand) {
         requireArray(permissionEvent);
     }
+    if (!hooks) {
+        hooks = &root.append("hooks", EditableJson::Value::object());
+    }
+    const auto groupsOfEvent = [&hooks](const std::string &event) -> EditableJson::Value & {
+        auto *groups = hooks->member(event);
+        return groups ? *groups : hooks->append(event, EditableJson::Value::array());
+    };
+    const auto holdsCommand = [](EditableJson::Value &groups, std::string_view wanted) {
+        bool present = false;
+        groups.forEach([&](const std::string &, EditableJson::Value &group) {
+            present = present || groupHolds(group.json(), wanted);
+        });
+        return present;
+    };
+    // Ours are written as the agents write theirs: the matcher before the hooks, the type first.
+    const auto ourGroup = [&set](std::string_view ourCommand, std::optional<int> timeout,
+                              bool matched) {
+        ordered_json entry = {{"type", "command"}, {"command", ourCommand}};
+        if (timeout) {
+            entry["timeout"] = *timeout;
+        }
+        ordered_json group = ordered_json::object();
+        if (matched && set.toolMatcher) {
+            group["matcher"] = *set.toolMatcher;
+        }
+        group["hooks"] = ordered_json::array({entry});
+        return EditableJson::Value(std::move(group));
+    };
 
     for (const auto &event : set.events) {
-        json groups = groupsOf(hooks, event);
-        json kept = json::array();
-        for (const auto &group : groups) {
-            if (!holdsAny(group, legacyCommands)) {
-                kept.push_back(group);
-            }
+        auto &groups = groupsOfEvent(event);
+        groups.removeElementsIf([&](const EditableJson::Value &group) {
+            return holdsAny(group.json(), legacyCommands);
+        });
+        if (!holdsCommand(groups, command)) {
+            groups.append(ourGroup(command, set.timeout, event.ends_with("ToolUse")));
         }
-        const bool present = std::any_of(kept.begin(), kept.end(),
-            [&](const json &group) { return groupHolds(group, command); });
-        if (!present) {
-            json entry = {{"type", "command"}, {"command", command}};
-            if (set.timeout) {
-                entry["timeout"] = *set.timeout;
-            }
-            json group = {{"hooks", json::array({entry})}};
-            if (event.ends_with("ToolUse") && set.toolMatcher) {
-                group["matcher"] = *set.toolMatcher;
-            }
-            kept.push_back(std::move(group));
-        }
-        hooks[event] = std::move(kept);
     }
-
     if (permissionCommand) {
-        const std::string event(permissionEvent);
-        json groups = groupsOf(hooks, event);
-        const bool present = std::any_of(groups.begin(), groups.end(),
-            [&](const json &group) { return groupHolds(group, *permissionCommand); });
-        if (!present) {
-            json entry = {{"type", "command"}, {"command", *permissionCommand},
-                {"timeout", kPermissionTimeout}};
-            json group = {{"hooks", json::array({entry})}};
-            if (set.toolMatcher) {
-                group["matcher"] = *set.toolMatcher;
-            }
-            groups.push_back(std::move(group));
+        auto &groups = groupsOfEvent(std::string(permissionEvent));
+        if (!holdsCommand(groups, *permissionCommand)) {
+            groups.append(ourGroup(*permissionCommand, kPermissionTimeout, true));
         }
-        hooks[event] = std::move(groups);
     }
-
-    root["hooks"] = std::move(hooks);
-    return render(root);
+    return written(document);
 }
 
 std::string ClaudeHooksInstaller::removing(const std::optional<std::string> &text,
     std::string_view command, const std::optional<std::string> &permissionCommand,
     const std::vector<std::string> &legacyCommands)
 {
-    json root = parse(text);
-    const auto found = root.find("hooks");
-    if (found == root.end() || !found->is_object()) {
-        return render(root);
+    EditableJson document = edit(text);
+    auto &root = document.root();
+    auto *hooks = root.member("hooks");
+    if (!hooks || !hooks->isObject()) {
+        return written(document);
     }
 
     std::vector<std::string> mine{std::string(command)};
@@ -219,29 +239,24 @@ std::string ClaudeHooksInstaller::removing(const std::optional<std::string> &tex
     }
     mine.insert(mine.end(), legacyCommands.begin(), legacyCommands.end());
 
-    json hooks = json::object();
-    for (const auto &[event, value] : found->items()) {
-        if (!value.is_array()) {
-            hooks[event] = value;
-            continue;
+    std::vector<std::string> emptied;
+    hooks->forEach([&](const std::string &event, EditableJson::Value &groups) {
+        if (!groups.isArray()) {
+            return;
         }
-        json kept = json::array();
-        for (const auto &group : value) {
-            if (!holdsAny(group, mine)) {
-                kept.push_back(group);
-            }
+        groups.removeElementsIf(
+            [&](const EditableJson::Value &group) { return holdsAny(group.json(), mine); });
+        if (groups.size() == 0) {
+            emptied.push_back(event);
         }
-        if (!kept.empty()) {
-            hooks[event] = std::move(kept);
-        }
+    });
+    for (const auto &event : emptied) {
+        hooks->removeMember(event);
     }
-
-    if (hooks.empty()) {
-        root.erase("hooks");
-    } else {
-        root["hooks"] = std::move(hooks);
+    if (hooks->size() == 0) {
+        root.removeMember("hooks");
     }
-    return render(root);
+    return written(document);
 }
 
 bool ClaudeHooksInstaller::isInstalled(const std::optional<std::string> &text,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/EditableJson.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -20,7 +22,7 @@ public:
         /// The configuration text is not JSON, not UTF-8, or not an object at the top.
         NotAnObject,
         /// Its "hooks", or one of the events we register, is of a type installing would have to
-        /// replace, losing what the user keeps there.
+        /// replace, losing what the user keeps there; or a key we edit is written twice.
         UnexpectedHooks,
         /// The configuration file cannot be read.
         CannotRead,
@@ -72,9 +74,14 @@ struct ClaudeHooksInstaller {
 
     /// A missing or blank text is an empty configuration. Throws InstallError(NotAnObject).
     static nlohmann::json parse(const std::optional<std::string> &text);
-    /// Pretty-printed, keys sorted, one line feed at the end: the whole new file. Throws
-    /// InstallError(CannotWrite) for text that is not UTF-8.
-    static std::string render(const nlohmann::json &root);
+    /// The configuration to edit in place: what the edits leave alone keeps its bytes, and what
+    /// they add follows the file's indentation and line ends. Throws InstallError(NotAnObject)
+    /// as parse, and InstallError(UnexpectedHooks) when "hooks", "statusLine" or an event is
+    /// written twice.
+    static EditableJson edit(const std::optional<std::string> &text);
+    /// The edited configuration: the whole new file. Throws InstallError(CannotWrite) for added
+    /// text that is not UTF-8.
+    static std::string written(const EditableJson &document);
 
     /// Adds our event and permission groups where missing and drops groups of \p legacyCommands
     /// from the set's events. Running it twice gives the same text as running it once. Throws

@@ -22,36 +22,51 @@ bool isBrimlets(const json &value, std::string_view command)
         && found->get_ref<const std::string &>() == command;
 }
 
+/// A saved value without the white space around it, which belongs to no value.
+std::string trimmed(std::string_view text)
+{
+    constexpr std::string_view kSpace = " \t\r\n";
+    const auto first = text.find_first_not_of(kSpace);
+    const auto last = text.find_last_not_of(kSpace);
+    return std::string(text.substr(first, last - first + 1));
+}
+
 } // namespace
 
 ClaudeStatusLineInstaller::Result ClaudeStatusLineInstaller::installing(
     const std::optional<std::string> &text, std::string_view command)
 {
-    json root = ClaudeHooksInstaller::parse(text);
+    EditableJson document = ClaudeHooksInstaller::edit(text);
+    auto &root = document.root();
+    const nlohmann::ordered_json ours = {{"type", "command"}, {"command", command}, {"padding", 0}};
     Result result;
-    if (const auto found = root.find(kStatusLineKey);
-        found != root.end() && !isBrimlets(*found, command)) {
-        result.previous = found->dump();
+    if (auto *statusLine = root.member(kStatusLineKey)) {
+        if (!isBrimlets(statusLine->json(), command)) {
+            // Kept as written, so that removing ours puts back the very same text.
+            result.previous = statusLine->text();
+        }
+        statusLine->replace(ours);
+    } else {
+        root.append(std::string(kStatusLineKey), EditableJson::Value(ours));
     }
-    root[std::string(kStatusLineKey)] = {{"type", "command"}, {"command", command}, {"padding", 0}};
-    result.text = ClaudeHooksInstaller::render(root);
+    result.text = ClaudeHooksInstaller::written(document);
     return result;
 }
 
 std::string ClaudeStatusLineInstaller::removing(const std::optional<std::string> &text,
     std::string_view command, const std::optional<std::string> &previous)
 {
-    json root = ClaudeHooksInstaller::parse(text);
-    const auto found = root.find(kStatusLineKey);
-    if (found != root.end() && isBrimlets(*found, command)) {
-        json restored = previous ? json_fields::parse(*previous) : json(json::value_t::discarded);
-        if (restored.is_discarded()) {
-            root.erase(std::string(kStatusLineKey));
+    EditableJson document = ClaudeHooksInstaller::edit(text);
+    auto &root = document.root();
+    auto *statusLine = root.member(kStatusLineKey);
+    if (statusLine && isBrimlets(statusLine->json(), command)) {
+        if (previous && !json_fields::parse(*previous).is_discarded()) {
+            statusLine->replaceWithText(trimmed(*previous));
         } else {
-            *found = std::move(restored);
+            root.removeMember(kStatusLineKey);
         }
     }
-    return ClaudeHooksInstaller::render(root);
+    return ClaudeHooksInstaller::written(document);
 }
 
 bool ClaudeStatusLineInstaller::isInstalled(

@@ -69,13 +69,14 @@ TEST(ClaudeHooksInstallerTest, InstallsTheWholeStructureIntoAnEmptyConfiguration
     const struct {
         const char *name;
         std::optional<std::string> text;
-    } rows[] = {{"no file", std::nullopt}, {"empty", ""}, {"line feed", "\n"},
-        {"blank", " \t\r\n "}, {"{}", "{}"}};
+        std::string_view ending;
+    } rows[] = {{"no file", std::nullopt, "}\n"}, {"empty", "", "}\n"}, {"line feed", "\n", "}\n"},
+        {"blank", " \t\r\n ", "}\r\n"}, {"{}", "{}", "}"}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         const auto claude = installClaude(row.text);
         EXPECT_EQ(json::parse(claude), json({{"hooks", ourClaudeHooks()}}));
-        EXPECT_TRUE(claude.ends_with("}\n"));
+        EXPECT_TRUE(claude.ends_with(row.ending));
         EXPECT_FALSE(claude.ends_with("\n\n"));
 
         json codexEvents = json::object();
@@ -85,16 +86,70 @@ TEST(ClaudeHooksInstallerTest, InstallsTheWholeStructureIntoAnEmptyConfiguration
         codexEvents["PermissionRequest"] = {group(kCodexPermission, std::nullopt, 30)};
         EXPECT_EQ(json::parse(installCodex(row.text)), json({{"hooks", codexEvents}}));
     }
+    // As the agents write their files: two spaces a level, the events in the order of the set.
+    const auto fresh = installClaude(std::nullopt);
+    EXPECT_EQ(fresh, nlohmann::ordered_json::parse(fresh).dump(2) + "\n");
+    EXPECT_LT(fresh.find("\"UserPromptSubmit\""), fresh.find("\"Notification\""));
+    EXPECT_LT(fresh.find("\"Notification\""), fresh.find("\"PermissionRequest\""));
 }
 
-TEST(ClaudeHooksInstallerTest, RendersSortedPrettyJsonWithoutEscapingSlashes)
+TEST(ClaudeHooksInstallerTest, KeepsTheTextOfTheUserAndAddsOursInItsLayout)
 {
-    const auto text = installClaude(R"({"z": 1, "a": {"y": "é/x", "b": [3, 1]}})");
-    EXPECT_LT(text.find("\"a\""), text.find("\"hooks\""));
-    EXPECT_LT(text.find("\"hooks\""), text.find("\"z\""));
-    EXPECT_LT(text.find("\"Notification\""), text.find("\"UserPromptSubmit\""));
-    EXPECT_NE(text.find("\"é/x\""), std::string::npos);
-    EXPECT_NE(text.find("\n  "), std::string::npos);
+    const struct {
+        const char *name;
+        std::string text;
+        /// What installing leaves the text starting with: the user's keys where they were.
+        std::string installedStart;
+        /// What removing gives back; the text itself when nothing.
+        std::optional<std::string> removed;
+    } rows[] = {
+        {"one line", R"({"z": 1, "a": {"y": "é/x", "b": [3, 1.0]}})",
+            R"({"z": 1, "a": {"y": "é/x", "b": [3, 1.0]}, "hooks": {"UserPromptSubmit": [{"hooks": [{"type": "command", "command": )",
+            std::nullopt},
+        {"compact", R"({"z":1,"hooks":{"Stop":[{"hooks":[]}]}})",
+            R"({"z":1,"hooks":{"Stop":[{"hooks":[]},{"hooks":[{"type":"command","command":)",
+            std::nullopt},
+        {"byte order mark and CRLF", "\xEF\xBB\xBF{\r\n  \"z\": \"\\u00e9\"\r\n}\r\n",
+            "\xEF\xBB\xBF{\r\n  \"z\": \"\\u00e9\",\r\n  \"hooks\": {\r\n    \"UserPromptSubmit\": "
+            "[\r\n",
+            std::nullopt},
+        {"empty lists of other events",
+            "{\n\t\"hooks\": {\n\t\t\"Custom\": [],\n\t\t\"Stop\": []\n\t}\n}",
+            "{\n\t\"hooks\": {\n\t\t\"Custom\": [],\n\t\t\"Stop\": [\n\t\t\t{\n\t\t\t\t\"hooks\": "
+            "[\n",
+            "{}"}, // event lists left empty go, as ours do
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto installed = installClaude(row.text);
+        EXPECT_TRUE(installed.starts_with(row.installedStart)) << installed;
+        EXPECT_EQ(installClaude(installed), installed);
+        EXPECT_EQ(ClaudeHooksInstaller::removing(installed, kHook, kPermission, {kLegacy}),
+            row.removed.value_or(row.text));
+    }
+}
+
+TEST(ClaudeHooksInstallerTest, KeysWrittenTwiceWhereWeEditAreLeftToTheUser)
+{
+    // A reader sees only the last of them; removing it would bring the first one back to life.
+    const std::string texts[] = {
+        R"({"hooks": {"Stop": [], "Stop": [{"hooks": [{"command": "mine"}]}]}})",
+        R"({"hooks": {}, "hooks": {"Stop": []}})",
+        R"({"statusLine": "a", "statusLine": "b"})",
+    };
+    for (const auto &text : texts) {
+        SCOPED_TRACE(text);
+        try {
+            installClaude(text);
+            ADD_FAILURE() << "installed";
+        } catch (const InstallError &error) {
+            EXPECT_EQ(error.reason(), InstallError::Reason::UnexpectedHooks);
+        }
+        EXPECT_THROW(ClaudeHooksInstaller::removing(text, kHook, kPermission, {}), InstallError);
+    }
+    // Keys we do not edit may be written twice.
+    const std::string model = R"({"model": "a", "model": "b"})";
+    EXPECT_EQ(ClaudeHooksInstaller::removing(installClaude(model), kHook, kPermission, {}), model);
 }
 
 TEST(ClaudeHooksInstallerTest, KeepsOtherToolsAndUserKeysAndReplacesLegacyGroups)

@@ -18,7 +18,7 @@ TEST(ClaudeStatusLineInstallerTest, SavesTheUserStatusLineAndRestoresItOnRemoval
     const std::string text =
         R"({"model": "opus", "statusLine": {"type": "command", "command": "x", "padding": 2}})";
     const auto installed = ClaudeStatusLineInstaller::installing(text, kCommand);
-    EXPECT_EQ(installed.previous, R"({"command":"x","padding":2,"type":"command"})");
+    EXPECT_EQ(installed.previous, R"({"type": "command", "command": "x", "padding": 2})");
     EXPECT_EQ(json::parse(installed.text), json({{"model", "opus"}, {"statusLine", kOurs}}));
     EXPECT_TRUE(ClaudeStatusLineInstaller::isInstalled(installed.text, kCommand));
 
@@ -26,38 +26,39 @@ TEST(ClaudeStatusLineInstallerTest, SavesTheUserStatusLineAndRestoresItOnRemoval
     EXPECT_EQ(
         ClaudeStatusLineInstaller::installing(installed.text, kCommand).previous, std::nullopt);
 
-    const auto removed =
-        ClaudeStatusLineInstaller::removing(installed.text, kCommand, installed.previous);
-    EXPECT_EQ(json::parse(removed), json::parse(text));
+    EXPECT_EQ(
+        ClaudeStatusLineInstaller::removing(installed.text, kCommand, installed.previous), text);
 }
 
-TEST(ClaudeStatusLineInstallerTest, PreviousValuesOfAnyKindComeBack)
+TEST(ClaudeStatusLineInstallerTest, PreviousValuesOfAnyKindComeBackAsWritten)
 {
     const struct {
         const char *name;
         std::string statusLine;
-        std::string previous;
     } rows[] = {
-        {"bare text", R"("~/bin/line")", R"("~/bin/line")"},
-        {"number", "7", "7"},
-        {"other kind", R"({"type":"static","text":"a/b é"})",
-            R"({"text":"a/b é","type":"static"})"},
-        {"another command", R"({"command":["not","text"]})", R"({"command":["not","text"]})"},
+        {"bare text", R"("~/bin/line")"},
+        {"number", "7.50"},
+        {"other kind", R"({"type":"static","text":"a\/b \u00e9 é"})"},
+        {"another command", "{\r\n\t\t\"command\": [\"not\", \"text\"]\r\n\t}"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const auto text = R"({"statusLine": )" + row.statusLine + "}";
+        const auto text = "{\r\n\t\"statusLine\": " + row.statusLine + "\r\n}\r\n";
         const auto installed = ClaudeStatusLineInstaller::installing(text, kCommand);
-        EXPECT_EQ(installed.previous, row.previous);
-        EXPECT_EQ(json::parse(ClaudeStatusLineInstaller::removing(
-                      installed.text, kCommand, installed.previous)),
-            json::parse(text));
+        EXPECT_EQ(installed.previous, row.statusLine);
+        EXPECT_EQ(ClaudeStatusLineInstaller::removing(installed.text, kCommand, installed.previous),
+            text);
     }
+    // A value saved with white space around it, or by an earlier version, comes back as a value.
+    const std::string ours =
+        R"({"statusLine": {"type": "command", "command": ")" + kCommand + R"(", "padding": 0}})";
+    EXPECT_EQ(ClaudeStatusLineInstaller::removing(ours, kCommand, "\n {\"command\":\"x\"}\n"),
+        R"({"statusLine": {"command":"x"}})");
 }
 
 TEST(ClaudeStatusLineInstallerTest, RemovalDeletesOursWithoutUsablePreviousAndLeavesOthers)
 {
-    const std::string ours = json({{"statusLine", kOurs}}).dump();
+    const std::string ours = json({{"statusLine", kOurs}}).dump(2) + "\n";
     EXPECT_EQ(ClaudeStatusLineInstaller::removing(ours, kCommand, std::nullopt), "{}\n");
     EXPECT_EQ(ClaudeStatusLineInstaller::removing(ours, kCommand, "{not json"), "{}\n");
     EXPECT_EQ(ClaudeStatusLineInstaller::removing(ours, kCommand, "\"\xff\""), "{}\n");
@@ -69,6 +70,9 @@ TEST(ClaudeStatusLineInstallerTest, RemovalDeletesOursWithoutUsablePreviousAndLe
     EXPECT_FALSE(ClaudeStatusLineInstaller::isInstalled("[]", kCommand));
     EXPECT_THROW(ClaudeStatusLineInstaller::installing("42", kCommand), InstallError);
     EXPECT_THROW(ClaudeStatusLineInstaller::removing("[]", kCommand, std::nullopt), InstallError);
+    // Only the last of two status lines counts, so replacing it would bring the first one back.
+    const std::string twice = R"({"statusLine": "a", "statusLine": "b"})";
+    EXPECT_THROW(ClaudeStatusLineInstaller::installing(twice, kCommand), InstallError);
 }
 
 } // namespace

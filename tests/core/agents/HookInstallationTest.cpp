@@ -37,6 +37,24 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
     return text;
 }
 
+/// \p text, written with two spaces a level, with each level written as \p unit and each line
+/// ended with \p lineEnd.
+std::string restyled(const std::string &text, std::string_view unit, std::string_view lineEnd)
+{
+    std::string result;
+    std::istringstream lines(text);
+    std::string line;
+    for (bool first = true; std::getline(lines, line); first = false) {
+        result += first ? "" : lineEnd;
+        const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+        for (std::size_t level = 0; level < spaces / 2; ++level) {
+            result += unit;
+        }
+        result += line.substr(spaces);
+    }
+    return text.ends_with('\n') ? result + std::string(lineEnd) : result;
+}
+
 FileMode modeOf(const Path &path)
 {
     struct stat info {
@@ -88,8 +106,11 @@ TEST_F(HookInstallationTest, ClaudeInstallThenRemoveRestoresTheUserSettings)
     EXPECT_EQ(modeOf(settingsFile), 0600u);
     EXPECT_EQ(text(claude.backupFile()), original);
     EXPECT_EQ(modeOf(claude.backupFile()), 0600u);
+    // Saved as written, so that removing puts back the very same text.
     EXPECT_EQ(text(support / "statusline-original.json"),
-        R"({"command":"printf 'user:'; cat","padding":2,"type":"command"})");
+        "{\n    \"type\": \"command\",\n    \"command\": \"printf 'user:'; cat\",\n    "
+        "\"padding\": "
+        "2\n  }");
     EXPECT_EQ(text(support / "statusline-wrapped"), "printf 'user:'; cat");
     const std::string toolText = text(tool);
     const struct {
@@ -121,6 +142,73 @@ TEST_F(HookInstallationTest, ClaudeInstallThenRemoveRestoresTheUserSettings)
     EXPECT_FALSE(fileSystem.exists(support / "statusline-wrapped"));
     EXPECT_TRUE(fileSystem.exists(support / "claude-hook.sh"));
     EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::NotInstalled);
+}
+
+TEST_F(HookInstallationTest, InstallThenRemoveGivesTheAgentsFilesBackAsTheyWereWritten)
+{
+    // As the agents write them: two spaces a level, line feeds, keys in the order they were set;
+    // the user's own hooks, status line and keys we do not know, none of them sorted.
+    const auto claudeSettings = fixture("claude-code/settings-as-written.json");
+    const auto codexHooks = fixture("codex-cli/hooks-as-written.json");
+    // Laid out by hand: one-line objects, spacing of its own, escapes and number spellings.
+    const std::string byHand = R"({"model": "opus",   "env": {"A": "caf\u00e9", "B": "a\/b"},)"
+                               "\n\t"
+                               R"("cleanupPeriodDays": 45.0, "rate": 1E3,
+  "hooks": {"PreToolUse": [{"matcher": "Bash", "hooks": [{"type": "command", "command": "audit"}]}]},
+  "statusLine": {"type": "command", "command": "mine"}, "permissions": {"allow": [ ]}})";
+    const struct {
+        const char *name;
+        bool claude;
+        std::string text;
+        /// How the file indents a level and ends its lines; nothing for a file laid out by hand.
+        std::optional<std::pair<std::string, std::string>> layout;
+    } rows[] = {
+        {"claude settings", true, claudeSettings, {{"  ", "\n"}}},
+        {"claude settings ending in a line feed", true, claudeSettings + "\n", {{"  ", "\n"}}},
+        {"codex hooks", false, codexHooks, {{"  ", "\n"}}},
+        {"codex hooks without a last line feed", false, codexHooks.substr(0, codexHooks.size() - 1),
+            {{"  ", "\n"}}},
+        {"claude settings with tabs and CRLF", true, restyled(claudeSettings, "\t", "\r\n"),
+            {{"\t", "\r\n"}}},
+        {"claude settings with four spaces", true, restyled(claudeSettings, "    ", "\n"),
+            {{"    ", "\n"}}},
+        {"codex hooks with tabs and CRLF", false, restyled(codexHooks, "\t", "\r\n"),
+            {{"\t", "\r\n"}}},
+        {"codex hooks with four spaces and CRLF", false, restyled(codexHooks, "    ", "\r\n"),
+            {{"    ", "\r\n"}}},
+        {"claude settings laid out by hand", true, byHand, std::nullopt},
+        {"codex hooks laid out by hand", false, byHand, std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto &locations = row.claude ? claude : codex;
+        folder.write(
+            locations.configurationFile.lexically_relative(folder.path()).string(), row.text);
+
+        if (row.claude) {
+            HookInstallation::installClaude(fileSystem, claude, tool);
+            EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::Installed);
+        } else {
+            HookInstallation::installCodex(fileSystem, codex);
+            EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), HookState::Installed);
+        }
+        const auto installed = text(locations.configurationFile);
+        if (row.layout) {
+            // Ours reads as if the agent had written it, in the file's indentation and line ends.
+            const auto &[unit, lineEnd] = *row.layout;
+            const auto asTheAgentWrites = nlohmann::ordered_json::parse(installed).dump(2)
+                + (row.text.ends_with('\n') ? "\n" : "");
+            EXPECT_EQ(installed, restyled(asTheAgentWrites, unit, lineEnd));
+        }
+
+        if (row.claude) {
+            EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude));
+        } else {
+            EXPECT_TRUE(HookInstallation::removeCodex(fileSystem, codex));
+        }
+        EXPECT_EQ(text(locations.configurationFile), row.text);
+        EXPECT_EQ(text(locations.backupFile()), installed);
+    }
 }
 
 TEST_F(
