@@ -1,7 +1,8 @@
 // The agents' configuration editor: installing into any configuration it accepts is idempotent
 // and leaves our hooks installed, and removing them again gives back what the user had (event
-// lists that held only ours, and a "hooks" left empty, go with them). The same for the status
-// line. Refusing is always allowed; damaging the user's configuration never is.
+// lists that held only ours, and a "hooks" left empty, go with them), byte for byte where nothing
+// of the user's had to go. The same for the status line. Refusing is always allowed; damaging the
+// user's configuration never is.
 
 #include "FuzzSupport.h"
 
@@ -109,6 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(json_fields::parse(*removedOnly) == withoutEmptyHooks(original),
             "removing from a configuration without ours changes nothing else");
     }
+    // Where removing has nothing to take, every byte stays. An empty object is the exception:
+    // what is added to it is laid out afresh, and removing it leaves "{}".
+    const bool keepsEveryByte =
+        !holdsOurs && withoutEmptyHooks(original) == original && !original.empty();
+    if (keepsEveryByte) {
+        require(*removedOnly == text, "removing what is not there changes no byte");
+    }
     if (!installed) {
         return 0;
     }
@@ -124,6 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(json_fields::parse(removed) == withoutEmptyHooks(original),
             "removing gives back the user's configuration");
     }
+    if (keepsEveryByte) {
+        require(removed == text, "installing and removing gives back every byte");
+    }
 
     if (codex || holdsOurStatusLine(original)) {
         return 0;
@@ -134,5 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto restored =
         ClaudeStatusLineInstaller::removing(statusLine.text, kStatusLine, statusLine.previous);
     require(json_fields::parse(restored) == original, "the user's status line comes back");
+    if (!original.empty()) {
+        require(restored == text, "the user's status line comes back as written");
+    }
     return 0;
 }
