@@ -2,6 +2,7 @@
 
 #include "core/agents/ClaudeHooksInstaller.h"
 #include "core/json/JsonFields.h"
+#include "core/text/Trimmed.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,15 +21,6 @@ bool isBrimlets(const json &value, std::string_view command)
     const auto found = value.find("command");
     return found != value.end() && found->is_string()
         && found->get_ref<const std::string &>() == command;
-}
-
-/// A saved value without the white space around it, which belongs to no value.
-std::string trimmed(std::string_view text)
-{
-    constexpr std::string_view kSpace = " \t\r\n";
-    const auto first = text.find_first_not_of(kSpace);
-    const auto last = text.find_last_not_of(kSpace);
-    return std::string(text.substr(first, last - first + 1));
 }
 
 } // namespace
@@ -61,7 +53,8 @@ std::string ClaudeStatusLineInstaller::removing(const std::optional<std::string>
     auto *statusLine = root.member(kStatusLineKey);
     if (statusLine && isBrimlets(statusLine->json(), command)) {
         if (previous && !json_fields::parse(*previous).is_discarded()) {
-            statusLine->replaceWithText(trimmed(*previous));
+            // White space around the saved value belongs to no value.
+            statusLine->replaceWithText(std::string(trimmed(*previous)));
         } else {
             root.removeMember(kStatusLineKey);
         }
