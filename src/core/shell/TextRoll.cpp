@@ -42,4 +42,11 @@ RollGlyphs rollGlyphs(RollDirection direction, double progress)
     return {sign * kRollTravel * shown, 1 - shown, -sign * kRollTravel * (1 - p), shown};
 }
 
+double rollShift(double before, double after, double progress)
+{
+    // The shift stops at the new layout: a spring's overshoot only bounces the characters.
+    const double shown = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 1.0;
+    return before + (after - before) * shown;
+}
+
 } // namespace brimlet

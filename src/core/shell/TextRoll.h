@@ -56,6 +56,12 @@ std::vector<RollColumn> rollColumns(std::string_view before, std::string_view af
 /// Each character travels at most kRollTravel of the line, so both stay inside their own row.
 RollGlyphs rollGlyphs(RollDirection direction, double progress);
 
+/// A place or a width of the rolling text at \p progress, from its value in the old text
+/// (\p before) to its value in the new one (\p after). A text whose length changed shifts and
+/// resizes in step with its roll, so what stands beside it (a unit, a label) moves along rather
+/// than jumping ahead of the characters.
+double rollShift(double before, double after, double progress);
+
 /// How far, in heights of the line, a character travels as it leaves or enters.
 inline constexpr double kRollTravel = 0.6;
 

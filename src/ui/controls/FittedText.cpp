@@ -50,6 +50,9 @@ void FittedText::setText(const QString &text)
     stopRoll();
     if (rolls) {
         m_columns = rollColumns(m_previous.toStdString(), m_text.toStdString());
+        const QFontMetricsF metrics(m_font);
+        m_resizesAsItRolls =
+            metrics.horizontalAdvance(m_previous) != metrics.horizontalAdvance(m_text);
         m_progress.reset(0);
         m_progress.setTarget(1);
         m_rollFrames.start();
@@ -67,6 +70,9 @@ void FittedText::advanceRoll(Seconds elapsed)
     m_progress.advance(m_roll->spring, elapsed);
     if (m_progress.isSettled()) {
         stopRoll();
+    } else if (m_resizesAsItRolls) {
+        // A text changing length resizes as it rolls, and what stands beside it moves along.
+        updateGeometry();
     }
     update();
 }
@@ -115,9 +121,19 @@ void FittedText::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+double FittedText::naturalWidth(const QFont &font) const
+{
+    const QFontMetricsF metrics(font);
+    const double now = metrics.horizontalAdvance(m_text);
+    if (!isRolling() || !m_roll) {
+        return now;
+    }
+    return rollShift(metrics.horizontalAdvance(m_previous), now, m_progress.value());
+}
+
 QFont FittedText::fittedFont() const
 {
-    const double natural = QFontMetricsF(m_font).horizontalAdvance(m_text);
+    const double natural = naturalWidth(m_font);
     if (natural <= width() || natural <= 0) {
         return m_font;
     }
@@ -148,13 +164,9 @@ QRectF FittedText::rowRect() const
 
 QSize FittedText::sizeHint() const
 {
-    const QFontMetricsF metrics(m_font);
-    double width = metrics.horizontalAdvance(m_text);
-    // A text that shrinks keeps its room until the characters leaving have rolled away.
-    if (isRolling()) {
-        width = std::max(width, metrics.horizontalAdvance(m_previous));
-    }
-    return {int(std::ceil(width)), int(std::ceil(metrics.height()))};
+    // While a text of another length rolls in, its room grows or shrinks with the roll.
+    const double width = naturalWidth(m_font);
+    return {int(std::ceil(width)), int(std::ceil(QFontMetricsF(m_font).height()))};
 }
 
 QSize FittedText::minimumSizeHint() const
@@ -195,7 +207,6 @@ void FittedText::paintRoll(QPainter &painter, const QFont &font)
     // The characters leave and enter inside the line's own band, never over what lies around it.
     painter.setClipRect(rowRect());
     const double progress = m_progress.value();
-    const double slide = std::clamp(progress, 0.0, 1.0);
     // Both texts are placed from their right ends, where their places line up.
     double oldRight = before.right();
     double newRight = after.right();
@@ -205,7 +216,7 @@ void FittedText::paintRoll(QPainter &painter, const QFont &font)
         oldRight -= metrics.horizontalAdvance(leaving.isEmpty() ? entering : leaving);
         newRight -= metrics.horizontalAdvance(entering.isEmpty() ? leaving : entering);
         // A text that changed length also shifts as a whole as it rolls.
-        const double x = oldRight + (newRight - oldRight) * slide;
+        const double x = rollShift(oldRight, newRight, progress);
         if (!column->rolls()) {
             painter.setOpacity(m_opacity);
             painter.drawText(QPointF(x, baseline), entering);

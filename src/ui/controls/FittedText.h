@@ -59,6 +59,9 @@ protected:
 
 private:
     void advanceRoll(Seconds elapsed);
+    /// How wide the text stands in \p font: while a text of another length rolls in, between
+    /// the old width and the new.
+    double naturalWidth(const QFont &font) const;
     void stopRoll();
     void paintRoll(QPainter &painter, const QFont &font);
 
@@ -70,6 +73,8 @@ private:
     std::optional<TextRoll> m_roll;
     QString m_previous;
     std::vector<RollColumn> m_columns;
+    /// The old and new texts differ in width: the text's room changes on every frame of the roll.
+    bool m_resizesAsItRolls = false;
     SpringValue m_progress{1};
     FrameLoop m_rollFrames;
 };

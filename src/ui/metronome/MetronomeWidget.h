@@ -40,6 +40,8 @@ public:
     PlainButton *signatureKey() const { return m_signature; }
     BrimletLabel *label() const { return m_label; }
     FittedText *tempo() const { return m_tempo; }
+    /// The "BPM" after the tempo.
+    BrimletLabel *unit() const { return m_unit; }
     ScrollWheelCatcher *catcher() const { return m_catcher; }
     PadRow *pads() const { return m_pads; }
     KeyRow *keys() const { return m_keys; }

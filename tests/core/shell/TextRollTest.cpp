@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,31 @@ TEST(TextRollTest, CharactersTravelLessThanTheirRowAndFadeAsTheyGo)
         EXPECT_NEAR(glyphs.enteringOpacity, row.glyphs.enteringOpacity, 1e-9);
     }
     EXPECT_LT(kRollTravel, 1.0);
+}
+
+TEST(TextRollTest, ATextThatChangesLengthResizesInStepWithItsRoll)
+{
+    // Widths of a 99 that becomes 100 (two and three digits of 10 points) and back.
+    const struct {
+        const char *name;
+        double before;
+        double after;
+        double progress;
+        double shown;
+    } rows[] = {
+        {"growing, start", 20, 30, 0, 20},
+        {"growing, a quarter", 20, 30, 0.25, 22.5},
+        {"growing, at rest", 20, 30, 1, 30},
+        {"shrinking, half way", 30, 20, 0.5, 25},
+        // The spring's overshoot bounces the characters, not the text's size.
+        {"growing, overshoot", 20, 30, 1.08, 30},
+        {"before the start", 20, 30, -0.1, 20},
+        {"no progress known", 20, 30, std::numeric_limits<double>::quiet_NaN(), 30},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(rollShift(row.before, row.after, row.progress), row.shown, 1e-9);
+    }
 }
 
 TEST(TextRollTest, EachRollingTextHasItsDirectionAndSpring)

@@ -3,10 +3,17 @@
 #include "ui/metronome/MetronomeViewRig.h"
 
 #include "support/QtEventLoop.h"
+#include "ui/controls/BrimletStyle.h"
+#include "ui/controls/RollProbe.h"
+
+#include <QFontMetricsF>
 
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace brimlet {
 namespace test {
@@ -162,6 +169,63 @@ TEST_F(MetronomeWidgetTest, ScrollAndKeysChangeTheTempoWithinItsBounds)
     view.keys()->buttons()[1]->click(); // −
     EXPECT_EQ(view.tempo()->text(), QStringLiteral("299"));
     EXPECT_EQ(haptic.alignments, 3);
+}
+
+TEST_F(MetronomeWidgetTest, TheTempoRollsOnItsSpringAndItsUnitMovesWithTheDigits)
+{
+    for (const WidgetSize size : {WidgetSize::Small, WidgetSize::Wide}) {
+        SCOPED_TRACE(units(size));
+        MetronomeWidget view(metronome, haptic, size);
+        view.resize(int(widget_id::width(WidgetID::Metronome, size)), 112);
+        view.show();
+        FittedText &tempo = *view.tempo();
+        const auto showAtRest = [&](int bpm) {
+            metronome.setBpm(bpm);
+            while (tempo.isRolling()) {
+                tempo.advanceRollForTesting(1s);
+            }
+            applyLayouts();
+            // The unit's place in the tile: a small tile centres the whole readout.
+            return view.unit()->mapTo(&view, QPoint()).x();
+        };
+        const int unitAt100 = showAtRest(100);
+        const QImage hundred = drawnOnBlack(tempo);
+        const int unitAt99 = showAtRest(99);
+        ASSERT_NE(unitAt99, unitAt100);
+
+        // A notch up: 99 becomes 100, its new 1 rolling in from below at the left.
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.catcher(), &wheel);
+        ASSERT_EQ(tempo.text(), QStringLiteral("100"));
+        ASSERT_TRUE(tempo.isRolling());
+        constexpr int frames = 5;
+        const Seconds frame(1.0 / 30);
+        for (int step = 0; step < frames; ++step) {
+            tempo.advanceRollForTesting(frame);
+        }
+        applyLayouts();
+        const double progress = rollProgressAfter(MetronomeFace::kTempoRoll.spring, frames, frame);
+        // The island's own spring would stand far enough from this one to tell them apart.
+        ASSERT_GT(
+            std::abs(rollProgressAfter(BrimletStyle::motion, frames, frame) - progress), 0.15);
+
+        // The unit is on its way, as far along as the digits.
+        EXPECT_NEAR(view.unit()->mapTo(&view, QPoint()).x(),
+            unitAt99 + (unitAt100 - unitAt99) * progress, 1.5);
+
+        // What shows of the 1 is its right part (the rest is still left of the text's edge),
+        // as far below its resting place as the roll puts it.
+        const QFontMetricsF metrics(tempo.fittedFont());
+        const double advance = metrics.horizontalAdvance(QStringLiteral("1"));
+        const double shown = std::clamp(progress, 0.0, 1.0);
+        const auto rolling = inkTop(drawnOnBlack(tempo), 0, int(std::floor(advance * shown)) - 2);
+        const auto resting =
+            inkTop(hundred, int(std::ceil(advance * (1 - shown))), int(std::floor(advance)) - 2);
+        ASSERT_TRUE(rolling && resting);
+        const RollGlyphs glyphs = rollGlyphs(MetronomeFace::kTempoRoll.direction, progress);
+        EXPECT_NEAR(*rolling - *resting, glyphs.enteringOffset * metrics.height(), 1.5);
+    }
 }
 
 } // namespace

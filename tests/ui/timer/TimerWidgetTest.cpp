@@ -1,12 +1,16 @@
 #include "ui/timer/TimerWidget.h"
 
+#include "ui/controls/RollProbe.h"
 #include "ui/timer/TimerViewRig.h"
+
+#include <QFontMetricsF>
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace brimlet {
 namespace test {
@@ -200,6 +204,46 @@ TEST_F(TimerWidgetTest, RollingDigitsStayInTheirRowAboveTheMeter)
             running.time()->advanceRollForTesting(Seconds(1.0 / 30));
         } while (running.time()->isRolling() && ++frame < 40);
     }
+}
+
+TEST_F(TimerWidgetTest, TheDigitsRollOnTheTimersSpring)
+{
+    TimerWidget view(timer, WidgetSize::Wide);
+    view.resize(230, 112);
+    view.show();
+    timer.select(10);
+    timer.start();
+    RunningTimerView &running = *view.running();
+    FittedText &time = *running.time();
+    while (time.isRolling()) {
+        time.advanceRollForTesting(1s);
+    }
+    ASSERT_EQ(time.text(), QStringLiteral("10:00"));
+    const QImage resting = drawnOnBlack(time);
+
+    // 10:00 to 9:59: the leading 1 sinks out of its row as the text closes up to the left.
+    advance(1s, running);
+    ASSERT_EQ(time.text(), QStringLiteral("9:59"));
+    ASSERT_TRUE(time.isRolling());
+    constexpr int frames = 3;
+    const Seconds frame(1.0 / 30);
+    for (int step = 0; step < frames; ++step) {
+        time.advanceRollForTesting(frame);
+    }
+    const double progress = rollProgressAfter(TimerFace::kTimeRoll.spring, frames, frame);
+    // The island's own spring would stand far enough from this one to tell them apart.
+    ASSERT_GT(std::abs(rollProgressAfter(BrimletStyle::motion, frames, frame) - progress), 0.15);
+
+    // What still shows of the 1 is its right part, as far below its place as the roll puts it.
+    const QFontMetricsF metrics(time.fittedFont());
+    const double advance = metrics.horizontalAdvance(QStringLiteral("1"));
+    const double shown = std::clamp(progress, 0.0, 1.0);
+    const auto rolling = inkTop(drawnOnBlack(time), 0, int(std::floor(advance * (1 - shown))) - 2);
+    const auto atRest =
+        inkTop(resting, int(std::ceil(advance * shown)), int(std::floor(advance)) - 2);
+    ASSERT_TRUE(rolling && atRest);
+    const RollGlyphs glyphs = rollGlyphs(TimerFace::kTimeRoll.direction, progress);
+    EXPECT_NEAR(*rolling - *atRest, glyphs.leavingOffset * metrics.height(), 1.5);
 }
 
 TEST_F(TimerWidgetTest, TimelinesRunOnlyWhileTheirViewShows)
