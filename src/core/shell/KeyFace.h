@@ -1,11 +1,37 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace brimlet {
+
+/// The smallest keycap, in points: however short its label, a key stays easy to hit. Its fill
+/// covers the whole of it.
+inline constexpr double kKeyMinimumWidth = 34;
+inline constexpr double kKeyHeight = 26;
+/// Room on either side of a key's label.
+inline constexpr double kKeyLabelPadding = 10;
+
+/// A keycap's size in points.
+struct KeySize {
+    double width = kKeyMinimumWidth;
+    double height = kKeyHeight;
+
+    friend bool operator==(const KeySize &, const KeySize &) = default;
+};
+
+/// The key around a label \p labelWidth points wide: the label is never cut, the key grows to
+/// fit it, in whole points. A width that cannot be measured gives the smallest key.
+inline KeySize keySize(double labelWidth)
+{
+    const double padded = std::ceil(labelWidth + 2 * kKeyLabelPadding);
+    return {
+        std::isfinite(padded) ? std::max(kKeyMinimumWidth, padded) : kKeyMinimumWidth, kKeyHeight};
+}
 
 /// One keycap of a widget as its view draws it: label, help text, look and what it does.
 template <typename Action> struct KeyFace {

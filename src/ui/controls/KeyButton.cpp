@@ -7,14 +7,11 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-#include <cmath>
-
 namespace brimlet {
 namespace {
 
 constexpr double kLabelSize = 11;
 constexpr double kTracking = 0.6;
-constexpr double kHorizontalPadding = 10;
 constexpr double kCornerRadius = 6;
 constexpr int kPressMilliseconds = 80;
 
@@ -133,8 +130,8 @@ QSize KeyButton::sizeHint() const
 {
     // The label is never truncated: the key grows to fit it.
     const QFontMetricsF metrics(m_symbolFont.value_or(m_labelFont));
-    const double width = std::ceil(metrics.horizontalAdvance(labelText()) + 2 * kHorizontalPadding);
-    return {int(std::max(kMinimumWidth, width)), int(kHeight)};
+    const KeySize size = keySize(metrics.horizontalAdvance(labelText()));
+    return {int(size.width), int(size.height)};
 }
 
 void KeyButton::paintEvent(QPaintEvent *)
@@ -144,12 +141,16 @@ void KeyButton::paintEvent(QPaintEvent *)
     // A key that cannot be pressed now is dimmed, not hidden, so the row keeps its shape.
     painter.setOpacity(isEnabled() ? 1.0 : kDisabledOpacity);
     painter.translate(0, m_pressOffset);
-    const QRectF key = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The fill covers the whole key, to its edge pixels; the border lies inside it, its one-point
+    // line centred half a point in.
     QPainterPath shape;
-    shape.addRoundedRect(key, kCornerRadius, kCornerRadius);
+    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.fillPath(shape, fillColor());
+    QPainterPath border;
+    border.addRoundedRect(
+        QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5, kCornerRadius - 0.5);
     painter.setPen(QPen(borderColor(), 1));
-    painter.drawPath(shape);
+    painter.drawPath(border);
     painter.setFont(m_symbolFont.value_or(m_labelFont));
     painter.setPen(labelColor());
     painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, labelText());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/KeyFace.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -16,8 +18,8 @@ class KeyButton final : public QAbstractButton
     Q_OBJECT
 
 public:
-    static constexpr double kMinimumWidth = 34;
-    static constexpr double kHeight = 26;
+    static constexpr double kMinimumWidth = kKeyMinimumWidth;
+    static constexpr double kHeight = kKeyHeight;
     static constexpr double kDisabledOpacity = 0.4;
 
     explicit KeyButton(const QString &text, QWidget *parent = nullptr);

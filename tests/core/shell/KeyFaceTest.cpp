@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace brimlet {
 namespace {
 
@@ -21,6 +23,27 @@ TEST(KeyFaceTest, KeyAtFindsOnlyKeysThatAreThere)
         EXPECT_EQ(keyAt(keys, row.index), row.expected);
     }
     EXPECT_EQ(keyAt(std::vector<KeyFace<Press>>{}, 0), nullptr);
+}
+
+TEST(KeyFaceTest, EveryKeyIsAtLeastTheSmallestKeyAndFitsItsLabel)
+{
+    const struct {
+        const char *name;
+        double labelWidth;
+        KeySize size;
+    } rows[] = {
+        {"a sign", 6.6, {34, 26}},
+        {"no label", 0, {34, 26}},
+        {"just fits the smallest", 14, {34, 26}},
+        {"Done", 30.2, {51, 26}},
+        {"+ Add", 38.5, {59, 26}},
+        {"unmeasurable", std::numeric_limits<double>::quiet_NaN(), {34, 26}},
+        {"endless", std::numeric_limits<double>::infinity(), {34, 26}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(keySize(row.labelWidth), row.size);
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "ui/controls/KeyButton.h"
 #include "ui/rack/PageDots.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace brimlet {
@@ -75,6 +77,32 @@ TEST_F(EditHeaderTest, KeysDriveTheRack)
     click(header.doneKey());
     EXPECT_FALSE(rack.isEditing());
     EXPECT_FALSE(rack.isShowingLibrary());
+}
+
+TEST_F(EditHeaderTest, AddAndDoneAreDrawnTheFullHeightOfAKey)
+{
+    EditHeader header(model("clock,timer"));
+    header.resize(500, 32);
+    header.show();
+    QImage picture(header.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    header.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (const KeyButton *key : {header.addKey(), header.doneKey()}) {
+        SCOPED_TRACE(key->text().toStdString());
+        ASSERT_TRUE(key->isVisible());
+        // Down a column clear of the rounded corners and of the label: every row of the key is
+        // its fill (or its border, lighter still, over the fill).
+        const QColor fill = key->fillColor();
+        const int x = key->x() + 7;
+        int rows = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            const QColor drawn = picture.pixelColor(x, y);
+            const bool full = drawn.red() >= fill.red() - 3 && drawn.green() >= fill.green() - 3
+                && drawn.blue() >= fill.blue() - 3;
+            rows += full ? 1 : 0;
+        }
+        EXPECT_GE(rows, int(kKeyHeight));
+    }
 }
 
 TEST(PageDotsTest, ACurrentPageOutOfRangeLightsNoDot)
