@@ -142,6 +142,27 @@ QFont monospacedFont(double size, QFont::Weight weight)
     return font;
 }
 
+QString islandPopupStyle()
+{
+    const auto rgba = [](const QColor &color) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(color.red())
+            .arg(color.green())
+            .arg(color.blue())
+            .arg(color.alpha());
+    };
+    // Menus and help texts share one surface; help texts are not lists, so they pad less.
+    const QString surface = QStringLiteral("background: black; border: 1px solid %1; color: %2;"
+                                           " font-family: '%3'; font-size: 11px; font-weight: 600;")
+                                .arg(rgba(hairline()), rgba(textPrimary()),
+                                    monospacedFont(11, QFont::DemiBold).family());
+    return QStringLiteral("QMenu { %1 padding: 4px; }"
+                          " QMenu::item { color: %2; padding: 5px 12px; border-radius: 4px; }"
+                          " QMenu::item:selected { background: %3; }"
+                          " QToolTip { %1 padding: 3px 5px; }")
+        .arg(surface, rgba(textPrimary()), rgba(keySurfacePressed()));
+}
+
 QFont captionFont()
 {
     QFont font = Symbols::textFont(10, QFont::DemiBold);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 
 class QPainter;
 class QRectF;
@@ -49,6 +50,11 @@ QFont monospacedFont(double size, QFont::Weight weight);
 /// The font of short captions: small, semi-bold and letter-spaced, with DejaVu behind it for
 /// the marks the monospaced font lacks.
 QFont captionFont();
+
+/// The style sheet of what opens over the island (its menus and help texts): drawn as the island
+/// is, black and edged with its hairline, in the keys' font, the entry under the pointer on a
+/// key's surface.
+QString islandPopupStyle();
 
 /// How far a lamp's glow reaches past the lamp, in points.
 inline constexpr double kGlowReach = 3;

@@ -90,26 +90,6 @@ ScrollSample::Phase phaseOf(Qt::ScrollPhase phase)
     return ScrollSample::Phase::None;
 }
 
-/// The island's menus are drawn as the island is: black, edged with its hairline, the entry
-/// under the pointer on a key's surface.
-QString islandMenuStyle()
-{
-    const auto rgba = [](const QColor &color) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)")
-            .arg(color.red())
-            .arg(color.green())
-            .arg(color.blue())
-            .arg(color.alpha());
-    };
-    return QStringLiteral("QMenu { background: black; border: 1px solid %1;"
-                          " padding: 4px; font-family: '%2'; font-size: 11px; font-weight: 600; }"
-                          " QMenu::item { color: %3; padding: 5px 12px; border-radius: 4px; }"
-                          " QMenu::item:selected { background: %4; }")
-        .arg(rgba(BrimletStyle::hairline()),
-            BrimletStyle::monospacedFont(11, QFont::DemiBold).family(),
-            rgba(BrimletStyle::textPrimary()), rgba(BrimletStyle::keySurfacePressed()));
-}
-
 } // namespace
 
 RackView::RackView(
@@ -557,7 +537,7 @@ void RackView::contextMenuEvent(QContextMenuEvent *event)
     }
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(islandMenuStyle());
+    menu->setStyleSheet(BrimletStyle::islandPopupStyle());
     menu->addAction(QStringLiteral("Edit Widgets"), this, [this] { m_model.enterEditing(); });
     menu->popup(event->globalPos());
     event->accept();

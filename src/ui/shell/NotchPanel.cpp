@@ -3,6 +3,7 @@
 #include "platform/shell/EwmhWindowSystem.h"
 #include "platform/shell/ScreenCoordinates.h"
 #include "platform/shell/X11PanelWindow.h"
+#include "ui/controls/BrimletStyle.h"
 #include "ui/shell/NotchView.h"
 
 #include <QPolygon>
@@ -21,6 +22,8 @@ NotchPanel::NotchPanel(EwmhWindowSystem &windows, IslandContents contents)
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     // Qt shows help texts only over the active window, and the panel is never active.
     setAttribute(Qt::WA_AlwaysShowToolTips);
+    // Help texts and menus opened over the island look like the island, not the desktop.
+    setStyleSheet(BrimletStyle::islandPopupStyle());
     setWindowTitle(QStringLiteral("Brimlet"));
     setFocusPolicy(Qt::NoFocus);
     m_compositorConnection = m_windows.onCompositorChange([this] { followCompositor(); });
