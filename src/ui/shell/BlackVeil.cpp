@@ -23,9 +23,9 @@ void BlackVeil::setShown(double shown)
         return;
     }
     // A step that darkens no pixel differently draws nothing: everything beneath the veil would
-    // be drawn again for it.
+    // be drawn again for it. The veil keeps its place among its siblings: raised above the
+    // others, the veil of content on its way out would darken the content coming in.
     setVisible(alpha > 0);
-    raise();
     if (changed) {
         update();
     }

@@ -7,7 +7,7 @@ namespace brimlet {
 /// Black laid over its siblings below it: on the island's black, the same as drawing them
 /// fainter. (Graphics effects would do it too, but an effect inside an effect paints nothing,
 /// and the island and the widgets use effects of their own.) It takes no clicks, and hides
-/// itself while what it covers shows in full.
+/// itself while what it covers shows in full. Its owner stacks it just above what it covers.
 class BlackVeil final : public QWidget
 {
     Q_OBJECT

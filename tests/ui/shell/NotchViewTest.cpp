@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace brimlet {
@@ -116,6 +118,36 @@ TEST(NotchViewTest, ContentFadesInAndTheReplacedContentLeavesAndIsDeleted)
     view.setContent(nullptr, NotchView::Transition::None, {});
     ASSERT_GT(settle(view), 0);
     EXPECT_EQ(view.content(), nullptr);
+}
+
+TEST(NotchViewTest, ContentComingInOverLeavingContentOnlyGrowsStronger)
+{
+    NotchView view;
+    view.resize(1134, 300);
+    view.holdFramesForTesting();
+    view.setLook(kAlert, NotchView::Motion::Immediate);
+    auto *leaving = new QLabel(QStringLiteral("open"));
+    view.setContent(leaving, NotchView::Transition::SlideAndFade, QRect(307, 0, 520, 136));
+    ASSERT_GT(settle(view), 0);
+
+    // The island closes into an activity whose content lies over the leaving content.
+    view.setLook(kClosed);
+    auto *coming = new QWidget;
+    coming->setAutoFillBackground(true);
+    coming->setPalette(QPalette(Qt::white));
+    view.setContent(coming, NotchView::Transition::Fade, QRect(461, 0, 212, 32));
+    const QPoint inside(567, 16);
+    int strongest = 0;
+    int frames = 0;
+    while (view.isAnimating() && frames < 300) {
+        view.advanceForTesting(kFrame);
+        ++frames;
+        const int strength = render(view).pixelColor(inside).lightness();
+        EXPECT_GE(strength, strongest - 2) << "frame " << frames;
+        strongest = std::max(strongest, strength);
+    }
+    EXPECT_GT(frames, 10);
+    EXPECT_EQ(render(view).pixelColor(inside), QColor(Qt::white));
 }
 
 /// The island as one whole outline would draw it: filled black and, as far as it has dropped

@@ -1,0 +1,341 @@
+#include "X11TestSupport.h"
+#include "app/IslandContentTable.h"
+#include "core/rack/RackModel.h"
+#include "core/rack/SystemSampler.h"
+#include "core/settings/MemorySettingsStore.h"
+#include "core/shell/NotchViewModel.h"
+#include "platform/QtTextMeasure.h"
+#include "platform/rack/LinuxSystemProbes.h"
+#include "platform/shell/EwmhWindowSystem.h"
+#include "platform/shell/QtScreenList.h"
+#include "support/IslandTestModels.h"
+#include "support/QtEventLoop.h"
+#include "support/RegisteredSettings.h"
+#include "ui/music/MusicLiveActivityView.h"
+#include "ui/rack/RackView.h"
+#include "ui/shell/NotchPanel.h"
+#include "ui/shell/NotchView.h"
+
+#include <QDir>
+#include <QPainterPath>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace brimlet {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Seconds kFrame{1.0 / 60};
+// A row below the flares, where nothing but the island's black meets its sides.
+constexpr int kSideRow = 14;
+// How far from its left side a column of the open island meets nothing but black down to its
+// bottom edge: past the bottom corner, short of the rack and its edit chrome.
+constexpr int kBottomColumn = 29;
+
+struct Compositor {
+    const char *name;
+    const char *program;
+    QStringList arguments;
+};
+
+const std::vector<Compositor> &compositors()
+{
+    static const std::vector<Compositor> all{{"xcompmgr", "xcompmgr", {}},
+        {"picom", "picom",
+            {QStringLiteral("--config"), QStringLiteral("/dev/null"), QStringLiteral("--backend"),
+                QStringLiteral("xrender")}}};
+    return all;
+}
+
+/// The real island panel with its real content views over test models.
+struct Scene {
+    explicit Scene(EwmhWindowSystem &windows)
+    {
+        QtScreenList screens(windows);
+        const auto screen = screens.screens().at(0);
+        const NotchGeometry geometry(
+            ScreenMetrics{screen.frame, 0, std::nullopt, std::nullopt, screen.menuBarHeight});
+        models.music.startObservingSpotify();
+        island = std::make_unique<NotchViewModel>(geometry,
+            IslandModels{models.timer, rack, models.music, models.metronome, &models.agents,
+                &models.keepAwake},
+            settings, measure, clock);
+        panel = std::make_unique<NotchPanel>(
+            windows, islandContentTable(models.contentModels(rack, sampler)));
+        panel->setContent(*island);
+        panel->setFrame(geometry.windowFrame());
+        panel->setInputRegion({geometry.windowFrame()});
+        panel->show();
+        view().holdFramesForTesting();
+    }
+
+    NotchView &view() const { return *panel->view(); }
+    RackView *rackView() const { return panel->findChild<RackView *>(); }
+    /// The island's outline as drawn now, in screen coordinates.
+    QPainterPath outline() const
+    {
+        return view().islandPath().translated(view().mapToGlobal(QPoint()));
+    }
+    /// Tells the island that its models changed.
+    void refresh() { island->setClock(clock.now() + 1ms * ++ticks); }
+
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    MemorySettingsStore settings;
+    QtTextMeasure measure;
+    IslandTestModels models{clock, scheduler, registered(settings)};
+    RackModel rack{settings, models.haptic};
+    LinuxSystemProbes probes;
+    SystemSampler sampler{probes, scheduler};
+    std::unique_ptr<NotchViewModel> island;
+    std::unique_ptr<NotchPanel> panel;
+    int ticks = 0;
+};
+
+/// Where the screen shows the outline's edges: pixels just inside it black, just outside not.
+struct Edge {
+    QPoint inside;
+    QPoint outside;
+};
+
+/// The outline's sides at kSideRow and, when \p bottom, its bottom edge at kBottomColumn.
+std::vector<Edge> edgesOf(const QPainterPath &outline, bool bottom)
+{
+    QPainterPath row;
+    row.addRect(QRectF(-1e4, kSideRow, 2e4, 1));
+    const QRect sides = outline.intersected(row).boundingRect().toAlignedRect();
+    std::vector<Edge> edges{
+        {QPoint(sides.left() + 2, kSideRow), QPoint(sides.left() - 3, kSideRow)},
+        {QPoint(sides.right() - 2, kSideRow), QPoint(sides.right() + 3, kSideRow)}};
+    if (bottom) {
+        const int x = int(outline.boundingRect().left()) + kBottomColumn;
+        QPainterPath column;
+        column.addRect(QRectF(x, -1e4, 1, 2e4));
+        const int depth = int(std::lround(outline.intersected(column).boundingRect().bottom()));
+        edges.push_back({QPoint(x, depth - 3), QPoint(x, depth + 3)});
+    }
+    return edges;
+}
+
+bool shows(const QImage &image, const std::vector<Edge> &edges)
+{
+    return std::all_of(edges.begin(), edges.end(), [&](const Edge &edge) {
+        return isBlack(image.pixelColor(edge.inside)) && !isBlack(image.pixelColor(edge.outside));
+    });
+}
+
+/// Frames kept for looking at by eye when BRIMLET_SAVE_FRAMES names a folder.
+void keepForEyes(const QImage &frame, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("BRIMLET_SAVE_FRAMES");
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        frame.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+}
+
+/// The island's motion read from the screen, one frame at a time.
+struct Film {
+    std::vector<QImage> frames;
+    /// Frames the island drew that never reached the screen within the wait.
+    int unseen = 0;
+};
+
+/// Plays the island's motion one frame at a time, each time waiting until the screen shows the
+/// frame (its edges where the outline has them), and keeps \p area of every frame shown.
+Film film(Scene &scene, const QRect &area, bool bottom)
+{
+    Film film;
+    for (int frame = 0; scene.view().isAnimating() && frame < 200; ++frame) {
+        scene.view().advanceForTesting(kFrame);
+        const std::vector<Edge> edges = edgesOf(scene.outline(), bottom);
+        QImage shown;
+        if (waitFor(
+                [&] {
+                    shown = screenImage();
+                    return shows(shown, edges);
+                },
+                3000)) {
+            film.frames.push_back(shown.copy(area));
+        } else {
+            ++film.unseen;
+        }
+    }
+    return film;
+}
+
+/// Lets the island and the rack come to rest, and the screen show it.
+QImage rest(Scene &scene, const QRect &area)
+{
+    for (int frame = 0; scene.view().isAnimating() && frame < 300; ++frame) {
+        scene.view().advanceForTesting(kFrame);
+    }
+    waitFor([&] { return !scene.rackView() || !scene.rackView()->isMoving(); });
+    const std::vector<Edge> edges = edgesOf(scene.outline(), false);
+    QImage shown;
+    waitFor([&] {
+        shown = screenImage();
+        return shows(shown, edges);
+    });
+    // A compositor may still be drawing the last change of the content.
+    settle(300);
+    return screenImage().copy(area);
+}
+
+int lightness(const QImage &image, const QPoint &point)
+{
+    return image.pixelColor(point).lightness();
+}
+
+class IslandFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(movePointer(640, 700));
+        m_windows = std::make_unique<EwmhWindowSystem>();
+    }
+
+    void TearDown() override { stopCompositor(); }
+
+    /// False when the compositor is not installed or cannot run here.
+    bool startCompositor(const Compositor &compositor)
+    {
+        m_compositor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_compositor.start(QString::fromLatin1(compositor.program), compositor.arguments);
+        if (!m_compositor.waitForStarted()) {
+            return false;
+        }
+        return waitFor([&] {
+            return m_windows->hasCompositor() || m_compositor.state() == QProcess::NotRunning;
+        }) && m_compositor.state() == QProcess::Running;
+    }
+
+    void stopCompositor()
+    {
+        if (m_compositor.state() != QProcess::NotRunning) {
+            m_compositor.terminate();
+            m_compositor.waitForFinished(5000);
+        }
+        waitFor([&] { return !m_windows->hasCompositor(); });
+    }
+
+    /// Runs \p test on a new scene under each compositor that can run here.
+    void underEachCompositor(const std::function<void(Scene &, const char *)> &test)
+    {
+        int ran = 0;
+        for (const Compositor &compositor : compositors()) {
+            SCOPED_TRACE(compositor.name);
+            if (!startCompositor(compositor)) {
+                continue;
+            }
+            {
+                Scene scene(*m_windows);
+                ASSERT_TRUE(waitFor([] { return islandDepth(640) == 24; }));
+                test(scene, compositor.name);
+                ++ran;
+            }
+            stopCompositor();
+        }
+        if (ran == 0) {
+            GTEST_SKIP() << "no compositor can run here";
+        }
+    }
+
+    std::unique_ptr<EwmhWindowSystem> m_windows;
+    QProcess m_compositor;
+};
+
+TEST_F(IslandFrameTest, TheLiveActivityOnlyGrowsStrongerWhileTheIslandClosesIntoIt)
+{
+    const struct {
+        const char *activity;
+        std::function<void(Scene &)> start;
+    } rows[] = {
+        {"music playing", [](Scene &scene) { scene.models.playMusic(); }},
+        {"timer running",
+            [](Scene &scene) {
+                scene.models.timer.select(5);
+                scene.models.timer.start();
+            }},
+    };
+    underEachCompositor([&](Scene &scene, const char *compositor) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.activity);
+            row.start(scene);
+            scene.refresh();
+            scene.island->setExpanded(true);
+            const QRect whole = scene.panel->geometry();
+            rest(scene, whole);
+
+            scene.island->setExpanded(false);
+            ASSERT_NE(scene.view().content(), nullptr);
+            const Film shown = film(scene, whole, false);
+            const QImage last = rest(scene, whole);
+            const QWidget *live = scene.view().content();
+            ASSERT_NE(live, nullptr);
+            // The live content's lit pixels as it rests, inside the island and clear of its
+            // edge; the music's bars dance on their own.
+            QRegion lit(QRect(live->mapTo(scene.panel.get(), QPoint()), live->size()));
+            const QRegion island(scene.view()
+                                     .islandPath()
+                                     .translated(scene.view().mapTo(scene.panel.get(), QPoint()))
+                                     .toFillPolygon()
+                                     .toPolygon());
+            for (const QPoint by : {QPoint(-2, 0), QPoint(2, 0), QPoint(0, -2), QPoint(0, 2)}) {
+                lit &= island.translated(by);
+            }
+            if (const auto *music = qobject_cast<const MusicLiveActivityView *>(live)) {
+                lit -= music->barsBox().toAlignedRect().translated(
+                    live->mapTo(scene.panel.get(), QPoint()));
+            }
+            std::vector<QPoint> pixels;
+            for (const QRect &rect : lit) {
+                for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                    for (int x = rect.left(); x <= rect.right(); ++x) {
+                        if (lightness(last, {x, y}) >= 48) {
+                            pixels.emplace_back(x, y);
+                        }
+                    }
+                }
+            }
+            ASSERT_GE(pixels.size(), 10U) << "the live content was not seen";
+            EXPECT_EQ(shown.unseen, 0);
+            EXPECT_GE(shown.frames.size(), 6U);
+            double strongest = 0;
+            for (std::size_t index = 0; index < shown.frames.size(); ++index) {
+                const QImage &frame = shown.frames[index];
+                keepForEyes(frame,
+                    QStringLiteral("closing-%1-%2-%3")
+                        .arg(QString::fromLatin1(compositor), QString::fromLatin1(row.activity))
+                        .arg(index, 3, 10, QLatin1Char('0')));
+                double strength = 0;
+                for (const QPoint &pixel : pixels) {
+                    strength += std::min(
+                        1.0, double(lightness(frame, pixel)) / std::max(1, lightness(last, pixel)));
+                }
+                strength /= double(pixels.size());
+                EXPECT_GE(strength, strongest - 0.05)
+                    << "frame " << index << " of " << shown.frames.size();
+                strongest = std::max(strongest, strength);
+            }
+            EXPECT_GT(strongest, 0.9);
+            // The next row starts from a closed island without this activity.
+            scene.models.pauseMusic();
+            scene.models.timer.cancel();
+            scene.scheduler.advance(60s);
+            scene.refresh();
+            rest(scene, whole);
+        }
+    });
+}
+
+} // namespace
+} // namespace brimlet
