@@ -82,7 +82,7 @@ IslandContents islandContentTable(const IslandContentModels &models)
     table.add(
         IslandState::Expanded, [models, rackViews](const NotchViewModel &island) -> QWidget * {
             return new OpenIslandView(models.rack, *rackViews, models.scheduler, models.settings,
-                island.notchSize().height);
+                island.notchSize().height, island.expandedSize().height);
         });
     return table.take();
 }

@@ -11,7 +11,10 @@
 #include "support/IslandTestModels.h"
 #include "support/QtEventLoop.h"
 #include "support/RegisteredSettings.h"
+#include "ui/controls/KeyButton.h"
 #include "ui/music/MusicLiveActivityView.h"
+#include "ui/rack/EditHeader.h"
+#include "ui/rack/OpenIslandView.h"
 #include "ui/rack/RackView.h"
 #include "ui/shell/NotchPanel.h"
 #include "ui/shell/NotchView.h"
@@ -333,6 +336,66 @@ TEST_F(IslandFrameTest, TheLiveActivityOnlyGrowsStrongerWhileTheIslandClosesInto
             scene.scheduler.advance(60s);
             scene.refresh();
             rest(scene, whole);
+        }
+    });
+}
+
+TEST_F(IslandFrameTest, PressingDoneCoversNoneOfTheWidgetsWithBlack)
+{
+    underEachCompositor([&](Scene &scene, const char *compositor) {
+        scene.island->setExpanded(true);
+        const QRect whole = scene.panel->geometry();
+        rest(scene, whole);
+        scene.rack.enterEditing();
+        const QImage before = rest(scene, whole);
+        const KeyButton *done = scene.panel->findChild<EditHeader *>()->doneKey();
+        const QPoint at = done->mapToGlobal(done->rect().center());
+        ASSERT_TRUE(movePointer(at.x(), at.y()));
+        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(waitFor([&] { return !scene.rack.isEditing(); })) << "Done did not answer";
+        const Film shown = film(scene, whole, true);
+        ASSERT_TRUE(movePointer(640, 700));
+        const QImage after = rest(scene, whole);
+
+        EXPECT_EQ(shown.unseen, 0);
+        EXPECT_GE(shown.frames.size(), 6U);
+        // Pixels of the widgets lit both in edit mode (dimmed) and after it, inside the island
+        // as it rests and below the header's band, where the header gives way to the page dots.
+        const QRegion outline(scene.view()
+                                  .islandPath()
+                                  .translated(scene.view().mapTo(scene.panel.get(), QPoint()))
+                                  .toFillPolygon()
+                                  .toPolygon());
+        QRegion island = outline;
+        for (const QPoint by : {QPoint(-2, 0), QPoint(2, 0), QPoint(0, -2), QPoint(0, 2)}) {
+            island &= outline.translated(by);
+        }
+        const QWidget *header = scene.panel->findChild<EditHeader *>();
+        const int below = header->mapTo(scene.panel.get(), QPoint(0, header->height())).y();
+        std::vector<QPoint> content;
+        for (int y = below; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                if (island.contains(QPoint(x, y))
+                    && std::min(lightness(before, {x, y}), lightness(after, {x, y})) >= 30) {
+                    content.emplace_back(x, y);
+                }
+            }
+        }
+        ASSERT_GT(content.size(), 100U) << "the widgets were not seen";
+        for (std::size_t index = 0; index < shown.frames.size(); ++index) {
+            const QImage &frame = shown.frames[index];
+            keepForEyes(frame,
+                QStringLiteral("done-%1-%2")
+                    .arg(QString::fromLatin1(compositor))
+                    .arg(index, 3, 10, QLatin1Char('0')));
+            int covered = 0;
+            for (const QPoint &pixel : content) {
+                const int least = std::min(lightness(before, pixel), lightness(after, pixel));
+                if (lightness(frame, pixel) < least / 2) {
+                    ++covered;
+                }
+            }
+            EXPECT_EQ(covered, 0) << "frame " << index << " of " << shown.frames.size();
         }
     });
 }

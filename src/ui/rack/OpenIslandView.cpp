@@ -1,6 +1,7 @@
 #include "ui/rack/OpenIslandView.h"
 
 #include "core/rack/RackModel.h"
+#include "core/shell/NotchGeometry.h"
 #include "ui/controls/KeyButton.h"
 #include "ui/rack/EditHeader.h"
 #include "ui/rack/EditTrayView.h"
@@ -14,8 +15,9 @@
 namespace brimlet {
 
 OpenIslandView::OpenIslandView(RackModel &rack, const WidgetViewFactory &views,
-    Scheduler &scheduler, SettingsStore &settings, double notchHeight, QWidget *parent)
-    : QWidget(parent), m_rack(rack), m_notchHeight(notchHeight)
+    Scheduler &scheduler, SettingsStore &settings, double notchHeight, double openHeight,
+    QWidget *parent)
+    : QWidget(parent), m_rack(rack), m_notchHeight(notchHeight), m_openHeight(openHeight)
 {
     m_rackView = new RackView(rack, views, scheduler, this);
     m_header = new EditHeader(rack, this);
@@ -34,21 +36,21 @@ void OpenIslandView::resizeEvent(QResizeEvent *)
 
 void OpenIslandView::relayout()
 {
-    const bool editing = m_rack.isEditing();
     const int notch = int(std::ceil(m_notchHeight));
     const int top = notch + kGapBelowNotch;
-    const int bottom = editing ? kEditingBottomPadding : kBottomPadding;
+    const int open = int(std::lround(m_openHeight));
     m_rackView->setGeometry(rect());
-    m_rackView->setRackRect(
-        QRect(kSidePadding, top, width() - 2 * kSidePadding, std::max(height() - top - bottom, 0)));
+    m_rackView->setRackRect(QRect(
+        kSidePadding, top, width() - 2 * kSidePadding, std::max(open - top - kBottomPadding, 0)));
     // The header keeps to the band beside the notch, but its keys keep their full height and
     // stand clear of the screen's edge, reaching into the gap above the rack when the band is
     // too low for them.
     const int headerHeight = std::max(notch - kHeaderTopGap, int(KeyButton::kHeight));
     m_header->setGeometry(kSidePadding, kHeaderTopGap, width() - 2 * kSidePadding, headerHeight);
     const QSize tray = m_tray->sizeHint();
-    m_tray->setGeometry((width() - tray.width()) / 2, height() - kTrayBottomPadding - tray.height(),
-        tray.width(), tray.height());
+    const int trayRoom = int(NotchGeometry::kEditTrayHeight);
+    m_tray->setGeometry((width() - tray.width()) / 2,
+        open + trayRoom - kTrayBottomPadding - tray.height(), tray.width(), tray.height());
     m_headerVeil->setGeometry(m_header->geometry());
     m_trayVeil->setGeometry(m_tray->geometry());
     // Each veil lies over its piece, the pieces over the rack.

@@ -17,6 +17,11 @@ class WidgetViewFactory;
 
 /// The open island's content: the rack, and in edit mode the header beside the notch and the
 /// tray at the bottom, which fade in and out as edit mode comes and goes. Fills the whole island.
+///
+/// Everything keeps its place while the island springs between its heights with and without
+/// the tray: the rack is laid out for the island without the tray, and the tray in the room
+/// the island adds below it, where the island's shrinking outline cuts it off as it fades. So
+/// the tray never lies over the rack, whatever size the island gives the view on its way.
 class OpenIslandView final : public QWidget
 {
     Q_OBJECT
@@ -28,12 +33,12 @@ public:
     /// Between the screen's top edge and the edit header.
     static constexpr int kHeaderTopGap = 4;
     static constexpr int kBottomPadding = 26;
-    static constexpr int kEditingBottomPadding = 70;
     static constexpr int kTrayBottomPadding = 10;
 
-    /// \p rack, \p views, \p scheduler and \p settings must outlive the view.
+    /// \p rack, \p views, \p scheduler and \p settings must outlive the view. \p openHeight
+    /// is the open island's height without the edit tray.
     OpenIslandView(RackModel &rack, const WidgetViewFactory &views, Scheduler &scheduler,
-        SettingsStore &settings, double notchHeight, QWidget *parent = nullptr);
+        SettingsStore &settings, double notchHeight, double openHeight, QWidget *parent = nullptr);
 
     RackView *rackView() const { return m_rackView; }
     EditHeader *header() const { return m_header; }
@@ -49,6 +54,7 @@ private:
 
     RackModel &m_rack;
     double m_notchHeight;
+    double m_openHeight;
     RackView *m_rackView = nullptr;
     EditHeader *m_header = nullptr;
     EditTrayView *m_tray = nullptr;
