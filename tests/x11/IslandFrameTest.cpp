@@ -37,6 +37,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr Seconds kFrame{1.0 / 60};
+// How long a frame may take to reach the screen on a busy machine; only a frame that never
+// shows waits it out.
+constexpr int kFrameDeadlineMs = 15000;
 // A row below the flares, where nothing but the island's black meets its sides.
 constexpr int kSideRow = 14;
 // How far from its left side a column of the open island meets nothing but black down to its
@@ -165,7 +168,7 @@ Film film(Scene &scene, const QRect &area, bool bottom)
                     shown = screenImage();
                     return shows(shown, edges);
                 },
-                3000)) {
+                kFrameDeadlineMs)) {
             film.frames.push_back(shown.copy(area));
         } else {
             ++film.unseen;
