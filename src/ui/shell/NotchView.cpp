@@ -319,6 +319,7 @@ void NotchView::setContent(QWidget *content, Transition transition, const QRect 
     m_content.area = area;
     m_content.left.reset(area.left());
     m_content.right.reset(area.left() + area.width());
+    m_content.bottom.reset(area.top() + area.height());
     if (content) {
         content->setParent(this);
         m_content.widget = content;
@@ -347,6 +348,7 @@ void NotchView::setContentArea(const QRect &area)
     // keep the content's sides where the island's are in every frame.
     m_content.left.setTarget(area.left());
     m_content.right.setTarget(area.left() + area.width());
+    m_content.bottom.setTarget(area.top() + area.height());
     placePiece(m_content, m_clip);
     if (!springsSettled()) {
         startFrames();
@@ -357,7 +359,9 @@ QRect NotchView::Piece::shownArea() const
 {
     const int shownLeft = int(std::lround(left.value()));
     const int shownRight = int(std::lround(right.value()));
-    return {shownLeft, area.top(), std::max(0, shownRight - shownLeft), area.height()};
+    const int shownBottom = int(std::lround(bottom.value()));
+    return {shownLeft, area.top(), std::max(0, shownRight - shownLeft),
+        std::max(0, shownBottom - area.top())};
 }
 
 QRegion NotchView::contentClip() const
@@ -443,7 +447,7 @@ bool NotchView::springsSettled() const
     }
     if (m_content.widget
         && (!m_content.presence.isSettled() || !m_content.left.isSettled()
-            || !m_content.right.isSettled())) {
+            || !m_content.right.isSettled() || !m_content.bottom.isSettled())) {
         return false;
     }
     return m_leaving.empty();
@@ -467,7 +471,8 @@ void NotchView::advance(Seconds elapsed)
     for (SpringValue *value : {&m_width, &m_height, &m_topRadius, &m_bottomRadius, &m_dropped}) {
         value->advance(BrimletStyle::motion, elapsed);
     }
-    for (SpringValue *value : {&m_content.presence, &m_content.left, &m_content.right}) {
+    for (SpringValue *value :
+        {&m_content.presence, &m_content.left, &m_content.right, &m_content.bottom}) {
         value->advance(BrimletStyle::motion, elapsed);
     }
     for (Piece &piece : m_leaving) {

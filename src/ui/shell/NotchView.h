@@ -85,10 +85,12 @@ private:
         QPointer<BlackVeil> veil;
         Transition transition = Transition::None;
         SpringValue presence;
-        /// Where the piece goes; its left and right sides on their way there.
+        /// Where the piece goes; its left, right and bottom sides on their way there (its top
+        /// stays, as the island hangs from the top edge).
         QRect area;
         SpringValue left;
         SpringValue right;
+        SpringValue bottom;
 
         /// The area as far as its sides have come.
         QRect shownArea() const;

@@ -215,27 +215,27 @@ TEST_F(IslandPresenterTest, ContentMovesWithTheIslandWhileTheStateStays)
     ASSERT_NE(rack, nullptr);
     const QRect open = rack->geometry();
     EXPECT_EQ(open.height(), int(m_model.expandedSize().height));
+    settledImage(*presenter); // the rack has slid in
 
     struct Step {
         const char *what;
         std::function<void()> change;
         QSize size;
-        bool resizes = false;
     };
     const double tall = m_model.expandedSize().height + 44;
     const std::vector<Step> steps{
         {"edit tray", [&] { m_rack.setEditing(true); }, QSize(open.width(), int(tall))},
-        {"wider rack", [&] { m_rack.setWidth(800); }, QSize(800, int(tall)), true},
+        {"wider rack", [&] { m_rack.setWidth(800); }, QSize(800, int(tall))},
         {"tray gone", [&] { m_rack.setEditing(false); }, QSize(800, open.height())},
-        {"narrower rack", [&] { m_rack.setWidth(600); }, QSize(600, open.height()), true},
+        {"narrower rack", [&] { m_rack.setWidth(600); }, QSize(600, open.height())},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         step.change();
         ASSERT_EQ(m_view.content(), rack.data()); // the same view, not a new one
-        EXPECT_EQ(rack->geometry().height(), step.size.height());
-        // In every frame the content's sides are the island's: laid out to the island's width,
-        // it is neither cut by the outline nor left short of it while the island springs.
+        // In every frame the content's sides and bottom are the island's: laid out to the
+        // island's size, it is neither cut by the outline nor left short of it while the island
+        // springs.
         int frames = 0;
         int springing = 0;
         int worst = 0;
@@ -243,16 +243,15 @@ TEST_F(IslandPresenterTest, ContentMovesWithTheIslandWhileTheStateStays)
             const QRect island = m_view.islandRect().toRect();
             const QRect content = rack->geometry();
             worst = std::max({worst, std::abs(content.left() - island.left()),
-                std::abs(content.left() + content.width() - island.left() - island.width())});
-            if (island.width() != step.size.width()) {
+                std::abs(content.left() + content.width() - island.left() - island.width()),
+                std::abs(content.top() + content.height() - island.top() - island.height())});
+            if (island.size() != step.size) {
                 ++springing;
             }
             m_view.advanceForTesting(Seconds(1.0 / 60));
         } while (m_view.isAnimating() && ++frames < 300);
         EXPECT_LE(worst, 1);
-        if (step.resizes) {
-            EXPECT_GE(springing, 5); // the frames looked at were under way
-        }
+        EXPECT_GE(springing, 5); // the frames looked at were under way
         EXPECT_EQ(rack->geometry().size(), step.size);
         EXPECT_EQ(rack->geometry().left(), (kViewWidth - step.size.width()) / 2); // centred
     }
@@ -274,11 +273,10 @@ TEST_F(IslandPresenterTest, WaitingCardGrowsIntoTheRequestWithTheSameContent)
     m_model.setClock(m_clock.now() + 2s);
     EXPECT_EQ(m_view.content(), card.data());
     EXPECT_EQ(built, 1);
-    // Inside the 520 x 104 below the notch, inset as alerts are: as deep at once, and as wide
-    // once the island has sprung to its width.
-    EXPECT_EQ(card->geometry().height(), 104 - 6 - 12);
-    EXPECT_NE(card->geometry().size(), waiting.size());
-    settledImage(*presenter); // the card has slid in
+    // The card grows with the island, and ends inside the 520 x 104 below the notch, inset as
+    // alerts are.
+    EXPECT_EQ(card->geometry().size(), waiting.size());
+    settledImage(*presenter);
     EXPECT_EQ(card->geometry().size(), QSize(520 - 2 * 24, 104 - 6 - 12));
     EXPECT_EQ(card->geometry().topLeft(), QPoint((kViewWidth - 520) / 2 + 24, kNotchHeight + 6));
 }
