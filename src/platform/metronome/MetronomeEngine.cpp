@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace brimlet {
@@ -21,8 +22,10 @@ namespace {
 // The server keeps about this much written ahead of what is heard. Short enough that the first
 // click, placed kStartLead after the present position, is never rendered before it is scheduled;
 // long enough that a busy machine does not starve the stream.
-constexpr pa_usec_t kTargetLatency = 40 * PA_USEC_PER_MSEC;
-constexpr pa_usec_t kRequestSize = 10 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kTargetLatency = 80 * PA_USEC_PER_MSEC;
+// Each request wakes the loop's thread two or three times: requests of half the target keep that
+// under a hundred times a second and still leave half the target in hand when the server asks.
+constexpr pa_usec_t kRequestSize = 40 * PA_USEC_PER_MSEC;
 // A server that accepts the connection but never answers must not hang the caller.
 constexpr pa_usec_t kOpenTimeout = 3 * PA_USEC_PER_SEC;
 
@@ -54,6 +57,11 @@ struct MetronomeEngine::Output {
 
     /// Loop thread: tells the main thread once that this output is no longer what it was.
     void reportOnce();
+    /// Main thread: the latency now, interpolated from the server's last timing report, or the
+    /// one measured at the last write while there is no report.
+    std::int64_t currentLatency();
+    /// With the loop's lock held: the stream's latency in frames, when it is known.
+    std::optional<std::int64_t> streamLatency() const;
 
     ClickMixer &mixer;
     std::function<void()> reportChange;
@@ -240,13 +248,34 @@ void MetronomeEngine::Output::onWrite(pa_stream *stream, std::size_t bytes, void
         bytes -= std::min(bytes, frames * sizeof(float));
     }
     // Measured right after writing, so it belongs to the position the mixer now reports.
+    if (const auto frames = self->streamLatency()) {
+        self->latency.store(*frames, std::memory_order_relaxed);
+    }
+}
+
+std::optional<std::int64_t> MetronomeEngine::Output::streamLatency() const
+{
     pa_usec_t usec = 0;
     int negative = 0;
-    if (pa_stream_get_latency(stream, &usec, &negative) == 0) {
-        const std::int64_t frames =
-            negative ? 0 : static_cast<std::int64_t>(usec * 48000 / PA_USEC_PER_SEC);
-        self->latency.store(frames, std::memory_order_relaxed);
+    if (!stream || pa_stream_get_latency(stream, &usec, &negative) != 0) {
+        return std::nullopt;
     }
+    return negative ? 0 : static_cast<std::int64_t>(usec * kSampleSpec.rate / PA_USEC_PER_SEC);
+}
+
+std::int64_t MetronomeEngine::Output::currentLatency()
+{
+    // The mixer's position moves only when the server asks for more, a request's length at a
+    // time; the latency shrinks smoothly in between as the server plays, so the heard position
+    // follows real time and the views need not wait for the next request to see a beat.
+    pa_threaded_mainloop_lock(loop);
+    const auto frames = playing ? streamLatency() : std::nullopt;
+    pa_threaded_mainloop_unlock(loop);
+    if (frames) {
+        latency.store(*frames, std::memory_order_relaxed);
+        return *frames;
+    }
+    return latency.load(std::memory_order_relaxed);
 }
 
 MetronomeEngine::MetronomeEngine() : m_receiver(std::make_unique<QObject>()) {}
@@ -267,7 +296,7 @@ std::optional<std::int64_t> MetronomeEngine::currentSample() const
 
 std::int64_t MetronomeEngine::outputLatency() const
 {
-    return m_output ? m_output->latency.load(std::memory_order_relaxed) : 0;
+    return m_output ? m_output->currentLatency() : 0;
 }
 
 std::int64_t MetronomeEngine::start()

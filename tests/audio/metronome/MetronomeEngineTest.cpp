@@ -252,8 +252,10 @@ TEST_F(MetronomeEngineTest, OpensNothingUntilStartAndKeepsItsWriteAheadUnderTheL
                     .isEmpty());
 
     const std::int64_t first = engine.start();
+    // The first click lies a lead beyond what was written when start returned, and what the
+    // server asks for at once stays under the lead: no click is written before it is placed.
     EXPECT_GE(first, MetronomeEngine::kStartLead);
-    EXPECT_LT(first, MetronomeEngine::kStartLead + 2400);
+    EXPECT_LT(first, 2 * MetronomeEngine::kStartLead);
     std::int64_t latency = 0;
     ASSERT_TRUE(waitFor([&] {
         latency = std::max(latency, engine.outputLatency());
@@ -276,6 +278,32 @@ TEST_F(MetronomeEngineTest, OpensNothingUntilStartAndKeepsItsWriteAheadUnderTheL
             .output.trimmed()
             .isEmpty();
     }));
+}
+
+TEST_F(MetronomeEngineTest, TheHeardPositionMovesOnBetweenTheServersRequests)
+{
+    // The written position moves a request at a time; a beat light that waited for the next
+    // request to see its beat would be late and wake again and again until then.
+    MetronomeEngine engine;
+    engine.start();
+    ASSERT_TRUE(waitFor([&] { return engine.currentSample().value_or(0) > 4800; }));
+    int unwritten = 0;
+    int movedOn = 0;
+    std::int64_t written = *engine.currentSample();
+    std::int64_t heard = written - engine.outputLatency();
+    for (int poll = 0; poll < 100; ++poll) {
+        QThread::msleep(4);
+        const std::int64_t nowWritten = engine.currentSample().value_or(0);
+        const std::int64_t nowHeard = nowWritten - engine.outputLatency();
+        if (nowWritten == written) {
+            ++unwritten;
+            movedOn += nowHeard > heard ? 1 : 0;
+        }
+        written = nowWritten;
+        heard = nowHeard;
+    }
+    ASSERT_GE(unwritten, 20);
+    EXPECT_GE(movedOn, unwritten * 8 / 10);
 }
 
 TEST_F(MetronomeEngineTest, StopDiscardsClicksNotYetPlayed)
