@@ -163,7 +163,7 @@ QRect reachOf(const IslandPixels &island)
 }
 
 /// The pixels that are black whatever the outline and the shadow: the body without the rows
-/// and columns the outline's stroke crosses.
+/// and columns the outline's stroke crosses, and the inside of the bottom corners.
 QRegion calmOf(const IslandPixels &island)
 {
     if (island.isEmpty()) {
@@ -173,8 +173,20 @@ QRegion calmOf(const IslandPixels &island)
     const int rounding = island.bottomRadius;
     QRegion calm(island.left + flare + 1, 1, std::max(0, island.width - 2 * flare - 2),
         std::max(0, island.height - rounding - 1));
-    calm += QRect(island.left + flare + rounding, island.height - rounding,
-        std::max(0, island.width - 2 * (flare + rounding)), std::max(0, rounding - 1));
+    // A bottom corner's curve bends out beyond the circle of its radius about the corner's
+    // centre, so the pixels a pixel's width inside that circle stay black. A live activity's
+    // level bars reach down into it; repainting them must not take the outline's slow path.
+    const int leftCentre = island.left + flare + rounding;
+    const int rightCentre = island.right() - flare - rounding;
+    const int inner = rounding - 1;
+    for (int row = std::max(0, 1 - (island.height - rounding)); row < rounding - 1; ++row) {
+        const int below = row + 1; // the pixel's edge farthest from the centre
+        const int reach = rightCentre >= leftCentre
+            ? int(std::floor(std::sqrt(double(inner * inner - below * below))))
+            : 0;
+        calm += QRect(leftCentre - reach, island.height - rounding + row,
+            std::max(0, rightCentre - leftCentre + 2 * reach), 1);
+    }
     return calm;
 }
 

@@ -219,11 +219,23 @@ TEST(NotchViewTest, APieceRepaintedInsideTheIslandLooksAsTheWholeDrawing)
         view.setLook(look, NotchView::Motion::Immediate);
         const QImage whole = render(view);
         const QRect island = view.islandRect().toAlignedRect();
-        // Well inside; inside but on the outline's top and bottom rows; across each side.
+        // Well inside; inside but on the outline's top and bottom rows; across each side; into
+        // each bottom corner's curve (as a live activity's level bars reach), inside it and
+        // across it.
+        const int rounding = int(look.bottomRadius);
+        const int inset = int(look.topRadius) + rounding;
         const QRect pieces[] = {QRect(island.center(), QSize(24, 16)),
             QRect(island.center().x(), 0, 30, 8),
             QRect(island.center().x(), island.bottom() - 7, 30, 8), QRect(island.left(), 4, 30, 12),
-            QRect(island.right() - 29, 4, 30, 12)};
+            QRect(island.right() - 29, 4, 30, 12),
+            QRect(island.right() - inset - 19, island.bottom() - 11, 23, 9),
+            QRect(island.left() + inset - 3, island.bottom() - 11, 23, 9),
+            QRect(island.right() - inset - 20, island.bottom() - 9, 30, 10),
+            QRect(island.left() + int(look.topRadius), island.bottom() - 9, 30, 10),
+            QRect(
+                island.right() + 1 - inset, island.bottom() + 1 - rounding, rounding, rounding - 1),
+            QRect(island.left() + int(look.topRadius), island.bottom() + 1 - rounding, rounding,
+                rounding - 1)};
         for (const QRect &piece : pieces) {
             SCOPED_TRACE(piece.x());
             QImage drawn(view.size(), QImage::Format_ARGB32);
