@@ -61,13 +61,17 @@ std::optional<SupportFolderFault> fault(SupportFolderProblem problem, const Path
     return SupportFolderFault{problem, path};
 }
 
+/// What the protocol expects at one of its paths.
+enum class Expected { Folder, File };
+
 /// Where a protocol folder or file is not ours alone in a way we may not mend.
-std::optional<SupportFolderFault> faultOf(const Path &path, const FileStatus &status, bool folder)
+std::optional<SupportFolderFault> faultOf(
+    const Path &path, const FileStatus &status, Expected expected)
 {
     if (status.kind == FileStatus::Kind::Link) {
         return fault(SupportFolderProblem::SymbolicLink, path);
     }
-    if (folder && status.kind != FileStatus::Kind::Folder) {
+    if (expected == Expected::Folder && status.kind != FileStatus::Kind::Folder) {
         return fault(SupportFolderProblem::NotAFolder, path);
     }
     if (!status.ownedByUs) {
@@ -177,31 +181,32 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(
     struct Entry {
         Path path;
         FileStatus status;
-        bool folder;
+        Expected expected;
     };
     std::vector<Entry> entries;
-    const auto look = [&](std::string_view name, bool folder) {
+    const auto look = [&](std::string_view name, Expected expected) {
         const Path path = supportDirectory / name;
         if (const auto status = fileSystem.linkStatus(path)) {
-            entries.push_back({path, *status, folder});
+            entries.push_back({path, *status, expected});
         }
     };
     for (const auto name : kProtocolFolders) {
-        look(name, true);
+        look(name, Expected::Folder);
     }
     for (const auto name : kProtocolFiles) {
-        look(name, false);
+        look(name, Expected::File);
     }
     // All is looked at before anything is changed, so a folder that cannot be used is left as
     // it was found.
     for (const auto &entry : entries) {
-        if (auto found = faultOf(entry.path, entry.status, entry.folder)) {
+        if (auto found = faultOf(entry.path, entry.status, entry.expected)) {
             return found;
         }
     }
     for (const auto &entry : entries) {
-        auto found = entry.folder ? makeProtocolFolderPrivate(fileSystem, entry.path, entry.status)
-                                  : makeProtocolFilePrivate(fileSystem, entry.path, entry.status);
+        auto found = entry.expected == Expected::Folder
+            ? makeProtocolFolderPrivate(fileSystem, entry.path, entry.status)
+            : makeProtocolFilePrivate(fileSystem, entry.path, entry.status);
         if (found) {
             return found;
         }

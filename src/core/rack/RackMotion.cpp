@@ -1,5 +1,7 @@
 #include "core/rack/RackMotion.h"
 
+#include <algorithm>
+
 namespace brimlet::RackMotion {
 namespace {
 
@@ -17,6 +19,22 @@ SlotMotion slotMotion(SlotChange change, int fromPage, int toPage, double width)
     const double travel = direction * width;
     return change == SlotChange::Enters ? SlotMotion{travel, 0, 1, 1}
                                         : SlotMotion{0, -travel, 1, 1};
+}
+
+double leavingTarget(int direction, double target, double slotWidth, double rackWidth)
+{
+    if (direction < 0) {
+        return std::min(target, -slotWidth);
+    }
+    if (direction > 0) {
+        return std::max(target, rackWidth);
+    }
+    return target;
+}
+
+bool isOutOfSight(int left, int slotWidth, int rackWidth)
+{
+    return left + slotWidth <= 0 || left >= rackWidth;
 }
 
 EditLook editLook(bool editing, bool faded)

@@ -27,6 +27,17 @@ struct SlotMotion {
 /// user turned them (a later page comes in from the right); on the same page the slot fades.
 SlotMotion slotMotion(SlotChange change, int fromPage, int toPage, double width);
 
+/// Where a slot \p slotWidth wide that slides out \p direction (-1 to the left, 1 to the right,
+/// 0 fading in place) heads, given the \p target its slide had so far: never short of wholly
+/// outside a rack \p rackWidth wide. The island may widen under a page as it turns, and a slide as
+/// long as the width it had would leave the slot's edge showing at the island's side.
+double leavingTarget(int direction, double target, double slotWidth, double rackWidth);
+
+/// Whether a slot whose left edge is at \p left, \p slotWidth wide, shows none of itself in a rack
+/// \p rackWidth wide. A slot sliding out ends there at once, rather than when its spring comes to
+/// rest a while later.
+bool isOutOfSight(int left, int slotWidth, int rackWidth);
+
 /// What edit mode shows of a slot: its chrome (frame, dots, grip, keys) and its widget.
 struct EditLook {
     double chrome = 0;

@@ -313,15 +313,10 @@ void RackView::leave(WidgetID id, EditableModule *slot, int fromPage, int toPage
 
 void RackView::headOut(Leaving &leaving) const
 {
-    if (!leaving.slot || leaving.direction == 0) {
-        return;
+    if (leaving.slot) {
+        leaving.x.setTarget(RackMotion::leavingTarget(
+            leaving.direction, leaving.x.target(), leaving.slot->width(), width()));
     }
-    // The island may have widened under the page as it turned: a slide as long as the width it
-    // had would leave the slot's edge showing at the island's side.
-    const double beyond = leaving.direction < 0
-        ? std::min(leaving.x.target(), -double(leaving.slot->width()))
-        : std::max(leaving.x.target(), double(width()));
-    leaving.x.setTarget(beyond);
 }
 
 bool RackView::isGone(const Leaving &leaving) const
@@ -332,9 +327,8 @@ bool RackView::isGone(const Leaving &leaving) const
     if (leaving.direction == 0) {
         return leaving.x.isSettled() && leaving.presence.isSettled();
     }
-    // Out of sight it ends at once, rather than when its spring comes to rest a while later.
     const QRect shown = leaving.slot->geometry();
-    return shown.right() < 0 || shown.left() >= width();
+    return RackMotion::isOutOfSight(shown.left(), shown.width(), width());
 }
 
 void RackView::startMotion()

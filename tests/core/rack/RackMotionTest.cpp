@@ -33,6 +33,37 @@ TEST(RackMotionTest, PagesSlideTheWayTheyTurnAndChangesOnOnePageFade)
     }
 }
 
+TEST(RackMotionTest, ASlotSlidingOutHeadsWhollyOutsideAndEndsOnceOutOfSight)
+{
+    // A page 714 wide turned while the island grew to 784: the rack moved 35 points under the
+    // slot as it slid out by the old width.
+    const struct {
+        const char *name;
+        int direction;
+        double target;
+        double expected;
+    } targets[] = {
+        {"to the left, stopping inside the edge", -1, -279, -300},
+        {"to the left, already beyond", -1, -714, -714},
+        {"to the right, stopping inside the edge", 1, 750, 784},
+        {"to the right, already beyond", 1, 1100, 1100},
+        {"fading in place", 0, 120, 120},
+    };
+    for (const auto &row : targets) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(RackMotion::leavingTarget(row.direction, row.target, 300, 784), row.expected);
+    }
+
+    const struct {
+        int left;
+        bool outOfSight;
+    } places[] = {{-300, true}, {-299, false}, {0, false}, {783, false}, {784, true}, {900, true}};
+    for (const auto &row : places) {
+        SCOPED_TRACE(row.left);
+        EXPECT_EQ(RackMotion::isOutOfSight(row.left, 300, 784), row.outOfSight);
+    }
+}
+
 TEST(RackMotionTest, EditModeBringsInTheChromeOverDimmedWidgets)
 {
     const struct {
