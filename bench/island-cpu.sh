@@ -14,12 +14,21 @@
 #                    activity
 #   metronome-open   the same with the pointer kept over the island: the open rack while the
 #                    metronome's pads light
+# SECONDS is the window, 20 unless given (15 for alert, whose request lasts 20 s): the kernel
+# counts CPU time in hundredths of a second, and a shorter window leaves a figure near 1 % a
+# tenth of itself in doubt.
 # Prints the share of one core (user and system time of all the program's threads) and the
 # wake-ups a second (context switches of all its threads), then the same for the main thread.
 set -eu
 brimlet=$1
 situation=$2
-seconds=${3:-10}
+default_seconds=20
+[ "$situation" != alert ] || default_seconds=15
+seconds=${3:-$default_seconds}
+if [ "$situation" = alert ] && [ "$seconds" -gt 18 ]; then
+    echo "an alert's request lasts 20 s: measure it for 18 s at the most" >&2
+    exit 2
+fi
 centre=640
 
 pid=""
