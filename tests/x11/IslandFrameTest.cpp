@@ -21,7 +21,6 @@
 
 #include <QDir>
 #include <QPainterPath>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -48,18 +47,11 @@ constexpr int kBottomColumn = 29;
 
 struct Compositor {
     const char *name;
-    const char *program;
-    QStringList arguments;
+    RunningCompositor::Kind kind;
 };
 
-const std::vector<Compositor> &compositors()
-{
-    static const std::vector<Compositor> all{{"xcompmgr", "xcompmgr", {}},
-        {"picom", "picom",
-            {QStringLiteral("--config"), QStringLiteral("/dev/null"), QStringLiteral("--backend"),
-                QStringLiteral("xrender")}}};
-    return all;
-}
+constexpr Compositor kCompositors[] = {
+    {"xcompmgr", RunningCompositor::Kind::Xcompmgr}, {"picom", RunningCompositor::Kind::Picom}};
 
 /// The real island panel with its real content views over test models.
 struct Scene {
@@ -209,37 +201,15 @@ protected:
         m_windows = std::make_unique<EwmhWindowSystem>();
     }
 
-    void TearDown() override { stopCompositor(); }
-
-    /// False when the compositor is not installed or cannot run here.
-    bool startCompositor(const Compositor &compositor)
-    {
-        m_compositor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_compositor.start(QString::fromLatin1(compositor.program), compositor.arguments);
-        if (!m_compositor.waitForStarted()) {
-            return false;
-        }
-        return waitFor([&] {
-            return m_windows->hasCompositor() || m_compositor.state() == QProcess::NotRunning;
-        }) && m_compositor.state() == QProcess::Running;
-    }
-
-    void stopCompositor()
-    {
-        if (m_compositor.state() != QProcess::NotRunning) {
-            m_compositor.terminate();
-            m_compositor.waitForFinished(5000);
-        }
-        waitFor([&] { return !m_windows->hasCompositor(); });
-    }
+    void TearDown() override { m_compositor.stop(*m_windows); }
 
     /// Runs \p test on a new scene under each compositor that can run here.
     void underEachCompositor(const std::function<void(Scene &, const char *)> &test)
     {
         int ran = 0;
-        for (const Compositor &compositor : compositors()) {
+        for (const Compositor &compositor : kCompositors) {
             SCOPED_TRACE(compositor.name);
-            if (!startCompositor(compositor)) {
+            if (!m_compositor.start(compositor.kind, *m_windows)) {
                 continue;
             }
             {
@@ -248,7 +218,7 @@ protected:
                 test(scene, compositor.name);
                 ++ran;
             }
-            stopCompositor();
+            m_compositor.stop(*m_windows);
         }
         if (ran == 0) {
             GTEST_SKIP() << "no compositor can run here";
@@ -256,7 +226,7 @@ protected:
     }
 
     std::unique_ptr<EwmhWindowSystem> m_windows;
-    QProcess m_compositor;
+    RunningCompositor m_compositor;
 };
 
 TEST_F(IslandFrameTest, TheLiveActivityOnlyGrowsStrongerWhileTheIslandClosesIntoIt)

@@ -20,7 +20,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProcess>
 #include <QRegion>
 #include <QScreen>
 
@@ -48,7 +47,7 @@ constexpr int kFrameDeadlineMs = 10000;
 constexpr int kContentLevel = 60;
 constexpr int kBlackLevel = 12;
 
-enum class Compositor { Xcompmgr, Picom };
+using Compositor = RunningCompositor::Kind;
 
 /// Whether \p pixel could be the \p backdrop seen through the panel: the backdrop itself,
 /// darkened by the island's shadow, or lit a little by its hairline outline.
@@ -242,34 +241,15 @@ protected:
         ASSERT_EQ(m_rack.layout().pages().size(), 3U);
     }
 
-    void TearDown() override
-    {
-        m_panel.reset();
-        if (m_compositor.state() != QProcess::NotRunning) {
-            m_compositor.terminate();
-            m_compositor.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { m_panel.reset(); }
 
     /// Puts the closed island on a screen that \p compositor composites; skips the test when
     /// the compositor is not installed or cannot run here.
     void show(Compositor compositor)
     {
-        m_compositor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (compositor == Compositor::Xcompmgr) {
-            m_compositor.start(QStringLiteral("xcompmgr"), {});
-        } else {
-            // Without shadows and fading of its own: what it draws of the panel is the panel.
-            m_compositor.start(QStringLiteral("picom"),
-                {QStringLiteral("--backend"), QStringLiteral("xrender"),
-                    QStringLiteral("--no-fading-openclose")});
-        }
-        if (!m_compositor.waitForStarted()) {
-            GTEST_SKIP() << "the compositor is not installed";
-        }
         m_windows = std::make_unique<EwmhWindowSystem>();
-        if (!waitFor([&] { return m_windows->hasCompositor(); })) {
-            GTEST_SKIP() << "the compositor cannot run here";
+        if (!m_compositor.start(compositor, *m_windows)) {
+            GTEST_SKIP() << "the compositor is not installed or cannot run here";
         }
         QtScreenList screens(*m_windows);
         const auto screen = screens.screens().at(0);
@@ -383,7 +363,7 @@ protected:
     RackModel m_rack{m_settings, m_models.haptic};
     LinuxSystemProbes m_probes;
     SystemSampler m_sampler{m_probes, m_scheduler};
-    QProcess m_compositor;
+    RunningCompositor m_compositor;
     std::unique_ptr<EwmhWindowSystem> m_windows;
     std::unique_ptr<NotchViewModel> m_island;
     std::unique_ptr<NotchPanel> m_panel;

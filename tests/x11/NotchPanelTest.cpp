@@ -18,18 +18,28 @@
 namespace brimlet {
 namespace {
 
+/// Shows \p panel over the middle of the screen's top 200 points, taking the pointer there, with
+/// a key whose help text is \p helpText.
+::testing::AssertionResult showWithHelpText(NotchPanel &panel, const QString &helpText)
+{
+    panel.setGeometry(440, 0, 400, 200);
+    auto *key = new QWidget(&panel);
+    key->setGeometry(100, 50, 200, 100);
+    key->setToolTip(helpText);
+    panel.show();
+    // The whole panel takes the pointer (y up: the 800-point screen's top 200 points).
+    panel.setInputRegion({Rect{440, 600, 400, 200}});
+    if (!waitFor([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); })) {
+        return ::testing::AssertionFailure() << "the panel never showed";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(NotchPanelTest, HelpTextsShowThoughThePanelNeverTakesTheFocus)
 {
     EwmhWindowSystem windows;
     NotchPanel panel(windows, IslandContents{});
-    panel.setGeometry(440, 0, 400, 200);
-    auto *key = new QWidget(&panel);
-    key->setGeometry(100, 50, 200, 100);
-    key->setToolTip(QStringLiteral("Answer in the terminal"));
-    panel.show();
-    // The whole panel takes the pointer (y up: the 800-point screen's top 200 points).
-    panel.setInputRegion({Rect{440, 600, 400, 200}});
-    ASSERT_TRUE(waitFor([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(showWithHelpText(panel, QStringLiteral("Answer in the terminal")));
     ASSERT_FALSE(panel.isActiveWindow());
 
     ASSERT_TRUE(movePointer(640, 100));
@@ -55,13 +65,7 @@ TEST(NotchPanelTest, HelpTextsAreDrawnLikeTheIsland)
 {
     EwmhWindowSystem windows;
     NotchPanel panel(windows, IslandContents{});
-    panel.setGeometry(440, 0, 400, 200);
-    auto *key = new QWidget(&panel);
-    key->setGeometry(100, 50, 200, 100);
-    key->setToolTip(QStringLiteral("Scroll to change the tempo"));
-    panel.show();
-    panel.setInputRegion({Rect{440, 600, 400, 200}});
-    ASSERT_TRUE(waitFor([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(showWithHelpText(panel, QStringLiteral("Scroll to change the tempo")));
     ASSERT_TRUE(movePointer(600, 90));
     ASSERT_TRUE(
         waitFor([] { return shownHelpText() && shownHelpText()->windowHandle()->isExposed(); }));

@@ -1,4 +1,5 @@
 #include "X11TestSupport.h"
+#include "platform/shell/EwmhWindowSystem.h"
 #include "support/QtEventLoop.h"
 
 #include <QFile>
@@ -115,6 +116,47 @@ int islandWidthAt(const QImage &image, int x, int y)
         ++right;
     }
     return right - left + 1;
+}
+
+RunningCompositor::RunningCompositor() : m_process(std::make_unique<QProcess>()) {}
+
+RunningCompositor::~RunningCompositor()
+{
+    end();
+}
+
+bool RunningCompositor::start(Kind kind, const EwmhWindowSystem &windows)
+{
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (kind == Kind::Xcompmgr) {
+        m_process->start(QStringLiteral("xcompmgr"), {});
+    } else {
+        // Without a configuration, shadows or fading of its own: what it draws of a window is
+        // the window.
+        m_process->start(QStringLiteral("picom"),
+            {QStringLiteral("--config"), QStringLiteral("/dev/null"), QStringLiteral("--backend"),
+                QStringLiteral("xrender"), QStringLiteral("--no-fading-openclose")});
+    }
+    if (!m_process->waitForStarted()) {
+        return false;
+    }
+    return waitFor([&] {
+        return windows.hasCompositor() || m_process->state() == QProcess::NotRunning;
+    }) && m_process->state() == QProcess::Running;
+}
+
+void RunningCompositor::stop(const EwmhWindowSystem &windows)
+{
+    end();
+    waitFor([&] { return !windows.hasCompositor(); });
+}
+
+void RunningCompositor::end()
+{
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        m_process->waitForFinished(5000);
+    }
 }
 
 } // namespace brimlet

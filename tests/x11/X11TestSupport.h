@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 class QProcess;
 
 namespace brimlet {
+
+class EwmhWindowSystem;
 
 /// Runs xdotool with \p arguments and waits for it; true when it succeeded.
 bool xdotool(const QStringList &arguments);
@@ -45,5 +48,28 @@ inline constexpr int kOpenIslandBlackColumn = 535;
 int islandWidthAt(int x, int y);
 /// The same in a picture of the screen already taken.
 int islandWidthAt(const QImage &image, int x, int y);
+
+/// A compositing manager on the test's own X server, for as long as this lives.
+class RunningCompositor
+{
+public:
+    enum class Kind { Xcompmgr, Picom };
+
+    RunningCompositor();
+    ~RunningCompositor();
+    RunningCompositor(const RunningCompositor &) = delete;
+    RunningCompositor &operator=(const RunningCompositor &) = delete;
+
+    /// Starts it and waits until \p windows sees it composite; false when it is not installed
+    /// or cannot run here.
+    bool start(Kind kind, const EwmhWindowSystem &windows);
+    /// Ends it and waits until \p windows sees no compositor.
+    void stop(const EwmhWindowSystem &windows);
+
+private:
+    void end();
+
+    std::unique_ptr<QProcess> m_process;
+};
 
 } // namespace brimlet

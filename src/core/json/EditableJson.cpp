@@ -64,30 +64,23 @@ struct EditableJson::Value::Node {
                 [](const auto &child) { return child->value.m_node->edited(); });
     }
 
-    bool isObject() const
-    {
-        switch (kind) {
-        case Kind::Original:
-        case Kind::Built:
-            return bracket == '{';
-        case Kind::Fresh:
-            return fresh.is_object();
-        case Kind::Raw:
-            return json_fields::parse(raw).is_object();
-        }
-        return false;
-    }
+    bool isObject() const { return opensWith('{'); }
+    bool isArray() const { return opensWith('['); }
 
-    bool isArray() const
+    /// Whether the value is an object (\p open '{') or an array ('[').
+    bool opensWith(char open) const
     {
+        const auto isThat = [open](const auto &value) {
+            return open == '{' ? value.is_object() : value.is_array();
+        };
         switch (kind) {
         case Kind::Original:
         case Kind::Built:
-            return bracket == '[';
+            return bracket == open;
         case Kind::Fresh:
-            return fresh.is_array();
+            return isThat(fresh);
         case Kind::Raw:
-            return json_fields::parse(raw).is_array();
+            return isThat(json_fields::parse(raw));
         }
         return false;
     }
