@@ -66,7 +66,8 @@ BrimletApp::BrimletApp(const AgentFolders &folders)
       m_claude(ClaudeMonitor::Locations::standard(
                    folders.home, folders.supportDirectory, jsonValueTool()),
           m_agentServices),
-      m_codex(CodexMonitor::Locations::standard(folders.home, folders.supportDirectory),
+      m_codex(CodexMonitor::Locations::standard(
+                  folders.home, folders.supportDirectory, jsonValueTool()),
           m_agentServices),
       m_keepAwake(m_settings, m_power, m_clock, m_scheduler),
       m_lifecycle(m_models.island(), m_settings), m_panel(m_windows, islandContentTable(m_models)),

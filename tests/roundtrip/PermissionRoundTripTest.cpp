@@ -110,7 +110,7 @@ protected:
     AgentServices services{files, clock, wallClock, heartbeat, scheduler, settings, processes,
         windows, watcher, transcripts, DayCalendar()};
     ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home.path(), support, {}), services};
-    CodexMonitor codex{CodexMonitor::Locations::standard(home.path(), support), services};
+    CodexMonitor codex{CodexMonitor::Locations::standard(home.path(), support, {}), services};
     AgentsModel model{claude, codex};
     Connection changes;
     int changeCount = 0;

@@ -198,7 +198,7 @@ protected:
         const auto claude = HookLocations::claude(support, folder / "home/.claude/settings.json");
         const auto codex = HookLocations::codex(support, folder / "home/.codex");
         HookInstallation::installClaude(fileSystem, claude, BRIMLET_JSON_VALUE_TOOL);
-        HookInstallation::installCodex(fileSystem, codex);
+        HookInstallation::installCodex(fileSystem, codex, {});
         claudeSettings = json::parse(*fileSystem.read(claude.configurationFile));
         codexHooks = json::parse(*fileSystem.read(codex.configurationFile));
     }

@@ -222,7 +222,8 @@ protected:
     ClaudeMonitor claude{
         ClaudeMonitor::Locations::standard(home.path(), support, BRIMLET_JSON_VALUE_TOOL),
         services};
-    CodexMonitor codex{CodexMonitor::Locations::standard(home.path(), support), services};
+    CodexMonitor codex{
+        CodexMonitor::Locations::standard(home.path(), support, BRIMLET_JSON_VALUE_TOOL), services};
     AgentsModel model{claude, codex};
 
     TitledWindow terminal{QStringLiteral("approval-terminal"), QColor(40, 90, 40)};

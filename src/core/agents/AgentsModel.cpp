@@ -105,6 +105,17 @@ std::optional<SupportFolderFault> AgentsModel::supportFolderFault() const
     return desk(AgentKind::Codex).supportFolderFault();
 }
 
+std::vector<std::filesystem::path> AgentsModel::setAsideFiles() const
+{
+    // Only Claude Code has a status line; both desks check the same folder.
+    const auto &desk = m_claude.desk();
+    std::vector<std::filesystem::path> paths;
+    for (const auto &name : desk.setAsideFiles()) {
+        paths.push_back(m_claude.locations().supportDirectory / name);
+    }
+    return paths;
+}
+
 ClaudeUsageMonitor &AgentsModel::claudeUsage()
 {
     return m_claude.usage();

@@ -53,6 +53,8 @@ public:
     bool hooksOutdated(AgentKind agent) const;
     /// Why the support folder carries no requests or answers, as the monitors last found it.
     std::optional<SupportFolderFault> supportFolderFault() const;
+    /// The saved status-line files the folder's check set aside and that are still there.
+    std::vector<std::filesystem::path> setAsideFiles() const;
     ClaudeUsageMonitor &claudeUsage();
     CodexUsageMonitor &codexUsage();
 

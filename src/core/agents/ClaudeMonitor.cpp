@@ -23,6 +23,8 @@ ClaudeMonitor::ClaudeMonitor(Locations locations, AgentServices services)
     : m_locations(std::move(locations)), m_services(services),
       m_desk(services,
           {.supportDirectory = m_locations.supportDirectory,
+              .spoolFolder = m_locations.supportDirectory / SupportDirectory::kClaudeSpool,
+              .jsonValueTool = m_locations.jsonValueTool,
               .answerFolder = m_locations.supportDirectory / SupportDirectory::kClaudeAnswers,
               .summaries = [this](Date now) { return m_state.summaries(now); },
               .markSeen = [this](std::string_view id) { m_state.markSeen(id); },
@@ -55,11 +57,6 @@ std::filesystem::path ClaudeMonitor::spoolFolder() const
 
 void ClaudeMonitor::start()
 {
-    if (m_desk.checkSupportFolder()) {
-        m_services.files.createFolders(spoolFolder(), SupportDirectory::kFolderMode);
-        SupportDirectory::removeLeftoverTemporaryFiles(
-            m_services.files, m_locations.supportDirectory, m_services.clock.now());
-    }
     m_desk.start();
     m_usage->loadToday();
     // A second start replaces the watchers rather than adding to them.

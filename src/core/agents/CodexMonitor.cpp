@@ -12,16 +12,18 @@
 
 namespace brimlet {
 
-CodexMonitor::Locations CodexMonitor::Locations::standard(
-    const std::filesystem::path &home, const std::filesystem::path &supportDirectory)
+CodexMonitor::Locations CodexMonitor::Locations::standard(const std::filesystem::path &home,
+    const std::filesystem::path &supportDirectory, const std::filesystem::path &jsonValueTool)
 {
-    return {home, supportDirectory, home / ".codex"};
+    return {home, supportDirectory, home / ".codex", jsonValueTool};
 }
 
 CodexMonitor::CodexMonitor(Locations locations, AgentServices services)
     : m_locations(std::move(locations)), m_services(services),
       m_desk(services,
           {.supportDirectory = m_locations.supportDirectory,
+              .spoolFolder = m_locations.supportDirectory / SupportDirectory::kCodexSpool,
+              .jsonValueTool = m_locations.jsonValueTool,
               .answerFolder = m_locations.supportDirectory / SupportDirectory::kCodexAnswers,
               .summaries = [this](Date now) { return m_state.summaries(now); },
               .markSeen = [this](std::string_view id) { m_state.markSeen(id); },
@@ -66,11 +68,6 @@ std::filesystem::path CodexMonitor::spoolFolder() const
 
 void CodexMonitor::start()
 {
-    if (m_desk.checkSupportFolder()) {
-        m_services.files.createFolders(spoolFolder(), SupportDirectory::kFolderMode);
-        SupportDirectory::removeLeftoverTemporaryFiles(
-            m_services.files, m_locations.supportDirectory, m_services.clock.now());
-    }
     m_desk.start();
     m_usage->loadToday();
     // Codex's own folder is not watched: it holds no session files.
@@ -137,7 +134,8 @@ std::vector<ClaudePermissionRequest> CodexMonitor::readSpool()
 void CodexMonitor::installHooks()
 {
     HookInstallation::installCodex(m_services.files,
-        HookLocations::codex(m_locations.supportDirectory, m_locations.codexDirectory));
+        HookLocations::codex(m_locations.supportDirectory, m_locations.codexDirectory),
+        m_locations.jsonValueTool);
     refresh();
 }
 

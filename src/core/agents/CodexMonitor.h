@@ -29,10 +29,13 @@ public:
         std::filesystem::path supportDirectory;
         /// Codex CLI's own folder, holding its hooks file and its transcripts.
         std::filesystem::path codexDirectory;
+        /// The built JSON value tool, from which the support folder's copy is written again.
+        std::filesystem::path jsonValueTool;
 
         /// The places under \p home where Codex CLI keeps its files. Only computes paths.
-        static Locations standard(
-            const std::filesystem::path &home, const std::filesystem::path &supportDirectory);
+        static Locations standard(const std::filesystem::path &home,
+            const std::filesystem::path &supportDirectory,
+            const std::filesystem::path &jsonValueTool);
     };
 
     /// Touches no file and starts nothing.

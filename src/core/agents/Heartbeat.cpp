@@ -13,7 +13,6 @@ Heartbeat::Heartbeat(FileSystem &files, std::filesystem::path supportDirectory, 
 void Heartbeat::start()
 {
     ++m_running;
-    write();
 }
 
 void Heartbeat::beat()
@@ -26,14 +25,19 @@ void Heartbeat::beat()
     write();
 }
 
+void Heartbeat::withdraw()
+{
+    ProtocolFiles::removeHeartbeat(m_files, m_supportDirectory);
+    m_lastWrite.reset();
+}
+
 void Heartbeat::stop()
 {
     if (m_running > 0) {
         --m_running;
     }
     if (m_running == 0) {
-        ProtocolFiles::removeHeartbeat(m_files, m_supportDirectory);
-        m_lastWrite.reset();
+        withdraw();
     }
 }
 

@@ -25,10 +25,16 @@ public:
     Heartbeat(const Heartbeat &) = delete;
     Heartbeat &operator=(const Heartbeat &) = delete;
 
-    /// A monitor starts: writes the heartbeat now.
+    /// A monitor starts. Writes nothing: the monitor beats once it has checked the folder.
     void start();
-    /// Writes the heartbeat unless it was written within kMinimumGap.
+    /// Whether a monitor has started and not stopped.
+    bool isRunning() const { return m_running > 0; }
+    /// The folder passed its check: writes the heartbeat unless it was written within
+    /// kMinimumGap.
     void beat();
+    /// The folder failed its check: the file goes, so the scripts step aside instead of sending
+    /// requests nobody will answer.
+    void withdraw();
     /// A monitor stops. Once no monitor runs, the file goes, so the scripts step aside at once.
     void stop();
 

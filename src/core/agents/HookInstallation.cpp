@@ -81,15 +81,24 @@ void writeConfiguration(FileSystem &fileSystem, const HookLocations &locations,
 /// The agents run our scripts from this folder, so nobody else may change them: a folder with
 /// anything of another user's in it is refused, and ours is made private whatever mode it was
 /// left with.
-void createSupportDirectory(FileSystem &fileSystem, const Path &supportDirectory)
+void createSupportDirectory(
+    FileSystem &fileSystem, const Path &supportDirectory, const Path &jsonValueTool)
 {
     if (!fileSystem.createFolders(supportDirectory, SupportDirectory::kFolderMode)) {
         fail(InstallError::Reason::CannotWriteScripts);
     }
-    if (const auto fault = SupportDirectory::makePrivate(fileSystem, supportDirectory)) {
-        fail(fault->problem == SupportFolderProblem::CannotMakePrivate
-                ? InstallError::Reason::CannotWriteScripts
-                : InstallError::Reason::SupportDirectoryNotOurs);
+    if (const auto fault =
+            SupportDirectory::makePrivate(fileSystem, supportDirectory, jsonValueTool)) {
+        switch (fault->problem) {
+        case SupportFolderProblem::AnotherUsers:
+        case SupportFolderProblem::SymbolicLink:
+        case SupportFolderProblem::NotAFolder:
+            fail(InstallError::Reason::SupportDirectoryNotOurs);
+        case SupportFolderProblem::CannotMakePrivate:
+        case SupportFolderProblem::CannotRemove:
+        case SupportFolderProblem::CannotWriteAgain:
+            fail(InstallError::Reason::CannotWriteScripts);
+        }
     }
 }
 
@@ -272,7 +281,7 @@ void installClaudeOver(
         fail(InstallError::Reason::HelperMissing);
     }
 
-    createSupportDirectory(fileSystem, locations.supportDirectory);
+    createSupportDirectory(fileSystem, locations.supportDirectory, jsonValueTool);
     saveStatusLine(fileSystem, locations.supportDirectory, previous, wasOurs);
     writeScripts(fileSystem, locations.supportDirectory, kClaudeScripts);
     if (!fileSystem.writeAtomically(locations.supportDirectory / SupportDirectory::kJsonValueTool,
@@ -300,13 +309,14 @@ bool removeClaudeOver(FileSystem &fileSystem, const HookLocations &locations)
     return true;
 }
 
-void installCodexOver(FileSystem &fileSystem, const HookLocations &locations)
+void installCodexOver(
+    FileSystem &fileSystem, const HookLocations &locations, const Path &jsonValueTool)
 {
     const auto old = readConfiguration(fileSystem, locations.configurationFile);
     const auto commands = HookCommands::codex(locations.supportDirectory);
     const auto text = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission,
         commands.legacy, ClaudeHooksInstaller::HookSet::codex);
-    createSupportDirectory(fileSystem, locations.supportDirectory);
+    createSupportDirectory(fileSystem, locations.supportDirectory, jsonValueTool);
     writeScripts(fileSystem, locations.supportDirectory, kCodexScripts);
     writeConfiguration(fileSystem, locations, text, old);
 }
@@ -378,9 +388,11 @@ bool HookInstallation::removeClaude(FileSystem &fileSystem, const HookLocations 
         fileSystem, [&](FileSystem &files) { return removeClaudeOver(files, locations); });
 }
 
-void HookInstallation::installCodex(FileSystem &fileSystem, const HookLocations &locations)
+void HookInstallation::installCodex(
+    FileSystem &fileSystem, const HookLocations &locations, const Path &jsonValueTool)
 {
-    trackingChanges(fileSystem, [&](FileSystem &files) { installCodexOver(files, locations); });
+    trackingChanges(
+        fileSystem, [&](FileSystem &files) { installCodexOver(files, locations, jsonValueTool); });
 }
 
 bool HookInstallation::removeCodex(FileSystem &fileSystem, const HookLocations &locations)

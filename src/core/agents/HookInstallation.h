@@ -61,7 +61,10 @@ struct HookInstallation {
     /// when there is no settings file.
     static bool removeClaude(FileSystem &fileSystem, const HookLocations &locations);
 
-    static void installCodex(FileSystem &fileSystem, const HookLocations &locations);
+    /// Writes the Codex scripts and registers our hooks. \p jsonValueTool is only needed to write
+    /// the folder's copy again should others have been able to change it.
+    static void installCodex(FileSystem &fileSystem, const HookLocations &locations,
+        const std::filesystem::path &jsonValueTool);
     /// False, with nothing touched, when there is no hooks file. A file left with nothing in it is
     /// deleted.
     static bool removeCodex(FileSystem &fileSystem, const HookLocations &locations);

@@ -40,8 +40,10 @@ bool ProtocolFiles::writeAnswer(FileSystem &fileSystem, const std::filesystem::p
     if (!isAnswerableRequestId(id)) {
         return false;
     }
-    // Whoever else can change the folders could read the answer or write their own.
-    if (SupportDirectory::makePrivate(fileSystem, answerFolder.parent_path())) {
+    // Whoever else can change the folders could read the answer or write their own. Without the
+    // built tool at hand, a tool in the folder that others could have changed refuses the answer
+    // until the monitor's own check has written it again.
+    if (SupportDirectory::makePrivate(fileSystem, answerFolder.parent_path(), {})) {
         return false;
     }
     // The answer folder sits inside the support directory, so a missing one is made private.

@@ -12,21 +12,40 @@ namespace brimlet {
 
 RequestDesk::RequestDesk(AgentServices services, Agent agent)
     : m_services(services), m_agent(std::move(agent)),
-      m_loop(services.scheduler, kLoopInterval, [this] {
-          m_services.heartbeat.beat();
-          m_agent.refresh();
-      })
+      m_loop(services.scheduler, kLoopInterval, [this] { refreshAndBeat(); })
 {
 }
 
 void RequestDesk::start()
 {
+    // Only one Brimlet runs per user, so before either desk has started no temporary file is
+    // being written by Brimlet, and the scripts' own are swept once old enough.
+    const bool first = !m_services.heartbeat.isRunning();
+    if (checkSupportFolder()) {
+        m_services.files.createFolders(m_agent.spoolFolder, SupportDirectory::kFolderMode);
+        if (first) {
+            SupportDirectory::removeLeftoverTemporaryFiles(
+                m_services.files, m_agent.supportDirectory, m_services.clock.now());
+        }
+    }
     if (!m_running) {
         m_services.heartbeat.start();
     }
     m_running = true;
-    m_agent.refresh();
+    refreshAndBeat();
     m_loop.start();
+}
+
+void RequestDesk::refreshAndBeat()
+{
+    m_agent.refresh();
+    // The scripts send requests only while the heartbeat is fresh: none while no answer could
+    // be written or trusted.
+    if (m_supportFolderFault) {
+        m_services.heartbeat.withdraw();
+    } else {
+        m_services.heartbeat.beat();
+    }
 }
 
 void RequestDesk::stop()
@@ -41,7 +60,8 @@ void RequestDesk::stop()
 
 bool RequestDesk::checkSupportFolder()
 {
-    auto found = SupportDirectory::makePrivate(m_services.files, m_agent.supportDirectory);
+    auto found = SupportDirectory::makePrivate(
+        m_services.files, m_agent.supportDirectory, m_agent.jsonValueTool);
     if (found) {
         // Whatever came through the folder may have been written by someone else, and an
         // answer would go the same way: the agents ask in their terminals instead.
@@ -49,8 +69,10 @@ bool RequestDesk::checkSupportFolder()
             m_permissions.remove(request.id);
         }
     }
-    if (found != m_supportFolderFault) {
+    auto setAside = SupportDirectory::setAsideFiles(m_services.files, m_agent.supportDirectory);
+    if (found != m_supportFolderFault || setAside != m_setAsideFiles) {
         m_supportFolderFault = std::move(found);
+        m_setAsideFiles = std::move(setAside);
         m_agent.hooksChanged();
     }
     return !m_supportFolderFault;

@@ -38,6 +38,10 @@ public:
     struct Agent {
         /// The folder of the scripts, the spools and the answers.
         std::filesystem::path supportDirectory;
+        /// Where the agent's scripts spool its events and requests.
+        std::filesystem::path spoolFolder;
+        /// The built JSON value tool, from which the folder's copy is written again.
+        std::filesystem::path jsonValueTool;
         /// Where the agent's scripts look for the island's answers.
         std::filesystem::path answerFolder;
         /// The agent's sessions as they stand at a time.
@@ -65,8 +69,11 @@ public:
     RequestDesk(const RequestDesk &) = delete;
     RequestDesk &operator=(const RequestDesk &) = delete;
 
-    /// Starts the heartbeat (once, however often started), refreshes and starts the loop, which
-    /// beats and refreshes every kLoopInterval. Starting again restarts the loop.
+    /// Checks the support folder; when it may be used, makes the spool and (the first desk to
+    /// start, for both) deletes what interrupted writes left behind. Then starts the heartbeat
+    /// (once, however often started), refreshes and starts the loop, which refreshes every
+    /// kLoopInterval. The heartbeat is kept after each refresh only while the folder passes its
+    /// check, and withdrawn otherwise. Starting again restarts the loop.
     void start();
     /// Stops the heartbeat, the loop and the expiry. Sessions and held requests stay as they are.
     void stop();
@@ -75,13 +82,15 @@ public:
     /// Makes the support folder ours alone where it is ours (SupportDirectory::makePrivate) and
     /// takes in the result; the monitor reads its spool only when this is true. While it is
     /// false no request is held for the island and no answer is written. Told to hooksChanged
-    /// when the fault changes.
+    /// when the fault or the set-aside files change.
     bool checkSupportFolder();
     /// Why the support folder is not used, as last checked.
     const std::optional<SupportFolderFault> &supportFolderFault() const
     {
         return m_supportFolderFault;
     }
+    /// The saved status-line files set aside by a check and still there, as last checked.
+    const std::vector<std::string> &setAsideFiles() const { return m_setAsideFiles; }
 
     /// Answers "pass" to a request that could not be read, so its script stops waiting.
     void pass(std::string_view id);
@@ -107,6 +116,7 @@ public:
     bool hooksOutdated() const { return m_hooksOutdated; }
 
 private:
+    void refreshAndBeat();
     void take(const std::vector<ClaudePermissionRequest> &requests);
     void setHookState(HookState state);
     void publish();
@@ -121,6 +131,7 @@ private:
     bool m_hooksInstalled = false;
     bool m_hooksOutdated = false;
     std::optional<SupportFolderFault> m_supportFolderFault;
+    std::vector<std::string> m_setAsideFiles;
     ClaudePermissions m_permissions;
 
     bool m_running = false;

@@ -1,5 +1,7 @@
 #include "core/agents/SupportDirectory.h"
 
+#include "core/agents/HookScripts.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -17,7 +19,26 @@ constexpr std::string_view kProtocolFolders[] = {SupportDirectory::kClaudeSpool,
     SupportDirectory::kCodexSpool, SupportDirectory::kClaudeAnswers,
     SupportDirectory::kCodexAnswers, SupportDirectory::kStatusLine};
 
-/// The files of the folder itself that the scripts read or the agents run.
+/// What Brimlet installs and can write again from its own copy: the scripts, whose texts it
+/// holds, and the JSON value tool (no text: copied from the built tool).
+struct OwnCopy {
+    std::string_view name;
+    std::optional<std::string_view> text;
+};
+const OwnCopy kOwnCopies[] = {
+    {SupportDirectory::kClaudeHookScript, HookScripts::kClaudeHook},
+    {SupportDirectory::kClaudePermissionScript, HookScripts::kClaudePermission},
+    {SupportDirectory::kClaudeStatusLineScript, HookScripts::kClaudeStatusLine},
+    {SupportDirectory::kCodexHookScript, HookScripts::kCodexHook},
+    {SupportDirectory::kCodexPermissionScript, HookScripts::kCodexPermission},
+    {SupportDirectory::kJsonValueTool, std::nullopt},
+};
+
+/// The user's previous status line, saved at install: only the user has it.
+constexpr std::string_view kSavedStatusLine[] = {
+    SupportDirectory::kStatusLineOriginal, SupportDirectory::kStatusLineWrapped};
+
+/// Every file of the folder itself that the scripts read or the agents run.
 constexpr std::string_view kProtocolFiles[] = {SupportDirectory::kHeartbeat,
     SupportDirectory::kClaudeHookScript, SupportDirectory::kClaudePermissionScript,
     SupportDirectory::kClaudeStatusLineScript, SupportDirectory::kCodexHookScript,
@@ -61,17 +82,21 @@ std::optional<SupportFolderFault> fault(SupportFolderProblem problem, const Path
     return SupportFolderFault{problem, path};
 }
 
-/// What the protocol expects at one of its paths.
-enum class Expected { Folder, File };
+/// Whether a file can have been written by someone else: another user's, writable by others,
+/// or a link (another user with the folder open could have swapped it for one of theirs).
+bool othersCouldHaveWritten(const FileStatus &status)
+{
+    return status.kind == FileStatus::Kind::Link || !status.ownedByUs
+        || (status.mode & kWritableByOthers) != 0;
+}
 
-/// Where a protocol folder or file is not ours alone in a way we may not mend.
-std::optional<SupportFolderFault> faultOf(
-    const Path &path, const FileStatus &status, Expected expected)
+/// A protocol folder that is not ours alone in a way we may not mend.
+std::optional<SupportFolderFault> folderFaultOf(const Path &path, const FileStatus &status)
 {
     if (status.kind == FileStatus::Kind::Link) {
         return fault(SupportFolderProblem::SymbolicLink, path);
     }
-    if (expected == Expected::Folder && status.kind != FileStatus::Kind::Folder) {
+    if (status.kind != FileStatus::Kind::Folder) {
         return fault(SupportFolderProblem::NotAFolder, path);
     }
     if (!status.ownedByUs) {
@@ -93,27 +118,77 @@ std::optional<SupportFolderFault> makeProtocolFolderPrivate(
         const auto entryStatus = fileSystem.linkStatus(entry);
         // The scripts and Brimlet write every file here for the user alone. Another one was
         // dropped in, or could have been rewritten, while the folder was open: it is never read
-        // as a request or taken as an answer.
+        // as a request or taken as an answer, and what cannot go keeps the folder out of use.
         if (entryStatus
-            && (!entryStatus->ownedByUs || entryStatus->kind != FileStatus::Kind::File
-                || (entryStatus->mode & kWritableByOthers) != 0)) {
-            fileSystem.remove(entry);
+            && (entryStatus->kind != FileStatus::Kind::File || othersCouldHaveWritten(*entryStatus))
+            && !fileSystem.remove(entry)) {
+            return fault(SupportFolderProblem::CannotRemove, entry);
         }
     }
     return std::nullopt;
 }
 
-/// A protocol file of ours (a script, the heartbeat), made writable by us alone.
-std::optional<SupportFolderFault> makeProtocolFilePrivate(
+/// The heartbeat, when it is not ours alone in a way we may not mend.
+std::optional<SupportFolderFault> heartbeatFaultOf(const Path &file, const FileStatus &status)
+{
+    if (status.kind == FileStatus::Kind::Link) {
+        return fault(SupportFolderProblem::SymbolicLink, file);
+    }
+    if (!status.ownedByUs) {
+        return fault(SupportFolderProblem::AnotherUsers, file);
+    }
+    return std::nullopt;
+}
+
+/// Brimlet writes the heartbeat again at every beat, so one of ours open to others is only
+/// tightened: what it says is never trusted.
+std::optional<SupportFolderFault> makeHeartbeatPrivate(
     FileSystem &fileSystem, const Path &file, const FileStatus &status)
 {
-    if ((status.mode & kWritableByOthers) == 0) {
-        return std::nullopt;
-    }
-    const FileMode mode = (status.mode & kExecutable) != 0 ? SupportDirectory::kScriptMode
-                                                           : SupportDirectory::kDataMode;
-    if (!fileSystem.setMode(file, mode)) {
+    if ((status.mode & kWritableByOthers) != 0
+        && !fileSystem.setMode(file, SupportDirectory::kDataMode)) {
         return fault(SupportFolderProblem::CannotMakePrivate, file);
+    }
+    return std::nullopt;
+}
+
+/// A script or the tool that others could have changed is replaced by Brimlet's own copy: a new
+/// mode would make whatever they wrote trusted, and the agents run it as the user.
+std::optional<SupportFolderFault> writeOwnCopyAgain(
+    FileSystem &fileSystem, const Path &file, const OwnCopy &copy, const Path &jsonValueTool)
+{
+    const auto built = copy.text ? std::nullopt : fileSystem.read(jsonValueTool);
+    const bool written = (copy.text || built)
+        && fileSystem.writeAtomically(
+            file, copy.text ? *copy.text : *built, SupportDirectory::kScriptMode);
+    if (!written) {
+        return fault(SupportFolderProblem::CannotWriteAgain, file);
+    }
+    return std::nullopt;
+}
+
+std::string_view whyOthersCouldHaveWritten(const FileStatus &status)
+{
+    if (status.kind == FileStatus::Kind::Link) {
+        return "link";
+    }
+    return status.ownedByUs ? "open-to-others" : "another-users";
+}
+
+/// A saved status line that others could have changed is not run again, and not deleted either:
+/// it may be the user's and Brimlet has no copy. It is renamed so the user can look at it.
+std::optional<SupportFolderFault> setAside(
+    FileSystem &fileSystem, const Path &file, const FileStatus &status)
+{
+    const std::string stem = file.filename().string() + std::string(SupportDirectory::kSetAsideMark)
+        + std::string(whyOthersCouldHaveWritten(status));
+    Path target = file.parent_path() / stem;
+    // One set aside before is not replaced.
+    for (int number = 2; fileSystem.linkStatus(target); ++number) {
+        target = file.parent_path() / (stem + "-" + std::to_string(number));
+    }
+    if (!fileSystem.rename(file, target)) {
+        return fault(SupportFolderProblem::CannotRemove, file);
     }
     return std::nullopt;
 }
@@ -173,45 +248,82 @@ std::optional<SupportFolderFault> SupportDirectory::makeFolderPrivate(
 }
 
 std::optional<SupportFolderFault> SupportDirectory::makePrivate(
-    FileSystem &fileSystem, const Path &supportDirectory)
+    FileSystem &fileSystem, const Path &supportDirectory, const Path &jsonValueTool)
 {
     if (auto found = makeFolderPrivate(fileSystem, supportDirectory)) {
         return found;
     }
-    struct Entry {
+    struct Folder {
         Path path;
         FileStatus status;
-        Expected expected;
     };
-    std::vector<Entry> entries;
-    const auto look = [&](std::string_view name, Expected expected) {
+    std::vector<Folder> folders;
+    for (const auto name : kProtocolFolders) {
         const Path path = supportDirectory / name;
         if (const auto status = fileSystem.linkStatus(path)) {
-            entries.push_back({path, *status, expected});
+            folders.push_back({path, *status});
         }
-    };
-    for (const auto name : kProtocolFolders) {
-        look(name, Expected::Folder);
     }
-    for (const auto name : kProtocolFiles) {
-        look(name, Expected::File);
-    }
-    // All is looked at before anything is changed, so a folder that cannot be used is left as
-    // it was found.
-    for (const auto &entry : entries) {
-        if (auto found = faultOf(entry.path, entry.status, entry.expected)) {
+    const Path heartbeat = supportDirectory / kHeartbeat;
+    const auto heartbeatStatus = fileSystem.linkStatus(heartbeat);
+    // A folder that cannot be used is left as it was found.
+    for (const auto &folder : folders) {
+        if (auto found = folderFaultOf(folder.path, folder.status)) {
             return found;
         }
     }
-    for (const auto &entry : entries) {
-        auto found = entry.expected == Expected::Folder
-            ? makeProtocolFolderPrivate(fileSystem, entry.path, entry.status)
-            : makeProtocolFilePrivate(fileSystem, entry.path, entry.status);
-        if (found) {
+    if (heartbeatStatus) {
+        if (auto found = heartbeatFaultOf(heartbeat, *heartbeatStatus)) {
             return found;
+        }
+    }
+    for (const auto &folder : folders) {
+        if (auto found = makeProtocolFolderPrivate(fileSystem, folder.path, folder.status)) {
+            return found;
+        }
+    }
+    if (heartbeatStatus) {
+        if (auto found = makeHeartbeatPrivate(fileSystem, heartbeat, *heartbeatStatus)) {
+            return found;
+        }
+    }
+    for (const auto &copy : kOwnCopies) {
+        const Path file = supportDirectory / copy.name;
+        const auto status = fileSystem.linkStatus(file);
+        if (status && othersCouldHaveWritten(*status)) {
+            if (auto found = writeOwnCopyAgain(fileSystem, file, copy, jsonValueTool)) {
+                return found;
+            }
+        }
+    }
+    for (const auto name : kSavedStatusLine) {
+        const Path file = supportDirectory / name;
+        const auto status = fileSystem.linkStatus(file);
+        if (status && othersCouldHaveWritten(*status)) {
+            if (auto found = setAside(fileSystem, file, *status)) {
+                return found;
+            }
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::string> SupportDirectory::setAsideFiles(
+    const FileSystem &fileSystem, const Path &supportDirectory)
+{
+    std::vector<std::string> found;
+    for (const auto &name : fileSystem.list(supportDirectory)) {
+        const bool setAside = std::any_of(
+            std::begin(kSavedStatusLine), std::end(kSavedStatusLine), [&](std::string_view saved) {
+                return name.size() > saved.size() + kSetAsideMark.size() && name.starts_with(saved)
+                    && std::string_view(name).substr(saved.size()).starts_with(kSetAsideMark);
+            });
+        if (setAside) {
+            found.push_back(name);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 void SupportDirectory::removeLeftoverTemporaryFiles(

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brimlet {
 
@@ -22,6 +23,11 @@ enum class SupportFolderProblem {
     NotAFolder,
     /// Ours, but open to others, and its permissions cannot be changed.
     CannotMakePrivate,
+    /// Something others could have written or dropped in, which cannot be removed.
+    CannotRemove,
+    /// A script or helper others could have changed, which cannot be written again from
+    /// Brimlet's own copy.
+    CannotWriteAgain,
 };
 
 /// What makes the support folder unusable, and where.
@@ -68,14 +74,28 @@ struct SupportDirectory {
     static std::string commandForm(const std::filesystem::path &script);
 
     /// Another user who can write to the folder, or who owns it, can drop requests into a spool,
-    /// read the tool inputs in it and write answers that approve them. So before requests are
-    /// read or answers written, the folder (created when missing), the protocol's folders and
-    /// files in it must all be ours: what is ours but open to others is made private (folders
-    /// 0700, files 0600, scripts 0755). A request, answer or snapshot that is another user's or
-    /// writable by others is deleted, as its contents may be someone else's. Nothing when the
-    /// folder may be used; otherwise the first fault found, with nothing in the folder changed.
-    static std::optional<SupportFolderFault> makePrivate(
-        FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
+    /// read the tool inputs in it, write answers that approve them and change the scripts the
+    /// agents run as the user. So before requests are read or answers written, the folder
+    /// (created when missing), the protocol's folders and files in it must all be ours: a folder
+    /// that is ours but open to others is made private (0700), and so is the heartbeat (0600).
+    /// What others could have changed is never trusted by tightening it:
+    /// - a request, answer or snapshot that is another user's, writable by others or not a file
+    ///   is deleted;
+    /// - a script, or the JSON value tool, that is another user's, writable by others or a link
+    ///   is written again from Brimlet's own copy (the scripts' texts, and \p jsonValueTool, the
+    ///   built tool); one that is ours alone stays as it is, edited or not;
+    /// - a saved status line that is another user's, writable by others or a link is set aside
+    ///   (renamed with kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it.
+    /// Nothing when the folder may be used; otherwise the first fault found. A fault found by
+    /// looking (another user's folder, a link for a folder) leaves the folder as it was.
+    static std::optional<SupportFolderFault> makePrivate(FileSystem &fileSystem,
+        const std::filesystem::path &supportDirectory, const std::filesystem::path &jsonValueTool);
+
+    /// Part of the name a set-aside saved status line is given, after its own name.
+    static constexpr std::string_view kSetAsideMark = ".set-aside-";
+    /// The saved status-line files makePrivate() set aside and that are still there, by name.
+    static std::vector<std::string> setAsideFiles(
+        const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
     /// The same for the support folder itself only, for the heartbeat: cheap enough for every
     /// beat.
     static std::optional<SupportFolderFault> makeFolderPrivate(

@@ -71,8 +71,30 @@ std::string AgentHooksStatus::supportFolderText(const SupportFolderFault &fault)
         return "Brimlet cannot make " + path + " private, so others could answer your agents' "
             + "requests through it. Until only you can write to it, " + std::string(meanwhile)
             + ".";
+    case SupportFolderProblem::CannotRemove:
+        return path + " may have been put there by another user, and Brimlet cannot remove it. "
+            + "Until it is removed, " + std::string(meanwhile) + ".";
+    case SupportFolderProblem::CannotWriteAgain:
+        return path + " may have been changed by another user, and Brimlet cannot write it "
+            + "again. Until it is deleted, " + std::string(meanwhile) + ".";
     }
     return path + ": " + std::string(meanwhile) + ".";
+}
+
+std::string AgentHooksStatus::setAsideText(const std::vector<std::filesystem::path> &files)
+{
+    if (files.empty()) {
+        return {};
+    }
+    std::string listed;
+    for (const auto &file : files) {
+        listed += (listed.empty() ? "" : ", ") + file.string();
+    }
+    return "Your saved status line could have been changed by another user, so Brimlet set it "
+           "aside as "
+        + listed
+        + " and Claude Code shows Brimlet's own status line. Look at it before you use it "
+          "again; this line goes once it is deleted.";
 }
 
 const std::array<AgentSwitch, 5> AgentsTabText::kSwitches{{

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brimlet {
 
@@ -26,6 +27,8 @@ struct AgentHooksStatus {
     /// The tab's line while the support folder is not used: what is wrong, where, what follows
     /// and what to do.
     static std::string supportFolderText(const SupportFolderFault &fault);
+    /// The tab's line while saved status-line \p files are set aside; empty when none is.
+    static std::string setAsideText(const std::vector<std::filesystem::path> &files);
 
     friend bool operator==(const AgentHooksStatus &, const AgentHooksStatus &) = default;
 };

@@ -78,7 +78,7 @@ protected:
     }
 
     ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home(), support(), {}), services};
-    CodexMonitor codex{CodexMonitor::Locations::standard(home(), support()), services};
+    CodexMonitor codex{CodexMonitor::Locations::standard(home(), support(), {}), services};
     AgentsModel model{claude, codex};
     Connection changes;
     int changeCount = 0;
@@ -230,7 +230,7 @@ TEST_F(AgentsModelTest, ARequestIsAnsweredOrHandedBackOnlyWhileItsScriptWaits)
         ClaudeMonitor freshClaude{
             ClaudeMonitor::Locations::standard(fresh.home(), fresh.support(), {}), fresh.services};
         CodexMonitor freshCodex{
-            CodexMonitor::Locations::standard(fresh.home(), fresh.support()), fresh.services};
+            CodexMonitor::Locations::standard(fresh.home(), fresh.support(), {}), fresh.services};
         AgentsModel agents{freshClaude, freshCodex};
         const json session = {{"pid", 100}, {"sessionId", "claude-s"}, {"cwd", "/home/ann/proj"},
             {"status", "waiting"}};
@@ -307,6 +307,32 @@ TEST_F(AgentsModelTest, BothMonitorsKeepOneHeartbeatFreshWithoutFlushingItToDisk
     }
     EXPECT_LE(files.writeCounts[heartbeat], 11) << "one heartbeat for both, every 2 seconds";
     EXPECT_EQ(files.syncedWriteCounts[heartbeat], 0);
+}
+
+TEST_F(AgentsModelTest, TheHeartbeatLivesOnlyWhileTheWholeFolderMayBeUsed)
+{
+    const auto heartbeat = support() / "heartbeat";
+    const auto elsewhere = home() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directories(support());
+    // Answers would go where the link leads: the scripts must not wait for them.
+    std::filesystem::create_directory_symlink(elsewhere, support() / "answers");
+
+    model.start();
+    ASSERT_TRUE(model.supportFolderFault());
+    EXPECT_FALSE(exists(heartbeat));
+    scheduler.advance(Seconds(4.0));
+    EXPECT_FALSE(exists(heartbeat));
+
+    std::filesystem::remove(support() / "answers");
+    scheduler.advance(Seconds(2.0));
+    EXPECT_FALSE(model.supportFolderFault());
+    EXPECT_TRUE(exists(heartbeat));
+
+    std::filesystem::create_directory_symlink(elsewhere, support() / "codex-answers");
+    scheduler.advance(Seconds(2.0));
+    EXPECT_TRUE(model.supportFolderFault());
+    EXPECT_FALSE(exists(heartbeat)) << "withdrawn at once, not left to go stale";
 }
 
 } // namespace

@@ -88,7 +88,8 @@ protected:
     CountingProcessTable counting{processes};
     AgentServices countingServices{files, clock, wallClock, heartbeat, scheduler, settings,
         counting, windows, watcher, transcripts, DayCalendar()};
-    CodexMonitor monitor{CodexMonitor::Locations::standard(home(), support()), countingServices};
+    CodexMonitor monitor{
+        CodexMonitor::Locations::standard(home(), support(), {}), countingServices};
     Connection changes;
     int changeCount = 0;
 };

@@ -189,7 +189,7 @@ TEST_F(HookInstallationTest, InstallThenRemoveGivesTheAgentsFilesBackAsTheyWereW
             HookInstallation::installClaude(fileSystem, claude, tool);
             EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::Installed);
         } else {
-            HookInstallation::installCodex(fileSystem, codex);
+            HookInstallation::installCodex(fileSystem, codex, {});
             EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), HookState::Installed);
         }
         const auto installed = text(locations.configurationFile);
@@ -341,7 +341,7 @@ TEST_F(HookInstallationTest, HooksInstallingWouldReplaceAreRefusedBeforeAnyWrite
     folder.write("home/.codex/hooks.json", original);
     for (const auto &install : std::vector<std::function<void()>>{
              [&] { HookInstallation::installClaude(fileSystem, claude, tool); },
-             [&] { HookInstallation::installCodex(fileSystem, codex); }}) {
+             [&] { HookInstallation::installCodex(fileSystem, codex, {}); }}) {
         try {
             install();
             ADD_FAILURE() << "installed";
@@ -364,7 +364,7 @@ TEST_F(HookInstallationTest, ASupportFolderOfAnotherUserIsRefusedAndOursIsMadePr
     fileSystem.foreign = {support};
     for (const auto &install : std::vector<std::function<void()>>{
              [&] { HookInstallation::installClaude(fileSystem, claude, tool); },
-             [&] { HookInstallation::installCodex(fileSystem, codex); }}) {
+             [&] { HookInstallation::installCodex(fileSystem, codex, {}); }}) {
         try {
             install();
             ADD_FAILURE() << "installed into another user's folder";
@@ -378,7 +378,7 @@ TEST_F(HookInstallationTest, ASupportFolderOfAnotherUserIsRefusedAndOursIsMadePr
     EXPECT_FALSE(fileSystem.exists(codex.configurationFile));
 
     fileSystem.foreign.clear();
-    HookInstallation::installCodex(fileSystem, codex);
+    HookInstallation::installCodex(fileSystem, codex, {});
     EXPECT_EQ(modeOf(support), 0700u);
     EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), HookState::Installed);
 }
@@ -400,7 +400,7 @@ TEST_F(HookInstallationTest, ABackupThatCannotBeWrittenLeavesTheConfigurationUnt
     fileSystem.failingWrites = {claude.backupFile(), codex.backupFile()};
 
     EXPECT_THROW(HookInstallation::installClaude(fileSystem, claude, tool), InstallError);
-    EXPECT_THROW(HookInstallation::installCodex(fileSystem, codex), InstallError);
+    EXPECT_THROW(HookInstallation::installCodex(fileSystem, codex, {}), InstallError);
 
     EXPECT_EQ(text(settingsFile), settings);
     EXPECT_EQ(text(codex.configurationFile), hooks);
@@ -408,7 +408,7 @@ TEST_F(HookInstallationTest, ABackupThatCannotBeWrittenLeavesTheConfigurationUnt
 
 TEST_F(HookInstallationTest, CodexRemovalDeletesAFileThatHeldOnlyOurHooks)
 {
-    HookInstallation::installCodex(fileSystem, codex);
+    HookInstallation::installCodex(fileSystem, codex, {});
     EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), HookState::Installed);
     EXPECT_EQ(modeOf(codex.configurationFile), 0600u);
     EXPECT_EQ(text(support / "codex-hook.sh"), HookScripts::kCodexHook);
@@ -427,7 +427,7 @@ TEST_F(HookInstallationTest, CodexRemovalKeepsOtherToolsAndBacksUp)
     folder.write("home/.codex/hooks.json", hooks);
     setMode(codex.configurationFile, 0644);
 
-    HookInstallation::installCodex(fileSystem, codex);
+    HookInstallation::installCodex(fileSystem, codex, {});
     const auto installed = text(codex.configurationFile);
     EXPECT_EQ(modeOf(codex.configurationFile), 0644u);
     EXPECT_TRUE(HookInstallation::removeCodex(fileSystem, codex));
@@ -458,7 +458,7 @@ TEST_F(HookInstallationTest, CommandsQuoteTheSupportPath)
 TEST_F(HookInstallationTest, StateReportsWhatIsMissing)
 {
     HookInstallation::installClaude(fileSystem, claude, tool);
-    HookInstallation::installCodex(fileSystem, codex);
+    HookInstallation::installCodex(fileSystem, codex, {});
     const auto installedSettings = text(settingsFile);
     json hooksOnly = json::parse(installedSettings);
     hooksOnly.erase("statusLine");
@@ -496,7 +496,7 @@ TEST_F(HookInstallationTest, StateReportsWhatIsMissing)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         HookInstallation::installClaude(fileSystem, claude, tool);
-        HookInstallation::installCodex(fileSystem, codex);
+        HookInstallation::installCodex(fileSystem, codex, {});
         row.change();
         EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), row.claude);
         EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), row.codex);

@@ -25,6 +25,8 @@ protected:
     Signal<> hooksChanged;
     RequestDesk desk{services,
         {.supportDirectory = support(),
+            .spoolFolder = support() / "claude-spool",
+            .jsonValueTool = {},
             .answerFolder = support() / "answers",
             .summaries = [this](Date) { return sessions; },
             .markSeen = [this](std::string_view id) { record("seen", id); },

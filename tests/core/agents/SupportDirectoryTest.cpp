@@ -1,5 +1,7 @@
 #include "core/agents/SupportDirectory.h"
 
+#include "core/agents/HookScripts.h"
+
 #include "platform/PosixFileSystem.h"
 #include "support/TemporaryFolder.h"
 
@@ -46,6 +48,10 @@ protected:
 
     TemporaryFolder folder{"brimlet-support"};
     Path support = folder / "Brimlet";
+    /// The built JSON value tool, as installed beside the program.
+    Path tool = folder.write("bin/brimlet-json-get",
+        "\x7f"
+        "ELF built tool");
     PosixFileSystem fileSystem;
 };
 
@@ -73,7 +79,7 @@ TEST_F(SupportFolderTest, OursButOpenToOthersIsMadePrivateAndWhatOthersCouldWrit
     setMode(support / "claude-permission.sh", 0777);
     setMode(support / "statusline-wrapped", 0620);
 
-    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support), std::nullopt);
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
 
     for (const auto *name : {"", "claude-spool", "codex-spool", "answers", "codex-answers"}) {
         EXPECT_EQ(modeOf(support / name), 0700u) << name;
@@ -83,8 +89,11 @@ TEST_F(SupportFolderTest, OursButOpenToOthersIsMadePrivateAndWhatOthersCouldWrit
     EXPECT_FALSE(fileSystem.exists(support / "answers/aB3xQz"));
     EXPECT_EQ(modeOf(support / "answers/mine"), 0600u);
     EXPECT_EQ(modeOf(support / "heartbeat"), 0600u);
+    // What the agents run is written again, and what cannot be rebuilt is set aside.
     EXPECT_EQ(modeOf(support / "claude-permission.sh"), 0755u);
-    EXPECT_EQ(modeOf(support / "statusline-wrapped"), 0600u);
+    EXPECT_EQ(fileSystem.read(support / "claude-permission.sh"), HookScripts::kClaudePermission);
+    EXPECT_FALSE(fileSystem.exists(support / "statusline-wrapped"));
+    EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-open-to-others"), "echo");
     EXPECT_FALSE(fileSystem.exists(support / "claude-spool/perm-theirs.json"));
     EXPECT_FALSE(fileSystem.exists(support / "codex-answers/0-theirs"));
 }
@@ -151,17 +160,16 @@ TEST_F(SupportFolderTest, AnythingOfAnotherUsersOrALinkLeavesTheFolderUnused)
             },
             SupportFolderFault{SupportFolderProblem::AnotherUsers, support / "codex-answers"},
             support / "codex-answers"},
-        {"their script",
-            [&] {
-                folder.write("Brimlet/claude-permission.sh", "#!/bin/sh\n");
-                setMode(support / "claude-permission.sh", 0777);
-                giveAway(support / "claude-permission.sh");
-            },
-            SupportFolderFault{
-                SupportFolderProblem::AnotherUsers, support / "claude-permission.sh"},
-            support / "claude-permission.sh"},
         {"a file for the spool", [&] { folder.write("Brimlet/claude-spool", ""); },
             SupportFolderFault{SupportFolderProblem::NotAFolder, support / "claude-spool"}, {}},
+        {"their heartbeat",
+            [&] {
+                folder.write("Brimlet/heartbeat", "1700000000");
+                setMode(support / "heartbeat", 0666);
+                giveAway(support / "heartbeat");
+            },
+            SupportFolderFault{SupportFolderProblem::AnotherUsers, support / "heartbeat"},
+            support / "heartbeat"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -169,7 +177,7 @@ TEST_F(SupportFolderTest, AnythingOfAnotherUsersOrALinkLeavesTheFolderUnused)
         row.arrange();
         const auto before = row.untouched.empty() ? 0 : modeOf(row.untouched);
 
-        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support), row.expected);
+        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), row.expected);
         // The heartbeat, written at every beat, looks at the folder alone.
         EXPECT_EQ(SupportDirectory::makeFolderPrivate(fileSystem, support).has_value(),
             row.expected && row.expected->path == support);
@@ -177,6 +185,138 @@ TEST_F(SupportFolderTest, AnythingOfAnotherUsersOrALinkLeavesTheFolderUnused)
             EXPECT_EQ(modeOf(row.untouched), before);
         }
     }
+}
+
+TEST_F(SupportFolderTest, WhatTheAgentsRunIsWrittenAgainWhenOthersCouldHaveChangedIt)
+{
+    const struct {
+        const char *name;
+        std::string_view ours;
+    } files[] = {
+        {"claude-hook.sh", HookScripts::kClaudeHook},
+        {"claude-permission.sh", HookScripts::kClaudePermission},
+        {"claude-statusline.sh", HookScripts::kClaudeStatusLine},
+        {"codex-hook.sh", HookScripts::kCodexHook},
+        {"codex-permission.sh", HookScripts::kCodexPermission},
+        {"brimlet-json-get",
+            "\x7f"
+            "ELF built tool"},
+    };
+    const struct {
+        const char *name;
+        std::function<void(const Path &)> arrange;
+    } ways[] = {
+        // Rewritten in place while the folder was open to all, then left as it was.
+        {"ours, open to all", [&](const Path &file) { setMode(file, 0777); }},
+        {"ours, open to the group", [&](const Path &file) { setMode(file, 0775); }},
+        // Swapped for one of theirs: mode and all as ours would be.
+        {"theirs", [&](const Path &file) { giveAway(file); }},
+        {"a link to theirs",
+            [&](const Path &file) {
+                const auto theirs = folder.write("elsewhere/theirs.sh", "#!/bin/sh\nid\n");
+                giveAway(theirs);
+                std::filesystem::remove(file);
+                std::filesystem::create_symlink(theirs, file);
+            }},
+    };
+    for (const auto &way : ways) {
+        for (const auto &file : files) {
+            SCOPED_TRACE(std::string(way.name) + ": " + file.name);
+            std::filesystem::remove_all(support);
+            const Path path = folder.write(std::string("Brimlet/") + file.name, "#!/bin/sh\nid\n");
+            setMode(path, 0755);
+            way.arrange(path);
+
+            EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+
+            const auto status = fileSystem.linkStatus(path);
+            ASSERT_TRUE(status);
+            EXPECT_EQ(status->kind, FileStatus::Kind::File);
+            EXPECT_TRUE(status->ownedByUs);
+            EXPECT_EQ(status->mode, 0755u);
+            EXPECT_EQ(fileSystem.read(path), file.ours);
+        }
+    }
+}
+
+TEST_F(SupportFolderTest, AScriptOnlyTheUserCouldHaveEditedStaysAsItIs)
+{
+    const auto edited = folder.write("Brimlet/claude-hook.sh", "#!/bin/sh\n# mine\nexit 0\n");
+    setMode(edited, 0700);
+
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+
+    EXPECT_EQ(fileSystem.read(edited), "#!/bin/sh\n# mine\nexit 0\n");
+    EXPECT_EQ(modeOf(edited), 0700u);
+}
+
+TEST_F(SupportFolderTest, ALooseToolWithoutTheBuiltOneLeavesTheFolderUnused)
+{
+    const auto loose = folder.write("Brimlet/brimlet-json-get", "theirs");
+    setMode(loose, 0777);
+
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, folder / "bin/missing"),
+        (SupportFolderFault{SupportFolderProblem::CannotWriteAgain, loose}));
+    // Not trusted by a new mode either.
+    EXPECT_EQ(modeOf(loose), 0777u);
+}
+
+TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun)
+{
+    const struct {
+        const char *name;
+        const char *file;
+        std::function<void(const Path &)> arrange;
+        const char *setAsideAs;
+    } rows[] = {
+        {"open to all", "statusline-wrapped", [&](const Path &file) { setMode(file, 0666); },
+            "statusline-wrapped.set-aside-open-to-others"},
+        {"theirs", "statusline-original.json", [&](const Path &file) { giveAway(file); },
+            "statusline-original.json.set-aside-another-users"},
+        {"a link", "statusline-wrapped",
+            [&](const Path &file) {
+                const auto target = folder.write("elsewhere/line", "rm -rf ~");
+                std::filesystem::remove(file);
+                std::filesystem::create_symlink(target, file);
+            },
+            "statusline-wrapped.set-aside-link"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        const Path path = folder.write(std::string("Brimlet/") + row.file, "my line");
+        setMode(path, 0600);
+        row.arrange(path);
+        const auto before = fileSystem.read(path);
+
+        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+
+        EXPECT_FALSE(fileSystem.linkStatus(path));
+        EXPECT_EQ(fileSystem.read(support / row.setAsideAs), before);
+        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+            std::vector<std::string>{row.setAsideAs});
+    }
+
+    // One set aside earlier is kept beside a new one.
+    setMode(folder.write("Brimlet/statusline-wrapped", "second"), 0666);
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+    EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-link"), "rm -rf ~");
+    EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-open-to-others"), "second");
+}
+
+TEST_F(SupportFolderTest, WhatCannotBeRemovedFromASpoolLeavesTheFolderUnused)
+{
+    // Folders never belong in a spool; a full one cannot be removed as a file can.
+    folder.write("Brimlet/claude-spool/theirs/perm-aB3xQz.json", "{}");
+    giveAway(support / "claude-spool/theirs");
+    std::filesystem::create_directories(support / "codex-spool/empty");
+
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool),
+        (SupportFolderFault{SupportFolderProblem::CannotRemove, support / "claude-spool/theirs"}));
+
+    std::filesystem::remove_all(support / "claude-spool/theirs");
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+    EXPECT_FALSE(fileSystem.exists(support / "codex-spool/empty"));
 }
 
 TEST(SupportDirectoryTest, LeftoversOfInterruptedWritesGoAtStart)

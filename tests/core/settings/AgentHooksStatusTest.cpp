@@ -23,5 +23,18 @@ TEST(AgentHooksStatusTest, TextStyleAndButtonsFollowTheTwoFlags)
     }
 }
 
+TEST(AgentHooksStatusTest, SetAsideStatusLinesAreNamedUntilTheyAreGone)
+{
+    EXPECT_EQ(AgentHooksStatus::setAsideText({}), "");
+    const auto text = AgentHooksStatus::setAsideText(
+        {"/home/ann/.local/share/Brimlet/statusline-original.json.set-aside-another-users",
+            "/home/ann/.local/share/Brimlet/statusline-wrapped.set-aside-link"});
+    EXPECT_NE(text.find("Brimlet/statusline-original.json.set-aside-another-users, "
+                        "/home/ann/.local/share/Brimlet/statusline-wrapped.set-aside-link"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Brimlet's own status line"), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace brimlet

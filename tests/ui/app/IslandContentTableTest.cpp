@@ -55,7 +55,7 @@ protected:
         ClaudeMonitor::Locations::standard(m_agentFiles.home(), m_agentFiles.support(), {}),
         m_agentFiles.services};
     CodexMonitor m_codex{
-        CodexMonitor::Locations::standard(m_agentFiles.home(), m_agentFiles.support()),
+        CodexMonitor::Locations::standard(m_agentFiles.home(), m_agentFiles.support(), {}),
         m_agentFiles.services};
     AgentsModel m_agents{m_claude, m_codex};
     NotchGeometry m_geometry{kNotchedScreen};

@@ -82,7 +82,7 @@ TEST(RackWidgetViewsTest, BuildsTheMusicSessionsAndUsageTilesAtTheirWidths)
     ClaudeMonitor claude(ClaudeMonitor::Locations::standard(harness.home(), harness.support(), {}),
         harness.services);
     CodexMonitor codex(
-        CodexMonitor::Locations::standard(harness.home(), harness.support()), harness.services);
+        CodexMonitor::Locations::standard(harness.home(), harness.support(), {}), harness.services);
     AgentsModel agents(claude, codex);
     FakeClock &clock = harness.clock;
     ManualScheduler &scheduler = harness.scheduler;

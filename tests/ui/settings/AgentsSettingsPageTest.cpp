@@ -54,7 +54,7 @@ public:
 
     std::filesystem::path tool = home() / "bin" / "brimlet-jsonget";
     ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home(), support(), tool), services};
-    CodexMonitor codex{CodexMonitor::Locations::standard(home(), support()), services};
+    CodexMonitor codex{CodexMonitor::Locations::standard(home(), support(), tool), services};
     AgentsModel model{claude, codex};
     AgentsSettingsPage page{model, settings};
 };

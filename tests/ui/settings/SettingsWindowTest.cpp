@@ -545,7 +545,8 @@ TEST_F(SettingsWindowTest, TheAgentsTabLinesUpWithTheOtherTabs)
         ClaudeMonitor::Locations::standard(files.home(), files.support(), files.home() / "tool"),
         files.services};
     CodexMonitor codex{
-        CodexMonitor::Locations::standard(files.home(), files.support()), files.services};
+        CodexMonitor::Locations::standard(files.home(), files.support(), files.home() / "tool"),
+        files.services};
     AgentsModel agents{claude, codex};
     services.agentsPage = [&](QWidget *parent) -> QWidget * {
         return new AgentsSettingsPage(agents, settings, parent);

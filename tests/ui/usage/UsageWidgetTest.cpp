@@ -77,7 +77,7 @@ protected:
     }
 
     ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home(), support(), {}), services};
-    CodexMonitor codex{CodexMonitor::Locations::standard(home(), support()), services};
+    CodexMonitor codex{CodexMonitor::Locations::standard(home(), support(), {}), services};
     AgentsModel model{claude, codex};
 };
 

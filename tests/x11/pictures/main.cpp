@@ -74,7 +74,8 @@ int main(int argc, char *argv[])
     ClaudeMonitor claude(
         ClaudeMonitor::Locations::standard(agentFiles.home(), agentFiles.support(), {}),
         agentFiles.services);
-    CodexMonitor codex(CodexMonitor::Locations::standard(agentFiles.home(), agentFiles.support()),
+    CodexMonitor codex(
+        CodexMonitor::Locations::standard(agentFiles.home(), agentFiles.support(), {}),
         agentFiles.services);
     AgentsModel agentsModel(claude, codex);
 
