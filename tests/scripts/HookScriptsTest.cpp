@@ -307,6 +307,31 @@ TEST(HookScriptsShellTest, BinShIsDash)
         << "the scripts must be tested under dash, Debian's /bin/sh";
 }
 
+// The status-line script's value extractor reads only what the program itself would read as JSON.
+TEST(JsonValueToolTest, PrintsNothingFromTextThatIsNotWholeJson)
+{
+    const std::string object = R"({"model": {"display_name": "M"}})";
+    const std::string nul(1, '\0');
+    const struct {
+        const char *name;
+        std::string input;
+        std::string printed;
+        int status;
+    } rows[] = {
+        {"an object", object, "M", 0},
+        {"a NUL with a broken tail after it", object + nul + R"({"x": 1, oops)", "", 1},
+        {"a NUL at the end", object + nul, "", 1},
+        {"text after the object", object + " x", "", 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto outcome =
+            ScriptProcess({BRIMLET_JSON_VALUE_TOOL, "model.display_name"}, row.input, {}).finish();
+        EXPECT_EQ(outcome.output, row.printed);
+        EXPECT_EQ(outcome.status, row.status);
+    }
+}
+
 TEST_P(HookScriptsTest, EventScriptsSpoolTheirInputUnderTheirNames)
 {
     const auto payload = fixture("claude-code/PreToolUse.json");
