@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(!installed, "what removing refuses, installing refuses");
         return 0;
     }
-    // Removing accepted it, so it is blank or a JSON object.
+    // Removing accepted it, so it is blank or a JSON object, and no JSON text holds a raw NUL.
+    require(text.find('\0') == std::string::npos, "a text holding a NUL is refused");
     const json original = text.find_first_not_of(" \t\n\r\v\f") == std::string::npos
         ? json::object()
         : json_fields::parse(text);

@@ -223,6 +223,17 @@ protected:
     {
         return start(command, input, environment)->finish();
     }
+    /// How \p command is run once \p setup (shell commands such as "umask 002") has changed
+    /// the process it runs in.
+    std::vector<std::string> argvAfter(std::string_view setup, const std::string &command) const
+    {
+        auto argv = std::vector<std::string>{
+            "/bin/sh", "-c", std::string(setup) + "; exec \"$@\"", "setup"};
+        for (auto &argument : GetParam().argv(command)) {
+            argv.push_back(std::move(argument));
+        }
+        return argv;
+    }
 
     void writeHeartbeat(std::int64_t seconds) const
     {
@@ -294,6 +305,31 @@ TEST(HookScriptsShellTest, BinShIsDash)
     const auto shell = std::filesystem::canonical("/bin/sh", error);
     EXPECT_EQ(shell.filename(), "dash")
         << "the scripts must be tested under dash, Debian's /bin/sh";
+}
+
+// The status-line script's value extractor reads only what the program itself would read as JSON.
+TEST(JsonValueToolTest, PrintsNothingFromTextThatIsNotWholeJson)
+{
+    const std::string object = R"({"model": {"display_name": "M"}})";
+    const std::string nul(1, '\0');
+    const struct {
+        const char *name;
+        std::string input;
+        std::string printed;
+        int status;
+    } rows[] = {
+        {"an object", object, "M", 0},
+        {"a NUL with a broken tail after it", object + nul + R"({"x": 1, oops)", "", 1},
+        {"a NUL at the end", object + nul, "", 1},
+        {"text after the object", object + " x", "", 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto outcome =
+            ScriptProcess({BRIMLET_JSON_VALUE_TOOL, "model.display_name"}, row.input, {}).finish();
+        EXPECT_EQ(outcome.output, row.printed);
+        EXPECT_EQ(outcome.status, row.status);
+    }
 }
 
 TEST_P(HookScriptsTest, EventScriptsSpoolTheirInputUnderTheirNames)
@@ -564,12 +600,7 @@ TEST_P(HookScriptsTest, ScriptsLeaveNoTemporaryFileWhenTheirWriteFails)
     // would raise is ignored, so the write returns an error), while mktemp still makes its
     // empty file.
     const auto limited = [this](const std::string &command) {
-        auto argv = std::vector<std::string>{
-            "/bin/sh", "-c", "trap '' XFSZ; ulimit -f 0; exec \"$@\"", "limited"};
-        for (auto &argument : GetParam().argv(command)) {
-            argv.push_back(std::move(argument));
-        }
-        return argv;
+        return argvAfter("trap '' XFSZ; ulimit -f 0", command);
     };
     writeHeartbeat(unixNow() + 3600);
     const auto payload = fixture("claude-code/PermissionRequest.json");
@@ -585,6 +616,53 @@ TEST_P(HookScriptsTest, ScriptsLeaveNoTemporaryFileWhenTheirWriteFails)
             ScriptProcess(limited(command), payload, {{"BRIMLET_PERMISSION_WAIT", "1"}}).finish();
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(names(folderName), std::vector<std::string>{}) << "nothing, not even tmp.*";
+    }
+}
+
+TEST_P(HookScriptsTest, ScriptsMakeTheirFoldersPrivateUnderAnyUmask)
+{
+    // Made with the agent's umask, a folder was 0775 under 002 (where each user has a group of
+    // their own), and the script refused its own folder: everything was dropped unsaid.
+    writeHeartbeat(unixNow() + 3600);
+    // Without its line feed, which the status line's copy drops.
+    auto payload = fixture("claude-code/PermissionRequest.json");
+    while (payload.ends_with('\n')) {
+        payload.pop_back();
+    }
+    const struct {
+        const char *name;
+        std::string command;
+        /// The folders the script makes; the first one gets the input.
+        std::vector<std::string> folders;
+    } rows[] = {
+        {"claude-hook.sh", claudeCommand("Stop"), {"claude-spool"}},
+        {"claude-permission.sh", claudeCommand("PermissionRequest"), {"claude-spool", "answers"}},
+        {"claude-statusline.sh", statusLineCommand(), {"statusline"}},
+        {"codex-hook.sh", codexCommand("Stop"), {"codex-spool"}},
+        {"codex-permission.sh", codexCommand("PermissionRequest"),
+            {"codex-spool", "codex-answers"}},
+    };
+    for (const char *umask : {"002", "000"}) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " under umask " + umask);
+            for (const auto &name : row.folders) {
+                std::filesystem::remove_all(support / name);
+            }
+            const auto argv = argvAfter(std::string("umask ") + umask, row.command);
+            const auto outcome =
+                ScriptProcess(argv, payload, {{"BRIMLET_PERMISSION_WAIT", "0"}}).finish();
+            EXPECT_EQ(outcome.status, 0);
+            for (const auto &name : row.folders) {
+                EXPECT_EQ(fileSystem.mode(support / name), 0700u) << name;
+            }
+            const auto spooled = names(row.folders.front());
+            EXPECT_EQ(spooled.size(), 1u) << "the input is spooled";
+            for (const auto &name : spooled) {
+                const auto file = support / row.folders.front() / name;
+                EXPECT_EQ(fileSystem.read(file), payload);
+                EXPECT_EQ(fileSystem.mode(file), 0600u);
+            }
+        }
     }
 }
 

@@ -5,15 +5,16 @@ namespace brimlet {
 // Every script writes only into folders of the user's that nobody else can write to, and reads
 // only such files: mine tells by the owner and the mode that ls shows (test -O and -w ask the
 // kernel, which lets root write anywhere), and takes no link. Another user's folder could show
-// them the tool inputs and hand an allow to the agent. A temporary file that cannot be completed
-// is removed, so a full disk leaves nothing behind.
+// them the tool inputs and hand an allow to the agent. A folder a script makes is 0700 whatever
+// the agent's umask: under 002 it would be 0775, and the script would refuse its own folder. A
+// temporary file that cannot be completed is removed, so a full disk leaves nothing behind.
 const std::string_view HookScripts::kClaudeHook = R"SH(#!/bin/sh
 here="$(dirname "$0")"
 dir="$here/claude-spool"
 me=$(id -u)
 mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
 mine "$here/." || exit 0
-mkdir -p "$dir" 2>/dev/null
+mkdir -p -m 700 "$dir" 2>/dev/null
 mine "$dir" || exit 0
 tmp=$(mktemp "$dir/tmp.XXXXXX") || exit 0
 cat > "$tmp" && mv "$tmp" "$tmp.json" || rm -f "$tmp"
@@ -37,7 +38,7 @@ case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
 me=$(id -u)
 mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
 mine "$here/." || exit 0
-mkdir -p "$here/claude-spool" "$here/answers" 2>/dev/null
+mkdir -p -m 700 "$here/claude-spool" "$here/answers" 2>/dev/null
 mine "$here/claude-spool" && mine "$here/answers" || exit 0
 tmp=$(mktemp "$here/claude-spool/tmp.XXXXXX") || exit 0
 id=${tmp##*.}
@@ -67,7 +68,7 @@ mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ]
 dir="$here/statusline"
 id=$(get session_id)
 case "$id" in ''|*[!A-Za-z0-9-]*) id=unknown ;; esac
-if mine "$here/." && mkdir -p "$dir" 2>/dev/null && mine "$dir" && tmp=$(mktemp "$dir/tmp.XXXXXX"); then
+if mine "$here/." && mkdir -p -m 700 "$dir" 2>/dev/null && mine "$dir" && tmp=$(mktemp "$dir/tmp.XXXXXX"); then
   printf '%s' "$in" > "$tmp" && mv "$tmp" "$dir/$id.json" || rm -f "$tmp"
 fi
 if [ -f "$here/statusline-wrapped" ] && mine "$here/." && mine "$here/statusline-wrapped"; then
@@ -90,7 +91,7 @@ dir="$here/codex-spool"
 me=$(id -u)
 mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
 mine "$here/." || exit 0
-mkdir -p "$dir" 2>/dev/null
+mkdir -p -m 700 "$dir" 2>/dev/null
 mine "$dir" || exit 0
 case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
 tmp=$(mktemp "$dir/tmp.XXXXXX") || exit 0
@@ -109,7 +110,7 @@ me=$(id -u)
 mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
 mine "$here/." || exit 0
 case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
-mkdir -p "$here/codex-spool" "$here/codex-answers" 2>/dev/null
+mkdir -p -m 700 "$here/codex-spool" "$here/codex-answers" 2>/dev/null
 mine "$here/codex-spool" && mine "$here/codex-answers" || exit 0
 tmp=$(mktemp "$here/codex-spool/tmp.XXXXXX") || exit 0
 id="$pid-${tmp##*.}"

@@ -39,8 +39,16 @@ bool nestsDeeperThan(std::string_view text, int depth)
     return false;
 }
 
+bool holdsNul(std::string_view text)
+{
+    return text.find('\0') != std::string_view::npos;
+}
+
 nlohmann::json parse(std::string_view text)
 {
+    if (holdsNul(text)) {
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    }
     // The parser itself keeps its own stack, but every later copy or dump would not.
     if (nestsDeeperThan(text, kMaxDepth)) {
         return nlohmann::json(nlohmann::json::value_t::discarded);

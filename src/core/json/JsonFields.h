@@ -20,9 +20,21 @@ constexpr int kMaxDepth = 128;
 /// strings do not count; for text that is not JSON the answer means nothing.
 bool nestsDeeperThan(std::string_view text, int depth);
 
-/// The JSON value of \p text; a discarded value when it is not JSON or nests deeper than
-/// kMaxDepth.
+/// True when \p text holds a raw NUL byte, which no JSON text does. The parser takes one for the
+/// end of its input and would read what comes before it as the whole text, so every reader here
+/// refuses such text.
+bool holdsNul(std::string_view text);
+
+/// The JSON value of \p text; a discarded value when it is not JSON (see holdsNul()) or nests
+/// deeper than kMaxDepth.
 nlohmann::json parse(std::string_view text);
+
+/// nlohmann::json::sax_parse over \p text for readers that build no value; false, with no call
+/// on \p reader, for text holding a raw NUL.
+template <typename Reader> bool saxParse(std::string_view text, Reader &reader)
+{
+    return !holdsNul(text) && nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
+}
 
 /// The payload as a JSON object; nothing when parse() refuses it or its top level is no object.
 inline std::optional<nlohmann::json> parseObject(std::string_view payload)

@@ -1,5 +1,6 @@
 #include "core/usage/ClaudeUsageTally.h"
 
+#include "core/json/JsonFields.h"
 #include "core/usage/UsageTimestamp.h"
 
 #include <nlohmann/json.hpp>
@@ -228,7 +229,7 @@ std::optional<ClaudeUsageRecord> ClaudeUsageRecord::parse(std::string_view line)
         return std::nullopt;
     }
     AssistantLineReader reader;
-    if (!json::sax_parse(line.begin(), line.end(), &reader) || !reader.topIsObject) {
+    if (!json_fields::saxParse(line, reader) || !reader.topIsObject) {
         return std::nullopt;
     }
     if (reader.type != "assistant" || !reader.timestamp || !reader.hasMessage || !reader.hasUsage) {

@@ -3,7 +3,10 @@
 // Prints the value at a dotted key path of the JSON document on standard input, as plain text: a
 // string's own text, a number in its shortest form, true or false; no line feed is added. A
 // numeric component indexes an array. Prints nothing and exits with 1 when the path is missing,
-// names an object, an array or null, or the input is not JSON; 2 on a usage error.
+// names an object, an array or null, or the input is not JSON as the program reads it (a raw NUL
+// anywhere, or nesting past json_fields::kMaxDepth, makes it not JSON); 2 on a usage error.
+
+#include "core/json/JsonFields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -81,7 +84,7 @@ int main(int argc, char **argv)
     }
     const std::string input{
         std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    const json document = json::parse(input, nullptr, /*allow_exceptions=*/false);
+    const json document = brimlet::json_fields::parse(input);
     if (document.is_discarded()) {
         return 1;
     }

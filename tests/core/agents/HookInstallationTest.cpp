@@ -3,6 +3,7 @@
 #include "core/agents/ClaudeHooksInstaller.h"
 #include "core/agents/HookScripts.h"
 #include "core/agents/SupportDirectory.h"
+#include "core/settings/AgentHooksStatus.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TemporaryFolder.h"
 
@@ -329,6 +330,56 @@ TEST_F(HookInstallationTest, RefusedConfigurationsChangeNoFile)
         EXPECT_EQ(files.read(settings), before);
         EXPECT_FALSE(files.exists(base / "Brimlet"));
         EXPECT_FALSE(files.exists(locations.backupFile()));
+    }
+}
+
+TEST_F(HookInstallationTest, AgentFilesHoldingARawNulAreRefusedAndKeptByteForByte)
+{
+    // Read up to the NUL, the file passed for an object: installing wrote our hooks into a file
+    // the agents cannot read and kept its broken tail.
+    const std::string nul(1, '\0');
+    const std::pair<const char *, std::string> texts[] = {
+        {"a broken tail after the NUL", R"({"model": "x"})" + nul + R"({"hooks": 1, oops)"},
+        {"nothing after the NUL", R"({"model": "x"})" + nul},
+    };
+    const struct {
+        const char *name;
+        AgentKind agent;
+        const HookLocations &locations;
+        std::function<void()> install;
+        std::function<void()> remove;
+    } rows[] = {
+        {"settings.json", AgentKind::Claude, claude,
+            [&] { HookInstallation::installClaude(fileSystem, claude, tool); },
+            [&] { HookInstallation::removeClaude(fileSystem, claude); }},
+        {"hooks.json", AgentKind::Codex, codex,
+            [&] { HookInstallation::installCodex(fileSystem, codex); },
+            [&] { HookInstallation::removeCodex(fileSystem, codex); }},
+    };
+    for (const auto &row : rows) {
+        for (const auto &[name, original] : texts) {
+            SCOPED_TRACE(std::string(row.name) + " with " + name);
+            // Each case on its own, even where an earlier one wrongly installed.
+            std::filesystem::remove_all(support);
+            std::filesystem::remove(row.locations.backupFile());
+            folder.write(row.locations.configurationFile.lexically_relative(folder.path()).string(),
+                original);
+            for (const auto &[operation, attempt] :
+                {std::pair{"install", row.install}, std::pair{"remove", row.remove}}) {
+                SCOPED_TRACE(operation);
+                try {
+                    attempt();
+                    ADD_FAILURE() << "the file was taken for JSON";
+                } catch (const InstallError &error) {
+                    EXPECT_TRUE(
+                        AgentHooksStatus::errorText(row.agent, error).starts_with("Couldn't read "))
+                        << AgentHooksStatus::errorText(row.agent, error);
+                }
+                EXPECT_EQ(fileSystem.read(row.locations.configurationFile), original);
+                EXPECT_FALSE(fileSystem.exists(row.locations.backupFile()));
+                EXPECT_FALSE(fileSystem.exists(support));
+            }
+        }
     }
 }
 

@@ -38,11 +38,15 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
                                        "2>/dev/null) && [ \"$3\" = \"$me\" ] && "
                                        "case \"$1\" in ?????w*|????????w*) return 1 ;; esac; }\n"
                                        "mine \"$here/.\" || exit 0\n";
+    // The scripts make their folders private whatever the umask, so their own check passes them.
+    constexpr std::string_view kPrivateSpool[2] = {
+        "mkdir -p \"$dir\" 2>/dev/null\n", "mkdir -p -m 700 \"$dir\" 2>/dev/null\n"};
     // The event scripts name their folder to check it, and remove their temporary file also
     // when the rename fails.
     constexpr std::string_view kClaudeEventChanges[][2] = {
         {"dir=\"$(dirname \"$0\")/claude-spool\"\n",
             "here=\"$(dirname \"$0\")\"\ndir=\"$here/claude-spool\"\n"},
+        {kPrivateSpool[0], kPrivateSpool[1]},
         {"", "mine \"$dir\" || exit 0\n"},
         {"if cat > \"$tmp\"; then mv \"$tmp\" \"$tmp.json\"; else rm -f \"$tmp\"; fi\n",
             "cat > \"$tmp\" && mv \"$tmp\" \"$tmp.json\" || rm -f \"$tmp\"\n"},
@@ -50,6 +54,7 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
     constexpr std::string_view kCodexEventChanges[][2] = {
         {"dir=\"$(dirname \"$0\")/codex-spool\"\n",
             "here=\"$(dirname \"$0\")\"\ndir=\"$here/codex-spool\"\n"},
+        {kPrivateSpool[0], kPrivateSpool[1]},
         {"", "mine \"$dir\" || exit 0\n"},
         {"if cat > \"$tmp\"; then mv \"$tmp\" \"$dir/ev-$pid-${tmp##*.}.json\"; else rm -f "
          "\"$tmp\"; fi\n",
@@ -61,7 +66,10 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
         const std::string folders = "mine \"$here/" + std::string(spool) + "\" && mine \"$here/"
             + std::string(answers) + "\" || exit 0\n";
         const std::string test = "  if [ -f \"$here/" + std::string(answers) + "/$id\" ]";
+        const std::string made = " \"$here/" + std::string(spool) + "\" \"$here/"
+            + std::string(answers) + "\" 2>/dev/null\n";
         return std::vector<std::pair<std::string, std::string>>{{"", folders},
+            {"mkdir -p" + made, "mkdir -p -m 700" + made},
             {" || exit 0\n", " || { rm -f \"$tmp\"; exit 0; }\n"},
             {test + "; then",
                 test + " && mine \"$here/" + std::string(answers) + "\" && mine \"$here/"
@@ -72,7 +80,7 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
     constexpr std::string_view kStatusLineChanges[][2] = {
         {"mkdir -p \"$dir\" 2>/dev/null\n", ""},
         {"if tmp=$(mktemp \"$dir/tmp.XXXXXX\"); then\n",
-            "if mine \"$here/.\" && mkdir -p \"$dir\" 2>/dev/null && mine \"$dir\" && "
+            "if mine \"$here/.\" && mkdir -p -m 700 \"$dir\" 2>/dev/null && mine \"$dir\" && "
             "tmp=$(mktemp \"$dir/tmp.XXXXXX\"); then\n"},
         {"  if printf '%s' \"$in\" > \"$tmp\"; then mv \"$tmp\" \"$dir/$id.json\"; else rm -f "
          "\"$tmp\"; fi\n",

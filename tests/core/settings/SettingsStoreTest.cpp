@@ -191,7 +191,9 @@ TEST_F(JsonSettingsStoreTest, ReadsEachJsonTypeAndKeepsEntriesItCannotHold)
 TEST_F(JsonSettingsStoreTest, CorruptFileIsKeptAsideBeforeTheFirstWrite)
 {
     const std::string corrupts[] = {"{not json", "[1, 2]", "", "\xff\xfe",
-        R"({"deep": )" + nestedArrays(kStackBreakingDepth) + "}"};
+        R"({"deep": )" + nestedArrays(kStackBreakingDepth) + "}",
+        // The parser would stop at the NUL and take the object before it for the whole file.
+        R"({"hoverDelay": 0.2})" + std::string(1, '\0') + R"({"x": 1, oops)"};
     for (const auto &corrupt : corrupts) {
         SCOPED_TRACE(corrupt);
         std::filesystem::remove_all(folder / "config");
