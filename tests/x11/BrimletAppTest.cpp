@@ -137,11 +137,12 @@ TEST_F(BrimletAppTest, FullScreenWindowHidesTheIslandUntilItLeaves)
 
 TEST(BrimletAppCompositedTest, WithACompositorTheIslandCastsItsShadowOnWhatIsBeneath)
 {
-    QProcess compositor;
-    compositor.start(QStringLiteral("xcompmgr"), {});
-    if (!compositor.waitForStarted()) {
+    if (!isInstalled(QStringLiteral("xcompmgr"))) {
         GTEST_SKIP() << "xcompmgr is not installed";
     }
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted(kProgramDeadlineMs));
     QProcess brimlet;
     brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
     ASSERT_TRUE(startBrimlet(brimlet));
