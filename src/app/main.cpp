@@ -1,7 +1,7 @@
 #include "BrimletApp.h"
 
+#include "platform/InstanceLock.h"
 #include "platform/agents/AgentPaths.h"
-#include "platform/agents/SupportDirectoryLock.h"
 #include "platform/shell/X11Display.h"
 
 #include <QApplication>
@@ -12,7 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string_view>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +54,19 @@ bool isSet(const char *name)
 {
     const char *value = std::getenv(name);
     return value && *value;
+}
+
+std::optional<std::string_view> environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
+bool belongsToAnotherUser(const std::filesystem::path &folder)
+{
+    struct stat info {
+    };
+    return ::stat(folder.c_str(), &info) == 0 && info.st_uid != ::geteuid();
 }
 
 bool isWaylandSession()
@@ -89,8 +107,6 @@ int main(int argc, char *argv[])
         qputenv("QT_XCB_NO_MITSHM", "1");
     }
 
-    // One Brimlet per user: two would consume each other's spool files and answer each other's
-    // requests. Nothing is written before this.
     const auto home = brimlet::AgentPaths::homeFolder();
     const auto support = brimlet::AgentPaths::supportDirectory();
     if (!home || !support) {
@@ -99,22 +115,37 @@ int main(int argc, char *argv[])
             stderr);
         return 1;
     }
+
+    // One Brimlet per user: two would consume each other's spool files and answer each other's
+    // requests. Nothing is written before this, and nothing in the support folder decides it.
+    const auto lockFolder = brimlet::InstanceLock::chooseFolder(
+        environment("XDG_RUNTIME_DIR"), brimlet::InstanceLock::fallbackFolder());
+    if (!lockFolder) {
+        std::fprintf(stderr,
+            "Brimlet cannot make sure it runs only once: XDG_RUNTIME_DIR names no private folder, "
+            "and %s belongs to another user or is no folder.\n",
+            brimlet::InstanceLock::fallbackFolder().c_str());
+        return 1;
+    }
     std::error_code lockError;
-    const auto lock = brimlet::SupportDirectoryLock::acquire(*support, lockError);
-    if (!lock && lockError == std::errc::operation_not_permitted) {
+    const auto lock = brimlet::InstanceLock::acquire(*lockFolder, lockError);
+    if (!lock) {
+        if (lockError == std::errc::operation_would_block) {
+            std::fputs("Brimlet is already running.\n", stderr);
+        } else {
+            std::fprintf(stderr, "Brimlet cannot lock %s: %s\n",
+                (*lockFolder / brimlet::InstanceLock::kFileName).c_str(),
+                lockError.message().c_str());
+        }
+        return 1;
+    }
+
+    if (belongsToAnotherUser(*support)) {
         // The island still runs; its Agents tab says why it answers no approvals.
         std::fprintf(stderr,
             "Brimlet's data folder %s belongs to another user: it answers no agent's approvals "
             "until the folder is removed.\n",
             support->c_str());
-    } else if (!lock) {
-        if (lockError == std::errc::operation_would_block) {
-            std::fputs("Brimlet is already running.\n", stderr);
-        } else {
-            std::fprintf(stderr, "Brimlet cannot lock its data folder %s: %s\n", support->c_str(),
-                lockError.message().c_str());
-        }
-        return 1;
     }
 
     QApplication application(argc, argv);

@@ -37,6 +37,13 @@ foreach(suite ${BRIMLET_X11_SUITES})
     set_tests_properties(x11.${suite} PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 1200)
 endforeach()
 
+# The runner itself: it skips only when a tool is missing, however slowly the server and the
+# window manager come up.
+add_test(NAME x11.RunUnderXvfb
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb-test
+        ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb)
+set_tests_properties(x11.RunUnderXvfb PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 900)
+
 # A picture of the virtual screen, for looking at the island by eye.
 add_executable(brimlet_screenshot ${CMAKE_CURRENT_SOURCE_DIR}/x11/screenshot/main.cpp)
 target_link_libraries(brimlet_screenshot PRIVATE Qt6::Gui)

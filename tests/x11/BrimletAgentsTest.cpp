@@ -13,9 +13,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace brimlet {
 namespace {
@@ -208,6 +210,44 @@ TEST_F(BrimletAgentsTest, SecondCopyTellsItIsAlreadyRunningAndWritesNothing)
     EXPECT_EQ(m_second.readAll().toStdString(), "Brimlet is already running.\n");
 
     EXPECT_EQ(snapshot(m_home.path()), before);
+    EXPECT_EQ(m_brimlet.state(), QProcess::Running) << "the first copy carries on";
+}
+
+TEST_F(BrimletAgentsTest, SecondCopyRefusesWhateverStateTheSupportFolderIsIn)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    fs::create_directories(m_support);
+    ASSERT_EQ(::chown(m_support.c_str(), 65534, 65534), 0);
+    // The first copy runs, answering no approvals, and says so once it holds the lock.
+    start(m_brimlet);
+    std::string said;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            said += m_brimlet.readAllStandardError().toStdString();
+            return said.find("belongs to another user") != std::string::npos;
+        },
+        kProgramDeadlineMs))
+        << said;
+
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } rows[] = {
+        {"another user's support folder", [] {}},
+        {"that folder removed", [&] { fs::remove_all(m_support); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change();
+        m_second.setProcessChannelMode(QProcess::MergedChannels);
+        start(m_second);
+        ASSERT_TRUE(m_second.waitForFinished(kProgramDeadlineMs)) << "both copies run";
+        EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_second.exitCode(), 1);
+        EXPECT_EQ(m_second.readAll().toStdString(), "Brimlet is already running.\n");
+    }
     EXPECT_EQ(m_brimlet.state(), QProcess::Running) << "the first copy carries on";
 }
 

@@ -2,6 +2,7 @@
 #include "support/QtEventLoop.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -137,11 +138,12 @@ TEST_F(BrimletAppTest, FullScreenWindowHidesTheIslandUntilItLeaves)
 
 TEST(BrimletAppCompositedTest, WithACompositorTheIslandCastsItsShadowOnWhatIsBeneath)
 {
-    QProcess compositor;
-    compositor.start(QStringLiteral("xcompmgr"), {});
-    if (!compositor.waitForStarted()) {
+    if (!isInstalled(QStringLiteral("xcompmgr"))) {
         GTEST_SKIP() << "xcompmgr is not installed";
     }
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted(kProgramDeadlineMs));
     QProcess brimlet;
     brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
     ASSERT_TRUE(startBrimlet(brimlet));
@@ -175,19 +177,20 @@ TEST(BrimletStartTest, TerminationWhileStartingStillEndsWithTheCleanStop)
 {
     const QString support = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Brimlet");
     ASSERT_TRUE(QDir::isAbsolutePath(support));
+    // The runner gives the program a runtime folder of its own, where it takes its lock.
+    const QString lock = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/brimlet.lock");
+    ASSERT_TRUE(QDir::isAbsolutePath(lock));
     // From the first file written (the lock) through the island's start.
     for (const int delayMs : {0, 300, 1000}) {
         SCOPED_TRACE(delayMs);
         QDir(support).removeRecursively();
+        QFile::remove(lock);
         QProcess brimlet;
         brimlet.setProcessChannelMode(QProcess::ForwardedChannels);
         brimlet.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
         ASSERT_TRUE(brimlet.waitForStarted(kProgramDeadlineMs));
         ASSERT_TRUE(waitFor(
-            [&] {
-                return QFileInfo::exists(support + QStringLiteral("/brimlet.lock"))
-                    || brimlet.state() == QProcess::NotRunning;
-            },
+            [&] { return QFileInfo::exists(lock) || brimlet.state() == QProcess::NotRunning; },
             kProgramDeadlineMs));
         if (delayMs > 0) {
             settle(delayMs);

@@ -101,17 +101,18 @@ protected:
             << "the closed island did not appear";
     }
 
-    /// False when the compositor is not installed.
-    bool startCompositor(const QString &program, const QStringList &arguments)
+    /// Skips the test when \p program is not installed, and fails it when it ends at start.
+    void startCompositor(const QString &program, const QStringList &arguments)
     {
+        if (!isInstalled(program)) {
+            GTEST_SKIP() << program.toStdString() << " is not installed";
+        }
         m_compositor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_compositor.start(program, arguments);
-        if (!m_compositor.waitForStarted()) {
-            return false;
-        }
+        ASSERT_TRUE(m_compositor.waitForStarted(kProgramDeadlineMs));
         // Compositing has begun once the root's colour reaches the screen through it.
         settle(1000);
-        return m_compositor.state() == QProcess::Running;
+        ASSERT_EQ(m_compositor.state(), QProcess::Running) << program.toStdString() << " ended";
     }
 
     QProcess m_brimlet;
@@ -120,8 +121,9 @@ protected:
 
 TEST_F(DesktopChangesTest, ACompositorThatEndsLeavesNoBlackBlock)
 {
-    if (!startCompositor(QStringLiteral("xcompmgr"), {})) {
-        GTEST_SKIP() << "xcompmgr is not installed";
+    ASSERT_NO_FATAL_FAILURE(startCompositor(QStringLiteral("xcompmgr"), {}));
+    if (IsSkipped()) {
+        return;
     }
     startBrimlet();
     ASSERT_TRUE(waitFor(panelIsSeeThrough));
@@ -134,8 +136,9 @@ TEST_F(DesktopChangesTest, ACompositorThatEndsLeavesNoBlackBlock)
 TEST_F(DesktopChangesTest, ACompositorThatStartsLaterShowsTheShadowAtOnce)
 {
     startBrimlet();
-    if (!startCompositor(QStringLiteral("xcompmgr"), {})) {
-        GTEST_SKIP() << "xcompmgr is not installed";
+    ASSERT_NO_FATAL_FAILURE(startCompositor(QStringLiteral("xcompmgr"), {}));
+    if (IsSkipped()) {
+        return;
     }
     ASSERT_TRUE(movePointer(kCentreX, 5));
     ASSERT_TRUE(waitFor([] { return islandDepth(kOpenIslandBlackColumn) >= kOpenHeight; }));
@@ -157,8 +160,9 @@ TEST_F(DesktopChangesTest, ShadowingCompositorsLeaveTheIslandItsOwnShadowOnly)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        if (!startCompositor(QStringLiteral("picom"), row.arguments)) {
-            GTEST_SKIP() << "picom is not installed or cannot run here";
+        ASSERT_NO_FATAL_FAILURE(startCompositor(QStringLiteral("picom"), row.arguments));
+        if (IsSkipped()) {
+            return;
         }
         startBrimlet();
         EXPECT_TRUE(waitFor(panelIsSeeThrough));

@@ -6,6 +6,7 @@
 
 #include "X11TestSupport.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -104,32 +107,33 @@ TEST(EwmhWindowSystemTest, WatchesAWindowThatReusesTheIdOfAClosedOne)
     int arrangementChanges = 0;
     const Connection connection = windows.onArrangementChange([&] { ++arrangementChanges; });
 
-    // The server gives the next program that connects the ids of the one that just left.
-    std::optional<QString> first;
-    std::optional<QString> second;
+    // A program that connects after one has left gets that one's ids from the server. A client
+    // names its windows' ids itself, so one connection of our own plays both programs: its
+    // second window takes the id of its first, closed one, however slowly the server frees ids.
+    const auto xcb = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    ASSERT_EQ(xcb_connection_has_error(xcb.get()), 0);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(xcb.get())).data;
+    const xcb_window_t id = xcb_generate_id(xcb.get());
     for (const QString &title : {QStringLiteral("first"), QStringLiteral("second")}) {
-        QProcess program;
-        program.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, title});
-        ASSERT_TRUE(program.waitForStarted());
-        std::optional<QString> &window = title == QStringLiteral("first") ? first : second;
-        ASSERT_TRUE(waitFor([&] { return (window = windowNamed(title)).has_value(); }));
+        xcb_create_window(xcb.get(), XCB_COPY_FROM_PARENT, id, screen->root, 100, 100, 300, 200, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const QByteArray name = title.toUtf8();
+        xcb_change_property(xcb.get(), XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+            8, static_cast<std::uint32_t>(name.size()), name.constData());
+        xcb_map_window(xcb.get(), id);
+        xcb_flush(xcb.get());
+        ASSERT_TRUE(waitFor([&] { return windowNamed(title) == QString::number(id); }));
         settle(300);
         if (title == QStringLiteral("first")) {
-            program.kill();
-            program.waitForFinished(5000);
-            settle(300);
+            xcb_destroy_window(xcb.get(), id);
+            xcb_flush(xcb.get());
             continue;
-        }
-        if (*first != *second) {
-            GTEST_SKIP() << "the server gave the second window a new id";
         }
         // A state change of the window alone, with no restacking, must still be seen.
         arrangementChanges = 0;
-        ASSERT_TRUE(setProperty(
-            second->toULong(), "_NET_WM_STATE", "32a", QStringLiteral("_NET_WM_STATE_ABOVE")));
+        ASSERT_TRUE(setProperty(id, "_NET_WM_STATE", "32a", QStringLiteral("_NET_WM_STATE_ABOVE")));
         EXPECT_TRUE(waitFor([&] { return arrangementChanges > 0; }));
-        program.kill();
-        program.waitForFinished(5000);
     }
 }
 

@@ -203,15 +203,16 @@ protected:
 
     void TearDown() override { m_compositor.stop(*m_windows); }
 
-    /// Runs \p test on a new scene under each compositor that can run here.
+    /// Runs \p test on a new scene under each compositor that is installed.
     void underEachCompositor(const std::function<void(Scene &, const char *)> &test)
     {
         int ran = 0;
         for (const Compositor &compositor : kCompositors) {
             SCOPED_TRACE(compositor.name);
-            if (!m_compositor.start(compositor.kind, *m_windows)) {
+            if (!RunningCompositor::isInstalled(compositor.kind)) {
                 continue;
             }
+            ASSERT_TRUE(m_compositor.start(compositor.kind, *m_windows));
             {
                 Scene scene(*m_windows);
                 ASSERT_TRUE(waitFor([] { return islandDepth(640) == 24; }));
@@ -221,7 +222,7 @@ protected:
             m_compositor.stop(*m_windows);
         }
         if (ran == 0) {
-            GTEST_SKIP() << "no compositor can run here";
+            GTEST_SKIP() << "neither xcompmgr nor picom is installed";
         }
     }
 

@@ -244,13 +244,14 @@ protected:
     void TearDown() override { m_panel.reset(); }
 
     /// Puts the closed island on a screen that \p compositor composites; skips the test when
-    /// the compositor is not installed or cannot run here.
+    /// the compositor is not installed.
     void show(Compositor compositor)
     {
         m_windows = std::make_unique<EwmhWindowSystem>();
-        if (!m_compositor.start(compositor, *m_windows)) {
-            GTEST_SKIP() << "the compositor is not installed or cannot run here";
+        if (!RunningCompositor::isInstalled(compositor)) {
+            GTEST_SKIP() << "the compositor is not installed";
         }
+        ASSERT_TRUE(m_compositor.start(compositor, *m_windows));
         QtScreenList screens(*m_windows);
         const auto screen = screens.screens().at(0);
         const NotchGeometry geometry(

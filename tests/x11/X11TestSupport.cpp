@@ -8,9 +8,21 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QStandardPaths>
 
 namespace brimlet {
 namespace {
+
+QString programOf(RunningCompositor::Kind kind)
+{
+    switch (kind) {
+    case RunningCompositor::Kind::Xcompmgr:
+        return QStringLiteral("xcompmgr");
+    case RunningCompositor::Kind::Picom:
+        return QStringLiteral("picom");
+    }
+    return {};
+}
 
 /// Where the program started with \p environment keeps its heartbeat.
 QString heartbeatPath(const QProcessEnvironment &environment)
@@ -47,6 +59,11 @@ QString heartbeatPath(const QProcessEnvironment &environment)
             << "no heartbeat within " << kProgramDeadlineMs / 1000 << " s";
     }
     return ::testing::AssertionSuccess();
+}
+
+bool isInstalled(const QString &program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 bool xdotool(const QStringList &arguments)
@@ -125,24 +142,40 @@ RunningCompositor::~RunningCompositor()
     end();
 }
 
-bool RunningCompositor::start(Kind kind, const EwmhWindowSystem &windows)
+bool RunningCompositor::isInstalled(Kind kind)
+{
+    return brimlet::isInstalled(programOf(kind));
+}
+
+::testing::AssertionResult RunningCompositor::start(Kind kind, const EwmhWindowSystem &windows)
 {
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (kind == Kind::Xcompmgr) {
-        m_process->start(QStringLiteral("xcompmgr"), {});
+        m_process->start(programOf(kind), {});
     } else {
         // Without a configuration, shadows or fading of its own: what it draws of a window is
         // the window.
-        m_process->start(QStringLiteral("picom"),
+        m_process->start(programOf(kind),
             {QStringLiteral("--config"), QStringLiteral("/dev/null"), QStringLiteral("--backend"),
                 QStringLiteral("xrender"), QStringLiteral("--no-fading-openclose")});
     }
-    if (!m_process->waitForStarted()) {
-        return false;
+    const bool composites = waitFor(
+        [&] {
+            return m_process->state() == QProcess::NotRunning
+                || (m_process->state() == QProcess::Running && windows.hasCompositor());
+        },
+        kProgramDeadlineMs);
+    if (m_process->state() == QProcess::NotRunning) {
+        return ::testing::AssertionFailure()
+            << programOf(kind).toStdString()
+            << " ended at start: " << m_process->errorString().toStdString();
     }
-    return waitFor([&] {
-        return windows.hasCompositor() || m_process->state() == QProcess::NotRunning;
-    }) && m_process->state() == QProcess::Running;
+    if (!composites) {
+        return ::testing::AssertionFailure()
+            << programOf(kind).toStdString() << " did not composite within "
+            << kProgramDeadlineMs / 1000 << " s";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 void RunningCompositor::stop(const EwmhWindowSystem &windows)

@@ -16,6 +16,10 @@ namespace brimlet {
 
 class EwmhWindowSystem;
 
+/// Whether \p program is found on PATH. A window-system test skips only when a program it needs
+/// is missing: one that is there but fails or is slow to start is a failure.
+bool isInstalled(const QString &program);
+
 /// Runs xdotool with \p arguments and waits for it; true when it succeeded.
 bool xdotool(const QStringList &arguments);
 /// Moves the pointer to (\p x, \p y) (y down) as a mouse would: a plain warp makes no device
@@ -60,9 +64,11 @@ public:
     RunningCompositor(const RunningCompositor &) = delete;
     RunningCompositor &operator=(const RunningCompositor &) = delete;
 
-    /// Starts it and waits until \p windows sees it composite; false when it is not installed
-    /// or cannot run here.
-    bool start(Kind kind, const EwmhWindowSystem &windows);
+    /// Whether the compositor is installed: the only reason a test may go without it.
+    static bool isInstalled(Kind kind);
+    /// Starts it and waits until \p windows sees it composite. A failure says why: the program
+    /// ended, or did not composite within kProgramDeadlineMs.
+    ::testing::AssertionResult start(Kind kind, const EwmhWindowSystem &windows);
     /// Ends it and waits until \p windows sees no compositor.
     void stop(const EwmhWindowSystem &windows);
 

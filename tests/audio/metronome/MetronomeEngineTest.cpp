@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace brimlet {
@@ -36,6 +38,12 @@ public:
 
     SoundServer() : m_folder("pa")
     {
+        for (const char *tool : {"pulseaudio", "pactl", "parec"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                m_missing = std::string(tool) + " is not installed";
+                return;
+            }
+        }
         const QString dir = QString::fromStdString(m_folder.path().string());
         m_address = QStringLiteral("unix:") + dir + QStringLiteral("/native");
         const std::string script = "load-module module-null-sink sink_name=" + std::string(kSink)
@@ -61,22 +69,31 @@ public:
                 QStringLiteral("--system=false"), QStringLiteral("--exit-idle-time=-1"),
                 QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
                 QStringLiteral("-F"), QString::fromStdString(scriptPath.string())});
-        if (!m_server.waitForStarted(5000)) {
-            m_problem = "pulseaudio could not be run: " + m_server.errorString().toStdString();
-            return;
-        }
-        const bool ready = waitFor([&] {
-            return m_server.state() != QProcess::Running || pactl({QStringLiteral("info")}).ok;
-        });
-        if (!ready || m_server.state() != QProcess::Running) {
-            m_problem = "pulseaudio did not start: "
-                + QString::fromLocal8Bit(m_server.readAll()).toStdString();
+        // A loaded machine can take long to start it: only a server that fails waits this out.
+        const bool ready = waitFor(
+            [&] {
+                return m_server.state() == QProcess::NotRunning
+                    || (m_server.state() == QProcess::Running
+                        && pactl({QStringLiteral("info")}).ok);
+            },
+            kStartDeadlineMs);
+        if (m_server.state() == QProcess::NotRunning) {
+            m_problem = "pulseaudio ended at start (" + m_server.errorString().toStdString()
+                + "): " + QString::fromLocal8Bit(m_server.readAll()).toStdString();
+        } else if (!ready) {
+            m_problem = "pulseaudio did not answer within "
+                + std::to_string(kStartDeadlineMs / 1000)
+                + " s: " + QString::fromLocal8Bit(m_server.readAll()).toStdString();
         }
     }
 
     ~SoundServer() { stopServer(); }
 
-    /// Empty when the server runs.
+    static constexpr int kStartDeadlineMs = 120000;
+
+    /// Which program the server needs is not installed; empty when all are.
+    const std::string &missing() const { return m_missing; }
+    /// Why an installed server does not run; empty when it runs.
     const std::string &problem() const { return m_problem; }
     const QString &address() const { return m_address; }
 
@@ -110,6 +127,7 @@ private:
     TemporaryFolder m_folder;
     QString m_address;
     QProcess m_server;
+    std::string m_missing;
     std::string m_problem;
 };
 
@@ -187,9 +205,10 @@ protected:
     void SetUp() override
     {
         m_server = std::make_unique<SoundServer>();
-        if (!m_server->problem().empty()) {
-            GTEST_SKIP() << "no sound server for this test: " << m_server->problem();
+        if (!m_server->missing().empty()) {
+            GTEST_SKIP() << "no sound server for this test: " << m_server->missing();
         }
+        ASSERT_EQ(m_server->problem(), "");
         setenv("PULSE_SERVER", m_server->address().toLocal8Bit().constData(), 1);
     }
     void TearDown() override { unsetenv("PULSE_SERVER"); }

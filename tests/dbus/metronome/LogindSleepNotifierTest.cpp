@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -20,16 +21,22 @@ class LogindSleepNotifierTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
+            GTEST_SKIP() << "no private message bus: dbus-daemon is not installed";
+        }
+        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_daemon.start(QStringLiteral("dbus-daemon"),
             {QStringLiteral("--session"), QStringLiteral("--nofork"),
                 QStringLiteral("--print-address=1")});
-        const bool started = m_daemon.waitForStarted(5000) && waitFor([&] {
-            m_daemon.waitForReadyRead(10);
-            return m_daemon.canReadLine() || m_daemon.state() != QProcess::Running;
-        });
-        if (!started || !m_daemon.canReadLine()) {
-            GTEST_SKIP() << "no private message bus: dbus-daemon did not start";
-        }
+        // A loaded machine can take long to start it: only a daemon that fails waits this out.
+        waitFor(
+            [&] {
+                m_daemon.waitForReadyRead(10);
+                return m_daemon.canReadLine() || m_daemon.state() == QProcess::NotRunning;
+            },
+            120000);
+        ASSERT_TRUE(m_daemon.canReadLine())
+            << "dbus-daemon printed no address: " << m_daemon.errorString().toStdString();
         m_address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
     }
 

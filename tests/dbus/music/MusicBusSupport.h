@@ -25,6 +25,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -183,25 +184,37 @@ public:
         QByteArray body;
     };
 
-    /// Empty when openssl could not make a certificate.
-    bool start(const std::filesystem::path &folder)
+    /// Whether openssl, which makes the certificate, is installed: the only reason to go without
+    /// the server.
+    static bool isAvailable()
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty();
+    }
+
+    /// Makes the certificate and listens; a failure says why.
+    ::testing::AssertionResult start(const std::filesystem::path &folder)
     {
         const QString key = QString::fromStdString((folder / "key.pem").string());
         const QString cert = QString::fromStdString((folder / "cert.pem").string());
         QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
         openssl.start(QStringLiteral("openssl"),
             {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
                 QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
                 key, QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"),
                 QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
                 QStringLiteral("subjectAltName=IP:127.0.0.1")});
-        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-            return false;
+        // Making a key can take long on a loaded machine: only a failing openssl waits this out.
+        if (!openssl.waitForFinished(120000) || openssl.exitStatus() != QProcess::NormalExit
+            || openssl.exitCode() != 0) {
+            return ::testing::AssertionFailure()
+                << "openssl made no certificate: " << openssl.errorString().toStdString() << ": "
+                << openssl.readAll().toStdString();
         }
         QFile keyFile(key);
         QFile certFile(cert);
         if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly)) {
-            return false;
+            return ::testing::AssertionFailure() << "openssl left no key or certificate";
         }
         const QSslCertificate certificate(&certFile, QSsl::Pem);
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -218,7 +231,11 @@ public:
                 serve(socket);
             }
         });
-        return m_server.listen(QHostAddress::LocalHost);
+        if (!m_server.listen(QHostAddress::LocalHost)) {
+            return ::testing::AssertionFailure()
+                << "cannot listen on loopback: " << m_server.errorString().toStdString();
+        }
+        return ::testing::AssertionSuccess();
     }
 
     QString address(const QString &path) const
@@ -266,7 +283,11 @@ public:
                 socket->deleteLater();
             }
         });
-        return m_server.listen(QHostAddress::LocalHost);
+        if (!m_server.listen(QHostAddress::LocalHost)) {
+            return ::testing::AssertionFailure()
+                << "cannot listen on loopback: " << m_server.errorString().toStdString();
+        }
+        return ::testing::AssertionSuccess();
     }
     QString address(const QString &path) const
     {

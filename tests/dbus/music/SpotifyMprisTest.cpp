@@ -119,9 +119,10 @@ TEST(QtCoverImagesTest, DownloadsHttpsCoversWithinLimits)
 {
     TemporaryFolder folder("brimlet-covers");
     LoopbackTlsServer server;
-    if (!server.start(folder.path())) {
-        GTEST_SKIP() << "openssl could not make a test certificate";
+    if (!LoopbackTlsServer::isAvailable()) {
+        GTEST_SKIP() << "openssl is not installed: it makes the test certificate";
     }
+    ASSERT_TRUE(server.start(folder.path()));
     CountingTcpServer plain;
     ASSERT_TRUE(plain.start());
     const QByteArray cover = pngBytes(16);
@@ -172,9 +173,10 @@ TEST_F(SpotifyMprisTest, TheModelShowsSpotifysTrackAndItsHttpsCover)
 {
     TemporaryFolder folder("brimlet-covers");
     LoopbackTlsServer server;
-    if (!server.start(folder.path())) {
-        GTEST_SKIP() << "openssl could not make a test certificate";
+    if (!LoopbackTlsServer::isAvailable()) {
+        GTEST_SKIP() << "openssl is not installed: it makes the test certificate";
     }
+    ASSERT_TRUE(server.start(folder.path()));
     CountingTcpServer plain;
     ASSERT_TRUE(plain.start());
     server.route("/one.png", {"200 OK", {}, pngBytes(8)});
