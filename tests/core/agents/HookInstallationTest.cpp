@@ -353,7 +353,7 @@ TEST_F(HookInstallationTest, AgentFilesHoldingARawNulAreRefusedAndKeptByteForByt
             [&] { HookInstallation::installClaude(fileSystem, claude, tool); },
             [&] { HookInstallation::removeClaude(fileSystem, claude); }},
         {"hooks.json", AgentKind::Codex, codex,
-            [&] { HookInstallation::installCodex(fileSystem, codex); },
+            [&] { HookInstallation::installCodex(fileSystem, codex, {}); },
             [&] { HookInstallation::removeCodex(fileSystem, codex); }},
     };
     for (const auto &row : rows) {
