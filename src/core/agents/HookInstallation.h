@@ -58,7 +58,9 @@ struct HookInstallation {
     static void installClaude(FileSystem &fileSystem, const HookLocations &locations,
         const std::filesystem::path &jsonValueTool);
     /// Unregisters our hooks and restores the user's status line. False, with nothing touched,
-    /// when there is no settings file.
+    /// when there is no settings file. Where the support folder is not the user's alone, its
+    /// saved status line is not restored (our status line goes, the key with it); where it is
+    /// not the user's, nothing in it is deleted either.
     static bool removeClaude(FileSystem &fileSystem, const HookLocations &locations);
 
     static void installCodex(FileSystem &fileSystem, const HookLocations &locations);
