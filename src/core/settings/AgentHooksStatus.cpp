@@ -5,14 +5,52 @@
 
 namespace brimlet {
 
-AgentHooksStatus AgentHooksStatus::from(bool installed, bool outdated)
+namespace {
+
+/// Every reason an installation or a removal fails for.
+constexpr InstallError::Reason kInstallErrorReasons[] = {InstallError::Reason::NotAnObject,
+    InstallError::Reason::UnexpectedHooks, InstallError::Reason::CannotRead,
+    InstallError::Reason::CannotWrite, InstallError::Reason::SupportDirectoryNotOurs,
+    InstallError::Reason::HelperMissing, InstallError::Reason::CannotWriteScripts,
+    InstallError::Reason::CannotBackUp, InstallError::Reason::CannotWriteConfiguration};
+
+} // namespace
+
+AgentHooksStatus AgentHooksStatus::from(AgentKind agent, bool installed, bool outdated)
 {
     AgentHooksStatus status;
     status.text = installed ? "Installed" : (outdated ? "Needs update" : "Not installed");
     status.isPrimary = installed;
     status.showsUpdate = outdated;
     status.toggleTitle = installed || outdated ? "Remove" : "Install";
+    if (agent == AgentKind::Claude) {
+        status.footer = AgentsTabText::kClaudeFooter;
+    } else if (installed) {
+        status.footer = AgentsTabText::kCodexTrustFooter;
+    }
     return status;
+}
+
+std::vector<AgentHooksStatus> AgentHooksStatus::everyStatus(AgentKind agent)
+{
+    std::vector<AgentHooksStatus> statuses;
+    for (const bool installed : {false, true}) {
+        for (const bool outdated : {false, true}) {
+            statuses.push_back(from(agent, installed, outdated));
+        }
+    }
+    return statuses;
+}
+
+std::vector<std::string> AgentHooksStatus::everyErrorText(AgentKind agent)
+{
+    std::vector<std::string> texts;
+    for (const auto reason : kInstallErrorReasons) {
+        for (const bool changedFiles : {false, true}) {
+            texts.push_back(errorText(agent, InstallError(reason, changedFiles)));
+        }
+    }
+    return texts;
 }
 
 std::string AgentHooksStatus::errorText(AgentKind agent, const InstallError &error)

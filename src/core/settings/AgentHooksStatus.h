@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brimlet {
 
@@ -18,11 +19,18 @@ struct AgentHooksStatus {
     bool showsUpdate = false;
     /// "Remove" while anything of ours is installed, else "Install".
     std::string toggleTitle;
+    /// The line under the row while it shows no failure; empty for none.
+    std::string_view footer;
 
-    static AgentHooksStatus from(bool installed, bool outdated);
+    static AgentHooksStatus from(AgentKind agent, bool installed, bool outdated);
+    /// Every status from() gives for \p agent, so that a view can make room for the largest
+    /// and keep its keys in place whatever the state.
+    static std::vector<AgentHooksStatus> everyStatus(AgentKind agent);
 
     /// The row's failure line: what failed, and "nothing was changed" only when that is true.
     static std::string errorText(AgentKind agent, const InstallError &error);
+    /// Every line errorText() gives for \p agent, for the room its failure line takes.
+    static std::vector<std::string> everyErrorText(AgentKind agent);
     /// The tab's line while the support folder is not used: what is wrong, where, what follows
     /// and what to do.
     static std::string supportFolderText(const SupportFolderFault &fault);
