@@ -6,6 +6,7 @@
 #include "core/agents/ClaudeDecision.h"
 #include "core/agents/ClaudePermissionRequest.h"
 #include "core/agents/ClaudeSessionSummary.h"
+#include "core/agents/HookInstallation.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/shell/IslandModels.h"
 
@@ -53,6 +54,9 @@ public:
     bool hooksOutdated(AgentKind agent) const;
     /// Why the support folder carries no requests or answers, as the monitors last found it.
     std::optional<SupportFolderFault> supportFolderFault() const;
+    /// Whose scripts the agents' hook commands lead to, as the monitors last found the support
+    /// folder: another user's when the folder itself is theirs or leads into theirs.
+    HookScriptsOwner hookScriptsOwner() const;
     ClaudeUsageMonitor &claudeUsage();
     CodexUsageMonitor &codexUsage();
 

@@ -192,8 +192,8 @@ void AgentsSettingsPage::keepPlaces()
 
 AgentHooksStatus AgentsSettingsPage::status(AgentKind agent) const
 {
-    return AgentHooksStatus::from(
-        agent, m_agents.hooksInstalled(agent), m_agents.hooksOutdated(agent));
+    return AgentHooksStatus::from(agent, m_agents.hooksInstalled(agent),
+        m_agents.hooksOutdated(agent), m_agents.hookScriptsOwner());
 }
 
 void AgentsSettingsPage::install(AgentKind agent)
@@ -211,10 +211,16 @@ void AgentsSettingsPage::install(AgentKind agent)
 
 void AgentsSettingsPage::toggle(AgentKind agent)
 {
-    // The flags as they are at the press, not as last drawn.
-    if (!m_agents.hooksInstalled(agent) && !m_agents.hooksOutdated(agent)) {
+    // The state as it is at the press, not as last drawn.
+    switch (status(agent).toggle) {
+    case AgentHooksStatus::Toggle::None:
+        showStatus();
+        return;
+    case AgentHooksStatus::Toggle::Install:
         install(agent);
         return;
+    case AgentHooksStatus::Toggle::Remove:
+        break;
     }
     Row &row = agent == AgentKind::Claude ? m_claude : m_codex;
     try {
@@ -230,7 +236,9 @@ void AgentsSettingsPage::toggle(AgentKind agent)
 void AgentsSettingsPage::showStatus()
 {
     const auto fault = m_agents.supportFolderFault();
-    m_supportFolder->setText(fault ? text(AgentHooksStatus::supportFolderText(*fault)) : QString());
+    m_supportFolder->setText(fault
+            ? text(AgentHooksStatus::supportFolderText(*fault, m_agents.hookScriptsOwner()))
+            : QString());
     m_supportFolder->setVisible(fault.has_value());
     for (const AgentKind agent : kAllAgentKinds) {
         const auto shown = status(agent);
@@ -240,6 +248,7 @@ void AgentsSettingsPage::showStatus()
             shown.isPrimary ? QPalette::WindowText : QPalette::PlaceholderText);
         row.update->setVisible(shown.showsUpdate);
         row.toggle->setText(text(shown.toggleTitle));
+        row.toggle->setVisible(shown.toggle != AgentHooksStatus::Toggle::None);
         row.footer->setText(text(shown.footer));
         row.footer->setVisible(!shown.footer.empty() && row.error->isHidden());
     }
