@@ -6,6 +6,7 @@
 #include "core/agents/CodexMonitor.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace brimlet {
 namespace {
@@ -114,6 +115,22 @@ std::vector<std::filesystem::path> AgentsModel::setAsideFiles() const
         paths.push_back(m_claude.locations().supportDirectory / name);
     }
     return paths;
+}
+
+HookScriptsOwner AgentsModel::hookScriptsOwner() const
+{
+    const auto leadsToAnotherUser = [](const std::optional<SupportFolderFault> &fault,
+                                        const std::filesystem::path &supportDirectory) {
+        // Something of another user's inside the user's own folder leaves the scripts theirs.
+        return fault && fault->problem == SupportFolderProblem::AnotherUsers
+            && fault->path == supportDirectory;
+    };
+    return leadsToAnotherUser(
+               desk(AgentKind::Claude).supportFolderFault(), m_claude.locations().supportDirectory)
+            || leadsToAnotherUser(
+                desk(AgentKind::Codex).supportFolderFault(), m_codex.locations().supportDirectory)
+        ? HookScriptsOwner::AnotherUser
+        : HookScriptsOwner::User;
 }
 
 ClaudeUsageMonitor &AgentsModel::claudeUsage()

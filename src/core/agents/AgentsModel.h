@@ -6,6 +6,7 @@
 #include "core/agents/ClaudeDecision.h"
 #include "core/agents/ClaudePermissionRequest.h"
 #include "core/agents/ClaudeSessionSummary.h"
+#include "core/agents/HookInstallation.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/shell/IslandModels.h"
 
@@ -55,6 +56,9 @@ public:
     std::optional<SupportFolderFault> supportFolderFault() const;
     /// The saved status-line files the folder's check set aside and that are still there.
     std::vector<std::filesystem::path> setAsideFiles() const;
+    /// Whose scripts the agents' hook commands lead to, as the monitors last found the support
+    /// folder: another user's when the folder itself is theirs or leads into theirs.
+    HookScriptsOwner hookScriptsOwner() const;
     ClaudeUsageMonitor &claudeUsage();
     CodexUsageMonitor &codexUsage();
 

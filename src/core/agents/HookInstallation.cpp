@@ -20,6 +20,7 @@ using Path = std::filesystem::path;
 constexpr std::string_view kBackupSuffix = ".brimlet-backup";
 // Agents' configuration files may hold secrets (API keys in "env"), so a new one is private.
 constexpr FileMode kNewConfigurationMode = 0600;
+constexpr FileMode kWritableByOthers = 0022;
 
 struct Script {
     std::string_view name;
@@ -129,6 +130,33 @@ bool scriptsAreExecutable(
         }
     }
     return true;
+}
+
+/// Whether \p folder is a folder of the user's, reached through no link of another user's (who
+/// could point it elsewhere at any moment): nothing in it is someone else's to keep.
+bool isUsersFolder(const FileSystem &fileSystem, const Path &folder)
+{
+    const auto link = fileSystem.linkStatus(folder);
+    if (!link || (link->kind == FileStatus::Kind::Link && !link->ownedByUs)) {
+        return false;
+    }
+    return fileSystem.isDirectory(folder) && fileSystem.isOwnedByUs(folder);
+}
+
+/// The status line an installation saved, when nobody but the user can have written it: a plain
+/// file of the user's in the user's folder, neither open to others. Its command goes back into
+/// the agent's settings, where it runs as the user.
+std::optional<std::string> trustedSavedStatusLine(
+    const FileSystem &fileSystem, const Path &supportDirectory)
+{
+    const Path saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
+    const auto folderMode = fileSystem.mode(supportDirectory);
+    const auto status = fileSystem.linkStatus(saved);
+    const bool trusted = isUsersFolder(fileSystem, supportDirectory) && folderMode
+        && (*folderMode & kWritableByOthers) == 0 && status
+        && status->kind == FileStatus::Kind::File && status->ownedByUs
+        && (status->mode & kWritableByOthers) == 0;
+    return trusted ? fileSystem.read(saved) : std::nullopt;
 }
 
 void removeSavedStatusLine(FileSystem &fileSystem, const Path &supportDirectory)
@@ -300,12 +328,14 @@ bool removeClaudeOver(FileSystem &fileSystem, const HookLocations &locations)
     const auto commands = HookCommands::claude(locations.supportDirectory);
     const auto withoutHooks =
         ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
-    const auto previous =
-        fileSystem.read(locations.supportDirectory / SupportDirectory::kStatusLineOriginal);
+    const auto previous = trustedSavedStatusLine(fileSystem, locations.supportDirectory);
     const auto text =
         ClaudeStatusLineInstaller::removing(withoutHooks, commands.statusLine, previous);
     writeConfiguration(fileSystem, locations, text, old);
-    removeSavedStatusLine(fileSystem, locations.supportDirectory);
+    // Hooks are removed from any folder, but nothing is deleted from one of another user's.
+    if (isUsersFolder(fileSystem, locations.supportDirectory)) {
+        removeSavedStatusLine(fileSystem, locations.supportDirectory);
+    }
     return true;
 }
 

@@ -48,6 +48,17 @@ enum class HookState {
     Installed,
 };
 
+/// Whose scripts the hook commands in the agents' files lead to.
+enum class HookScriptsOwner {
+    /// The user's: the support folder is the user's, or missing, or unusable only because of
+    /// something in it.
+    User,
+    /// Another user's: the support folder itself is theirs or leads into theirs. The agents run
+    /// whatever that user puts there, as the user, for as long as their files name it, and
+    /// nothing Brimlet saved there can be trusted.
+    AnotherUser,
+};
+
 /// The install and remove flows of both agents, over the FileSystem port. They throw
 /// InstallError; a failure before the first write leaves every file as it was. A monitor calls
 /// one of them and then refreshes itself (except after a removal that changed nothing).
@@ -58,7 +69,9 @@ struct HookInstallation {
     static void installClaude(FileSystem &fileSystem, const HookLocations &locations,
         const std::filesystem::path &jsonValueTool);
     /// Unregisters our hooks and restores the user's status line. False, with nothing touched,
-    /// when there is no settings file.
+    /// when there is no settings file. Where the support folder is not the user's alone, its
+    /// saved status line is not restored (our status line goes, the key with it); where it is
+    /// not the user's, nothing in it is deleted either.
     static bool removeClaude(FileSystem &fileSystem, const HookLocations &locations);
 
     /// Writes the Codex scripts and registers our hooks. \p jsonValueTool is only needed to write

@@ -5,14 +5,78 @@
 
 namespace brimlet {
 
-AgentHooksStatus AgentHooksStatus::from(bool installed, bool outdated)
+namespace {
+
+/// Every reason an installation or a removal fails for.
+constexpr InstallError::Reason kInstallErrorReasons[] = {InstallError::Reason::NotAnObject,
+    InstallError::Reason::UnexpectedHooks, InstallError::Reason::CannotRead,
+    InstallError::Reason::CannotWrite, InstallError::Reason::SupportDirectoryNotOurs,
+    InstallError::Reason::HelperMissing, InstallError::Reason::CannotWriteScripts,
+    InstallError::Reason::CannotBackUp, InstallError::Reason::CannotWriteConfiguration};
+
+} // namespace
+
+AgentHooksStatus AgentHooksStatus::from(
+    AgentKind agent, bool installed, bool outdated, HookScriptsOwner scripts)
 {
+    const bool registered = installed || outdated;
     AgentHooksStatus status;
-    status.text = installed ? "Installed" : (outdated ? "Needs update" : "Not installed");
-    status.isPrimary = installed;
-    status.showsUpdate = outdated;
-    status.toggleTitle = installed || outdated ? "Remove" : "Install";
+    switch (scripts) {
+    case HookScriptsOwner::User:
+        status.text = installed ? "Installed" : (outdated ? "Needs update" : "Not installed");
+        status.isPrimary = installed;
+        status.showsUpdate = outdated;
+        status.toggle = registered ? Toggle::Remove : Toggle::Install;
+        break;
+    case HookScriptsOwner::AnotherUser:
+        // Updating or installing is refused there; what is registered runs another user's
+        // scripts at every hook, so taking it out is the one thing to offer.
+        status.text = registered ? "Unsafe" : "Not installed";
+        status.isPrimary = registered;
+        status.toggle = registered ? Toggle::Remove : Toggle::None;
+        break;
+    }
+    switch (status.toggle) {
+    case Toggle::None:
+        break;
+    case Toggle::Install:
+        status.toggleTitle = "Install";
+        break;
+    case Toggle::Remove:
+        status.toggleTitle = "Remove";
+        break;
+    }
+    if (agent == AgentKind::Claude) {
+        status.footer = AgentsTabText::kClaudeFooter;
+    } else if (installed && scripts == HookScriptsOwner::User) {
+        // Codex is to be told to trust the hooks only when they run our own scripts.
+        status.footer = AgentsTabText::kCodexTrustFooter;
+    }
     return status;
+}
+
+std::vector<AgentHooksStatus> AgentHooksStatus::everyStatus(AgentKind agent)
+{
+    std::vector<AgentHooksStatus> statuses;
+    for (const auto scripts : {HookScriptsOwner::User, HookScriptsOwner::AnotherUser}) {
+        for (const bool installed : {false, true}) {
+            for (const bool outdated : {false, true}) {
+                statuses.push_back(from(agent, installed, outdated, scripts));
+            }
+        }
+    }
+    return statuses;
+}
+
+std::vector<std::string> AgentHooksStatus::everyErrorText(AgentKind agent)
+{
+    std::vector<std::string> texts;
+    for (const auto reason : kInstallErrorReasons) {
+        for (const bool changedFiles : {false, true}) {
+            texts.push_back(errorText(agent, InstallError(reason, changedFiles)));
+        }
+    }
+    return texts;
 }
 
 std::string AgentHooksStatus::errorText(AgentKind agent, const InstallError &error)
@@ -52,13 +116,24 @@ std::string AgentHooksStatus::errorText(AgentKind agent, const InstallError &err
     return told("Couldn't change " + file, notChanged);
 }
 
-std::string AgentHooksStatus::supportFolderText(const SupportFolderFault &fault)
+std::string AgentHooksStatus::supportFolderText(
+    const SupportFolderFault &fault, HookScriptsOwner scripts)
 {
     const std::string path = fault.path.string();
     constexpr std::string_view meanwhile =
         "Brimlet answers no approvals and the agents ask in their terminals";
     switch (fault.problem) {
     case SupportFolderProblem::AnotherUsers:
+        if (scripts == HookScriptsOwner::AnotherUser) {
+            // The hook commands name scripts in that folder: the agents run them, not Brimlet,
+            // so only taking the hooks out or mending the folder ends it.
+            return path + " belongs to another user or leads into their folder. While Brimlet's "
+                + "hooks are in your agents' settings, the agents run scripts that user "
+                + "controls, as you, at every hook, and Brimlet cannot stop them: remove the "
+                + "hooks below. Until the folder is removed (by an administrator, if you may "
+                + "not), Brimlet installs nothing and answers no approvals, and the agents ask "
+                + "in their terminals.";
+        }
         return path + " belongs to another user, who could answer your agents' requests through "
             + "it. Until it is removed (by an administrator, if you may not), "
             + std::string(meanwhile) + ".";

@@ -2,6 +2,7 @@
 
 #include "core/agents/AgentKind.h"
 #include "core/agents/ClaudeHooksInstaller.h"
+#include "core/agents/HookInstallation.h"
 #include "core/agents/SupportDirectory.h"
 
 #include <array>
@@ -11,22 +12,41 @@
 
 namespace brimlet {
 
-/// How the Agents tab shows one agent's hook installation, from its monitor's two flags.
+/// How the Agents tab shows one agent's hook installation, from its monitor's two flags and
+/// whose scripts the hooks lead to.
 struct AgentHooksStatus {
+    /// What the row's toggle key does.
+    enum class Toggle {
+        /// No key: nothing of ours is installed and installing is refused.
+        None,
+        Install,
+        Remove,
+    };
+
     std::string text;
     /// Drawn in the primary style; otherwise the secondary one.
     bool isPrimary = false;
     bool showsUpdate = false;
-    /// "Remove" while anything of ours is installed, else "Install".
+    /// "Remove" while anything of ours is installed, else "Install"; empty without a key.
     std::string toggleTitle;
+    Toggle toggle = Toggle::None;
+    /// The line under the row while it shows no failure; empty for none.
+    std::string_view footer;
 
-    static AgentHooksStatus from(bool installed, bool outdated);
+    static AgentHooksStatus from(
+        AgentKind agent, bool installed, bool outdated, HookScriptsOwner scripts);
+    /// Every status from() gives for \p agent, so that a view can make room for the largest
+    /// and keep its keys in place whatever the state.
+    static std::vector<AgentHooksStatus> everyStatus(AgentKind agent);
 
     /// The row's failure line: what failed, and "nothing was changed" only when that is true.
     static std::string errorText(AgentKind agent, const InstallError &error);
+    /// Every line errorText() gives for \p agent, for the room its failure line takes.
+    static std::vector<std::string> everyErrorText(AgentKind agent);
     /// The tab's line while the support folder is not used: what is wrong, where, what follows
-    /// and what to do.
-    static std::string supportFolderText(const SupportFolderFault &fault);
+    /// and what to do. \p scripts tells a support folder that is itself another user's from
+    /// something of another user's inside the user's own.
+    static std::string supportFolderText(const SupportFolderFault &fault, HookScriptsOwner scripts);
     /// The tab's line while saved status-line \p files are set aside; empty when none is.
     static std::string setAsideText(const std::vector<std::filesystem::path> &files);
 

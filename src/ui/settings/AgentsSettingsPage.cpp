@@ -5,17 +5,22 @@
 #include "core/settings/AgentHooksStatus.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "ui/controls/ReservedLabel.h"
 #include "ui/settings/SettingLabel.h"
 #include "ui/settings/SettingsLook.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -37,6 +42,16 @@ QLabel *calloutLabel(QWidget *parent)
     return label;
 }
 
+/// What \p texts become as the reserved texts of a label.
+QStringList texts(const std::vector<std::string> &utf8)
+{
+    QStringList list;
+    for (const auto &each : utf8) {
+        list << text(each);
+    }
+    return list;
+}
+
 } // namespace
 
 AgentsSettingsPage::AgentsSettingsPage(
@@ -55,27 +70,52 @@ AgentsSettingsPage::AgentsSettingsPage(
         auto *section = new QGroupBox(this);
         auto *layout = new QVBoxLayout(section);
         auto *line = new QHBoxLayout;
+        line->setSpacing(10);
         line->addWidget(
             settingLabel(claude ? AgentsTabText::kClaudeTitle : AgentsTabText::kCodexTitle,
                 claude ? AgentsTabText::kClaudeDetail : AgentsTabText::kCodexDetail, section),
             1);
+        // The status and the keys keep their widths whatever the state (see keepPlaces()), and
+        // Update, when offered, comes under the toggle rather than beside it, so neither the
+        // keys nor the wrapping of the text beside them change.
         row.status = new QLabel(section);
-        row.update = new QPushButton(tr("Update"), section);
+        row.status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row.toggle = new QPushButton(section);
-        line->setSpacing(10);
-        line->addWidget(row.status);
-        line->addWidget(row.update);
-        line->addWidget(row.toggle);
+        row.update = new QPushButton(tr("Update"), section);
+        for (QWidget *key : {row.toggle, row.update}) {
+            QSizePolicy size = key->sizePolicy();
+            size.setRetainSizeWhenHidden(true);
+            key->setSizePolicy(size);
+        }
+        auto *keys = new QGridLayout;
+        keys->setHorizontalSpacing(10);
+        keys->setVerticalSpacing(6);
+        keys->setRowStretch(0, 1);
+        keys->addWidget(row.status, 1, 0);
+        keys->addWidget(row.toggle, 1, 1);
+        keys->addWidget(row.update, 2, 1);
+        keys->setRowStretch(3, 1);
+        line->addLayout(keys);
         layout->addLayout(line);
-        row.error = calloutLabel(section);
-        SettingsLook::makeFailure(row.error);
-        row.error->hide();
-        layout->addWidget(row.error);
-        row.footer = calloutLabel(section);
-        SettingsLook::makeCaption(row.footer);
-        row.footer->setText(
-            text(claude ? AgentsTabText::kClaudeFooter : AgentsTabText::kCodexTrustFooter));
-        layout->addWidget(row.footer);
+        // The failure line stands in the footer's place, which keeps the room of the tallest
+        // text either may show, so nothing below moves when one comes or goes.
+        auto *callout = new QGridLayout;
+        auto *error = new ReservedLabel(section);
+        SettingsLook::makeFailure(error);
+        error->setReservedTexts(texts(AgentHooksStatus::everyErrorText(agent)));
+        error->hide();
+        row.error = error;
+        auto *footer = new ReservedLabel(section);
+        SettingsLook::makeCaption(footer);
+        std::vector<std::string> footers;
+        for (const auto &status : AgentHooksStatus::everyStatus(agent)) {
+            footers.emplace_back(status.footer);
+        }
+        footer->setReservedTexts(texts(footers));
+        row.footer = footer;
+        callout->addWidget(row.error, 0, 0);
+        callout->addWidget(row.footer, 0, 0);
+        layout->addLayout(callout);
         page->addWidget(section);
         connect(row.update, &QPushButton::clicked, this, [this, agent] { install(agent); });
         connect(row.toggle, &QPushButton::clicked, this, [this, agent] { toggle(agent); });
@@ -108,6 +148,7 @@ AgentsSettingsPage::AgentsSettingsPage(
 
     m_hooksChange = m_agents.onHooksChange.connect([this] { showStatus(); });
     m_settingsChange = m_settings.onChange([this](const std::string &) { showSwitches(); });
+    keepPlaces();
     showStatus();
     showSwitches();
 }
@@ -120,9 +161,39 @@ const AgentsSettingsPage::Row &AgentsSettingsPage::row(AgentKind agent) const
 void AgentsSettingsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The style's sizes may have changed since the page was made.
+    keepPlaces();
     // The configuration files may have changed since the monitors last looked.
     m_agents.refresh();
     showStatus();
+}
+
+void AgentsSettingsPage::keepPlaces()
+{
+    for (const AgentKind agent : kAllAgentKinds) {
+        Row &row = agent == AgentKind::Claude ? m_claude : m_codex;
+        const QString shownText = row.status->text();
+        const QString shownTitle = row.toggle->text();
+        int status = 0;
+        int keys = row.update->sizeHint().width();
+        for (const auto &each : AgentHooksStatus::everyStatus(agent)) {
+            row.status->setText(text(each.text));
+            status = std::max(status, row.status->sizeHint().width());
+            row.toggle->setText(text(each.toggleTitle));
+            keys = std::max(keys, row.toggle->sizeHint().width());
+        }
+        row.status->setText(shownText);
+        row.toggle->setText(shownTitle);
+        row.status->setFixedWidth(status);
+        row.toggle->setFixedWidth(keys);
+        row.update->setFixedWidth(keys);
+    }
+}
+
+AgentHooksStatus AgentsSettingsPage::status(AgentKind agent) const
+{
+    return AgentHooksStatus::from(agent, m_agents.hooksInstalled(agent),
+        m_agents.hooksOutdated(agent), m_agents.hookScriptsOwner());
 }
 
 void AgentsSettingsPage::install(AgentKind agent)
@@ -140,10 +211,16 @@ void AgentsSettingsPage::install(AgentKind agent)
 
 void AgentsSettingsPage::toggle(AgentKind agent)
 {
-    // The flags as they are at the press, not as last drawn.
-    if (!m_agents.hooksInstalled(agent) && !m_agents.hooksOutdated(agent)) {
+    // The state as it is at the press, not as last drawn.
+    switch (status(agent).toggle) {
+    case AgentHooksStatus::Toggle::None:
+        showStatus();
+        return;
+    case AgentHooksStatus::Toggle::Install:
         install(agent);
         return;
+    case AgentHooksStatus::Toggle::Remove:
+        break;
     }
     Row &row = agent == AgentKind::Claude ? m_claude : m_codex;
     try {
@@ -159,20 +236,25 @@ void AgentsSettingsPage::toggle(AgentKind agent)
 void AgentsSettingsPage::showStatus()
 {
     const auto fault = m_agents.supportFolderFault();
-    m_supportFolder->setText(fault ? text(AgentHooksStatus::supportFolderText(*fault)) : QString());
-    m_supportFolder->setVisible(fault.has_value());
+    std::string folderLine =
+        fault ? AgentHooksStatus::supportFolderText(*fault, m_agents.hookScriptsOwner()) : "";
+    const std::string setAside = AgentHooksStatus::setAsideText(m_agents.setAsideFiles());
+    if (!setAside.empty()) {
+        folderLine += (folderLine.empty() ? "" : "\n\n") + setAside;
+    }
+    m_supportFolder->setText(text(folderLine));
+    m_supportFolder->setVisible(!folderLine.empty());
     for (const AgentKind agent : kAllAgentKinds) {
-        const auto status =
-            AgentHooksStatus::from(m_agents.hooksInstalled(agent), m_agents.hooksOutdated(agent));
+        const auto shown = status(agent);
         Row &row = agent == AgentKind::Claude ? m_claude : m_codex;
-        row.status->setText(text(status.text));
+        row.status->setText(text(shown.text));
         row.status->setForegroundRole(
-            status.isPrimary ? QPalette::WindowText : QPalette::PlaceholderText);
-        row.update->setVisible(status.showsUpdate);
-        row.toggle->setText(text(status.toggleTitle));
-        if (agent == AgentKind::Codex) {
-            row.footer->setVisible(m_agents.hooksInstalled(AgentKind::Codex));
-        }
+            shown.isPrimary ? QPalette::WindowText : QPalette::PlaceholderText);
+        row.update->setVisible(shown.showsUpdate);
+        row.toggle->setText(text(shown.toggleTitle));
+        row.toggle->setVisible(shown.toggle != AgentHooksStatus::Toggle::None);
+        row.footer->setText(text(shown.footer));
+        row.footer->setVisible(!shown.footer.empty() && row.error->isHidden());
     }
 }
 

@@ -15,6 +15,7 @@ namespace brimlet {
 
 class AgentsModel;
 class SettingsStore;
+struct AgentHooksStatus;
 
 /// The settings page where the user installs, updates and removes the agents' hooks and turns
 /// the island's agent behaviours on or off. All file work goes through the two monitors.
@@ -23,7 +24,7 @@ class AgentsSettingsPage final : public QWidget
     Q_OBJECT
 
 public:
-    /// One agent's row: its status, its buttons and its failure line.
+    /// One agent's row: its status, its buttons, and under them its failure line or footer.
     struct Row {
         QLabel *status = nullptr;
         QPushButton *update = nullptr;
@@ -45,6 +46,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    /// Makes the status as wide as its widest text and the keys as wide as their widest title,
+    /// so that no key moves when a state changes.
+    void keepPlaces();
+    AgentHooksStatus status(AgentKind agent) const;
     void install(AgentKind agent);
     void toggle(AgentKind agent);
     void showStatus();

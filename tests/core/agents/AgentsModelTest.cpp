@@ -9,7 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 namespace brimlet {
 namespace {
@@ -92,6 +95,42 @@ TEST_F(AgentsModelTest, EmptyWhenNothingRuns)
     EXPECT_FALSE(model.longestWorking());
     EXPECT_TRUE(model.pendingRequests().empty());
     EXPECT_FALSE(model.anyHooksInstalled());
+}
+
+TEST(AgentsModelScriptsTest, TheHooksRunAnotherUsersScriptsOnlyWhenTheFolderItselfIsTheirs)
+{
+    const struct {
+        const char *name;
+        /// What in the support folder seems another user's: "." for the folder itself.
+        const char *foreign;
+        HookScriptsOwner owner;
+        bool faulty;
+    } rows[] = {
+        {"nothing of another user's", "", HookScriptsOwner::User, false},
+        {"the support folder", ".", HookScriptsOwner::AnotherUser, true},
+        // The scripts beside it are still the user's; another user could only answer requests.
+        {"a spool in it", "claude-spool", HookScriptsOwner::User, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        AgentMonitorHarness harness;
+        ClaudeMonitor claude{
+            ClaudeMonitor::Locations::standard(harness.home(), harness.support(), {}),
+            harness.services};
+        CodexMonitor codex{CodexMonitor::Locations::standard(harness.home(), harness.support(), {}),
+            harness.services};
+        AgentsModel model{claude, codex};
+        std::filesystem::create_directories(harness.support() / "claude-spool");
+        if (*row.foreign != '\0') {
+            const auto path = std::string_view(row.foreign) == "."
+                ? harness.support()
+                : harness.support() / row.foreign;
+            harness.files.foreign = {path};
+        }
+        model.refresh();
+        EXPECT_EQ(model.supportFolderFault().has_value(), row.faulty);
+        EXPECT_EQ(model.hookScriptsOwner(), row.owner);
+    }
 }
 
 TEST_F(AgentsModelTest, MergesBothAgentsInTheSharedOrder)

@@ -4,6 +4,7 @@
 #include "core/agents/HookScripts.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/settings/AgentHooksStatus.h"
+#include "support/AnotherUsersFiles.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TemporaryFolder.h"
 
@@ -12,9 +13,12 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace brimlet {
 namespace {
@@ -432,6 +436,98 @@ TEST_F(HookInstallationTest, ASupportFolderOfAnotherUserIsRefusedAndOursIsMadePr
     HookInstallation::installCodex(fileSystem, codex, {});
     EXPECT_EQ(modeOf(support), 0700u);
     EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), HookState::Installed);
+}
+
+TEST_F(HookInstallationTest, RemovalRestoresNoStatusLineSavedWhereAnotherUserCouldWriteIt)
+{
+    // Files of another user can only be made as root; the other cases run for anyone.
+    const bool root = ::geteuid() == 0;
+    enum class Saved { Deleted, LeftAlone };
+    // Each changes a support folder holding a Claude installation and returns the folder whose
+    // files another user may have written: the saved status line there names their command.
+    const struct {
+        const char *name;
+        bool needsRoot;
+        std::function<Path(const Path &support)> takeOver;
+        Saved saved;
+    } rows[] = {
+        {"a link into another user's folder", true,
+            [](const Path &support) {
+                const Path theirs = support.parent_path() / "theirs";
+                std::filesystem::rename(support, theirs);
+                std::filesystem::create_directory_symlink(theirs, support);
+                giveAwayAll(theirs);
+                return theirs;
+            },
+            Saved::LeftAlone},
+        {"the folder another user's", true,
+            [](const Path &support) {
+                giveAwayAll(support);
+                return support;
+            },
+            Saved::LeftAlone},
+        {"another user's link into the user's folder", true,
+            [](const Path &support) {
+                const Path mine = support.parent_path() / "mine";
+                std::filesystem::rename(support, mine);
+                std::filesystem::create_directory_symlink(mine, support);
+                giveAwayAll(support);
+                return mine;
+            },
+            Saved::LeftAlone},
+        {"the user's folder open to others", false,
+            [](const Path &support) {
+                setMode(support, 0777);
+                return support;
+            },
+            Saved::Deleted},
+        {"a saved status line of another user's", true,
+            [](const Path &support) {
+                giveAwayAll(support / SupportDirectory::kStatusLineOriginal);
+                return support;
+            },
+            Saved::Deleted},
+        {"a saved status line open to others", false,
+            [](const Path &support) {
+                setMode(support / SupportDirectory::kStatusLineOriginal, 0666);
+                return support;
+            },
+            Saved::Deleted},
+    };
+    int index = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && !root) {
+            continue;
+        }
+        const Path base = folder / ("case " + std::to_string(++index));
+        const auto locations = HookLocations::claude(base / "Brimlet", base / "settings.json");
+        std::filesystem::create_directories(base);
+        ASSERT_TRUE(fileSystem.writeAtomically(locations.configurationFile,
+            R"({"statusLine": {"type": "command", "command": "mine"}})", 0600));
+        HookInstallation::installClaude(fileSystem, locations, tool);
+        ASSERT_TRUE(fileSystem.writeAtomically(
+            locations.supportDirectory / SupportDirectory::kStatusLineOriginal,
+            R"({"type": "command", "command": "theirs"})", 0600));
+        const auto installed = text(locations.configurationFile);
+        const Path theirs = row.takeOver(locations.supportDirectory);
+        const auto before = snapshotOf(theirs);
+
+        EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, locations));
+
+        EXPECT_EQ(parsed(locations.configurationFile), json::object())
+            << "our hooks and status line go; the saved one is not put back";
+        EXPECT_EQ(text(locations.backupFile()), installed);
+        const Path saved = theirs / SupportDirectory::kStatusLineOriginal;
+        switch (row.saved) {
+        case Saved::LeftAlone:
+            EXPECT_EQ(snapshotOf(theirs), before) << "nothing of another user's is touched";
+            break;
+        case Saved::Deleted:
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(saved)));
+            break;
+        }
+    }
 }
 
 TEST_F(HookInstallationTest, MissingExtractorStopsTheInstallationBeforeAnyWrite)

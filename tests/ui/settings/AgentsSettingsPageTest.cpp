@@ -6,6 +6,7 @@
 #include "core/agents/SupportDirectory.h"
 #include "core/settings/SettingsKeys.h"
 #include "support/AgentMonitorHarness.h"
+#include "support/AnotherUsersFiles.h"
 #include "ui/settings/SettingLabel.h"
 
 #include <QCheckBox>
@@ -15,9 +16,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace brimlet {
 namespace {
@@ -33,7 +38,7 @@ public:
         std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     }
 
-    /// The texts a row shows: its status, the buttons present, and its failure line if any.
+    /// The texts a row shows: its status, the buttons shown, and its failure line if any.
     std::string describe(AgentKind agent) const
     {
         const auto &row = page.row(agent);
@@ -41,7 +46,9 @@ public:
         if (row.update->isVisibleTo(&page)) {
             shown += " [" + row.update->text().toStdString() + "]";
         }
-        shown += " [" + row.toggle->text().toStdString() + "]";
+        if (row.toggle->isVisibleTo(&page)) {
+            shown += " [" + row.toggle->text().toStdString() + "]";
+        }
         if (row.error->isVisibleTo(&page)) {
             shown += " ! " + row.error->text().toStdString();
         }
@@ -202,19 +209,129 @@ TEST_F(AgentsSettingsPageTest, ASupportFolderOfAnotherUserIsSaidWithWhatToDo)
     ASSERT_TRUE(page.supportFolderLine()->isVisibleTo(&page));
     EXPECT_EQ(page.supportFolderLine()->text().toStdString(),
         support().string()
-            + " belongs to another user, who could answer your agents' requests through it. "
-              "Until it is removed (by an administrator, if you may not), Brimlet answers no "
-              "approvals and the agents ask in their terminals.");
-    page.row(AgentKind::Claude).toggle->click();
+            + " belongs to another user or leads into their folder. While Brimlet's hooks are in "
+              "your agents' settings, the agents run scripts that user controls, as you, at "
+              "every hook, and Brimlet cannot stop them: remove the hooks below. Until the "
+              "folder is removed (by an administrator, if you may not), Brimlet installs "
+              "nothing and answers no approvals, and the agents ask in their terminals.");
+    // Installing there is refused, so it is not offered; a press aimed before the folder
+    // changed hands is refused, and said.
+    EXPECT_EQ(describe(AgentKind::Claude), "Not installed");
+    EXPECT_EQ(describe(AgentKind::Codex), "Not installed");
+    page.row(AgentKind::Claude).update->click();
     EXPECT_EQ(describe(AgentKind::Claude),
-        "Not installed [Install] ! Brimlet's scripts folder belongs to another user; nothing was "
-        "changed.");
+        "Not installed ! Brimlet's scripts folder belongs to another user; nothing was changed.");
 
     // Gone as soon as the monitors find the folder the user's alone.
     ASSERT_EQ(::chown(support().c_str(), ::geteuid(), ::getegid()), 0);
     model.refresh();
     EXPECT_FALSE(page.supportFolderLine()->isVisibleTo(&page));
     EXPECT_EQ(files.mode(support()), 0700u);
+}
+
+TEST_F(AgentsSettingsPageTest, ASetAsideStatusLineIsSaidUntilItIsDeleted)
+{
+    page.show();
+    std::filesystem::create_directories(support());
+    const auto saved = support() / "statusline-wrapped";
+    std::ofstream(saved) << "my-line --short";
+    std::filesystem::permissions(saved, std::filesystem::perms::all);
+    model.refresh();
+
+    const auto aside = support() / "statusline-wrapped.set-aside-open-to-others";
+    ASSERT_TRUE(page.supportFolderLine()->isVisibleTo(&page));
+    EXPECT_NE(
+        page.supportFolderLine()->text().toStdString().find(aside.string()), std::string::npos)
+        << page.supportFolderLine()->text().toStdString();
+
+    std::filesystem::remove(aside);
+    model.refresh();
+    EXPECT_FALSE(page.supportFolderLine()->isVisibleTo(&page));
+}
+
+TEST_F(
+    AgentsSettingsPageTest, ASupportFolderAnotherUserControlsOffersOnlyRemoveAndRemoveLeavesItAlone)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const std::string line =
+        " belongs to another user or leads into their folder. While Brimlet's hooks are in your "
+        "agents' settings, the agents run scripts that user controls, as you, at every hook, and "
+        "Brimlet cannot stop them: remove the hooks below. Until the folder is removed (by an "
+        "administrator, if you may not), Brimlet installs nothing and answers no approvals, and "
+        "the agents ask in their terminals.";
+    // Each leaves, at the support folder's path, a folder another user controls, holding what
+    // Brimlet installed and a saved status line that other user chose. Returns the folder.
+    const struct {
+        const char *name;
+        std::function<std::filesystem::path(AgentsSettingsPageTest &)> takeOver;
+    } rows[] = {
+        {"a link into another user's folder",
+            [](AgentsSettingsPageTest &t) {
+                const auto theirs = t.home() / "theirs";
+                std::filesystem::copy(
+                    t.support(), theirs, std::filesystem::copy_options::recursive);
+                std::filesystem::remove_all(t.support());
+                std::filesystem::create_directory_symlink(theirs, t.support());
+                giveAwayAll(theirs);
+                return theirs;
+            }},
+        {"the folder itself another user's",
+            [](AgentsSettingsPageTest &t) {
+                giveAwayAll(t.support());
+                return t.support();
+            }},
+        {"another user's link into the user's own folder",
+            [](AgentsSettingsPageTest &t) {
+                const auto mine = t.home() / "mine";
+                std::filesystem::rename(t.support(), mine);
+                std::filesystem::create_directory_symlink(mine, t.support());
+                giveAwayAll(t.support());
+                return mine;
+            }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FreshPage fresh;
+        const auto settingsFile = fresh.home() / ".claude/settings.json";
+        fresh.writeAt(settingsFile, R"({"statusLine": {"type": "command", "command": "mine"}})",
+            fresh.clock.now());
+        fresh.page.show();
+        fresh.page.row(AgentKind::Claude).toggle->click();
+        fresh.page.row(AgentKind::Codex).toggle->click();
+        ASSERT_EQ(fresh.describe(AgentKind::Codex), "Installed [Remove]");
+        fresh.writeAt(fresh.support() / SupportDirectory::kStatusLineOriginal,
+            R"({"type": "command", "command": "theirs"})", fresh.clock.now());
+        const auto folder = row.takeOver(fresh);
+        const auto before = snapshotOf(folder);
+        fresh.page.hide();
+        fresh.page.show();
+
+        EXPECT_EQ(
+            fresh.page.supportFolderLine()->text().toStdString(), fresh.support().string() + line);
+        EXPECT_EQ(fresh.describe(AgentKind::Claude), "Unsafe [Remove]");
+        EXPECT_EQ(fresh.describe(AgentKind::Codex), "Unsafe [Remove]");
+        EXPECT_FALSE(fresh.page.row(AgentKind::Codex).footer->isVisibleTo(&fresh.page))
+            << "hooks that run another user's scripts are not to be trusted in Codex";
+
+        const auto installed = *fresh.files.read(settingsFile);
+        fresh.page.row(AgentKind::Claude).toggle->click();
+        fresh.page.row(AgentKind::Codex).toggle->click();
+        EXPECT_EQ(fresh.describe(AgentKind::Claude), "Not installed");
+        EXPECT_EQ(fresh.describe(AgentKind::Codex), "Not installed");
+        // Neither Brimlet's hooks nor the status line saved where another user could change
+        // it: the agent's file names nothing in that folder.
+        const auto removed = *fresh.files.read(settingsFile);
+        EXPECT_EQ(removed.find(fresh.support().string()), std::string::npos) << removed;
+        EXPECT_EQ(removed.find("statusLine"), std::string::npos) << removed;
+        EXPECT_EQ(
+            *fresh.files.read(fresh.home() / ".claude/settings.json.brimlet-backup"), installed);
+        EXPECT_FALSE(std::filesystem::exists(fresh.home() / ".codex/hooks.json"));
+        EXPECT_EQ(snapshotOf(folder), before) << "nothing in that folder was written or deleted";
+        EXPECT_EQ(
+            fresh.page.supportFolderLine()->text().toStdString(), fresh.support().string() + line);
+    }
 }
 
 TEST_F(AgentsSettingsPageTest, SwitchesWriteAtOnceAndGreyOutWithoutAlerts)

@@ -43,9 +43,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -575,6 +578,87 @@ TEST_F(SettingsWindowTest, TheAgentsTabLinesUpWithTheOtherTabs)
                 << label->text().toStdString();
         }
     }
+}
+
+TEST_F(SettingsWindowTest, NoKeyOfTheAgentsTabMovesWhenTheHooksChange)
+{
+    AgentMonitorHarness files;
+    const auto tool = files.writeAt(files.home() / "tool", "#!/bin/sh\n", files.clock.now());
+    ClaudeMonitor claude{
+        ClaudeMonitor::Locations::standard(files.home(), files.support(), tool), files.services};
+    CodexMonitor codex{
+        CodexMonitor::Locations::standard(files.home(), files.support(), files.home() / "tool"),
+        files.services};
+    AgentsModel agents{claude, codex};
+    services.agentsPage = [&](QWidget *parent) -> QWidget * {
+        return new AgentsSettingsPage(agents, settings, parent);
+    };
+    window().showTab(SettingsTab::Agents);
+    auto *page = qobject_cast<AgentsSettingsPage *>(window().content(SettingsTab::Agents));
+    ASSERT_NE(page, nullptr);
+    // Where each key and switch of the tab is, in window coordinates ("x,y wxh"); a hidden one
+    // is nowhere ("").
+    const auto places = [&] {
+        QCoreApplication::processEvents();
+        std::vector<std::string> found;
+        for (const QAbstractButton *key : page->findChildren<QAbstractButton *>()) {
+            const QPoint at = key->mapTo(&window(), QPoint());
+            found.push_back(key->isVisibleTo(&window()) ? QStringLiteral("%1,%2 %3x%4")
+                                                              .arg(at.x())
+                                                              .arg(at.y())
+                                                              .arg(key->width())
+                                                              .arg(key->height())
+                                                              .toStdString()
+                                                        : std::string());
+        }
+        return found;
+    };
+    const auto press = [&](AgentKind agent) { page->row(agent).toggle->click(); };
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } steps[] = {
+        {"Claude installed", [&] { press(AgentKind::Claude); }},
+        {"Codex installed", [&] { press(AgentKind::Codex); }},
+        {"a Claude script no longer executable",
+            [&] {
+                std::filesystem::permissions(
+                    files.support() / "claude-hook.sh", std::filesystem::perms::owner_read);
+                agents.refresh();
+            }},
+        {"Claude updated", [&] { page->row(AgentKind::Claude).update->click(); }},
+        {"Codex removed", [&] { press(AgentKind::Codex); }},
+        {"Claude removed", [&] { press(AgentKind::Claude); }},
+        {"a Codex install that fails",
+            [&] {
+                files.writeAt(files.home() / ".codex/hooks.json", "[1]", files.clock.now());
+                press(AgentKind::Codex);
+            }},
+        {"a Claude install that fails",
+            [&] {
+                files.writeAt(files.home() / ".claude/settings.json", "[1]", files.clock.now());
+                press(AgentKind::Claude);
+            }},
+        {"Codex installed after its failure",
+            [&] {
+                files.writeAt(files.home() / ".codex/hooks.json", "{}", files.clock.now());
+                press(AgentKind::Codex);
+            }},
+    };
+    auto before = places();
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const auto after = places();
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t index = 0; index < after.size(); ++index) {
+            if (!before[index].empty() && !after[index].empty()) {
+                EXPECT_EQ(after[index], before[index]) << "key " << index;
+            }
+        }
+        before = after;
+    }
+    EXPECT_TRUE(agents.hooksInstalled(AgentKind::Codex));
 }
 
 TEST_F(SettingsWindowTest, CheckNowFollowsTheUpdaterAndSpotifyIsAskedOnlyWhenBrimletIsActivated)

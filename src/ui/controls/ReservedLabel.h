@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLabel>
+#include <QStringList>
+
+#include <memory>
+
+namespace brimlet {
+
+/// A word-wrapped label that keeps the room of the tallest text it may show, hidden or not, so
+/// that a change of its text, or its showing and hiding, moves nothing around it.
+class ReservedLabel final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ReservedLabel(QWidget *parent = nullptr);
+    ~ReservedLabel() override;
+
+    /// The texts whose room is kept besides the one shown, each in this label's font.
+    void setReservedTexts(const QStringList &texts);
+
+    int heightForWidth(int width) const override;
+
+private:
+    /// The height of the tallest reserved text at \p width; 0 without any.
+    int reservedHeight(int width) const;
+
+    QStringList m_reserved;
+    /// Never shown: lays the reserved texts out as this label would.
+    std::unique_ptr<QLabel> m_probe;
+};
+
+} // namespace brimlet
