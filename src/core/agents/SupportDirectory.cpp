@@ -90,13 +90,17 @@ bool othersCouldHaveWritten(const FileStatus &status)
         || (status.mode & kWritableByOthers) != 0;
 }
 
-/// A protocol folder that is not ours alone in a way we may not mend.
-std::optional<SupportFolderFault> folderFaultOf(const Path &path, const FileStatus &status)
+/// What the protocol expects at one of its paths.
+enum class Expected { Folder, File };
+
+/// Where a protocol folder or the heartbeat is not ours alone in a way we may not mend.
+std::optional<SupportFolderFault> faultOf(
+    const Path &path, const FileStatus &status, Expected expected)
 {
     if (status.kind == FileStatus::Kind::Link) {
         return fault(SupportFolderProblem::SymbolicLink, path);
     }
-    if (status.kind != FileStatus::Kind::Folder) {
+    if (expected == Expected::Folder && status.kind != FileStatus::Kind::Folder) {
         return fault(SupportFolderProblem::NotAFolder, path);
     }
     if (!status.ownedByUs) {
@@ -124,18 +128,6 @@ std::optional<SupportFolderFault> makeProtocolFolderPrivate(
             && !fileSystem.remove(entry)) {
             return fault(SupportFolderProblem::CannotRemove, entry);
         }
-    }
-    return std::nullopt;
-}
-
-/// The heartbeat, when it is not ours alone in a way we may not mend.
-std::optional<SupportFolderFault> heartbeatFaultOf(const Path &file, const FileStatus &status)
-{
-    if (status.kind == FileStatus::Kind::Link) {
-        return fault(SupportFolderProblem::SymbolicLink, file);
-    }
-    if (!status.ownedByUs) {
-        return fault(SupportFolderProblem::AnotherUsers, file);
     }
     return std::nullopt;
 }
@@ -268,12 +260,12 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(
     const auto heartbeatStatus = fileSystem.linkStatus(heartbeat);
     // A folder that cannot be used is left as it was found.
     for (const auto &folder : folders) {
-        if (auto found = folderFaultOf(folder.path, folder.status)) {
+        if (auto found = faultOf(folder.path, folder.status, Expected::Folder)) {
             return found;
         }
     }
     if (heartbeatStatus) {
-        if (auto found = heartbeatFaultOf(heartbeat, *heartbeatStatus)) {
+        if (auto found = faultOf(heartbeat, *heartbeatStatus, Expected::File)) {
             return found;
         }
     }

@@ -541,16 +541,22 @@ TEST_F(SettingsWindowTest, TheAgentsTabHoldsThePageItIsGiven)
     EXPECT_EQ(window().page(SettingsTab::Agents), nullptr);
 }
 
+/// Both agents' monitors over real files in a temporary home, with a built tool to install.
+struct AgentsOverFiles {
+    AgentMonitorHarness files;
+    std::filesystem::path tool =
+        files.writeAt(files.home() / "tool", "#!/bin/sh\n", files.clock.now());
+    ClaudeMonitor claude{
+        ClaudeMonitor::Locations::standard(files.home(), files.support(), tool), files.services};
+    CodexMonitor codex{
+        CodexMonitor::Locations::standard(files.home(), files.support(), tool), files.services};
+    AgentsModel agents{claude, codex};
+};
+
 TEST_F(SettingsWindowTest, TheAgentsTabLinesUpWithTheOtherTabs)
 {
-    AgentMonitorHarness files;
-    ClaudeMonitor claude{
-        ClaudeMonitor::Locations::standard(files.home(), files.support(), files.home() / "tool"),
-        files.services};
-    CodexMonitor codex{
-        CodexMonitor::Locations::standard(files.home(), files.support(), files.home() / "tool"),
-        files.services};
-    AgentsModel agents{claude, codex};
+    AgentsOverFiles over;
+    AgentsModel &agents = over.agents;
     services.agentsPage = [&](QWidget *parent) -> QWidget * {
         return new AgentsSettingsPage(agents, settings, parent);
     };
@@ -582,14 +588,9 @@ TEST_F(SettingsWindowTest, TheAgentsTabLinesUpWithTheOtherTabs)
 
 TEST_F(SettingsWindowTest, NoKeyOfTheAgentsTabMovesWhenTheHooksChange)
 {
-    AgentMonitorHarness files;
-    const auto tool = files.writeAt(files.home() / "tool", "#!/bin/sh\n", files.clock.now());
-    ClaudeMonitor claude{
-        ClaudeMonitor::Locations::standard(files.home(), files.support(), tool), files.services};
-    CodexMonitor codex{
-        CodexMonitor::Locations::standard(files.home(), files.support(), files.home() / "tool"),
-        files.services};
-    AgentsModel agents{claude, codex};
+    AgentsOverFiles over;
+    AgentsModel &agents = over.agents;
+    AgentMonitorHarness &files = over.files;
     services.agentsPage = [&](QWidget *parent) -> QWidget * {
         return new AgentsSettingsPage(agents, settings, parent);
     };
