@@ -1,5 +1,8 @@
 #include "X11TestSupport.h"
 #include "app/IslandContentTable.h"
+#include "core/agents/AgentsModel.h"
+#include "core/agents/ClaudeMonitor.h"
+#include "core/agents/CodexMonitor.h"
 #include "core/rack/RackModel.h"
 #include "core/rack/SystemSampler.h"
 #include "core/settings/MemorySettingsStore.h"
@@ -8,9 +11,12 @@
 #include "platform/rack/LinuxSystemProbes.h"
 #include "platform/shell/EwmhWindowSystem.h"
 #include "platform/shell/QtScreenList.h"
+#include "support/AgentFixtures.h"
+#include "support/AgentMonitorHarness.h"
 #include "support/IslandTestModels.h"
 #include "support/QtEventLoop.h"
 #include "support/RegisteredSettings.h"
+#include "ui/agents/ApprovalAlertView.h"
 #include "ui/controls/KeyButton.h"
 #include "ui/music/MusicLiveActivityView.h"
 #include "ui/rack/EditHeader.h"
@@ -21,11 +27,15 @@
 
 #include <QDir>
 #include <QPainterPath>
+#include <QPalette>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,6 +63,27 @@ struct Compositor {
 constexpr Compositor kCompositors[] = {
     {"xcompmgr", RunningCompositor::Kind::Xcompmgr}, {"picom", RunningCompositor::Kind::Picom}};
 
+/// The real agent monitors over a temporary home, from which the approval alert reads its
+/// request.
+struct AgentFiles : AgentMonitorHarness {
+    /// Spools a permission request of Claude Code, as its hook script does, and reads it.
+    void ask(std::string_view id, Date time)
+    {
+        nlohmann::json request =
+            nlohmann::json::parse(agentFixture("claude-code/PermissionRequest.json"));
+        request["session_id"] = "s1";
+        request["tool_name"] = "Bash";
+        request["tool_input"] = {{"command", "rm -rf build && cmake -S . -B build"}};
+        writeAt(support() / "claude-spool" / ("perm-" + std::string(id) + ".json"), request.dump(),
+            time);
+        claude.refresh();
+    }
+
+    ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home(), support(), {}), services};
+    CodexMonitor codex{CodexMonitor::Locations::standard(home(), support()), services};
+    AgentsModel agents{claude, codex};
+};
+
 /// The real island panel with its real content views over test models.
 struct Scene {
     explicit Scene(EwmhWindowSystem &windows)
@@ -67,7 +98,7 @@ struct Scene {
                 &models.keepAwake},
             settings, measure, clock);
         panel = std::make_unique<NotchPanel>(
-            windows, islandContentTable(models.contentModels(rack, sampler)));
+            windows, islandContentTable(models.contentModels(rack, sampler, &agentFiles.agents)));
         panel->setContent(*island);
         panel->setFrame(geometry.windowFrame());
         panel->setInputRegion({geometry.windowFrame()});
@@ -93,6 +124,7 @@ struct Scene {
     RackModel rack{settings, models.haptic};
     LinuxSystemProbes probes;
     SystemSampler sampler{probes, scheduler};
+    AgentFiles agentFiles;
     std::unique_ptr<NotchViewModel> island;
     std::unique_ptr<NotchPanel> panel;
     int ticks = 0;
@@ -190,6 +222,77 @@ QImage rest(Scene &scene, const QRect &area)
 int lightness(const QImage &image, const QPoint &point)
 {
     return image.pixelColor(point).lightness();
+}
+
+/// A plain window of one colour beneath the island, which neither the island's black, its
+/// shadow nor any text drawn in the island can match.
+class Backdrop
+{
+public:
+    static constexpr QColor kColor{40, 140, 80};
+
+    Backdrop()
+    {
+        m_window.setWindowFlag(Qt::FramelessWindowHint);
+        m_window.setAttribute(Qt::WA_ShowWithoutActivating);
+        m_window.setAutoFillBackground(true);
+        QPalette colors = m_window.palette();
+        colors.setColor(QPalette::Window, kColor);
+        m_window.setPalette(colors);
+        m_window.setGeometry(0, 0, 1280, 400);
+        m_window.show();
+    }
+
+    /// Whether \p pixel shows the backdrop itself, nothing drawn over it.
+    static bool shows(QRgb pixel) { return distance(pixel) <= 3; }
+    /// Whether \p pixel shows something drawn over the backdrop, more than a faint shadow.
+    static bool covered(QRgb pixel) { return distance(pixel) > 30; }
+
+private:
+    static int distance(QRgb pixel)
+    {
+        return std::max({std::abs(qRed(pixel) - kColor.red()),
+            std::abs(qGreen(pixel) - kColor.green()), std::abs(qBlue(pixel) - kColor.blue())});
+    }
+
+    QWidget m_window;
+};
+
+/// Thin columns, \p spacing apart, across \p width points about the middle of \p area, each
+/// as tall as the area.
+std::vector<QRect> columnsAcross(const QRect &area, int width, int spacing)
+{
+    std::vector<QRect> columns;
+    for (int x = area.center().x() - width / 2; x <= area.center().x() + width / 2; x += spacing) {
+        columns.emplace_back(x, area.top(), 1, area.height());
+    }
+    return columns;
+}
+
+/// How many columns of \p frame show, below a stretch of what lies beneath the island (\p
+/// beneath), something drawn again (\p drawn): something apart from the island, which hangs
+/// from the top edge in one piece.
+int columnsDrawnApart(const QImage &frame, const std::function<bool(QRgb)> &beneath,
+    const std::function<bool(QRgb)> &drawn)
+{
+    // Rows of what lies beneath, enough that a letter's stroke or the fading edge of the shadow
+    // cannot pass for them.
+    constexpr int kClearRows = 8;
+    int columns = 0;
+    for (int x = 0; x < frame.width(); ++x) {
+        int clear = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            const QRgb pixel = frame.pixel(x, y);
+            if (clear >= kClearRows && drawn(pixel)) {
+                ++columns;
+                break;
+            }
+            if (clear < kClearRows) {
+                clear = beneath(pixel) ? clear + 1 : 0;
+            }
+        }
+    }
+    return columns;
 }
 
 class IslandFrameTest : public ::testing::Test
@@ -370,6 +473,69 @@ TEST_F(IslandFrameTest, PressingDoneCoversNoneOfTheWidgetsWithBlack)
                 }
             }
             EXPECT_EQ(covered, 0) << "frame " << index << " of " << shown.frames.size();
+        }
+    });
+}
+
+TEST_F(IslandFrameTest, AnArrivingAlertShowsNothingBelowTheIsland)
+{
+    const Backdrop backdrop;
+    underEachCompositor([&](Scene &scene, const char *compositor) {
+        const QRect whole = scene.panel->geometry();
+        rest(scene, whole);
+        // Across the alert's width: the screen as the compositor shows it, and the panel's own
+        // pixels as the program hands them over, read all the while the alert arrives.
+        const std::vector<QRect> columns = columnsAcross(whole, 500, 25);
+        std::vector<QRect> panelColumns;
+        for (const QRect &column : columns) {
+            panelColumns.push_back(column.translated(-whole.topLeft()));
+        }
+        FrameRecorder onScreen(columns);
+        FrameRecorder inPanel(panelColumns, std::uint32_t(scene.panel->winId()));
+
+        scene.agentFiles.ask("r1", scene.clock.now());
+        scene.models.agents.ask("s1", scene.clock.now());
+        scene.refresh();
+        const Film shown = film(scene, whole, false);
+        rest(scene, whole);
+        const std::vector<QImage> screenFrames = onScreen.stop();
+        const std::vector<QImage> panelFrames = inPanel.stop();
+
+        const auto *alert = qobject_cast<const ApprovalAlertView *>(scene.view().content());
+        ASSERT_NE(alert, nullptr);
+        ASSERT_TRUE(alert->request().has_value());
+        ASSERT_TRUE(alert->allowButton()->isVisible());
+        EXPECT_EQ(shown.unseen, 0);
+        EXPECT_GE(shown.frames.size(), 6U);
+        ASSERT_GE(screenFrames.size(), 2U);
+        ASSERT_GE(panelFrames.size(), 2U);
+        // The alert reached the screen: in its margin the island reaches down to its bottom
+        // edge, short of the edge's antialiased row.
+        const QRect island = scene.view().islandRect().toRect();
+        const int margin = scene.view().mapToGlobal(island.topLeft()).x() + 20;
+        EXPECT_NEAR(islandDepth(margin), island.height(), 2);
+
+        for (std::size_t index = 0; index < screenFrames.size(); ++index) {
+            const QImage &frame = screenFrames[index];
+            // Each column widened, for a picture of the panel that eyes can read.
+            keepForEyes(frame.scaled(frame.width() * 25, frame.height()),
+                QStringLiteral("arrival-%1-screen-%2")
+                    .arg(QString::fromLatin1(compositor))
+                    .arg(index, 4, 10, QLatin1Char('0')));
+            EXPECT_EQ(columnsDrawnApart(frame, Backdrop::shows, Backdrop::covered), 0)
+                << "shown: frame " << index << " of " << screenFrames.size();
+        }
+        const auto seeThrough = [](QRgb pixel) { return qAlpha(pixel) == 0; };
+        const auto opaque = [](QRgb pixel) { return qAlpha(pixel) > 8; };
+        for (std::size_t index = 0; index < panelFrames.size(); ++index) {
+            const QImage &frame = panelFrames[index];
+            // Each column widened, for a picture of the panel that eyes can read.
+            keepForEyes(frame.scaled(frame.width() * 25, frame.height()),
+                QStringLiteral("arrival-%1-panel-%2")
+                    .arg(QString::fromLatin1(compositor))
+                    .arg(index, 4, 10, QLatin1Char('0')));
+            EXPECT_EQ(columnsDrawnApart(frame, seeThrough, opaque), 0)
+                << "drawn: frame " << index << " of " << panelFrames.size();
         }
     });
 }

@@ -10,6 +10,11 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace brimlet {
 namespace {
 
@@ -190,6 +195,84 @@ void RunningCompositor::end()
         m_process->terminate();
         m_process->waitForFinished(5000);
     }
+}
+
+FrameRecorder::FrameRecorder(std::vector<QRect> strips, std::optional<std::uint32_t> window)
+    : m_strips(std::move(strips)), m_window(window)
+{
+    m_thread = std::thread([this] { record(); });
+}
+
+FrameRecorder::~FrameRecorder()
+{
+    stop();
+}
+
+std::vector<QImage> FrameRecorder::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    return std::move(m_frames);
+}
+
+void FrameRecorder::record()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) || m_strips.empty()) {
+        xcb_disconnect(connection);
+        return;
+    }
+    const xcb_drawable_t drawable =
+        m_window.value_or(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+    int width = 0;
+    for (const QRect &strip : m_strips) {
+        width += strip.width();
+    }
+    const int height = m_strips.front().height();
+    std::vector<xcb_get_image_cookie_t> cookies(m_strips.size());
+    while (!m_stop) {
+        // All strips are asked for before any answer is read, so they come from one moment.
+        for (std::size_t index = 0; index < m_strips.size(); ++index) {
+            const QRect &strip = m_strips[index];
+            cookies[index] = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable,
+                std::int16_t(strip.x()), std::int16_t(strip.y()), std::uint16_t(strip.width()),
+                std::uint16_t(strip.height()), ~0U);
+        }
+        QImage frame;
+        int left = 0;
+        for (std::size_t index = 0; index < m_strips.size(); ++index) {
+            xcb_get_image_reply_t *reply = xcb_get_image_reply(connection, cookies[index], nullptr);
+            if (!reply) {
+                continue;
+            }
+            const QRect &strip = m_strips[index];
+            if (frame.isNull()) {
+                // A window with an alpha channel gives its see-through pixels as they are.
+                frame = QImage(width, height,
+                    reply->depth == 32 ? QImage::Format_ARGB32_Premultiplied
+                                       : QImage::Format_RGB32);
+            }
+            const auto *data = xcb_get_image_data(reply);
+            if (xcb_get_image_data_length(reply) >= 4 * strip.width() * height) {
+                for (int y = 0; y < height; ++y) {
+                    std::memcpy(frame.scanLine(y) + 4 * left, data + 4 * strip.width() * y,
+                        std::size_t(4 * strip.width()));
+                }
+            }
+            left += strip.width();
+            std::free(reply);
+        }
+        if (frame.isNull() || left != width) {
+            // The window or the server went away.
+            break;
+        }
+        if (m_frames.empty() || frame != m_frames.back()) {
+            m_frames.push_back(std::move(frame));
+        }
+    }
+    xcb_disconnect(connection);
 }
 
 } // namespace brimlet

@@ -2,13 +2,18 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 class QProcess;
 
@@ -76,6 +81,33 @@ private:
     void end();
 
     std::unique_ptr<QProcess> m_process;
+};
+
+/// Reads strips of the screen, or of one window's own pixels, on a connection and a thread of its
+/// own, as fast as the server answers, until stopped: a compositor may show a frame for a few
+/// milliseconds only, far less than a picture of the screen through Qt takes.
+class FrameRecorder
+{
+public:
+    /// Reads \p strips (all of one height) of \p window, of the screen when none, and sets them
+    /// side by side in each frame.
+    explicit FrameRecorder(
+        std::vector<QRect> strips, std::optional<std::uint32_t> window = std::nullopt);
+    ~FrameRecorder();
+    FrameRecorder(const FrameRecorder &) = delete;
+    FrameRecorder &operator=(const FrameRecorder &) = delete;
+
+    /// Stops reading; each frame that differed from the one before it, oldest first.
+    std::vector<QImage> stop();
+
+private:
+    void record();
+
+    std::vector<QRect> m_strips;
+    std::optional<std::uint32_t> m_window;
+    std::atomic<bool> m_stop = false;
+    std::vector<QImage> m_frames;
+    std::thread m_thread;
 };
 
 } // namespace brimlet
