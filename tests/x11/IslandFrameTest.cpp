@@ -80,7 +80,7 @@ struct AgentFiles : AgentMonitorHarness {
     }
 
     ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home(), support(), {}), services};
-    CodexMonitor codex{CodexMonitor::Locations::standard(home(), support()), services};
+    CodexMonitor codex{CodexMonitor::Locations::standard(home(), support(), {}), services};
     AgentsModel agents{claude, codex};
 };
 
