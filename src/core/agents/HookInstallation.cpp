@@ -20,7 +20,6 @@ using Path = std::filesystem::path;
 constexpr std::string_view kBackupSuffix = ".brimlet-backup";
 // Agents' configuration files may hold secrets (API keys in "env"), so a new one is private.
 constexpr FileMode kNewConfigurationMode = 0600;
-constexpr FileMode kWritableByOthers = 0022;
 
 struct Script {
     std::string_view name;
@@ -153,9 +152,9 @@ std::optional<std::string> trustedSavedStatusLine(
     const auto folderMode = fileSystem.mode(supportDirectory);
     const auto status = fileSystem.linkStatus(saved);
     const bool trusted = isUsersFolder(fileSystem, supportDirectory) && folderMode
-        && (*folderMode & kWritableByOthers) == 0 && status
+        && (*folderMode & SupportDirectory::kWritableByOthers) == 0 && status
         && status->kind == FileStatus::Kind::File && status->ownedByUs
-        && (status->mode & kWritableByOthers) == 0;
+        && (status->mode & SupportDirectory::kWritableByOthers) == 0;
     return trusted ? fileSystem.read(saved) : std::nullopt;
 }
 

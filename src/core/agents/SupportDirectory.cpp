@@ -11,7 +11,6 @@ namespace {
 
 using Path = std::filesystem::path;
 
-constexpr FileMode kWritableByOthers = 0022;
 constexpr FileMode kExecutable = 0100;
 
 /// The folders the scripts write and Brimlet reads, or the other way round.
@@ -87,7 +86,7 @@ std::optional<SupportFolderFault> fault(SupportFolderProblem problem, const Path
 bool othersCouldHaveWritten(const FileStatus &status)
 {
     return status.kind == FileStatus::Kind::Link || !status.ownedByUs
-        || (status.mode & kWritableByOthers) != 0;
+        || (status.mode & SupportDirectory::kWritableByOthers) != 0;
 }
 
 /// What the protocol expects at one of its paths.
@@ -137,7 +136,7 @@ std::optional<SupportFolderFault> makeProtocolFolderPrivate(
 std::optional<SupportFolderFault> makeHeartbeatPrivate(
     FileSystem &fileSystem, const Path &file, const FileStatus &status)
 {
-    if ((status.mode & kWritableByOthers) != 0
+    if ((status.mode & SupportDirectory::kWritableByOthers) != 0
         && !fileSystem.setMode(file, SupportDirectory::kDataMode)) {
         return fault(SupportFolderProblem::CannotMakePrivate, file);
     }

@@ -63,6 +63,8 @@ struct SupportDirectory {
     static constexpr FileMode kFolderMode = 0700;
     static constexpr FileMode kScriptMode = 0755;
     static constexpr FileMode kDataMode = 0600;
+    /// The group's and others' write bits: a file with either could hold anyone's words.
+    static constexpr FileMode kWritableByOthers = 0022;
 
     /// `$XDG_DATA_HOME/Brimlet` when that is an absolute path, else `<home>/.local/share/Brimlet`;
     /// nothing when neither gives an absolute path.
