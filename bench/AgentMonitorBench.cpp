@@ -61,7 +61,8 @@ struct Bench : BenchAgentServices {
         }
     }
 
-    ClaudeMonitor monitor{ClaudeMonitor::Locations::standard(home, support, {}), services};
+    ClaudeMonitor monitor{
+        ClaudeMonitor::Locations::standard(home, support, BRIMLET_JSON_VALUE_TOOL), services};
 };
 
 std::string permissionPayload(const std::string &session)

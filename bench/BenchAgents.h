@@ -74,8 +74,10 @@ struct BenchAgents : BenchAgentServices {
         std::filesystem::rename(temporary, support / "claude-spool" / ("perm-" + id + ".json"));
     }
 
-    ClaudeMonitor claude{ClaudeMonitor::Locations::standard(home, support, {}), services};
-    CodexMonitor codex{CodexMonitor::Locations::standard(home, support), services};
+    ClaudeMonitor claude{
+        ClaudeMonitor::Locations::standard(home, support, BRIMLET_JSON_VALUE_TOOL), services};
+    CodexMonitor codex{
+        CodexMonitor::Locations::standard(home, support, BRIMLET_JSON_VALUE_TOOL), services};
     AgentsModel model{claude, codex};
 };
 

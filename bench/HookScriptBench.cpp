@@ -41,7 +41,7 @@ struct Installed {
         const auto claude = HookLocations::claude(support, home / ".claude/settings.json");
         const auto codex = HookLocations::codex(support, home / ".codex");
         HookInstallation::installClaude(files, claude, BRIMLET_JSON_VALUE_TOOL);
-        HookInstallation::installCodex(files, codex);
+        HookInstallation::installCodex(files, codex, BRIMLET_JSON_VALUE_TOOL);
         claudeCommand = permissionCommand(claude.configurationFile);
         codexCommand = permissionCommand(codex.configurationFile);
     }
