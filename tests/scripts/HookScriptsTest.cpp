@@ -434,6 +434,53 @@ void changeMode(const Path &path, ::mode_t mode)
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
 
+TEST_P(HookScriptsTest, PermissionScriptsReadOnlyAHeartbeatOfTheUsersAlone)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const auto heartbeat = support / SupportDirectory::kHeartbeat;
+    const auto elsewhere = folder / "elsewhere heartbeat";
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        bool spooled;
+    } rows[] = {
+        {"the user's alone", [] {}, true},
+        {"another user's", [&] { giveAway(heartbeat); }, false},
+        {"writable by its group", [&] { changeMode(heartbeat, 0620); }, false},
+        {"writable by others", [&] { changeMode(heartbeat, 0602); }, false},
+        {"a link to a fresh one of the user's",
+            [&] {
+                std::filesystem::rename(heartbeat, elsewhere);
+                std::filesystem::create_symlink(elsewhere, heartbeat);
+            },
+            false},
+    };
+    const auto payload = fixture("claude-code/PermissionRequest.json");
+    for (const auto &row : rows) {
+        for (const auto &[agent, command, spool] :
+            {std::tuple{"claude", claudeCommand("PermissionRequest"), "claude-spool"},
+                std::tuple{"codex", codexCommand("PermissionRequest"), "codex-spool"}}) {
+            SCOPED_TRACE(std::string(row.name) + " " + agent);
+            std::filesystem::remove(heartbeat);
+            std::filesystem::remove(elsewhere);
+            ASSERT_TRUE(
+                fileSystem.writeAtomically(heartbeat, std::to_string(unixNow() + 3600), 0600));
+            row.arrange();
+
+            const auto outcome = run(command, payload, {{"BRIMLET_PERMISSION_WAIT", "0"}});
+
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.output, "");
+            EXPECT_EQ(requests(spool).size(), row.spooled ? 1u : 0u);
+            for (const auto &name : names(spool)) {
+                fileSystem.remove(support / spool / name);
+            }
+        }
+    }
+}
+
 TEST_P(HookScriptsTest, ScriptsStepAsideFromAFolderThatIsNotTheUsersAlone)
 {
     if (::geteuid() != 0) {

@@ -33,12 +33,13 @@ const std::string_view HookScripts::kClaudePermission = R"SH(#!/bin/sh
 here="$(dirname "$0")"
 wait="${BRIMLET_PERMISSION_WAIT:-20}"
 case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
-beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
-case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
-[ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
 me=$(id -u)
 mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
 mine "$here/." || exit 0
+mine "$here/heartbeat" || exit 0
+beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
+case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
+[ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
 mkdir -p -m 700 "$here/claude-spool" "$here/answers" 2>/dev/null
 mine "$here/claude-spool" && mine "$here/answers" || exit 0
 tmp=$(mktemp "$here/claude-spool/tmp.XXXXXX") || exit 0
@@ -108,12 +109,13 @@ const std::string_view HookScripts::kCodexPermission = R"SH(#!/bin/sh
 here="$(dirname "$0")"
 wait="${BRIMLET_PERMISSION_WAIT:-20}"
 case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
-beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
-case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
-[ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
 me=$(id -u)
 mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
 mine "$here/." || exit 0
+mine "$here/heartbeat" || exit 0
+beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
+case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
+[ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
 case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
 mkdir -p -m 700 "$here/codex-spool" "$here/codex-answers" 2>/dev/null
 mine "$here/codex-spool" && mine "$here/codex-answers" || exit 0

@@ -62,8 +62,8 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
          "\"$tmp\"; fi\n",
             "cat > \"$tmp\" && mv \"$tmp\" \"$dir/ev-$pid-${tmp##*.}.json\" || rm -f \"$tmp\"\n"},
     };
-    // The permission scripts check their folders before spooling and each answer before
-    // taking it, and remove the request they could not write.
+    // The permission scripts check the heartbeat before reading it, their folders before
+    // spooling and each answer before taking it, and remove the request they could not write.
     const auto permissionChanges = [](std::string_view spool, std::string_view answers) {
         const std::string folders = "mine \"$here/" + std::string(spool) + "\" && mine \"$here/"
             + std::string(answers) + "\" || exit 0\n";
@@ -71,6 +71,7 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
         const std::string made = " \"$here/" + std::string(spool) + "\" \"$here/"
             + std::string(answers) + "\" 2>/dev/null\n";
         return std::vector<std::pair<std::string, std::string>>{{"", folders},
+            {"", "mine \"$here/heartbeat\" || exit 0\n"},
             {"mkdir -p" + made, "mkdir -p -m 700" + made},
             {" || exit 0\n", " || { rm -f \"$tmp\"; exit 0; }\n"},
             {test + "; then",
