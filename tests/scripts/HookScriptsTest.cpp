@@ -1027,6 +1027,47 @@ TEST_P(WrappedStatusLineTest, StatusLineRunsTheUserCommandWithTheSameInput)
     EXPECT_EQ(fileSystem.read(support / "statusline/s1.json"), input);
 }
 
+TEST_P(WrappedStatusLineTest, StatusLineRunsOnlyASavedLineOfTheUsersAlone)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const auto saved = support / SupportDirectory::kStatusLineWrapped;
+    const auto elsewhere = folder / "elsewhere statusline";
+    const std::string input = R"({"session_id":"s1","model":{"display_name":"M"}})";
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        std::string printed;
+    } rows[] = {
+        {"the user's alone", [] {}, "user:" + input},
+        {"another user's", [&] { giveAway(saved); }, "M"},
+        {"writable by its group", [&] { changeMode(saved, 0620); }, "M"},
+        {"writable by others", [&] { changeMode(saved, 0602); }, "M"},
+        {"a link to one of the user's",
+            [&] {
+                std::filesystem::rename(saved, elsewhere);
+                std::filesystem::create_symlink(elsewhere, saved);
+            },
+            "M"},
+        // Nor is the tool run from there.
+        {"in a folder open to all", [&] { changeMode(support, 0777); }, ""},
+    };
+    const auto command = *fileSystem.read(saved);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        changeMode(support, 0700);
+        std::filesystem::remove(saved);
+        std::filesystem::remove(elsewhere);
+        ASSERT_TRUE(fileSystem.writeAtomically(saved, command, 0600));
+        row.arrange();
+
+        const auto outcome = run(statusLineCommand(), input);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.output, row.printed);
+    }
+}
+
 TEST_P(HookScriptsTest, ManyScriptsAtOnceSpoolEveryRequestWhole)
 {
     // A heartbeat ahead of time stays fresh however slowly a loaded machine starts the scripts.
