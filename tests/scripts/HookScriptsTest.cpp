@@ -429,6 +429,58 @@ void giveAway(const Path &path)
     ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
 }
 
+void changeMode(const Path &path, ::mode_t mode)
+{
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+TEST_P(HookScriptsTest, PermissionScriptsReadOnlyAHeartbeatOfTheUsersAlone)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const auto heartbeat = support / SupportDirectory::kHeartbeat;
+    const auto elsewhere = folder / "elsewhere heartbeat";
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        bool spooled;
+    } rows[] = {
+        {"the user's alone", [] {}, true},
+        {"another user's", [&] { giveAway(heartbeat); }, false},
+        {"writable by its group", [&] { changeMode(heartbeat, 0620); }, false},
+        {"writable by others", [&] { changeMode(heartbeat, 0602); }, false},
+        {"a link to a fresh one of the user's",
+            [&] {
+                std::filesystem::rename(heartbeat, elsewhere);
+                std::filesystem::create_symlink(elsewhere, heartbeat);
+            },
+            false},
+    };
+    const auto payload = fixture("claude-code/PermissionRequest.json");
+    for (const auto &row : rows) {
+        for (const auto &[agent, command, spool] :
+            {std::tuple{"claude", claudeCommand("PermissionRequest"), "claude-spool"},
+                std::tuple{"codex", codexCommand("PermissionRequest"), "codex-spool"}}) {
+            SCOPED_TRACE(std::string(row.name) + " " + agent);
+            std::filesystem::remove(heartbeat);
+            std::filesystem::remove(elsewhere);
+            ASSERT_TRUE(
+                fileSystem.writeAtomically(heartbeat, std::to_string(unixNow() + 3600), 0600));
+            row.arrange();
+
+            const auto outcome = run(command, payload, {{"BRIMLET_PERMISSION_WAIT", "0"}});
+
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.output, "");
+            EXPECT_EQ(requests(spool).size(), row.spooled ? 1u : 0u);
+            for (const auto &name : names(spool)) {
+                fileSystem.remove(support / spool / name);
+            }
+        }
+    }
+}
+
 TEST_P(HookScriptsTest, ScriptsStepAsideFromAFolderThatIsNotTheUsersAlone)
 {
     if (::geteuid() != 0) {
@@ -915,6 +967,57 @@ TEST_P(HookScriptsTest, StatusLineSavesTheSnapshotAndPrintsItsOwnLine)
             "bb7e1b8e-7c4b-4725-9cb4-8a643e853472.json", "s1.json", "s2.json", "unknown.json"}));
 }
 
+TEST_P(HookScriptsTest, StatusLineRunsOnlyAToolOfTheUsersAlone)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    // The tool leaves a mark when run and then does the real tool's work.
+    const auto marker = folder / "tool ran";
+    const std::string fakeTool = "#!/bin/sh\n: > " + SupportDirectory::commandForm(marker)
+        + "\nexec " + SupportDirectory::commandForm(BRIMLET_JSON_VALUE_TOOL) + " \"$@\"\n";
+    const auto tool = support / SupportDirectory::kJsonValueTool;
+    const auto elsewhere = folder / "elsewhere/brimlet-json-get";
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        bool ran;
+    } rows[] = {
+        {"the user's alone", [] {}, true},
+        {"another user's", [&] { giveAway(tool); }, false},
+        {"writable by its group", [&] { changeMode(tool, 0775); }, false},
+        {"writable by others", [&] { changeMode(tool, 0757); }, false},
+        {"a link to one of the user's",
+            [&] {
+                std::filesystem::create_directories(elsewhere.parent_path());
+                std::filesystem::rename(tool, elsewhere);
+                std::filesystem::create_symlink(elsewhere, tool);
+            },
+            false},
+        {"in a folder open to all", [&] { changeMode(support, 0777); }, false},
+        {"in a folder open to its group", [&] { changeMode(support, 0770); }, false},
+        {"in a folder of another user's", [&] { giveAway(support); }, false},
+    };
+    const std::string input = R"({"session_id":"s1","model":{"display_name":"M"},)"
+                              R"("context_window":{"used_percentage":41.7}})";
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(::chown(support.c_str(), 0, 0), 0);
+        changeMode(support, 0700);
+        std::filesystem::remove(tool);
+        std::filesystem::remove_all(elsewhere.parent_path());
+        std::filesystem::remove(marker);
+        ASSERT_TRUE(fileSystem.writeAtomically(tool, fakeTool, 0755));
+        row.arrange();
+
+        const auto outcome = run(statusLineCommand(), input);
+        EXPECT_EQ(outcome.status, 0);
+        // Without a tool it may run, the line is the one it prints when it learns nothing.
+        EXPECT_EQ(outcome.output, row.ran ? "M · ctx 41%" : "");
+        EXPECT_EQ(fileSystem.exists(marker), row.ran);
+    }
+}
+
 TEST_P(WrappedStatusLineTest, StatusLineRunsTheUserCommandWithTheSameInput)
 {
     const std::string input = R"({"session_id":"s1","model":{"display_name":"M"}})";
@@ -922,6 +1025,47 @@ TEST_P(WrappedStatusLineTest, StatusLineRunsTheUserCommandWithTheSameInput)
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, "user:" + input);
     EXPECT_EQ(fileSystem.read(support / "statusline/s1.json"), input);
+}
+
+TEST_P(WrappedStatusLineTest, StatusLineRunsOnlyASavedLineOfTheUsersAlone)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const auto saved = support / SupportDirectory::kStatusLineWrapped;
+    const auto elsewhere = folder / "elsewhere statusline";
+    const std::string input = R"({"session_id":"s1","model":{"display_name":"M"}})";
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        std::string printed;
+    } rows[] = {
+        {"the user's alone", [] {}, "user:" + input},
+        {"another user's", [&] { giveAway(saved); }, "M"},
+        {"writable by its group", [&] { changeMode(saved, 0620); }, "M"},
+        {"writable by others", [&] { changeMode(saved, 0602); }, "M"},
+        {"a link to one of the user's",
+            [&] {
+                std::filesystem::rename(saved, elsewhere);
+                std::filesystem::create_symlink(elsewhere, saved);
+            },
+            "M"},
+        // Nor is the tool run from there.
+        {"in a folder open to all", [&] { changeMode(support, 0777); }, ""},
+    };
+    const auto command = *fileSystem.read(saved);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        changeMode(support, 0700);
+        std::filesystem::remove(saved);
+        std::filesystem::remove(elsewhere);
+        ASSERT_TRUE(fileSystem.writeAtomically(saved, command, 0600));
+        row.arrange();
+
+        const auto outcome = run(statusLineCommand(), input);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.output, row.printed);
+    }
 }
 
 TEST_P(HookScriptsTest, ManyScriptsAtOnceSpoolEveryRequestWhole)

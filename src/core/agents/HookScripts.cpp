@@ -3,11 +3,12 @@
 namespace brimlet {
 
 // Every script writes only into folders of the user's that nobody else can write to, and reads
-// only such files: mine tells by the owner and the mode that ls shows (test -O and -w ask the
-// kernel, which lets root write anywhere), and takes no link. Another user's folder could show
-// them the tool inputs and hand an allow to the agent. A folder a script makes is 0700 whatever
-// the agent's umask: under 002 it would be 0775, and the script would refuse its own folder. A
-// temporary file that cannot be completed is removed, so a full disk leaves nothing behind.
+// or runs only such files, each checked with its folder before its first use: mine tells by the
+// owner and the mode that ls shows (test -O and -w ask the kernel, which lets root write
+// anywhere), and takes no link. Another user's folder could show them the tool inputs and hand
+// an allow to the agent. A folder a script makes is 0700 whatever the agent's umask: under 002
+// it would be 0775, and the script would refuse its own folder. A temporary file that cannot be
+// completed is removed, so a full disk leaves nothing behind.
 const std::string_view HookScripts::kClaudeHook = R"SH(#!/bin/sh
 here="$(dirname "$0")"
 dir="$here/claude-spool"
@@ -32,12 +33,13 @@ const std::string_view HookScripts::kClaudePermission = R"SH(#!/bin/sh
 here="$(dirname "$0")"
 wait="${BRIMLET_PERMISSION_WAIT:-20}"
 case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
-beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
-case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
-[ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
 me=$(id -u)
 mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
 mine "$here/." || exit 0
+mine "$here/heartbeat" || exit 0
+beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
+case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
+[ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
 mkdir -p -m 700 "$here/claude-spool" "$here/answers" 2>/dev/null
 mine "$here/claude-spool" && mine "$here/answers" || exit 0
 tmp=$(mktemp "$here/claude-spool/tmp.XXXXXX") || exit 0
@@ -58,20 +60,24 @@ done
 exit 0
 )SH";
 
-// Values are extracted by our own helper that the installer places beside this script.
+// Values are extracted by our own helper that the installer places beside this script. It runs
+// as the user at every refresh, so it runs only while it and its folder are the user's alone;
+// otherwise the line is the plain one printed when nothing could be read.
 const std::string_view HookScripts::kClaudeStatusLine = R"SH(#!/bin/sh
 here="$(dirname "$0")"
 in=$(cat)
-get() { printf '%s' "$in" | "$here/brimlet-json-get" "$1" 2>/dev/null; }
 me=$(id -u)
 mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
+tool=no
+mine "$here/." && mine "$here/brimlet-json-get" && tool=yes
+get() { [ "$tool" = yes ] && printf '%s' "$in" | "$here/brimlet-json-get" "$1" 2>/dev/null; }
 dir="$here/statusline"
 id=$(get session_id)
 case "$id" in ''|*[!A-Za-z0-9-]*) id=unknown ;; esac
 if mine "$here/." && mkdir -p -m 700 "$dir" 2>/dev/null && mine "$dir" && tmp=$(mktemp "$dir/tmp.XXXXXX"); then
   printf '%s' "$in" > "$tmp" && mv "$tmp" "$dir/$id.json" || rm -f "$tmp"
 fi
-if [ -f "$here/statusline-wrapped" ] && mine "$here/." && mine "$here/statusline-wrapped"; then
+if mine "$here/." && [ -f "$here/statusline-wrapped" ] && mine "$here/statusline-wrapped"; then
   printf '%s' "$in" | /bin/sh -c "$(cat "$here/statusline-wrapped")"
   exit 0
 fi
@@ -103,12 +109,13 @@ const std::string_view HookScripts::kCodexPermission = R"SH(#!/bin/sh
 here="$(dirname "$0")"
 wait="${BRIMLET_PERMISSION_WAIT:-20}"
 case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
-beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
-case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
-[ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
 me=$(id -u)
 mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
 mine "$here/." || exit 0
+mine "$here/heartbeat" || exit 0
+beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
+case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
+[ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
 case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
 mkdir -p -m 700 "$here/codex-spool" "$here/codex-answers" 2>/dev/null
 mine "$here/codex-spool" && mine "$here/codex-answers" || exit 0

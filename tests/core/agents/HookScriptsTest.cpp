@@ -28,8 +28,10 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
                                               "  sleep 0.2; i=$((i + 1))\n";
     constexpr std::size_t kPermissionChanges = kWaitCheck.size() + kBeatCheck.size()
         - kBareBeatCheck.size() + kClockWait.size() - kCountedWait.size();
+    // The status line runs the extractor only once it and its folder are the user's alone.
     constexpr std::string_view kExtractorLine =
-        "get() { printf '%s' \"$in\" | \"$here/brimlet-json-get\" \"$1\" 2>/dev/null; }\n";
+        "get() { [ \"$tool\" = yes ] && printf '%s' \"$in\" | \"$here/brimlet-json-get\" \"$1\" "
+        "2>/dev/null; }\n";
     constexpr std::string_view kSystemExtractorLine =
         "get() { printf '%s' \"$in\" | /usr/bin/plutil -extract \"$1\" raw -o - - 2>/dev/null; }\n";
     // Every script uses only files and folders of the user's alone.
@@ -60,8 +62,8 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
          "\"$tmp\"; fi\n",
             "cat > \"$tmp\" && mv \"$tmp\" \"$dir/ev-$pid-${tmp##*.}.json\" || rm -f \"$tmp\"\n"},
     };
-    // The permission scripts check their folders before spooling and each answer before
-    // taking it, and remove the request they could not write.
+    // The permission scripts check the heartbeat before reading it, their folders before
+    // spooling and each answer before taking it, and remove the request they could not write.
     const auto permissionChanges = [](std::string_view spool, std::string_view answers) {
         const std::string folders = "mine \"$here/" + std::string(spool) + "\" && mine \"$here/"
             + std::string(answers) + "\" || exit 0\n";
@@ -69,6 +71,7 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
         const std::string made = " \"$here/" + std::string(spool) + "\" \"$here/"
             + std::string(answers) + "\" 2>/dev/null\n";
         return std::vector<std::pair<std::string, std::string>>{{"", folders},
+            {"", "mine \"$here/heartbeat\" || exit 0\n"},
             {"mkdir -p" + made, "mkdir -p -m 700" + made},
             {" || exit 0\n", " || { rm -f \"$tmp\"; exit 0; }\n"},
             {test + "; then",
@@ -87,8 +90,9 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
             "  printf '%s' \"$in\" > \"$tmp\" && mv \"$tmp\" \"$dir/$id.json\" || rm -f "
             "\"$tmp\"\n"},
         {"if [ -f \"$here/statusline-wrapped\" ]; then\n",
-            "if [ -f \"$here/statusline-wrapped\" ] && mine \"$here/.\" && mine "
+            "if mine \"$here/.\" && [ -f \"$here/statusline-wrapped\" ] && mine "
             "\"$here/statusline-wrapped\"; then\n"},
+        {"", "tool=no\nmine \"$here/.\" && mine \"$here/brimlet-json-get\" && tool=yes\n"},
     };
     // Sizes and line counts after the changes; each new piece must be there.
     const auto changed = [](std::size_t bytes, long lines, std::string_view text,
