@@ -140,7 +140,8 @@ void BM_PermissionAnswerToScriptExit(benchmark::State &state, bool codex)
         }
         const auto id = request->substr(5, request->size() - 10);
         const auto start = std::chrono::steady_clock::now();
-        ProtocolFiles::writeAnswer(installed.files, answers, ClaudeDecision::Allow, id);
+        ProtocolFiles::writeAnswer(
+            installed.files, answers, BRIMLET_JSON_VALUE_TOOL, ClaudeDecision::Allow, id);
         waitForExit(pid);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());

@@ -778,7 +778,9 @@ TEST_P(HookScriptsTest, PermissionScriptsPrintTheAnsweredDecision)
         SCOPED_TRACE(entry.name);
         const auto folder = support / entry.answers;
         if (const auto decision = claudeDecisionFromRawValue(entry.answer)) {
-            ASSERT_TRUE(ProtocolFiles::writeAnswer(fileSystem, folder, *decision, entry.id));
+            ASSERT_EQ(ProtocolFiles::writeAnswer(
+                          fileSystem, folder, BRIMLET_JSON_VALUE_TOOL, *decision, entry.id),
+                std::nullopt);
         } else {
             ASSERT_TRUE(fileSystem.writeAtomically(folder / entry.id, entry.answer, 0600));
         }
@@ -809,8 +811,9 @@ TEST_P(HookScriptsTest, PermissionRoundTripEndsSoonAfterTheAnswer)
         EXPECT_EQ(fileSystem.read(support / spool / *request), payload);
 
         const auto id = request->substr(5, request->size() - 10);
-        ASSERT_TRUE(
-            ProtocolFiles::writeAnswer(fileSystem, support / answers, ClaudeDecision::Allow, id));
+        ASSERT_EQ(ProtocolFiles::writeAnswer(fileSystem, support / answers, BRIMLET_JSON_VALUE_TOOL,
+                      ClaudeDecision::Allow, id),
+            std::nullopt);
         const auto answered = std::chrono::steady_clock::now();
         const auto outcome = script->finish();
         fileSystem.remove(support / spool / *request);
@@ -917,8 +920,10 @@ TEST_P(HookScriptsTest, MalformedWaitsCountAsTheDefault)
     for (const auto &[spool, answers] :
         {std::pair{"claude-spool", "answers"}, std::pair{"codex-spool", "codex-answers"}}) {
         for (const auto &name : requests(spool)) {
-            ASSERT_TRUE(ProtocolFiles::writeAnswer(fileSystem, support / answers,
-                ClaudeDecision::Deny, name.substr(5, name.size() - 10)));
+            ASSERT_EQ(
+                ProtocolFiles::writeAnswer(fileSystem, support / answers, BRIMLET_JSON_VALUE_TOOL,
+                    ClaudeDecision::Deny, name.substr(5, name.size() - 10)),
+                std::nullopt);
         }
     }
     for (std::size_t i = 0; i < scripts.size(); ++i) {

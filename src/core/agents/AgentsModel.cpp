@@ -178,15 +178,20 @@ bool AgentsModel::codexHasSession(std::string_view sessionId) const
         sessions.begin(), sessions.end(), [&](const auto &each) { return each.id == sessionId; });
 }
 
-void AgentsModel::answer(const ClaudePermissionRequest &request, ClaudeDecision decision)
+bool AgentsModel::answer(const ClaudePermissionRequest &request, ClaudeDecision decision)
 {
-    answer(request.agent, request.id, decision);
+    return answer(request.agent, request.id, decision);
 }
 
-void AgentsModel::answer(AgentKind agent, std::string_view id, ClaudeDecision decision)
+bool AgentsModel::answer(AgentKind agent, std::string_view id, ClaudeDecision decision)
 {
     // The two agents' request ids come from different spools and may coincide.
-    desk(agent).answer(id, decision);
+    return desk(agent).answer(id, decision);
+}
+
+std::optional<AnswerFailure> AgentsModel::answerFailure(AgentKind agent, std::string_view id) const
+{
+    return desk(agent).answerFailure(id);
 }
 
 bool AgentsModel::mayAnswer(AgentKind agent, std::string_view id, Date now) const
@@ -204,8 +209,7 @@ bool AgentsModel::answerWhileOpen(
     if (!mayAnswer(agent, id, now)) {
         return false;
     }
-    answer(agent, id, decision);
-    return true;
+    return answer(agent, id, decision);
 }
 
 bool AgentsModel::passAndJump(AgentKind agent, std::string_view id, Date now)
@@ -216,8 +220,11 @@ bool AgentsModel::passAndJump(AgentKind agent, std::string_view id, Date now)
     const auto request = std::find_if(m_pending.begin(), m_pending.end(),
         [&](const auto &each) { return each.agent == agent && each.id == id; });
     const std::string sessionId = request->sessionId;
-    // The terminal asks next, so it must hear "pass" before its window comes forward.
-    answer(agent, id, ClaudeDecision::Pass);
+    // The terminal asks next, so it must hear "pass" before its window comes forward. Without
+    // it the terminal asks only once the script's wait is over: the alert stays and says why.
+    if (!answer(agent, id, ClaudeDecision::Pass)) {
+        return false;
+    }
     jump(sessionId);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "core/agents/ClaudePermissionRequest.h"
 #include "core/agents/ClaudeSessionSummary.h"
 #include "core/agents/HookInstallation.h"
+#include "core/agents/ProtocolFiles.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/shell/IslandModels.h"
 
@@ -73,19 +74,24 @@ public:
     /// Removes \p agent's hooks. Throws InstallError.
     void removeHooks(AgentKind agent);
 
-    /// Goes to the monitor of the request's own agent.
-    void answer(const ClaudePermissionRequest &request, ClaudeDecision decision);
-    /// Answers request \p id of \p agent's monitor.
-    void answer(AgentKind agent, std::string_view id, ClaudeDecision decision);
+    /// Goes to the monitor of the request's own agent; whether the answer was written.
+    bool answer(const ClaudePermissionRequest &request, ClaudeDecision decision);
+    /// Answers request \p id of \p agent's monitor (RequestDesk::answer); whether the answer
+    /// was written.
+    bool answer(AgentKind agent, std::string_view id, ClaudeDecision decision);
+    /// Why the last answer to pending request \p id of \p agent was not written; nothing when
+    /// none failed.
+    std::optional<AnswerFailure> answerFailure(AgentKind agent, std::string_view id) const;
     /// Whether request \p id of \p agent may still be answered at \p now: it is pending and its
     /// script has not given up waiting.
     bool mayAnswer(AgentKind agent, std::string_view id, Date now) const;
     /// Answers request \p id of \p agent with \p decision while it may still be answered;
-    /// whether it was.
+    /// whether the answer was written.
     bool answerWhileOpen(AgentKind agent, std::string_view id, ClaudeDecision decision, Date now);
     /// Hands request \p id of \p agent back to the terminal and brings the terminal forward:
     /// "pass" first, since the terminal asks next, then the jump to the request's session.
-    /// Nothing once the request may no longer be answered; whether it was handed back.
+    /// Nothing once the request may no longer be answered, and no jump when the pass could not
+    /// be written (the request stays, with why); whether it was handed back.
     bool passAndJump(AgentKind agent, std::string_view id, Date now);
     /// Goes to the Codex monitor when it knows session \p sessionId, otherwise to Claude's.
     void jump(std::string_view sessionId);

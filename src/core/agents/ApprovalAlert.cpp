@@ -7,6 +7,8 @@
 #include "core/text/PathText.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 namespace brimlet {
 namespace {
@@ -27,6 +29,83 @@ std::string joined(
         text += characters[index];
     }
     return text;
+}
+
+/// \p line cut back, a character at a time, until it fits kTextWidth with an ellipsis after it.
+std::string endingInEllipsis(
+    std::string_view line, const FontSpec &font, const TextMeasure &measure)
+{
+    auto characters = Graphemes::split(line);
+    while (true) {
+        std::string shortened = joined(characters, 0, characters.size()) + std::string(kEllipsis);
+        if (characters.empty() || measure.width(shortened, font) <= ApprovalAlert::kTextWidth) {
+            return shortened;
+        }
+        characters.pop_back();
+    }
+}
+
+/// A place the support folder's check named, as short as the alert needs it: from the folder
+/// when it lies inside, in full otherwise.
+std::string placeName(const std::filesystem::path &path, const std::filesystem::path &folder)
+{
+    if (path == folder) {
+        return "Brimlet's folder";
+    }
+    const std::filesystem::path inside = path.lexically_relative(folder);
+    if (!inside.empty() && *inside.begin() != "..") {
+        return "Brimlet's " + inside.string();
+    }
+    return path.string();
+}
+
+std::string folderFaultReason(const SupportFolderFault &fault, const std::filesystem::path &folder)
+{
+    const std::string place = placeName(fault.path, folder);
+    switch (fault.problem) {
+    case SupportFolderProblem::AnotherUsers:
+        return place + " belongs to another user";
+    case SupportFolderProblem::SymbolicLink:
+        return place + " is a symbolic link";
+    case SupportFolderProblem::NotAFolder:
+        return place + " is not a folder";
+    case SupportFolderProblem::CannotMakePrivate:
+        return place + " can't be made private";
+    case SupportFolderProblem::CannotRemove:
+        return place + " may be another user's and can't be removed";
+    case SupportFolderProblem::CannotWriteAgain:
+        return place + " was exposed to others and can't be rewritten";
+    }
+    return place + " can't be used";
+}
+
+std::string writeErrorReason(const std::error_code &error)
+{
+    if (!error) {
+        return "the answer file couldn't be written";
+    }
+    // The usual causes in words of our own; anything else as the system says it.
+    if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+        switch (error.value()) {
+        case ENOSPC:
+            return "the disk is full";
+        case EDQUOT:
+            return "your disk quota is used up";
+        case EROFS:
+            return "the disk is read-only";
+        case EACCES:
+        case EPERM:
+            return "permission was denied";
+        case EIO:
+            return "the disk reported an error";
+        case ENOENT:
+        case ENOTDIR:
+            return "the answer's folder is gone";
+        default:
+            break;
+        }
+    }
+    return error.message();
 }
 
 } // namespace
@@ -160,23 +239,72 @@ std::pair<std::vector<std::string>, bool> ApprovalAlert::layoutText(
     if (lines.size() > kMaxLines) {
         lines.resize(kMaxLines);
         // The last line drawn ends in the ellipsis, cut back until it fits with it.
-        auto characters = Graphemes::split(lines.back());
-        std::string last;
-        while (true) {
-            last = joined(characters, 0, characters.size()) + std::string(kEllipsis);
-            if (characters.empty() || measure.width(last, font) <= kTextWidth) {
-                break;
-            }
-            characters.pop_back();
-        }
-        lines.back() = last;
+        lines.back() = endingInEllipsis(lines.back(), font, measure);
     }
     return {std::move(lines), false};
 }
 
+std::string ApprovalAlert::answerFailureText(const AnswerFailure &failure)
+{
+    std::string reason;
+    switch (failure.reason) {
+    case AnswerFailure::Reason::UnusableId:
+        reason = "the request's id can't name a file";
+        break;
+    case AnswerFailure::Reason::SupportFolder:
+        reason = failure.fault ? folderFaultReason(*failure.fault, failure.supportDirectory)
+                               : "Brimlet's folder can't be used";
+        break;
+    case AnswerFailure::Reason::CannotWrite:
+        reason = writeErrorReason(failure.error);
+        break;
+    }
+    return "Answer not sent: " + reason + ". Answer again or in the terminal.";
+}
+
+std::vector<std::string> ApprovalAlert::layoutNotice(
+    std::string_view text, const TextMeasure &measure)
+{
+    const FontSpec font = textFont();
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t space = std::min(text.find(' ', start), text.size());
+        const std::string_view word = text.substr(start, space - start);
+        start = space + 1;
+        if (word.empty()) {
+            continue;
+        }
+        const std::string longer =
+            line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (measure.width(longer, font) <= kTextWidth) {
+            line = longer;
+            continue;
+        }
+        if (!line.empty()) {
+            lines.push_back(std::move(line));
+        }
+        // A word too wide for a line of its own (a long path) fills lines as the request text
+        // does.
+        auto pieces = wrap(word, kTextWidth, font, measure);
+        line = std::move(pieces.back());
+        pieces.pop_back();
+        lines.insert(lines.end(), pieces.begin(), pieces.end());
+    }
+    if (!line.empty()) {
+        lines.push_back(std::move(line));
+    }
+    if (lines.size() > kMaxLines) {
+        lines.resize(kMaxLines);
+        lines.back() = endingInEllipsis(lines.back(), font, measure);
+    }
+    return lines;
+}
+
 RequestAlertContent ApprovalAlert::request(const ClaudePermissionRequest &request,
     std::size_t others, const std::vector<ClaudeSessionSummary> &summaries,
-    const std::pair<std::vector<std::string>, bool> &lines, Date shownAt, Date now)
+    const std::pair<std::vector<std::string>, bool> &lines, Date shownAt, Date now,
+    const std::optional<AnswerFailure> &answerFailure)
 {
     RequestAlertContent content;
     content.requestId = request.id;
@@ -193,6 +321,9 @@ RequestAlertContent ApprovalAlert::request(const ClaudePermissionRequest &reques
     content.jumpEnabled = !content.isExpired;
     content.denyEnabled = content.isArmed && !content.isExpired;
     content.allowEnabled = content.denyEnabled && !content.isTooLong;
+    if (answerFailure) {
+        content.answerFailure = answerFailureText(*answerFailure);
+    }
     return content;
 }
 

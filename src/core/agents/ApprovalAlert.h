@@ -5,6 +5,7 @@
 #include "core/agents/AgentKind.h"
 #include "core/agents/ClaudePermissionRequest.h"
 #include "core/agents/ClaudeSessionSummary.h"
+#include "core/agents/ProtocolFiles.h"
 
 #include <cstddef>
 #include <functional>
@@ -38,6 +39,9 @@ struct RequestAlertContent {
     bool jumpEnabled = false;
     bool denyEnabled = false;
     bool allowEnabled = false;
+    /// Said in place of the request's text while the last answer to it was not written
+    /// (ApprovalAlert::answerFailureText); empty when none failed.
+    std::string answerFailure;
 
     friend bool operator==(const RequestAlertContent &, const RequestAlertContent &) = default;
 };
@@ -104,10 +108,21 @@ public:
         std::string_view requestText, const TextMeasure &measure);
 
     /// The alert for \p request, first of the pending ones with \p others behind it, whose alert
-    /// first showed at \p shownAt; \p lines comes from layoutText.
+    /// first showed at \p shownAt; \p lines comes from layoutText. \p answerFailure is why the
+    /// last answer to it was not written, if one was not.
     static RequestAlertContent request(const ClaudePermissionRequest &request, std::size_t others,
         const std::vector<ClaudeSessionSummary> &summaries,
-        const std::pair<std::vector<std::string>, bool> &lines, Date shownAt, Date now);
+        const std::pair<std::vector<std::string>, bool> &lines, Date shownAt, Date now,
+        const std::optional<AnswerFailure> &answerFailure = std::nullopt);
+
+    /// What the alert says after an answer could not be written: that it was not sent, why
+    /// (naming a place in the support folder from the folder), and that the user may answer
+    /// again or in the terminal, whose agent asks there once the script's wait is over.
+    static std::string answerFailureText(const AnswerFailure &failure);
+    /// \p text broken between words into lines no wider than kTextWidth in textFont(); a word
+    /// wider than a line is broken inside. Beyond kMaxLines the last line ends in an ellipsis.
+    static std::vector<std::string> layoutNotice(std::string_view text, const TextMeasure &measure);
+
     /// The card for the first of \p waiting that shows at \p now; nothing when none does.
     static std::optional<WaitingCardContent> waitingCard(
         const std::vector<ClaudeSessionSummary> &waiting, Date now);

@@ -34,22 +34,29 @@ void ProtocolFiles::removeHeartbeat(
     }
 }
 
-bool ProtocolFiles::writeAnswer(FileSystem &fileSystem, const std::filesystem::path &answerFolder,
+std::optional<AnswerFailure> ProtocolFiles::writeAnswer(FileSystem &fileSystem,
+    const std::filesystem::path &answerFolder, const std::filesystem::path &jsonValueTool,
     ClaudeDecision decision, std::string_view id)
 {
+    const std::filesystem::path supportDirectory = answerFolder.parent_path();
     if (!isAnswerableRequestId(id)) {
-        return false;
+        return AnswerFailure{AnswerFailure::Reason::UnusableId, {}, {}, supportDirectory};
     }
-    // Whoever else can change the folders could read the answer or write their own. Without the
-    // built tool at hand, a tool in the folder that others could have changed refuses the answer
-    // until the monitor's own check has written it again.
-    if (SupportDirectory::makePrivate(fileSystem, answerFolder.parent_path(), {})) {
-        return false;
+    // Whoever else can change the folders could read the answer or write their own. What the
+    // monitors' check would mend is mended here first: a tool someone loosened a moment ago
+    // must not cost the user's answer.
+    if (auto fault = SupportDirectory::makePrivate(fileSystem, supportDirectory, jsonValueTool)) {
+        return AnswerFailure{
+            AnswerFailure::Reason::SupportFolder, std::move(fault), {}, supportDirectory};
     }
     // The answer folder sits inside the support directory, so a missing one is made private.
     fileSystem.createFolders(answerFolder, SupportDirectory::kFolderMode);
-    return fileSystem.writeAtomically(
-        answerFolder / id, rawValue(decision), SupportDirectory::kDataMode);
+    std::error_code error;
+    if (!fileSystem.writeAtomically(answerFolder / id, rawValue(decision),
+            SupportDirectory::kDataMode, Durability::Synced, error)) {
+        return AnswerFailure{AnswerFailure::Reason::CannotWrite, {}, error, supportDirectory};
+    }
+    return std::nullopt;
 }
 
 void ProtocolFiles::removeStaleAnswers(

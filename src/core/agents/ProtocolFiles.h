@@ -2,17 +2,43 @@
 
 #include "core/Clock.h"
 #include "core/agents/ClaudeDecision.h"
+#include "core/agents/SupportDirectory.h"
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace brimlet {
 
 class FileSystem;
 
+/// Why an answer to a permission request was not written.
+struct AnswerFailure {
+    enum class Reason {
+        /// The request's id could name a path outside the answer folder.
+        UnusableId,
+        /// The support folder may not be used (see fault).
+        SupportFolder,
+        /// The answer file could not be written (see error).
+        CannotWrite,
+    };
+    Reason reason = Reason::CannotWrite;
+    /// What keeps the support folder out of use, for SupportFolder.
+    std::optional<SupportFolderFault> fault;
+    /// What the system said, for CannotWrite.
+    std::error_code error;
+    /// The support directory the answer was to go through, which the fault's path lies in or
+    /// above.
+    std::filesystem::path supportDirectory;
+
+    friend bool operator==(const AnswerFailure &, const AnswerFailure &) = default;
+};
+
 /// The file operations both agent monitors carry: the heartbeat that tells the permission
-/// scripts Brimlet is running, and the answer files they wait for. None of them reports a
-/// failure: a script that sees no heartbeat or no answer lets its agent ask in the terminal.
+/// scripts Brimlet is running, and the answer files they wait for. Only an answer reports a
+/// failure, since the user gave it: a script that sees no heartbeat or no answer lets its agent
+/// ask in the terminal once its wait is over.
 struct ProtocolFiles {
     /// Answers nobody collected (the script gave up or was killed) go once older than this.
     static constexpr std::chrono::seconds kStaleAnswerAge{60};
@@ -27,10 +53,13 @@ struct ProtocolFiles {
         FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
 
     /// Writes \p decision as the answer to request \p id in \p answerFolder ("answers" or
-    /// "codex-answers" of the support directory), replacing an earlier answer. An id that could
-    /// name a path outside the folder is refused, and so is a support directory that is not ours
-    /// alone (SupportDirectory::makePrivate). True when the answer was written.
-    static bool writeAnswer(FileSystem &fileSystem, const std::filesystem::path &answerFolder,
+    /// "codex-answers" of the support directory), replacing an earlier answer. The support
+    /// directory is first mended as the monitors' check mends it (SupportDirectory::makePrivate,
+    /// with \p jsonValueTool, the built tool); an id that could name a path outside the folder is
+    /// refused, and so is a support directory that still is not ours alone. Nothing when the
+    /// answer was written.
+    static std::optional<AnswerFailure> writeAnswer(FileSystem &fileSystem,
+        const std::filesystem::path &answerFolder, const std::filesystem::path &jsonValueTool,
         ClaudeDecision decision, std::string_view id);
 
     /// Deletes the answers in \p answerFolder modified more than a minute before \p now.

@@ -64,9 +64,13 @@ bool RequestDesk::checkSupportFolder()
         m_services.files, m_agent.supportDirectory, m_agent.jsonValueTool);
     if (found) {
         // Whatever came through the folder may have been written by someone else, and an
-        // answer would go the same way: the agents ask in their terminals instead.
+        // answer would go the same way: the agents ask in their terminals instead. A request
+        // the user already answered in vain stays, so the island goes on saying why; answering
+        // it again checks the folder before anything is written.
         for (const auto &request : std::vector(m_permissions.requests())) {
-            m_permissions.remove(request.id);
+            if (!m_answerFailures.contains(request.id)) {
+                m_permissions.remove(request.id);
+            }
         }
     }
     auto setAside = SupportDirectory::setAsideFiles(m_services.files, m_agent.supportDirectory);
@@ -140,12 +144,18 @@ void RequestDesk::publish()
         }
     }
     auto pending = m_permissions.pending(now);
+    std::erase_if(m_answerFailures, [&](const auto &failure) {
+        return std::none_of(pending.begin(), pending.end(),
+            [&](const auto &request) { return request.id == failure.first; });
+    });
     scheduleExpiry();
-    if (summaries == m_summaries && pending == m_pendingRequests) {
+    if (summaries == m_summaries && pending == m_pendingRequests
+        && m_answerFailures == m_publishedAnswerFailures) {
         return;
     }
     m_summaries = std::move(summaries);
     m_pendingRequests = std::move(pending);
+    m_publishedAnswerFailures = m_answerFailures;
     m_agent.changed();
 }
 
@@ -163,14 +173,21 @@ void RequestDesk::scheduleExpiry()
         std::max(delay, Seconds(0)) + Seconds(0.001), [this] { m_agent.refresh(); });
 }
 
-void RequestDesk::write(std::string_view id, ClaudeDecision decision)
+std::optional<AnswerFailure> RequestDesk::write(std::string_view id, ClaudeDecision decision)
 {
-    ProtocolFiles::writeAnswer(m_services.files, m_agent.answerFolder, decision, id);
+    return ProtocolFiles::writeAnswer(
+        m_services.files, m_agent.answerFolder, m_agent.jsonValueTool, decision, id);
 }
 
-void RequestDesk::answer(std::string_view id, ClaudeDecision decision)
+bool RequestDesk::answer(std::string_view id, ClaudeDecision decision)
 {
-    write(id, decision);
+    if (auto failure = write(id, decision)) {
+        // The script is still waiting and its agent has not heard: the request stays for the
+        // user to answer again, and the island says why.
+        m_answerFailures.insert_or_assign(std::string(id), std::move(*failure));
+        publish();
+        return false;
+    }
     const auto request = std::find_if(m_pendingRequests.begin(), m_pendingRequests.end(),
         [&](const auto &each) { return each.id == id; });
     if (request != m_pendingRequests.end() && m_agent.answered) {
@@ -178,6 +195,16 @@ void RequestDesk::answer(std::string_view id, ClaudeDecision decision)
     }
     m_permissions.remove(id);
     publish();
+    return true;
+}
+
+std::optional<AnswerFailure> RequestDesk::answerFailure(std::string_view id) const
+{
+    const auto failure = m_publishedAnswerFailures.find(id);
+    if (failure == m_publishedAnswerFailures.end()) {
+        return std::nullopt;
+    }
+    return failure->second;
 }
 
 void RequestDesk::jump(std::string_view sessionId)

@@ -9,12 +9,15 @@
 #include "core/agents/ClaudePermissions.h"
 #include "core/agents/ClaudeSessionSummary.h"
 #include "core/agents/HookInstallation.h"
+#include "core/agents/ProtocolFiles.h"
 #include "core/agents/RefreshLoop.h"
 #include "core/agents/SupportDirectory.h"
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -81,8 +84,9 @@ public:
 
     /// Makes the support folder ours alone where it is ours (SupportDirectory::makePrivate) and
     /// takes in the result; the monitor reads its spool only when this is true. While it is
-    /// false no request is held for the island and no answer is written. Told to hooksChanged
-    /// when the fault or the set-aside files change.
+    /// false no answer is written and no request is held for the island, but for those whose
+    /// answer already failed: the island keeps saying why until they are answered or their wait
+    /// is over. Told to hooksChanged when the fault or the set-aside files change.
     bool checkSupportFolder();
     /// Why the support folder is not used, as last checked.
     const std::optional<SupportFolderFault> &supportFolderFault() const
@@ -92,15 +96,20 @@ public:
     /// The saved status-line files set aside by a check and still there, as last checked.
     const std::vector<std::string> &setAsideFiles() const { return m_setAsideFiles; }
 
-    /// Answers "pass" to a request that could not be read, so its script stops waiting.
+    /// Answers "pass" to a request that could not be read, so its script stops waiting. A pass
+    /// that cannot be written leaves the script to give up after its wait.
     void pass(std::string_view id);
     /// After the monitor read its files and updated its sessions: holds each new request for the
     /// island or passes it to the terminal, clears answers nobody took, takes in the hooks' state
     /// and publishes.
     void update(const std::vector<ClaudePermissionRequest> &requests, HookState hooks);
 
-    /// Writes \p decision as the answer to request \p id and drops the request.
-    void answer(std::string_view id, ClaudeDecision decision);
+    /// Writes \p decision as the answer to request \p id and drops the request; true when the
+    /// answer was written. Otherwise the request stays pending, with why in answerFailure(), so
+    /// the user can answer again or in the terminal.
+    bool answer(std::string_view id, ClaudeDecision decision);
+    /// Why the last answer to pending request \p id was not written; nothing when none failed.
+    std::optional<AnswerFailure> answerFailure(std::string_view id) const;
     /// Brings forward the application hosting the session (when it names a process), marks the
     /// session seen and hides its approval.
     void jump(std::string_view sessionId);
@@ -121,13 +130,16 @@ private:
     void setHookState(HookState state);
     void publish();
     void scheduleExpiry();
-    void write(std::string_view id, ClaudeDecision decision);
+    std::optional<AnswerFailure> write(std::string_view id, ClaudeDecision decision);
 
     AgentServices m_services;
     const Agent m_agent;
 
     std::vector<ClaudeSessionSummary> m_summaries;
     std::vector<ClaudePermissionRequest> m_pendingRequests;
+    /// By request id, of pending requests only: the published ones, and those since.
+    std::map<std::string, AnswerFailure, std::less<>> m_answerFailures;
+    std::map<std::string, AnswerFailure, std::less<>> m_publishedAnswerFailures;
     bool m_hooksInstalled = false;
     bool m_hooksOutdated = false;
     std::optional<SupportFolderFault> m_supportFolderFault;

@@ -1,5 +1,6 @@
 #include "core/agents/AgentsModel.h"
 
+#include "core/agents/ApprovalAlert.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
 #include "support/AgentFixtures.h"
@@ -11,8 +12,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brimlet {
 namespace {
@@ -372,6 +378,181 @@ TEST_F(AgentsModelTest, TheHeartbeatLivesOnlyWhileTheWholeFolderMayBeUsed)
     scheduler.advance(Seconds(2.0));
     EXPECT_TRUE(model.supportFolderFault());
     EXPECT_FALSE(exists(heartbeat)) << "withdrawn at once, not left to go stale";
+}
+
+/// Both monitors over real files as the program runs them: with the built JSON value tool, its
+/// copy installed in the support folder, and one request of \p agent pending in the island.
+class AnswerRig : public AgentMonitorHarness
+{
+public:
+    static constexpr std::string_view kBuiltTool = "#!/bin/sh\n# the built tool\n";
+
+    explicit AnswerRig(AgentKind agent) : agent(agent)
+    {
+        processes.add(4242, {1, "/usr/local/bin/codex", "/home/ann/api"});
+        windows.setWindow(4242, 0x3000001);
+        processes.addChild(100, 1);
+        windows.setWindow(100, 0x1000001);
+        std::filesystem::create_directories(builtTool().parent_path());
+        writeAt(builtTool(), kBuiltTool, clock.now());
+        std::filesystem::create_directories(support());
+        std::filesystem::copy_file(builtTool(), tool());
+        std::filesystem::permissions(tool(), std::filesystem::perms(0755));
+        if (agent == AgentKind::Claude) {
+            const json session = {{"pid", 100}, {"sessionId", "claude-s"},
+                {"cwd", "/home/ann/proj"}, {"status", "waiting"}};
+            writeAt(home() / ".claude/sessions/claude-s.json", session.dump(), clock.now());
+            json request = json::parse(agentFixture("claude-code/PermissionRequest.json"));
+            request["session_id"] = "claude-s";
+            writeAt(support() / "claude-spool/perm-aB3xQz.json", request.dump(), clock.now());
+        } else {
+            const json request = {{"session_id", "codex-s"}, {"cwd", "/home/ann/api"},
+                {"hook_event_name", "PermissionRequest"}, {"tool_name", "Bash"},
+                {"tool_input", {{"command", "ls"}}}};
+            writeAt(support() / "codex-spool/perm-4242-aB3xQz.json", request.dump(), clock.now());
+        }
+        model.refresh();
+        clock.advance(1s);
+    }
+
+    std::filesystem::path builtTool() const { return home() / "build/brimlet-json-get"; }
+    std::filesystem::path tool() const { return support() / "brimlet-json-get"; }
+    std::string id() const { return agent == AgentKind::Claude ? "aB3xQz" : "4242-aB3xQz"; }
+    std::string answerFolder() const
+    {
+        return agent == AgentKind::Claude ? "answers" : "codex-answers";
+    }
+    bool isPending() const
+    {
+        const auto pending = model.pendingRequests();
+        return std::any_of(pending.begin(), pending.end(),
+            [&](const auto &each) { return each.agent == agent && each.id == id(); });
+    }
+
+    const AgentKind agent;
+    ClaudeMonitor claude{
+        ClaudeMonitor::Locations::standard(home(), support(), builtTool()), services};
+    CodexMonitor codex{CodexMonitor::Locations::standard(home(), support(), builtTool()), services};
+    AgentsModel model{claude, codex};
+};
+
+/// Every way the island answers a request: what it writes, and how it is given.
+struct AnswerPath {
+    const char *name;
+    ClaudeDecision written;
+    std::function<bool(AnswerRig &)> give;
+};
+
+std::vector<AnswerPath> answerPaths()
+{
+    return {
+        {"Allow", ClaudeDecision::Allow,
+            [](AnswerRig &rig) {
+                return rig.model.answerWhileOpen(
+                    rig.agent, rig.id(), ClaudeDecision::Allow, rig.clock.now());
+            }},
+        {"Deny", ClaudeDecision::Deny,
+            [](AnswerRig &rig) {
+                return rig.model.answerWhileOpen(
+                    rig.agent, rig.id(), ClaudeDecision::Deny, rig.clock.now());
+            }},
+        {"Jump", ClaudeDecision::Pass,
+            [](AnswerRig &rig) {
+                return rig.model.passAndJump(rig.agent, rig.id(), rig.clock.now());
+            }},
+    };
+}
+
+TEST(AgentsModelAnswerTest, AnAnswerWritesALooseToolAgainFromTheBuiltOneAndIsSent)
+{
+    for (const AgentKind agent : {AgentKind::Claude, AgentKind::Codex}) {
+        for (const auto &path : answerPaths()) {
+            SCOPED_TRACE(std::string(displayName(agent)) + " " + path.name);
+            AnswerRig rig(agent);
+            ASSERT_TRUE(rig.isPending());
+            ASSERT_FALSE(rig.model.supportFolderFault());
+            // A careless chmod a moment before the click, before the monitors look again.
+            std::filesystem::permissions(rig.tool(), std::filesystem::perms(0775));
+
+            EXPECT_TRUE(path.give(rig));
+            EXPECT_EQ(rig.answer(rig.answerFolder(), rig.id()), rawValue(path.written));
+            EXPECT_FALSE(rig.isPending());
+            EXPECT_FALSE(rig.model.answerFailure(agent, rig.id()));
+            std::ifstream tool(rig.tool(), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(tool), {}), AnswerRig::kBuiltTool);
+            EXPECT_EQ(unsigned(std::filesystem::status(rig.tool()).permissions()) & 0022u, 0u);
+        }
+    }
+}
+
+TEST(AgentsModelAnswerTest, ARequestWhoseAnswerCannotBeWrittenStaysSaysWhyAndTakesTheNextAnswer)
+{
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char *name;
+        /// Part of what the alert says.
+        const char *says;
+        bool needsRoot;
+        std::function<void(AnswerRig &)> cause;
+        std::function<void(AnswerRig &)> end;
+    } causes[] = {
+        {"a full disk", "Answer not sent: the disk is full. Answer again or in the terminal.",
+            false,
+            [](AnswerRig &rig) {
+                rig.files.failingWrites = {rig.support() / rig.answerFolder() / rig.id()};
+            },
+            [](AnswerRig &rig) { rig.files.failingWrites.clear(); }},
+        // Nothing Brimlet may change: it has to wait for an administrator.
+        {"the support folder handed to another user", "Brimlet's folder belongs to another user",
+            true,
+            [](AnswerRig &rig) { ASSERT_EQ(::chown(rig.support().c_str(), 65534, 65534), 0); },
+            [](AnswerRig &rig) {
+                ASSERT_EQ(::chown(rig.support().c_str(), ::geteuid(), ::getegid()), 0);
+            }},
+    };
+    for (const auto &cause : causes) {
+        if (cause.needsRoot && !root) {
+            GTEST_SKIP() << "files of another user can only be made as root";
+        }
+        for (const AgentKind agent : {AgentKind::Claude, AgentKind::Codex}) {
+            for (const auto &path : answerPaths()) {
+                SCOPED_TRACE(std::string(cause.name) + ", " + std::string(displayName(agent)) + " "
+                    + path.name);
+                AnswerRig rig(agent);
+                ASSERT_TRUE(rig.isPending());
+                int changes = 0;
+                const Connection counting = rig.model.onChange.connect([&] { ++changes; });
+                cause.cause(rig);
+
+                EXPECT_FALSE(path.give(rig));
+                EXPECT_FALSE(rig.answer(rig.answerFolder(), rig.id()));
+                EXPECT_TRUE(rig.isPending()) << "the alert stays up";
+                EXPECT_EQ(changes, 1) << "and says at once what happened";
+                EXPECT_TRUE(rig.windows.activations().empty()) << "the terminal would not ask yet";
+                // The monitors look again, and find the fault too where there is one.
+                rig.clock.advance(2s);
+                rig.model.refresh();
+                ASSERT_TRUE(rig.isPending());
+                const auto failure = rig.model.answerFailure(agent, rig.id());
+                ASSERT_TRUE(failure);
+                const auto alert = ApprovalAlert::request(rig.model.pendingRequests().front(), 0,
+                    rig.model.summaries(), {{"ls"}, true}, rig.clock.now() - 3s, rig.clock.now(),
+                    failure);
+                EXPECT_NE(alert.answerFailure.find(cause.says), std::string::npos)
+                    << alert.answerFailure;
+                EXPECT_TRUE(alert.allowEnabled && alert.denyEnabled && alert.jumpEnabled)
+                    << "every answer still works";
+
+                cause.end(rig);
+                EXPECT_TRUE(path.give(rig));
+                EXPECT_EQ(rig.answer(rig.answerFolder(), rig.id()), rawValue(path.written));
+                EXPECT_FALSE(rig.isPending());
+                EXPECT_FALSE(rig.model.answerFailure(agent, rig.id()));
+                EXPECT_EQ(rig.windows.activations().size(),
+                    path.written == ClaudeDecision::Pass ? 1u : 0u);
+            }
+        }
+    }
 }
 
 } // namespace

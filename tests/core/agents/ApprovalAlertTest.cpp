@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace brimlet {
 namespace {
 
@@ -182,6 +184,87 @@ TEST(ApprovalAlertTest, WrapsAsATerminalDoesFillingEveryLine)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ApprovalAlert::wrap(row.text, row.width, font, measure), row.lines);
+    }
+}
+
+TEST(ApprovalAlertTest, AnAnswerNotSentSaysWhyAndHowToAnswerStillOnTwoLinesAtMost)
+{
+    const std::filesystem::path folder = "/home/annabelle-marie/.local/share/Brimlet";
+    const auto writing = [&](std::error_code error) {
+        return AnswerFailure{AnswerFailure::Reason::CannotWrite, {}, error, folder};
+    };
+    const auto faulty = [&](SupportFolderProblem problem, const std::filesystem::path &path) {
+        return AnswerFailure{
+            AnswerFailure::Reason::SupportFolder, SupportFolderFault{problem, path}, {}, folder};
+    };
+    const struct {
+        const char *name;
+        AnswerFailure failure;
+        std::string reason;
+    } rows[] = {
+        {"a full disk", writing(std::make_error_code(std::errc::no_space_on_device)),
+            "the disk is full"},
+        {"a quota", writing(std::error_code(EDQUOT, std::generic_category())),
+            "your disk quota is used up"},
+        {"a read-only disk", writing(std::error_code(EROFS, std::system_category())),
+            "the disk is read-only"},
+        {"no reason given", writing({}), "the answer file couldn't be written"},
+        {"the folder another user's", faulty(SupportFolderProblem::AnotherUsers, folder),
+            "Brimlet's folder belongs to another user"},
+        {"a tool that cannot be written again",
+            faulty(SupportFolderProblem::CannotWriteAgain, folder / "brimlet-json-get"),
+            "Brimlet's brimlet-json-get was exposed to others and can't be rewritten"},
+        {"something that cannot be removed",
+            faulty(SupportFolderProblem::CannotRemove, folder / "codex-answers/41825-aB3xQz"),
+            "Brimlet's codex-answers/41825-aB3xQz may be another user's and can't be removed"},
+        {"a linked answer folder", faulty(SupportFolderProblem::SymbolicLink, folder / "answers"),
+            "Brimlet's answers is a symbolic link"},
+        {"a folder above it, named in full",
+            faulty(SupportFolderProblem::AnotherUsers, folder.parent_path()),
+            "/home/annabelle-marie/.local/share belongs to another user"},
+        {"an id that could leave the folder",
+            AnswerFailure{AnswerFailure::Reason::UnusableId, {}, {}, folder},
+            "the request's id can't name a file"},
+    };
+    const FakeTextMeasure measure;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text = ApprovalAlert::answerFailureText(row.failure);
+        EXPECT_EQ(text, "Answer not sent: " + row.reason + ". Answer again or in the terminal.");
+        // Shown whole in the request text's place, broken between words.
+        const auto lines = ApprovalAlert::layoutNotice(text, measure);
+        ASSERT_LE(lines.size(), ApprovalAlert::kMaxLines);
+        std::string joined;
+        for (const auto &line : lines) {
+            EXPECT_LE(measure.width(line, ApprovalAlert::textFont()), ApprovalAlert::kTextWidth);
+            EXPECT_FALSE(line.starts_with(' ') || line.ends_with(' ')) << line;
+            joined += (joined.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(joined, text);
+    }
+}
+
+TEST(ApprovalAlertTest, ANoticeBreaksBetweenWordsAndEndsInAnEllipsisWhenItCannotFit)
+{
+    const FakeTextMeasure measure;
+    // 71 glyphs fit a line.
+    const std::string word(40, 'w');
+    const std::string path(100, 'p');
+    const struct {
+        const char *name;
+        std::string text;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"one line", "Answer not sent.", {"Answer not sent."}},
+        {"breaks before the word that does not fit", word + " " + word, {word, word}},
+        {"a word longer than a line fills it", path, {path.substr(0, 71), path.substr(71)}},
+        {"too long for two lines", word + " " + word + " " + word,
+            {word, std::string(40, 'w') + "\u2026"}},
+        {"empty", "", {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ApprovalAlert::layoutNotice(row.text, measure), row.lines);
     }
 }
 

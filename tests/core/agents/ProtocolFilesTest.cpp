@@ -52,8 +52,9 @@ TEST(ProtocolFilesTest, NothingIsWrittenIntoAFolderOfAnotherUser)
 
     ProtocolFiles::writeHeartbeat(fileSystem, support, secondsSinceEpoch(1700000002.0));
     EXPECT_EQ(fileSystem.read(support / "heartbeat"), "1700000000");
-    EXPECT_FALSE(ProtocolFiles::writeAnswer(
-        fileSystem, support / "answers", ClaudeDecision::Allow, "aB3xQz"));
+    EXPECT_TRUE(ProtocolFiles::writeAnswer(
+        fileSystem, support / "answers", {}, ClaudeDecision::Allow, "aB3xQz")
+                    .has_value());
     EXPECT_FALSE(fileSystem.exists(support / "answers/aB3xQz"));
     ProtocolFiles::removeHeartbeat(fileSystem, support);
     EXPECT_TRUE(fileSystem.exists(support / "heartbeat")) << "not ours to remove";
@@ -66,12 +67,15 @@ TEST(ProtocolFilesTest, AnswerIsTheRawValueAndReplacesAnEarlierOne)
     PosixFileSystem fileSystem;
     const auto answers = folder / "Brimlet/answers";
 
-    EXPECT_TRUE(ProtocolFiles::writeAnswer(fileSystem, answers, ClaudeDecision::Deny, "aB3xQz"));
+    EXPECT_EQ(ProtocolFiles::writeAnswer(fileSystem, answers, {}, ClaudeDecision::Deny, "aB3xQz"),
+        std::nullopt);
     EXPECT_EQ(fileSystem.read(answers / "aB3xQz"), "deny");
-    EXPECT_TRUE(ProtocolFiles::writeAnswer(fileSystem, answers, ClaudeDecision::Allow, "aB3xQz"));
+    EXPECT_EQ(ProtocolFiles::writeAnswer(fileSystem, answers, {}, ClaudeDecision::Allow, "aB3xQz"),
+        std::nullopt);
     EXPECT_EQ(fileSystem.read(answers / "aB3xQz"), "allow");
-    EXPECT_TRUE(
-        ProtocolFiles::writeAnswer(fileSystem, answers, ClaudeDecision::Pass, "4182-aB3xQz"));
+    EXPECT_EQ(
+        ProtocolFiles::writeAnswer(fileSystem, answers, {}, ClaudeDecision::Pass, "4182-aB3xQz"),
+        std::nullopt);
     EXPECT_EQ(fileSystem.read(answers / "4182-aB3xQz"), "pass");
 }
 
@@ -82,7 +86,10 @@ TEST(ProtocolFilesTest, AnswerIdsThatCouldLeaveTheFolderAreRefused)
     const auto answers = folder / "Brimlet/answers";
     for (const std::string_view id : {"", "..", "../heartbeat", "a/b", "/tmp/x", "a b", "a.b"}) {
         SCOPED_TRACE(id);
-        EXPECT_FALSE(ProtocolFiles::writeAnswer(fileSystem, answers, ClaudeDecision::Allow, id));
+        const auto failure =
+            ProtocolFiles::writeAnswer(fileSystem, answers, {}, ClaudeDecision::Allow, id);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->reason, AnswerFailure::Reason::UnusableId);
     }
     EXPECT_FALSE(fileSystem.exists(folder / "Brimlet/heartbeat"));
     EXPECT_TRUE(fileSystem.list(answers).empty());
