@@ -53,7 +53,8 @@ double drawLabel(QPainter &painter, const QFont &font, const QPointF &origin,
 bool sameTexts(const RequestAlertContent &a, const RequestAlertContent &b)
 {
     return a.requestId == b.requestId && a.title == b.title && a.project == b.project
-        && a.othersText == b.othersText && a.lines == b.lines && a.isTooLong == b.isTooLong;
+        && a.othersText == b.othersText && a.lines == b.lines && a.isTooLong == b.isTooLong
+        && a.answerFailure == b.answerFailure;
 }
 
 /// Draws one line of request text with its baseline at \p origin. The markers that stand for a
@@ -174,8 +175,8 @@ void ApprovalAlertView::refresh()
             m_lines = ApprovalAlert::layoutText(first.text, m_measure);
             newRequest = true;
         }
-        request = ApprovalAlert::request(
-            first, pending.size() - 1, m_agents.summaries(), m_lines, m_shownAt, now);
+        request = ApprovalAlert::request(first, pending.size() - 1, m_agents.summaries(), m_lines,
+            m_shownAt, now, m_agents.answerFailure(first.agent, first.id));
     } else {
         m_shownId.clear();
         card = ApprovalAlert::waitingCard(m_agents.waitingForApproval(), now);
@@ -186,6 +187,11 @@ void ApprovalAlertView::refresh()
         || card != m_card || (request && !sameTexts(*request, *m_request));
     m_request = std::move(request);
     m_card = std::move(card);
+    if (textsChanged) {
+        m_failureLines = m_request && !m_request->answerFailure.empty()
+            ? ApprovalAlert::layoutNotice(m_request->answerFailure, m_measure)
+            : std::vector<std::string>{};
+    }
 
     m_fuse->setVisible(m_request.has_value());
     m_deny->setVisible(m_request.has_value());
@@ -325,11 +331,13 @@ void ApprovalAlertView::paintRequest(QPainter &painter, const RequestAlertConten
     drawLabel(painter, m_labelFont, QPointF(projectX, 0), text(content.project),
         BrimletStyle::textPrimary(), width - othersWidth - projectX);
 
-    // The request text, as many of its lines as the space above the answer row holds.
+    // The request text, as many of its lines as the space above the answer row holds; or why
+    // the answer given was not sent, which matters more while the request waits on.
     const QFontMetricsF textMetrics(m_textFont);
     double top = textTop();
     painter.setFont(m_textFont);
-    painter.setPen(BrimletStyle::textPrimary());
+    painter.setPen(
+        m_failureLines.empty() ? BrimletStyle::textPrimary() : BrimletStyle::urgentColor(accent));
     for (const QString &line : shownTextLines()) {
         drawRequestLine(painter, QPointF(0, top + textMetrics.ascent()), line, textMetrics);
         top += textMetrics.height();
@@ -360,7 +368,7 @@ QStringList ApprovalAlertView::shownTextLines() const
     if (!m_request) {
         return {};
     }
-    const auto &lines = m_request->lines;
+    const auto &lines = m_failureLines.empty() ? m_request->lines : m_failureLines;
     const QFontMetricsF textMetrics(m_textFont);
     const double bottom = height() - KeyButton::kHeight - kStackSpacing;
     const auto room =

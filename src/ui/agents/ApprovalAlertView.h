@@ -47,7 +47,8 @@ public:
     KeyButton *allowButton() const { return m_allow; }
     KeyButton *dismissButton() const { return m_dismiss; }
     Fuse *fuse() const { return m_fuse; }
-    /// The lines of request text as drawn: no more than the space above the answers holds.
+    /// The lines of request text as drawn, or of why the last answer to it was not sent while
+    /// that shows in its place: no more than the space above the answers holds.
     QStringList shownTextLines() const;
     /// The waiting card's message line as drawn, upper-cased as labels are.
     QString shownCardMessage() const;
@@ -85,6 +86,8 @@ private:
     std::string m_shownId;
     Date m_shownAt{};
     std::pair<std::vector<std::string>, bool> m_lines;
+    /// Why the last answer was not sent, as laid out; empty while none failed.
+    std::vector<std::string> m_failureLines;
 
     Fuse *m_fuse;
     KeyButton *m_jump;

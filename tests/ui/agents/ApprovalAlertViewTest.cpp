@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -97,6 +100,112 @@ TEST_F(ApprovalAlertViewTest, AnswersTheOldestRequestThenArmsTheNextAfresh)
     view.denyButton()->click();
     EXPECT_EQ(answer("answers", "r2"), "deny");
     EXPECT_FALSE(view.request());
+}
+
+TEST_F(ApprovalAlertViewTest, AnAnswerNotSentKeepsTheAlertSayingWhyUntilAnAnswerIsSent)
+{
+    claudeSession("s1", "busy", clock.now() - 60s, 700);
+    claudeRequest("r1", "s1", clock.now(), "rm -rf build");
+    refreshBoth();
+    after(1s);
+    ASSERT_TRUE(view.request());
+    const QColor urgent = BrimletStyle::urgentColor(Accent::Lime);
+    // Pixels of the urgent colour where the request's text stands, below the title's line.
+    const auto urgentTextPixels = [&] {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        view.render(&image);
+        const int top = int(std::ceil(QFontMetricsF(BrimletStyle::captionFont()).height())) + 2;
+        const int bottom = view.allowButton()->geometry().top();
+        int found = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < view.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                found += std::abs(pixel.red() - urgent.red()) < 24
+                        && std::abs(pixel.green() - urgent.green()) < 24
+                        && std::abs(pixel.blue() - urgent.blue()) < 24
+                    ? 1
+                    : 0;
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(urgentTextPixels(), 0);
+    EXPECT_EQ(view.shownTextLines(), QStringList{QStringLiteral("rm -rf build")});
+
+    files.failingWrites = {support() / "answers/r1"};
+    view.allowButton()->click();
+    EXPECT_FALSE(answer("answers", "r1"));
+    ASSERT_TRUE(view.request()) << "the alert stays up";
+    EXPECT_EQ(view.request()->requestId, "r1");
+    const QString said =
+        QStringLiteral("Answer not sent: the disk is full. Answer again or in the terminal.");
+    EXPECT_EQ(QString::fromStdString(view.request()->answerFailure), said);
+    // Shown whole, in the text's place, inside the alert.
+    const QStringList lines = view.shownTextLines();
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), said);
+    const QFontMetricsF metrics(QtTextMeasure::font(ApprovalAlert::textFont()));
+    for (const QString &line : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(line), view.width()) << line.toStdString();
+    }
+    EXPECT_GT(urgentTextPixels(), 100) << "drawn, in the urgent colour";
+    EXPECT_TRUE(view.allowButton()->isEnabled());
+    EXPECT_TRUE(view.denyButton()->isEnabled());
+    EXPECT_TRUE(view.jumpButton()->isEnabled());
+
+    // Jump cannot hand it to the terminal either: the terminal asks only once the wait is over.
+    windows.setWindow(700, 0x500);
+    view.jumpButton()->click();
+    ASSERT_TRUE(view.request());
+    EXPECT_TRUE(windows.activations().empty());
+
+    // Once the disk has room, the next answer goes.
+    after(1s);
+    files.failingWrites.clear();
+    view.denyButton()->click();
+    EXPECT_EQ(answer("answers", "r1"), "deny");
+    EXPECT_FALSE(view.request());
+}
+
+TEST(ApprovalAlertNoticeTest, EveryAnswerNotSentShowsWholeInTheAlertsFont)
+{
+    const std::filesystem::path folder = "/home/annabelle-marie/.local/share/Brimlet";
+    std::vector<AnswerFailure> failures;
+    for (const std::errc error : {std::errc::no_space_on_device, std::errc::read_only_file_system,
+             std::errc::permission_denied, std::errc::io_error, std::errc::not_a_directory,
+             std::errc::too_many_files_open, std::errc::file_too_large}) {
+        failures.push_back(
+            {AnswerFailure::Reason::CannotWrite, {}, std::make_error_code(error), folder});
+    }
+    failures.push_back({AnswerFailure::Reason::CannotWrite, {}, {}, folder});
+    failures.push_back({AnswerFailure::Reason::UnusableId, {}, {}, folder});
+    // The longest names a fault inside the folder can have: a script, and a Codex answer of a
+    // client with a seven-digit process id.
+    for (const auto problem :
+        {SupportFolderProblem::AnotherUsers, SupportFolderProblem::SymbolicLink,
+            SupportFolderProblem::NotAFolder, SupportFolderProblem::CannotMakePrivate,
+            SupportFolderProblem::CannotRemove, SupportFolderProblem::CannotWriteAgain}) {
+        for (const auto &path : {folder, folder / "claude-permission.sh",
+                 folder / "codex-answers/4194304-aB3xQz", folder.parent_path()}) {
+            failures.push_back({AnswerFailure::Reason::SupportFolder,
+                SupportFolderFault{problem, path}, {}, folder});
+        }
+    }
+    const QtTextMeasure measure;
+    const QFontMetricsF metrics(QtTextMeasure::font(ApprovalAlert::textFont()));
+    for (const auto &failure : failures) {
+        const std::string text = ApprovalAlert::answerFailureText(failure);
+        SCOPED_TRACE(text);
+        const auto lines = ApprovalAlert::layoutNotice(text, measure);
+        EXPECT_LE(lines.size(), ApprovalAlert::kMaxLines);
+        std::string joined;
+        for (const auto &line : lines) {
+            EXPECT_LE(
+                metrics.horizontalAdvance(QString::fromStdString(line)), ApprovalAlert::kTextWidth);
+            joined += (joined.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(joined, text) << "nothing cut off";
+    }
 }
 
 TEST_F(ApprovalAlertViewTest, TheFuseShowsTheRequestsShareOfItsWaitFromTheFirstFrame)
