@@ -1,5 +1,6 @@
 #include "BrimletApp.h"
 
+#include "core/shell/StartFailure.h"
 #include "platform/InstanceLock.h"
 #include "platform/agents/AgentPaths.h"
 #include "platform/shell/X11Display.h"
@@ -13,11 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +62,27 @@ std::optional<std::string_view> environment(const char *name)
 {
     const char *value = std::getenv(name);
     return value ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
+/// Ends the Qt event loop \p context runs in when a termination signal comes, through \p quit.
+void quitOnTerminationSignal(QObject *context, std::function<void()> quit)
+{
+    if (s_signalPipe[1] < 0) {
+        return;
+    }
+    auto *notifier = new QSocketNotifier(s_signalPipe[1], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [quit = std::move(quit)] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(s_signalPipe[1], &byte, 1);
+        quit();
+    });
+}
+
+/// Says why the start failed on the error output. Returns the exit status.
+int failStart(const brimlet::StartFailure &failure)
+{
+    std::fprintf(stderr, "%s\n", brimlet::startFailureText(failure).c_str());
+    return 1;
 }
 
 bool belongsToAnotherUser(const std::filesystem::path &folder)
@@ -110,34 +133,18 @@ int main(int argc, char *argv[])
     const auto home = brimlet::AgentPaths::homeFolder();
     const auto support = brimlet::AgentPaths::supportDirectory();
     if (!home || !support) {
-        std::fputs("Brimlet cannot tell where its data goes: neither HOME nor XDG_DATA_HOME names "
-                   "an absolute folder.\n",
-            stderr);
-        return 1;
+        return failStart({brimlet::StartFailure::Reason::NoDataFolder, {}, {}});
     }
 
     // One Brimlet per user: two would consume each other's spool files and answer each other's
     // requests. Nothing is written before this, and nothing in the support folder decides it.
-    const auto lockFolder = brimlet::InstanceLock::chooseFolder(
-        environment("XDG_RUNTIME_DIR"), brimlet::InstanceLock::fallbackFolder());
-    if (!lockFolder) {
-        std::fprintf(stderr,
-            "Brimlet cannot make sure it runs only once: XDG_RUNTIME_DIR names no private folder, "
-            "and %s belongs to another user or is no folder.\n",
-            brimlet::InstanceLock::fallbackFolder().c_str());
-        return 1;
-    }
-    std::error_code lockError;
-    const auto lock = brimlet::InstanceLock::acquire(*lockFolder, lockError);
+    brimlet::StartFailure lockFailure;
+    const auto lock = brimlet::InstanceLock::acquire(
+        brimlet::InstanceLock::chooseFolders(
+            environment("XDG_RUNTIME_DIR"), brimlet::InstanceLock::userFolder()),
+        lockFailure);
     if (!lock) {
-        if (lockError == std::errc::operation_would_block) {
-            std::fputs("Brimlet is already running.\n", stderr);
-        } else {
-            std::fprintf(stderr, "Brimlet cannot lock %s: %s\n",
-                (*lockFolder / brimlet::InstanceLock::kFileName).c_str(),
-                lockError.message().c_str());
-        }
-        return 1;
+        return failStart(lockFailure);
     }
 
     if (belongsToAnotherUser(*support)) {
@@ -156,14 +163,7 @@ int main(int argc, char *argv[])
     auto app =
         std::make_unique<brimlet::BrimletApp>(brimlet::BrimletApp::AgentFolders{*home, *support});
 
-    if (s_signalPipe[1] >= 0) {
-        auto *notifier = new QSocketNotifier(s_signalPipe[1], QSocketNotifier::Read, &application);
-        QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
-            char byte = 0;
-            [[maybe_unused]] const ssize_t read = ::read(s_signalPipe[1], &byte, 1);
-            QCoreApplication::quit();
-        });
-    }
+    quitOnTerminationSignal(&application, [] { QCoreApplication::quit(); });
 
     QObject::connect(
         &application, &QCoreApplication::aboutToQuit, &application, [&app] { app->stop(); });

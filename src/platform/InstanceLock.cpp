@@ -9,42 +9,100 @@
 
 namespace brimlet {
 
-InstanceLock::InstanceLock(Key, int descriptor) : m_descriptor(descriptor) {}
+namespace {
+
+std::string errorText(int number)
+{
+    return std::error_code(number, std::generic_category()).message();
+}
+
+/// Why the user's folder at \p folder cannot hold the lock, if it cannot; made first when
+/// missing and made private when ours but open.
+std::optional<StartFailure> prepareUserFolder(const std::filesystem::path &folder)
+{
+    const int madeError = ::mkdir(folder.c_str(), 0700) == 0 ? 0 : errno;
+    struct stat info {
+    };
+    if (::lstat(folder.c_str(), &info) != 0) {
+        return StartFailure{StartFailure::Reason::LockFolderUnusable, folder.string(),
+            errorText(madeError != 0 && madeError != EEXIST ? madeError : errno)};
+    }
+    // In a shared folder such as /tmp another user may have taken the name first; a folder of
+    // theirs, or a link they made, is not one to lock in. Once ours, /tmp's sticky bit keeps
+    // anyone else from renaming it away.
+    if (info.st_uid != ::geteuid()) {
+        return StartFailure{StartFailure::Reason::LockFolderOfAnotherUser, folder.string(), {}};
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return StartFailure{StartFailure::Reason::LockFolderIsLink, folder.string(), {}};
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return StartFailure{StartFailure::Reason::LockFolderIsNoFolder, folder.string(), {}};
+    }
+    if ((info.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
+        return StartFailure{
+            StartFailure::Reason::LockFolderUnusable, folder.string(), errorText(errno)};
+    }
+    return std::nullopt;
+}
+
+/// Why the lock in \p folder could not be taken, given the \p error acquire() met.
+StartFailure lockFailure(const std::filesystem::path &folder, const std::error_code &error)
+{
+    if (error == std::errc::operation_would_block) {
+        return StartFailure{StartFailure::Reason::AlreadyRunning, {}, {}};
+    }
+    const auto file = folder / InstanceLock::kFileName;
+    struct stat info {
+    };
+    if (::lstat(file.c_str(), &info) == 0) {
+        if (info.st_uid != ::geteuid()) {
+            return StartFailure{StartFailure::Reason::LockFileOfAnotherUser, file.string(), {}};
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return StartFailure{StartFailure::Reason::LockFileIsNoFile, file.string(), {}};
+        }
+    }
+    return StartFailure{StartFailure::Reason::LockFileUnusable, file.string(), error.message()};
+}
+
+} // namespace
+
+InstanceLock::InstanceLock(Key, std::vector<int> descriptors)
+    : m_descriptors(std::move(descriptors))
+{
+}
 
 InstanceLock::~InstanceLock()
 {
     // Closing releases the lock; the file stays, so the next instance locks the same inode.
-    ::close(m_descriptor);
+    for (const int descriptor : m_descriptors) {
+        ::close(descriptor);
+    }
 }
 
-std::optional<std::filesystem::path> InstanceLock::chooseFolder(
-    std::optional<std::string_view> runtimeDirectory, const std::filesystem::path &fallback)
+InstanceLock::Folders InstanceLock::chooseFolders(
+    std::optional<std::string_view> runtimeDirectory, const std::filesystem::path &userFolder)
 {
+    Folders folders;
+    folders.userUnusable = prepareUserFolder(userFolder);
+    if (!folders.userUnusable) {
+        folders.user = userFolder;
+    }
     if (runtimeDirectory && !runtimeDirectory->empty()) {
         const std::filesystem::path runtime(*runtimeDirectory);
+        std::error_code error;
         // The session's folder is the system's to make and keep: one that is not private as
-        // it is, is not used.
-        if (runtime.is_absolute() && isPrivateFolder(runtime)) {
-            return runtime;
+        // it is, is not used. Locking the user's folder twice would refuse this very copy.
+        if (runtime.is_absolute() && isPrivateFolder(runtime)
+            && !(folders.user && std::filesystem::equivalent(runtime, userFolder, error))) {
+            folders.runtime = runtime;
         }
     }
-    ::mkdir(fallback.c_str(), 0700);
-    struct stat info {
-    };
-    // In a shared folder such as /tmp another user may have taken the name first; a folder of
-    // theirs, or a link they made, is not one to lock in. Once ours, /tmp's sticky bit keeps
-    // anyone else from renaming it away.
-    if (::lstat(fallback.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
-        || info.st_uid != ::geteuid()) {
-        return std::nullopt;
-    }
-    if ((info.st_mode & 0777) != 0700 && ::chmod(fallback.c_str(), 0700) != 0) {
-        return std::nullopt;
-    }
-    return fallback;
+    return folders;
 }
 
-std::filesystem::path InstanceLock::fallbackFolder()
+std::filesystem::path InstanceLock::userFolder()
 {
     return std::filesystem::path("/tmp") / ("brimlet-" + std::to_string(::geteuid()));
 }
@@ -55,6 +113,46 @@ bool InstanceLock::isPrivateFolder(const std::filesystem::path &folder)
     };
     return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
         && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
+}
+
+std::unique_ptr<InstanceLock> InstanceLock::acquire(const Folders &folders, StartFailure &failure)
+{
+    std::optional<StartFailure> userUnusable = folders.userUnusable;
+    // Released on every way out but the last.
+    auto taken = std::make_unique<InstanceLock>(Key{}, std::vector<int>{});
+    // Always in this order, so two copies starting together cannot each take one of the two.
+    for (const std::optional<std::filesystem::path> *folder : {&folders.user, &folders.runtime}) {
+        if (!*folder) {
+            continue;
+        }
+        std::error_code error;
+        auto lock = acquire(**folder, error);
+        if (lock) {
+            taken->m_descriptors.insert(
+                taken->m_descriptors.end(), lock->m_descriptors.begin(), lock->m_descriptors.end());
+            lock->m_descriptors.clear();
+            continue;
+        }
+        const StartFailure why = lockFailure(**folder, error);
+        // Another user's folder left in the user's folder while it was open, or something of the
+        // user's own there, stays until someone removes it: every copy finds it alike, so it
+        // counts as that folder being unusable.
+        const bool leftInTheUserFolder = folder == &folders.user
+            && (why.reason == StartFailure::Reason::LockFileOfAnotherUser
+                || why.reason == StartFailure::Reason::LockFileIsNoFile);
+        if (leftInTheUserFolder && folders.runtime) {
+            userUnusable = why;
+            continue;
+        }
+        failure = why;
+        return nullptr;
+    }
+    if (taken->m_descriptors.empty()) {
+        failure = userUnusable.value_or(StartFailure{
+            StartFailure::Reason::LockFolderUnusable, userFolder().string(), errorText(ENOENT)});
+        return nullptr;
+    }
+    return taken;
 }
 
 std::unique_ptr<InstanceLock> InstanceLock::acquire(
@@ -85,7 +183,7 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(
         ::close(descriptor);
         return nullptr;
     }
-    return std::make_unique<InstanceLock>(Key{}, descriptor);
+    return std::make_unique<InstanceLock>(Key{}, std::vector<int>{descriptor});
 }
 
 } // namespace brimlet

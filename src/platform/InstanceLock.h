@@ -1,15 +1,18 @@
 #pragma once
 
+#include "core/shell/StartFailure.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace brimlet {
 
 /// Proof that this process is the user's only Brimlet: two would consume each other's spool
-/// files and answer each other's requests. The lock lives in a folder no other user can enter,
+/// files and answer each other's requests. The lock lives in folders no other user can enter,
 /// so no state of the support folder (another user's, a link, missing) lets a second copy start.
 /// It lasts until this is destroyed or the process ends, however it ends.
 class InstanceLock
@@ -20,20 +23,40 @@ class InstanceLock
 public:
     static constexpr const char *kFileName = "brimlet.lock";
 
+    /// Where a copy takes the lock.
+    struct Folders {
+        /// The user's folder (userFolder()), when it is usable.
+        std::optional<std::filesystem::path> user;
+        /// The session's runtime folder, when it is private and not the user's folder itself.
+        std::optional<std::filesystem::path> runtime;
+        /// Why the user's folder is not there, when it is not.
+        std::optional<StartFailure> userUnusable;
+
+        friend bool operator==(const Folders &, const Folders &) = default;
+    };
+
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
     ~InstanceLock();
 
-    /// Where the lock lives: \p runtimeDirectory (the session's XDG_RUNTIME_DIR) when it is an
-    /// absolute path to a private folder, which is used as it is; else \p fallback, created
-    /// when missing and made private when ours but open to others. Nothing when \p fallback is
-    /// another user's, a link or no folder.
-    static std::optional<std::filesystem::path> chooseFolder(
-        std::optional<std::string_view> runtimeDirectory, const std::filesystem::path &fallback);
+    /// Every copy locks in \p userFolder, which no environment changes, so any two copies of the
+    /// user's exclude each other: it is created when missing and made private when ours but open
+    /// to others, and left out when it is another user's, a link or no folder. Another user can
+    /// take that name in /tmp first, so a copy also locks in \p runtimeDirectory (the session's
+    /// XDG_RUNTIME_DIR) when that is an absolute path to a private folder, which is used as it is:
+    /// with one, such a user cannot keep the copy from starting.
+    static Folders chooseFolders(
+        std::optional<std::string_view> runtimeDirectory, const std::filesystem::path &userFolder);
     /// `/tmp/brimlet-<uid>`: a name every copy of this user's finds, whatever its environment.
-    static std::filesystem::path fallbackFolder();
+    static std::filesystem::path userFolder();
     /// A folder, not a link, that is ours and that nobody else may enter (mode 0700).
     static bool isPrivateFolder(const std::filesystem::path &folder);
+
+    /// Takes the lock in each of \p folders, all or none, without waiting. A lock file in the
+    /// user's folder that another user left, or that is no file, counts as that folder being
+    /// unusable: it leaves the runtime folder's lock. Nothing when no lock is taken, and
+    /// \p failure tells why (StartFailure::Reason::AlreadyRunning when another copy holds one).
+    static std::unique_ptr<InstanceLock> acquire(const Folders &folders, StartFailure &failure);
 
     /// Takes an exclusive lock on the lock file in \p folder without waiting. Nothing on
     /// failure, and \p error tells why: std::errc::operation_would_block when another process
@@ -42,10 +65,10 @@ public:
         const std::filesystem::path &folder, std::error_code &error);
 
     /// Only acquire() can make one.
-    InstanceLock(Key, int descriptor);
+    InstanceLock(Key, std::vector<int> descriptors);
 
 private:
-    int m_descriptor;
+    std::vector<int> m_descriptors;
 };
 
 } // namespace brimlet

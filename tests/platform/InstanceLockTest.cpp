@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -64,7 +66,7 @@ TEST(InstanceLockTest, FailsWhereNoLockFileCanBeMade)
     }
 }
 
-TEST(InstanceLockTest, TakesTheRuntimeFolderOnlyWhenItIsAbsoluteAndPrivate)
+TEST(InstanceLockTest, TakesTheUserFolderAlwaysAndTheRuntimeFolderOnlyWhenItIsAbsoluteAndPrivate)
 {
     const TemporaryFolder home("brimlet-lock");
     fs::create_directories(home / "private");
@@ -73,6 +75,7 @@ TEST(InstanceLockTest, TakesTheRuntimeFolderOnlyWhenItIsAbsoluteAndPrivate)
     ::chmod((home / "shared").c_str(), 0755);
     fs::create_directory_symlink(home / "private", home / "link");
     home.write("file", "");
+    const auto userFolder = home / "user";
     const struct {
         const char *name;
         std::optional<std::string> runtime;
@@ -86,19 +89,143 @@ TEST(InstanceLockTest, TakesTheRuntimeFolderOnlyWhenItIsAbsoluteAndPrivate)
         {"open to others", (home / "shared").string(), false},
         {"a link to a private folder", (home / "link").string(), false},
         {"a file", (home / "file").string(), false},
+        // Locked once only: a second lock on it would refuse this very copy.
+        {"the user's folder itself", (home / "user/").string(), false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const auto fallback = home / "fallback";
-        fs::remove(fallback);
-        const auto chosen = InstanceLock::chooseFolder(row.runtime, fallback);
-        ASSERT_TRUE(chosen);
-        EXPECT_EQ(*chosen, row.taken ? fs::path(*row.runtime) : fallback);
-        if (!row.taken) {
-            EXPECT_EQ(modeOf(fallback), 0700u) << "made private";
-        }
+        fs::remove_all(userFolder);
+        const auto chosen = InstanceLock::chooseFolders(row.runtime, userFolder);
+        EXPECT_EQ(chosen.user, userFolder);
+        EXPECT_EQ(chosen.userUnusable, std::nullopt);
+        EXPECT_EQ(modeOf(userFolder), 0700u) << "made private";
+        EXPECT_EQ(chosen.runtime,
+            row.taken ? std::optional<fs::path>(*row.runtime) : std::optional<fs::path>());
+        StartFailure why;
+        EXPECT_TRUE(InstanceLock::acquire(chosen, why)) << startFailureText(why);
     }
     EXPECT_EQ(modeOf(home / "shared"), 0755u) << "the session's folder is never changed";
+}
+
+TEST(InstanceLockTest, CopiesWithAndWithoutARuntimeFolderExcludeEachOther)
+{
+    const TemporaryFolder home("brimlet-lock");
+    for (const char *name : {"runtime", "other-runtime"}) {
+        fs::create_directories(home / name);
+        ::chmod((home / name).c_str(), 0700);
+    }
+    const std::optional<std::string> runtime = (home / "runtime").string();
+    const std::optional<std::string> otherRuntime = (home / "other-runtime").string();
+    const std::optional<std::string> none;
+    const struct {
+        const char *name;
+        std::optional<std::string> first;
+        std::optional<std::string> second;
+    } rows[] = {
+        {"a runtime folder, then none", runtime, none},
+        {"none, then a runtime folder", none, runtime},
+        {"two runtime folders", runtime, otherRuntime},
+        {"the same runtime folder", runtime, runtime},
+        {"no runtime folder either time", none, none},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StartFailure why;
+        auto first =
+            InstanceLock::acquire(InstanceLock::chooseFolders(row.first, home / "user"), why);
+        ASSERT_TRUE(first) << startFailureText(why);
+
+        const auto second = InstanceLock::chooseFolders(row.second, home / "user");
+        EXPECT_FALSE(InstanceLock::acquire(second, why));
+        EXPECT_EQ(why, (StartFailure{StartFailure::Reason::AlreadyRunning, {}, {}}));
+
+        first.reset();
+        EXPECT_TRUE(InstanceLock::acquire(second, why)) << "free again once the first has ended";
+    }
+}
+
+TEST(InstanceLockTest, WhereTheUserFolderCannotHoldTheLockOnlyACopyWithARuntimeFolderStarts)
+{
+    const bool asRoot = ::geteuid() == 0;
+    const TemporaryFolder home("brimlet-lock");
+    fs::create_directories(home / "runtime");
+    ::chmod((home / "runtime").c_str(), 0700);
+    fs::create_directories(home / "ours");
+    ::chmod((home / "ours").c_str(), 0700);
+    const auto theirs = [](const fs::path &path) {
+        ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
+    };
+    using Reason = StartFailure::Reason;
+    const struct {
+        const char *name;
+        bool needsRoot;
+        std::function<void(const fs::path &)> make;
+        Reason reason;
+        /// Below the user's folder, when it is not that folder that is in the way.
+        const char *inTheWay;
+    } rows[] = {
+        {"another user's folder", true,
+            [&](const fs::path &folder) {
+                fs::create_directory(folder);
+                theirs(folder);
+            },
+            Reason::LockFolderOfAnotherUser, ""},
+        {"another user's link", true,
+            [&](const fs::path &folder) {
+                fs::create_directory_symlink(home / "ours", folder);
+                theirs(folder);
+            },
+            Reason::LockFolderOfAnotherUser, ""},
+        {"our own link", false,
+            [&](const fs::path &folder) { fs::create_directory_symlink(home / "ours", folder); },
+            Reason::LockFolderIsLink, ""},
+        {"our own file", false, [&](const fs::path &folder) { std::ofstream(folder) << "x"; },
+            Reason::LockFolderIsNoFolder, ""},
+        {"another user's folder, not empty, at the lock file's name", true,
+            [&](const fs::path &folder) {
+                fs::create_directories(folder / InstanceLock::kFileName / "kept");
+                theirs(folder / InstanceLock::kFileName / "kept");
+                theirs(folder / InstanceLock::kFileName);
+            },
+            Reason::LockFileOfAnotherUser, InstanceLock::kFileName},
+        {"our own folder, not empty, at the lock file's name", false,
+            [&](const fs::path &folder) {
+                fs::create_directories(folder / InstanceLock::kFileName / "kept");
+            },
+            Reason::LockFileIsNoFile, InstanceLock::kFileName},
+    };
+    int rowNumber = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && !asRoot) {
+            continue;
+        }
+        const auto folder = home / ("user-" + std::to_string(++rowNumber));
+        row.make(folder);
+        const fs::path inTheWay = *row.inTheWay ? folder / row.inTheWay : folder;
+        const auto ownerBefore = ownerOf(inTheWay);
+
+        StartFailure why;
+        EXPECT_FALSE(InstanceLock::acquire(InstanceLock::chooseFolders(std::nullopt, folder), why));
+        EXPECT_EQ(why, (StartFailure{row.reason, inTheWay.string(), {}}));
+
+        const auto withRuntime = InstanceLock::chooseFolders((home / "runtime").string(), folder);
+        const auto first = InstanceLock::acquire(withRuntime, why);
+        EXPECT_TRUE(first) << startFailureText(why);
+        EXPECT_FALSE(InstanceLock::acquire(withRuntime, why)) << "the runtime folder still locks";
+        EXPECT_EQ(why.reason, Reason::AlreadyRunning);
+
+        EXPECT_TRUE(fs::exists(fs::symlink_status(inTheWay))) << "nothing in the way is removed";
+        EXPECT_EQ(ownerOf(inTheWay), ownerBefore);
+    }
+
+    // Nowhere to make the folder, and no runtime folder.
+    const auto nowhere = home / "missing" / "user";
+    StartFailure why;
+    EXPECT_FALSE(InstanceLock::acquire(InstanceLock::chooseFolders(std::nullopt, nowhere), why));
+    EXPECT_EQ(why,
+        (StartFailure{StartFailure::Reason::LockFolderUnusable, nowhere.string(),
+            std::make_error_code(std::errc::no_such_file_or_directory).message()}));
 }
 
 TEST(InstanceLockTest, NoFolderOfAnotherUsersOrALinkIsTakenAndOursIsClosed)
@@ -116,17 +243,20 @@ TEST(InstanceLockTest, NoFolderOfAnotherUsersOrALinkIsTakenAndOursIsClosed)
 
     // Another user's private runtime folder is theirs to lock in, not ours.
     EXPECT_FALSE(InstanceLock::isPrivateFolder(theirs));
-    EXPECT_EQ(InstanceLock::chooseFolder(theirs.string(), home / "fallback"), home / "fallback");
+    EXPECT_EQ(InstanceLock::chooseFolders(theirs.string(), home / "user").runtime, std::nullopt);
 
-    // Where another user took the fallback's name first there is no folder to lock in, and
+    // Where another user took the user folder's name first there is no folder to lock in, and
     // nothing of theirs is touched.
     fs::create_directory_symlink(home / "ours", home / "their-link");
     ASSERT_EQ(::lchown((home / "their-link").c_str(), kNobody, kNobody), 0);
     fs::create_directory_symlink(home / "ours", home / "our-link");
     const fs::path refused[] = {theirs, home / "their-link", home / "our-link"};
-    for (const fs::path &fallback : refused) {
-        SCOPED_TRACE(fallback.string());
-        EXPECT_EQ(InstanceLock::chooseFolder(std::nullopt, fallback), std::nullopt);
+    for (const fs::path &userFolder : refused) {
+        SCOPED_TRACE(userFolder.string());
+        const auto chosen = InstanceLock::chooseFolders(std::nullopt, userFolder);
+        EXPECT_EQ(chosen.user, std::nullopt);
+        EXPECT_EQ(chosen.runtime, std::nullopt);
+        EXPECT_TRUE(chosen.userUnusable);
     }
     EXPECT_EQ(modeOf(theirs), 0700u);
     EXPECT_EQ(ownerOf(theirs), kNobody);
@@ -138,12 +268,12 @@ TEST(InstanceLockTest, NoFolderOfAnotherUsersOrALinkIsTakenAndOursIsClosed)
     ::chmod(open.c_str(), 0777);
     const auto planted = home.write("open/brimlet.lock", "");
     ASSERT_EQ(::chown(planted.c_str(), kNobody, kNobody), 0);
-    const auto chosen = InstanceLock::chooseFolder(std::nullopt, open);
-    ASSERT_EQ(chosen, open);
+    const auto chosen = InstanceLock::chooseFolders(std::nullopt, open);
+    ASSERT_EQ(chosen.user, open);
     EXPECT_EQ(modeOf(open), 0700u);
-    std::error_code why;
-    const auto lock = InstanceLock::acquire(*chosen, why);
-    ASSERT_TRUE(lock) << why.message();
+    StartFailure why;
+    const auto lock = InstanceLock::acquire(chosen, why);
+    ASSERT_TRUE(lock) << startFailureText(why);
     EXPECT_EQ(ownerOf(planted), 0u);
 }
 

@@ -78,9 +78,11 @@ protected:
         return environment;
     }
 
-    void start(QProcess &process)
+    void start(QProcess &process) { start(process, environment()); }
+
+    void start(QProcess &process, const QProcessEnvironment &environment)
     {
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(BRIMLET_BINARY_DIR "/src/app/brimlet"), {});
         ASSERT_TRUE(process.waitForStarted(kProgramDeadlineMs));
     }
@@ -249,6 +251,39 @@ TEST_F(BrimletAgentsTest, SecondCopyRefusesWhateverStateTheSupportFolderIsIn)
         EXPECT_EQ(m_second.readAll().toStdString(), "Brimlet is already running.\n");
     }
     EXPECT_EQ(m_brimlet.state(), QProcess::Running) << "the first copy carries on";
+}
+
+TEST_F(BrimletAgentsTest, ASecondCopyIsRefusedWhetherEitherHasARuntimeFolder)
+{
+    // The runner gives every program a private runtime folder, as a desktop session does; a copy
+    // started from cron, su or ssh has none.
+    const QProcessEnvironment withRuntime = environment();
+    ASSERT_FALSE(withRuntime.value(QStringLiteral("XDG_RUNTIME_DIR")).isEmpty());
+    QProcessEnvironment withoutRuntime = withRuntime;
+    withoutRuntime.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const struct {
+        const char *name;
+        const QProcessEnvironment &first;
+        const QProcessEnvironment &second;
+    } rows[] = {
+        {"from the desktop, then without a runtime folder", withRuntime, withoutRuntime},
+        {"without a runtime folder, then from the desktop", withoutRuntime, withRuntime},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        start(m_brimlet, row.first);
+        ASSERT_TRUE(waitFor([&] { return heartbeatExists(); }, kProgramDeadlineMs));
+
+        m_second.setProcessChannelMode(QProcess::MergedChannels);
+        start(m_second, row.second);
+        ASSERT_TRUE(m_second.waitForFinished(kProgramDeadlineMs)) << "both copies run";
+        EXPECT_EQ(m_second.exitCode(), 1);
+        EXPECT_EQ(m_second.readAll().toStdString(), "Brimlet is already running.\n");
+        EXPECT_EQ(m_brimlet.state(), QProcess::Running) << "the first copy carries on";
+
+        m_brimlet.terminate();
+        ASSERT_TRUE(m_brimlet.waitForFinished(kProgramDeadlineMs));
+    }
 }
 
 TEST_F(BrimletAgentsTest, QuittingDuringTheFirstReadOfTodaysTranscriptsEndsCleanly)
