@@ -6,6 +6,7 @@
 #include "platform/shell/X11Display.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -78,10 +79,24 @@ void quitOnTerminationSignal(QObject *context, std::function<void()> quit)
     });
 }
 
-/// Says why the start failed on the error output. Returns the exit status.
-int failStart(const brimlet::StartFailure &failure)
+/// Says why the start failed on the error output and, unless another copy runs, in a window:
+/// started from the menu or at login, the error output is seen by nobody. Returns the exit status.
+int failStart(const brimlet::StartFailure &failure, int &argc, char *argv[])
 {
-    std::fprintf(stderr, "%s\n", brimlet::startFailureText(failure).c_str());
+    const std::string text = brimlet::startFailureText(failure);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (!brimlet::showsStartFailureOnScreen(failure) || s_terminationAsked != 0) {
+        return 1;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brimlet"));
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(brimlet::startFailureTitle()),
+        QString::fromStdString(text), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    // The folder to remove can be copied from the window.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    quitOnTerminationSignal(&box, [&box] { box.reject(); });
+    box.exec();
     return 1;
 }
 
@@ -133,7 +148,7 @@ int main(int argc, char *argv[])
     const auto home = brimlet::AgentPaths::homeFolder();
     const auto support = brimlet::AgentPaths::supportDirectory();
     if (!home || !support) {
-        return failStart({brimlet::StartFailure::Reason::NoDataFolder, {}, {}});
+        return failStart({brimlet::StartFailure::Reason::NoDataFolder, {}, {}}, argc, argv);
     }
 
     // One Brimlet per user: two would consume each other's spool files and answer each other's
@@ -144,7 +159,7 @@ int main(int argc, char *argv[])
             environment("XDG_RUNTIME_DIR"), brimlet::InstanceLock::userFolder()),
         lockFailure);
     if (!lock) {
-        return failStart(lockFailure);
+        return failStart(lockFailure, argc, argv);
     }
 
     if (belongsToAnotherUser(*support)) {

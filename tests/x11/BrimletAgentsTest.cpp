@@ -2,6 +2,8 @@
 #include "support/QtEventLoop.h"
 
 #include "core/agents/HookScripts.h"
+#include "core/shell/StartFailure.h"
+#include "platform/InstanceLock.h"
 #include "support/AgentFixtures.h"
 #include "support/TemporaryFolder.h"
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -283,6 +286,104 @@ TEST_F(BrimletAgentsTest, ASecondCopyIsRefusedWhetherEitherHasARuntimeFolder)
 
         m_brimlet.terminate();
         ASSERT_TRUE(m_brimlet.waitForFinished(kProgramDeadlineMs));
+    }
+}
+
+/// Whether \p folder has something mounted on it in this process's view.
+bool isMountPoint(const fs::path &folder)
+{
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mountPoint;
+        fields >> id >> parent >> device >> root >> mountPoint;
+        if (mountPoint == folder.string()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The id of a window on screen titled \p title that the process \p pid shows, if any.
+std::optional<QString> shownWindow(qint64 pid, const QString &title)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+            QLatin1Char('^') + title + QLatin1Char('$')});
+    if (!search.waitForFinished(kProgramDeadlineMs) || search.exitCode() != 0) {
+        return std::nullopt;
+    }
+    const QString ids = QString::fromLocal8Bit(search.readAllStandardOutput()).trimmed();
+    return ids.isEmpty() ? std::nullopt : std::optional(ids.section(QLatin1Char('\n'), 0, 0));
+}
+
+TEST_F(BrimletAgentsTest, AStartThatCannotLockSaysWhyInAWindowAndOnTheErrorOutput)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const fs::path userFolder = InstanceLock::userFolder();
+    // Changed below: it must be the runner's folder for this run, not the machine's.
+    ASSERT_TRUE(isMountPoint(userFolder))
+        << "the runner lays a folder of its own over " << userFolder << "; this run has none";
+    const fs::path planted = userFolder / InstanceLock::kFileName;
+    using Reason = StartFailure::Reason;
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        std::function<void()> undo;
+        StartFailure failure;
+    } rows[] = {
+        {"the lock folder is another user's",
+            [&] { ASSERT_EQ(::chown(userFolder.c_str(), 65534, 65534), 0); },
+            [&] { ::chown(userFolder.c_str(), 0, 0); },
+            {Reason::LockFolderOfAnotherUser, userFolder.string(), {}}},
+        {"the lock folder holds another user's folder at the lock file's name",
+            [&] {
+                fs::remove(planted);
+                fs::create_directories(planted / "kept");
+                ASSERT_EQ(::chown((planted / "kept").c_str(), 65534, 65534), 0);
+                ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+            },
+            [&] { fs::remove_all(planted); },
+            {Reason::LockFileOfAnotherUser, planted.string(), {}}},
+    };
+    // Started without a runtime folder, as from cron or su, so only the user's folder can lock.
+    QProcessEnvironment withoutRuntime = environment();
+    withoutRuntime.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QString title = QString::fromStdString(startFailureTitle());
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.make();
+        const struct Undo {
+            const std::function<void()> &undo;
+            ~Undo() { undo(); }
+        } undo{row.undo};
+
+        start(m_second, withoutRuntime);
+        std::optional<QString> window;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                window = shownWindow(m_second.processId(), title);
+                return window || m_second.state() == QProcess::NotRunning;
+            },
+            kProgramDeadlineMs));
+        ASSERT_TRUE(window) << "ended without a window: "
+                            << m_second.readAllStandardError().toStdString();
+        const std::string said = m_second.readAllStandardError().toStdString();
+        EXPECT_NE(said.find(startFailureText(row.failure) + "\n"), std::string::npos) << said;
+
+        // The window stays until it is dismissed, and the program ends with it.
+        EXPECT_EQ(m_second.state(), QProcess::Running);
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--window"), *window,
+            QStringLiteral("Return")}));
+        ASSERT_TRUE(m_second.waitForFinished(kProgramDeadlineMs));
+        EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_second.exitCode(), 1);
+        EXPECT_FALSE(fs::exists(m_support / "heartbeat")) << "nothing was started";
     }
 }
 
