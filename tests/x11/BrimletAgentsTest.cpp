@@ -378,8 +378,10 @@ TEST_F(BrimletAgentsTest, AStartThatCannotLockSaysWhyInAWindowAndOnTheErrorOutpu
 
         // The window stays until it is dismissed, and the program ends with it.
         EXPECT_EQ(m_second.state(), QProcess::Running);
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--window"), *window,
-            QStringLiteral("Return")}));
+        // Pressed as a user would, on the focused window: keys sent to a window by id are
+        // synthetic events, which left later windows of this run closing as they appeared.
+        ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), *window,
+            QStringLiteral("key"), QStringLiteral("Return")}));
         ASSERT_TRUE(m_second.waitForFinished(kProgramDeadlineMs));
         EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(m_second.exitCode(), 1);
