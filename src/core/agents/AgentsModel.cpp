@@ -98,6 +98,16 @@ bool AgentsModel::hooksOutdated(AgentKind agent) const
     return desk(agent).hooksOutdated();
 }
 
+HookState AgentsModel::hookState(AgentKind agent) const
+{
+    return desk(agent).hookState();
+}
+
+const std::filesystem::path &AgentsModel::supportDirectory() const
+{
+    return m_claude.locations().supportDirectory;
+}
+
 std::optional<SupportFolderFault> AgentsModel::supportFolderFault() const
 {
     if (const auto &claude = desk(AgentKind::Claude).supportFolderFault()) {
@@ -115,6 +125,14 @@ std::vector<std::filesystem::path> AgentsModel::setAsideFiles() const
         paths.push_back(m_claude.locations().supportDirectory / name);
     }
     return paths;
+}
+
+std::optional<std::filesystem::path> AgentsModel::savedStatusLine() const
+{
+    if (!m_claude.desk().hasSavedStatusLine()) {
+        return std::nullopt;
+    }
+    return m_claude.locations().supportDirectory / SupportDirectory::kStatusLineOriginal;
 }
 
 HookScriptsOwner AgentsModel::hookScriptsOwner() const

@@ -53,10 +53,15 @@ public:
     bool anyHooksInstalled() const;
     bool hooksInstalled(AgentKind agent) const;
     bool hooksOutdated(AgentKind agent) const;
+    HookState hookState(AgentKind agent) const;
+    /// The folder of the scripts, the spools and the answers.
+    const std::filesystem::path &supportDirectory() const;
     /// Why the support folder carries no requests or answers, as the monitors last found it.
     std::optional<SupportFolderFault> supportFolderFault() const;
     /// The saved status-line files the folder's check set aside and that are still there.
     std::vector<std::filesystem::path> setAsideFiles() const;
+    /// The status line an installation saved in the support folder, when it is there.
+    std::optional<std::filesystem::path> savedStatusLine() const;
     /// Whose scripts the agents' hook commands lead to, as the monitors last found the support
     /// folder: another user's when the folder itself is theirs or leads into theirs.
     HookScriptsOwner hookScriptsOwner() const;

@@ -81,7 +81,7 @@ public:
 
     /// After a publish that changed the sessions or the pending requests.
     Signal<> onChange;
-    /// After the desk's hooksInstalled() or hooksOutdated() changed.
+    /// After the desk's hookState() or what it found in the support folder changed.
     Signal<> onHooksChange;
 
 private:

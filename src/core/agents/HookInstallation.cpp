@@ -6,6 +6,7 @@
 #include "core/agents/HookScripts.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/json/JsonFields.h"
+#include "core/text/Trimmed.h"
 
 #include <nlohmann/json.hpp>
 
@@ -117,6 +118,18 @@ bool isExecutableFile(const FileSystem &fileSystem, const Path &path)
 {
     const auto mode = fileSystem.mode(path);
     return mode && (*mode & 0100) != 0 && !fileSystem.isDirectory(path);
+}
+
+/// Whether the configuration \p text, read from \p file, hides what it holds: the file is there
+/// but could not be read, or is not JSON. A blank file is an empty configuration; JSON that is
+/// not an object holds no hooks an agent would run.
+bool isUnreadable(
+    const FileSystem &fileSystem, const Path &file, const std::optional<std::string> &text)
+{
+    if (!text) {
+        return fileSystem.exists(file);
+    }
+    return !trimmed(*text).empty() && json_fields::parse(*text).is_discarded();
 }
 
 template <std::size_t N>
@@ -434,6 +447,9 @@ HookState HookInstallation::claudeState(
     const FileSystem &fileSystem, const HookLocations &locations)
 {
     const auto text = fileSystem.read(locations.configurationFile);
+    if (isUnreadable(fileSystem, locations.configurationFile, text)) {
+        return HookState::Unreadable;
+    }
     const auto commands = HookCommands::claude(locations.supportDirectory);
     const bool executable =
         scriptsAreExecutable(fileSystem, locations.supportDirectory, kClaudeScripts)
@@ -456,6 +472,9 @@ HookState HookInstallation::claudeState(
 HookState HookInstallation::codexState(const FileSystem &fileSystem, const HookLocations &locations)
 {
     const auto text = fileSystem.read(locations.configurationFile);
+    if (isUnreadable(fileSystem, locations.configurationFile, text)) {
+        return HookState::Unreadable;
+    }
     const auto commands = HookCommands::codex(locations.supportDirectory);
     const bool hooksPresent = ClaudeHooksInstaller::isInstalled(
         text, commands.hook, commands.permission, ClaudeHooksInstaller::HookSet::codex);

@@ -46,6 +46,9 @@ enum class HookState {
     /// Some of ours is registered or a script is missing: offered as an update.
     Outdated,
     Installed,
+    /// The file is there but cannot be read as JSON: whatever of ours it holds cannot be seen,
+    /// and installing or removing is refused until it can.
+    Unreadable,
 };
 
 /// Whose scripts the hook commands in the agents' files lead to.

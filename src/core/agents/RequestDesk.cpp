@@ -74,9 +74,13 @@ bool RequestDesk::checkSupportFolder()
         }
     }
     auto setAside = SupportDirectory::setAsideFiles(m_services.files, m_agent.supportDirectory);
-    if (found != m_supportFolderFault || setAside != m_setAsideFiles) {
+    const bool savedStatusLine =
+        m_services.files.exists(m_agent.supportDirectory / SupportDirectory::kStatusLineOriginal);
+    if (found != m_supportFolderFault || setAside != m_setAsideFiles
+        || savedStatusLine != m_hasSavedStatusLine) {
         m_supportFolderFault = std::move(found);
         m_setAsideFiles = std::move(setAside);
+        m_hasSavedStatusLine = savedStatusLine;
         m_agent.hooksChanged();
     }
     return !m_supportFolderFault;
@@ -124,13 +128,10 @@ void RequestDesk::take(const std::vector<ClaudePermissionRequest> &requests)
 
 void RequestDesk::setHookState(HookState state)
 {
-    const bool installed = state == HookState::Installed;
-    const bool outdated = state == HookState::Outdated;
-    if (installed == m_hooksInstalled && outdated == m_hooksOutdated) {
+    if (state == m_hookState) {
         return;
     }
-    m_hooksInstalled = installed;
-    m_hooksOutdated = outdated;
+    m_hookState = state;
     m_agent.hooksChanged();
 }
 

@@ -86,7 +86,8 @@ public:
     /// takes in the result; the monitor reads its spool only when this is true. While it is
     /// false no answer is written and no request is held for the island, but for those whose
     /// answer already failed: the island keeps saying why until they are answered or their wait
-    /// is over. Told to hooksChanged when the fault or the set-aside files change.
+    /// is over. Told to hooksChanged when the fault, the set-aside files or the saved status
+    /// line's presence change.
     bool checkSupportFolder();
     /// Why the support folder is not used, as last checked.
     const std::optional<SupportFolderFault> &supportFolderFault() const
@@ -95,6 +96,8 @@ public:
     }
     /// The saved status-line files set aside by a check and still there, as last checked.
     const std::vector<std::string> &setAsideFiles() const { return m_setAsideFiles; }
+    /// Whether the status line an installation saved in the folder is there, as last checked.
+    bool hasSavedStatusLine() const { return m_hasSavedStatusLine; }
 
     /// Answers "pass" to a request that could not be read, so its script stops waiting. A pass
     /// that cannot be written leaves the script to give up after its wait.
@@ -121,8 +124,9 @@ public:
     {
         return m_pendingRequests;
     }
-    bool hooksInstalled() const { return m_hooksInstalled; }
-    bool hooksOutdated() const { return m_hooksOutdated; }
+    bool hooksInstalled() const { return m_hookState == HookState::Installed; }
+    bool hooksOutdated() const { return m_hookState == HookState::Outdated; }
+    HookState hookState() const { return m_hookState; }
 
 private:
     void refreshAndBeat();
@@ -140,10 +144,10 @@ private:
     /// By request id, of pending requests only: the published ones, and those since.
     std::map<std::string, AnswerFailure, std::less<>> m_answerFailures;
     std::map<std::string, AnswerFailure, std::less<>> m_publishedAnswerFailures;
-    bool m_hooksInstalled = false;
-    bool m_hooksOutdated = false;
+    HookState m_hookState = HookState::NotInstalled;
     std::optional<SupportFolderFault> m_supportFolderFault;
     std::vector<std::string> m_setAsideFiles;
+    bool m_hasSavedStatusLine = false;
     ClaudePermissions m_permissions;
 
     bool m_running = false;

@@ -3,6 +3,8 @@
 #include "core/agents/SupportDirectory.h"
 #include "core/settings/SettingsKeys.h"
 
+#include <algorithm>
+
 namespace brimlet {
 
 namespace {
@@ -14,7 +16,36 @@ constexpr InstallError::Reason kInstallErrorReasons[] = {InstallError::Reason::N
     InstallError::Reason::HelperMissing, InstallError::Reason::CannotWriteScripts,
     InstallError::Reason::CannotBackUp, InstallError::Reason::CannotWriteConfiguration};
 
+/// Every problem the support folder's check reports.
+constexpr SupportFolderProblem kSupportFolderProblems[] = {SupportFolderProblem::AnotherUsers,
+    SupportFolderProblem::SymbolicLink, SupportFolderProblem::NotAFolder,
+    SupportFolderProblem::CannotMakePrivate, SupportFolderProblem::CannotRemove,
+    SupportFolderProblem::CannotWriteAgain};
+
+/// Said once Claude Code's status line is no longer Brimlet's while the user's own was saved in a
+/// folder another user controls, from where it is not put back.
+std::string notPutBackText(const std::filesystem::path &saved)
+{
+    return "Your own status line was not put back into ~/.claude/settings.json: that user could "
+           "have changed the copy Brimlet saved at "
+        + saved.string() + ", so look at it before you use it again.";
+}
+
 } // namespace
+
+AgentHooksStatus AgentHooksStatus::from(AgentKind agent, HookState state, HookScriptsOwner scripts)
+{
+    if (state != HookState::Unreadable) {
+        return from(agent, state == HookState::Installed, state == HookState::Outdated, scripts);
+    }
+    // Either key could only fail, leaving the file as it is: the fix is the user's, in the file.
+    AgentHooksStatus status;
+    status.text = "Unreadable";
+    status.isPrimary = true;
+    status.footer = agent == AgentKind::Claude ? AgentsTabText::kClaudeUnreadableFooter
+                                               : AgentsTabText::kCodexUnreadableFooter;
+    return status;
+}
 
 AgentHooksStatus AgentHooksStatus::from(
     AgentKind agent, bool installed, bool outdated, HookScriptsOwner scripts)
@@ -64,6 +95,7 @@ std::vector<AgentHooksStatus> AgentHooksStatus::everyStatus(AgentKind agent)
                 statuses.push_back(from(agent, installed, outdated, scripts));
             }
         }
+        statuses.push_back(from(agent, HookState::Unreadable, scripts));
     }
     return statuses;
 }
@@ -117,7 +149,7 @@ std::string AgentHooksStatus::errorText(AgentKind agent, const InstallError &err
 }
 
 std::string AgentHooksStatus::supportFolderText(
-    const SupportFolderFault &fault, HookScriptsOwner scripts)
+    const SupportFolderFault &fault, HookScriptsOwner scripts, HooksLeft left)
 {
     const std::string path = fault.path.string();
     constexpr std::string_view meanwhile =
@@ -125,14 +157,20 @@ std::string AgentHooksStatus::supportFolderText(
     switch (fault.problem) {
     case SupportFolderProblem::AnotherUsers:
         if (scripts == HookScriptsOwner::AnotherUser) {
+            constexpr std::string_view until =
+                "Until the folder is removed (by an administrator, if you may not), Brimlet "
+                "installs nothing and answers no approvals, and the agents ask in their "
+                "terminals.";
+            if (left == HooksLeft::None) {
+                return path + " belongs to another user or leads into their folder. None of "
+                    + "Brimlet's hooks are in your agents' settings. " + std::string(until);
+            }
             // The hook commands name scripts in that folder: the agents run them, not Brimlet,
             // so only taking the hooks out or mending the folder ends it.
             return path + " belongs to another user or leads into their folder. While Brimlet's "
                 + "hooks are in your agents' settings, the agents run scripts that user "
                 + "controls, as you, at every hook, and Brimlet cannot stop them: remove the "
-                + "hooks below. Until the folder is removed (by an administrator, if you may "
-                + "not), Brimlet installs nothing and answers no approvals, and the agents ask "
-                + "in their terminals.";
+                + "hooks above. " + std::string(until);
         }
         return path + " belongs to another user, who could answer your agents' requests through "
             + "it. Until it is removed (by an administrator, if you may not), "
@@ -156,7 +194,8 @@ std::string AgentHooksStatus::supportFolderText(
     return path + ": " + std::string(meanwhile) + ".";
 }
 
-std::string AgentHooksStatus::setAsideText(const std::vector<std::filesystem::path> &files)
+std::string AgentHooksStatus::setAsideText(
+    const std::vector<std::filesystem::path> &files, HookState claude)
 {
     if (files.empty()) {
         return {};
@@ -165,11 +204,83 @@ std::string AgentHooksStatus::setAsideText(const std::vector<std::filesystem::pa
     for (const auto &file : files) {
         listed += (listed.empty() ? "" : ", ") + file.string();
     }
+    // Brimlet's status line runs in place of the user's only while it is installed.
+    const std::string_view meanwhile = claude == HookState::Installed
+        ? " and Claude Code shows Brimlet's own status line."
+        : ", where nothing runs it.";
     return "Your saved status line could have been changed by another user, so Brimlet set it "
            "aside as "
-        + listed
-        + " and Claude Code shows Brimlet's own status line. Look at it before you use it "
-          "again; this line goes once it is deleted.";
+        + listed + std::string(meanwhile)
+        + " Look at it before you use it again; this line goes once it is deleted.";
+}
+
+std::string AgentHooksStatus::supportFolderLine(const SupportFolderFacts &facts)
+{
+    // A file that cannot be read may still hold them.
+    const HooksLeft left =
+        facts.claude == HookState::NotInstalled && facts.codex == HookState::NotInstalled
+        ? HooksLeft::None
+        : HooksLeft::Some;
+    std::string line = facts.fault ? supportFolderText(*facts.fault, facts.scripts, left) : "";
+    // Removal restores no status line from a folder another user controls.
+    if (facts.scripts == HookScriptsOwner::AnotherUser && facts.claude == HookState::NotInstalled
+        && facts.savedStatusLine) {
+        line += (line.empty() ? "" : " ") + notPutBackText(*facts.savedStatusLine);
+    }
+    const std::string setAside = setAsideText(facts.setAside, facts.claude);
+    if (!setAside.empty()) {
+        line += (line.empty() ? "" : "\n\n") + setAside;
+    }
+    return line;
+}
+
+std::vector<std::string> AgentHooksStatus::everySupportFolderLine(
+    const std::filesystem::path &supportDirectory)
+{
+    // The folder itself, and the longest name the scripts give an entry of theirs.
+    const std::filesystem::path places[] = {
+        supportDirectory, supportDirectory / "codex-spool" / "perm-4194304-AbCdEfGhIj.json"};
+    std::vector<std::optional<SupportFolderFault>> faults{std::nullopt};
+    for (const auto problem : kSupportFolderProblems) {
+        for (const auto &place : places) {
+            faults.push_back(SupportFolderFault{problem, place});
+        }
+    }
+    const auto setAside = [&](std::string_view name) {
+        return supportDirectory
+            / (std::string(name) + std::string(SupportDirectory::kSetAsideMark) + "open-to-others");
+    };
+    const std::vector<std::filesystem::path> setAsides[] = {{},
+        {setAside(SupportDirectory::kStatusLineOriginal)},
+        {setAside(SupportDirectory::kStatusLineOriginal),
+            setAside(SupportDirectory::kStatusLineWrapped)}};
+    const std::optional<std::filesystem::path> saved[] = {
+        std::nullopt, supportDirectory / SupportDirectory::kStatusLineOriginal};
+    std::vector<std::string> lines;
+    for (const auto &fault : faults) {
+        for (const auto scripts : {HookScriptsOwner::User, HookScriptsOwner::AnotherUser}) {
+            // The scripts are another user's only while the folder itself is.
+            if (scripts == HookScriptsOwner::AnotherUser
+                && !(fault && fault->problem == SupportFolderProblem::AnotherUsers
+                    && fault->path == supportDirectory)) {
+                continue;
+            }
+            for (const auto claude : {HookState::NotInstalled, HookState::Installed}) {
+                for (const auto codex : {HookState::NotInstalled, HookState::Installed}) {
+                    for (const auto &savedStatusLine : saved) {
+                        for (const auto &files : setAsides) {
+                            std::string line = supportFolderLine(
+                                {fault, scripts, claude, codex, savedStatusLine, files});
+                            if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
+                                lines.push_back(std::move(line));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return lines;
 }
 
 const std::array<AgentSwitch, 5> AgentsTabText::kSwitches{{

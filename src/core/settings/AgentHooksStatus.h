@@ -6,11 +6,28 @@
 #include "core/agents/SupportDirectory.h"
 
 #include <array>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace brimlet {
+
+/// What the Agents tab's support-folder line tells of, as the model last found it.
+struct SupportFolderFacts {
+    /// Why the support folder is not used; nothing while it is.
+    std::optional<SupportFolderFault> fault;
+    HookScriptsOwner scripts = HookScriptsOwner::User;
+    HookState claude = HookState::NotInstalled;
+    HookState codex = HookState::NotInstalled;
+    /// The status line an installation saved in the support folder, when it is there.
+    std::optional<std::filesystem::path> savedStatusLine;
+    /// The saved status-line files the folder's check set aside and that are still there.
+    std::vector<std::filesystem::path> setAside;
+
+    friend bool operator==(const SupportFolderFacts &, const SupportFolderFacts &) = default;
+};
 
 /// How the Agents tab shows one agent's hook installation, from its monitor's two flags and
 /// whose scripts the hooks lead to.
@@ -35,6 +52,9 @@ struct AgentHooksStatus {
 
     static AgentHooksStatus from(
         AgentKind agent, bool installed, bool outdated, HookScriptsOwner scripts);
+    /// The same from the monitor's state, where a file that cannot be read has a status of its
+    /// own: what it holds is not known, and both installing and removing are refused.
+    static AgentHooksStatus from(AgentKind agent, HookState state, HookScriptsOwner scripts);
     /// Every status from() gives for \p agent, so that a view can make room for the largest
     /// and keep its keys in place whatever the state.
     static std::vector<AgentHooksStatus> everyStatus(AgentKind agent);
@@ -43,12 +63,30 @@ struct AgentHooksStatus {
     static std::string errorText(AgentKind agent, const InstallError &error);
     /// Every line errorText() gives for \p agent, for the room its failure line takes.
     static std::vector<std::string> everyErrorText(AgentKind agent);
+    /// Whether Brimlet's hooks may still be in an agent's configuration.
+    enum class HooksLeft {
+        None,
+        Some,
+    };
     /// The tab's line while the support folder is not used: what is wrong, where, what follows
     /// and what to do. \p scripts tells a support folder that is itself another user's from
-    /// something of another user's inside the user's own.
-    static std::string supportFolderText(const SupportFolderFault &fault, HookScriptsOwner scripts);
+    /// something of another user's inside the user's own; \p left whether hooks are there to
+    /// remove.
+    static std::string supportFolderText(
+        const SupportFolderFault &fault, HookScriptsOwner scripts, HooksLeft left);
     /// The tab's line while saved status-line \p files are set aside; empty when none is.
-    static std::string setAsideText(const std::vector<std::filesystem::path> &files);
+    /// \p claude tells whether Claude Code shows Brimlet's own status line meanwhile.
+    static std::string setAsideText(
+        const std::vector<std::filesystem::path> &files, HookState claude);
+    /// The tab's whole support-folder line: the folder's fault, what became of a status line saved
+    /// where another user controls it, and the set-aside files. Empty when there is nothing to
+    /// say.
+    static std::string supportFolderLine(const SupportFolderFacts &facts);
+    /// The lines supportFolderLine() gives for \p supportDirectory with faults at the places
+    /// the folder's check looks, for the room the line keeps. A fault at a longer path (a name
+    /// another user chose) may still need more.
+    static std::vector<std::string> everySupportFolderLine(
+        const std::filesystem::path &supportDirectory);
 
     friend bool operator==(const AgentHooksStatus &, const AgentHooksStatus &) = default;
 };
@@ -76,6 +114,13 @@ inline constexpr std::string_view kCodexDetail =
     "Adds eight hooks to ~/.codex/hooks.json (backed up first) so Brimlet sees Codex CLI "
     "sessions and can answer their approvals. Remove takes out only Brimlet's. Usage needs no "
     "install.";
+/// Shown while the agent's file cannot be read, in place of the footer.
+inline constexpr std::string_view kClaudeUnreadableFooter =
+    "Brimlet can't read ~/.claude/settings.json as JSON: Brimlet's hooks and status line may "
+    "still be in it. Mend the file to install or remove them.";
+inline constexpr std::string_view kCodexUnreadableFooter =
+    "Brimlet can't read ~/.codex/hooks.json as JSON: Brimlet's hooks may still be in it. Mend the "
+    "file to install or remove them.";
 /// Shown only while the Codex hooks are installed.
 inline constexpr std::string_view kCodexTrustFooter =
     "Then run /hooks in Codex once and trust them: Codex runs new hooks only after you've "

@@ -24,6 +24,7 @@ ReservedLabel::~ReservedLabel() = default;
 void ReservedLabel::setReservedTexts(const QStringList &texts)
 {
     m_reserved = texts;
+    m_measured.reset();
     updateGeometry();
 }
 
@@ -34,6 +35,10 @@ int ReservedLabel::heightForWidth(int width) const
 
 int ReservedLabel::reservedHeight(int width) const
 {
+    const Measure measure{width, font().key(), contentsMargins(), margin(), indent()};
+    if (m_measured && m_measured->first == measure) {
+        return m_measured->second;
+    }
     // Font and margins are copied at each measure: a font or style change may have come since.
     m_probe->setFont(font());
     m_probe->setContentsMargins(contentsMargins());
@@ -44,6 +49,7 @@ int ReservedLabel::reservedHeight(int width) const
         m_probe->setText(text);
         height = std::max(height, m_probe->heightForWidth(width));
     }
+    m_measured.emplace(measure, height);
     return height;
 }
 

@@ -35,13 +35,6 @@ QWidget *settingLabel(std::string_view title, std::string_view detail, QWidget *
     return new SettingLabel(text(title), text(detail), parent);
 }
 
-QLabel *calloutLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 /// What \p texts become as the reserved texts of a label.
 QStringList texts(const std::vector<std::string> &utf8)
 {
@@ -60,10 +53,6 @@ AgentsSettingsPage::AgentsSettingsPage(
 {
     auto *page = new QVBoxLayout(this);
     SettingsLook::makePage(page);
-    m_supportFolder = calloutLabel(this);
-    SettingsLook::makeFailure(m_supportFolder);
-    m_supportFolder->hide();
-    page->addWidget(m_supportFolder);
 
     const auto addAgentSection = [this, page](AgentKind agent, Row &row) {
         const bool claude = agent == AgentKind::Claude;
@@ -144,6 +133,16 @@ AgentsSettingsPage::AgentsSettingsPage(
         });
     }
     page->addWidget(behaviour);
+    // Last, in a room kept for the tallest line it may show: the line comes and goes with the
+    // monitors' checks while the tab is open, and must move no key and not the window.
+    auto *supportFolder = new ReservedLabel(this);
+    SettingsLook::makeFailure(supportFolder);
+    supportFolder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    supportFolder->setReservedTexts(
+        texts(AgentHooksStatus::everySupportFolderLine(m_agents.supportDirectory())));
+    supportFolder->hide();
+    m_supportFolder = supportFolder;
+    page->addWidget(m_supportFolder);
     page->addStretch(1);
 
     m_hooksChange = m_agents.onHooksChange.connect([this] { showStatus(); });
@@ -192,8 +191,7 @@ void AgentsSettingsPage::keepPlaces()
 
 AgentHooksStatus AgentsSettingsPage::status(AgentKind agent) const
 {
-    return AgentHooksStatus::from(agent, m_agents.hooksInstalled(agent),
-        m_agents.hooksOutdated(agent), m_agents.hookScriptsOwner());
+    return AgentHooksStatus::from(agent, m_agents.hookState(agent), m_agents.hookScriptsOwner());
 }
 
 void AgentsSettingsPage::install(AgentKind agent)
@@ -235,13 +233,10 @@ void AgentsSettingsPage::toggle(AgentKind agent)
 
 void AgentsSettingsPage::showStatus()
 {
-    const auto fault = m_agents.supportFolderFault();
-    std::string folderLine =
-        fault ? AgentHooksStatus::supportFolderText(*fault, m_agents.hookScriptsOwner()) : "";
-    const std::string setAside = AgentHooksStatus::setAsideText(m_agents.setAsideFiles());
-    if (!setAside.empty()) {
-        folderLine += (folderLine.empty() ? "" : "\n\n") + setAside;
-    }
+    const std::string folderLine = AgentHooksStatus::supportFolderLine(
+        {m_agents.supportFolderFault(), m_agents.hookScriptsOwner(),
+            m_agents.hookState(AgentKind::Claude), m_agents.hookState(AgentKind::Codex),
+            m_agents.savedStatusLine(), m_agents.setAsideFiles()});
     m_supportFolder->setText(text(folderLine));
     m_supportFolder->setVisible(!folderLine.empty());
     for (const AgentKind agent : kAllAgentKinds) {

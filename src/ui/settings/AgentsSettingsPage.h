@@ -37,7 +37,8 @@ public:
     AgentsSettingsPage(AgentsModel &agents, SettingsStore &settings, QWidget *parent = nullptr);
 
     const Row &row(AgentKind agent) const;
-    /// Shown while the support folder is not used: why, and what to do.
+    /// At the foot of the tab, shown while there is something to say about the support folder: why
+    /// it is not used and what to do, and what became of the user's saved status line.
     const QLabel *supportFolderLine() const { return m_supportFolder; }
     /// The behaviour switches, in the order shown.
     const std::array<QCheckBox *, 5> &switches() const { return m_switches; }

@@ -633,12 +633,40 @@ TEST_F(HookInstallationTest, StateReportsWhatIsMissing)
         {"status line alone",
             [&] { folder.write("home/.claude/settings.json", statusLineOnly.dump()); },
             HookState::Outdated, HookState::Installed},
-        {"unreadable configurations",
+        // JSON that is not an object holds nothing an agent runs.
+        {"configurations that are not objects",
             [&] {
                 folder.write("home/.claude/settings.json", "[]");
-                folder.write("home/.codex/hooks.json", "{");
+                folder.write("home/.codex/hooks.json", "\"text\"");
             },
             HookState::NotInstalled, HookState::NotInstalled},
+        {"blank configurations",
+            [&] {
+                folder.write("home/.claude/settings.json", "");
+                folder.write("home/.codex/hooks.json", " \n");
+            },
+            HookState::NotInstalled, HookState::NotInstalled},
+        // What is in a file that cannot be read is not known: our hooks may still be there.
+        {"installed configurations with a raw NUL after them",
+            [&] {
+                std::ofstream(settingsFile, std::ios::app) << '\0';
+                std::ofstream(codex.configurationFile, std::ios::app) << '\0';
+            },
+            HookState::Unreadable, HookState::Unreadable},
+        {"configurations that are not JSON",
+            [&] {
+                folder.write("home/.claude/settings.json", "{");
+                folder.write("home/.codex/hooks.json", "{\"hooks\": \"\xff\"}");
+            },
+            HookState::Unreadable, HookState::Unreadable},
+        {"folders where the configurations belong",
+            [&] {
+                fileSystem.remove(settingsFile);
+                fileSystem.remove(codex.configurationFile);
+                std::filesystem::create_directory(settingsFile);
+                std::filesystem::create_directory(codex.configurationFile);
+            },
+            HookState::Unreadable, HookState::Unreadable},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -63,35 +65,152 @@ TEST(AgentHooksStatusTest, TextStyleKeysAndFooterFollowTheFlagsAndWhoseTheScript
     }
 }
 
+TEST(AgentHooksStatusTest, AnAgentFileThatCannotBeReadIsSaidAndOffersNoKey)
+{
+    for (const auto agent : kAllAgentKinds) {
+        for (const auto scripts : {HookScriptsOwner::User, HookScriptsOwner::AnotherUser}) {
+            SCOPED_TRACE(std::string(displayName(agent)));
+            const auto status = AgentHooksStatus::from(agent, HookState::Unreadable, scripts);
+            EXPECT_EQ(status,
+                (AgentHooksStatus{"Unreadable", true, false, "", Toggle::None,
+                    agent == AgentKind::Claude ? AgentsTabText::kClaudeUnreadableFooter
+                                               : AgentsTabText::kCodexUnreadableFooter}));
+            EXPECT_NE(status.footer.find("may still be in it"), std::string::npos);
+            const auto every = AgentHooksStatus::everyStatus(agent);
+            EXPECT_NE(std::find(every.begin(), every.end(), status), every.end())
+                << "a view keeps no room for it";
+        }
+        // The other states read as the flags do.
+        EXPECT_EQ(AgentHooksStatus::from(agent, HookState::Outdated, HookScriptsOwner::User),
+            AgentHooksStatus::from(agent, false, true, HookScriptsOwner::User));
+    }
+}
+
 TEST(AgentHooksStatusTest, SetAsideStatusLinesAreNamedUntilTheyAreGone)
 {
-    EXPECT_EQ(AgentHooksStatus::setAsideText({}), "");
-    const auto text = AgentHooksStatus::setAsideText(
-        {"/home/ann/.local/share/Brimlet/statusline-original.json.set-aside-another-users",
-            "/home/ann/.local/share/Brimlet/statusline-wrapped.set-aside-link"});
-    EXPECT_NE(text.find("Brimlet/statusline-original.json.set-aside-another-users, "
-                        "/home/ann/.local/share/Brimlet/statusline-wrapped.set-aside-link"),
-        std::string::npos)
-        << text;
-    EXPECT_NE(text.find("Brimlet's own status line"), std::string::npos) << text;
+    EXPECT_EQ(AgentHooksStatus::setAsideText({}, HookState::Installed), "");
+    const std::vector<std::filesystem::path> files{
+        "/home/ann/.local/share/Brimlet/statusline-original.json.set-aside-another-users",
+        "/home/ann/.local/share/Brimlet/statusline-wrapped.set-aside-link"};
+    // Brimlet's own status line shows in the user's place only while it is installed.
+    const struct {
+        HookState claude;
+        bool saysBrimletsShows;
+    } rows[] = {
+        {HookState::Installed, true},
+        {HookState::Outdated, false},
+        {HookState::NotInstalled, false},
+        {HookState::Unreadable, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(int(row.claude));
+        const auto text = AgentHooksStatus::setAsideText(files, row.claude);
+        EXPECT_NE(text.find("Brimlet/statusline-original.json.set-aside-another-users, "
+                            "/home/ann/.local/share/Brimlet/statusline-wrapped.set-aside-link"),
+            std::string::npos)
+            << text;
+        EXPECT_EQ(
+            text.find("Brimlet's own status line") != std::string::npos, row.saysBrimletsShows)
+            << text;
+        EXPECT_EQ(text.find("where nothing runs it") != std::string::npos, !row.saysBrimletsShows)
+            << text;
+    }
 }
 
 TEST(AgentHooksStatusTest, ASupportFolderOfAnotherUserSaysWhatItsScriptsDo)
 {
+    using HooksLeft = AgentHooksStatus::HooksLeft;
     const SupportFolderFault folder{SupportFolderProblem::AnotherUsers, "/home/ann/Brimlet"};
-    EXPECT_EQ(AgentHooksStatus::supportFolderText(folder, HookScriptsOwner::AnotherUser),
+    EXPECT_EQ(
+        AgentHooksStatus::supportFolderText(folder, HookScriptsOwner::AnotherUser, HooksLeft::Some),
         "/home/ann/Brimlet belongs to another user or leads into their folder. While Brimlet's "
         "hooks are in your agents' settings, the agents run scripts that user controls, as you, "
-        "at every hook, and Brimlet cannot stop them: remove the hooks below. Until the folder "
+        "at every hook, and Brimlet cannot stop them: remove the hooks above. Until the folder "
         "is removed (by an administrator, if you may not), Brimlet installs nothing and answers "
         "no approvals, and the agents ask in their terminals.");
+    EXPECT_EQ(
+        AgentHooksStatus::supportFolderText(folder, HookScriptsOwner::AnotherUser, HooksLeft::None),
+        "/home/ann/Brimlet belongs to another user or leads into their folder. None of Brimlet's "
+        "hooks are in your agents' settings. Until the folder is removed (by an administrator, "
+        "if you may not), Brimlet installs nothing and answers no approvals, and the agents ask "
+        "in their terminals.");
     // Something of another user's inside the user's own folder: the scripts are still theirs.
     const SupportFolderFault spool{
         SupportFolderProblem::AnotherUsers, "/home/ann/Brimlet/claude-spool"};
-    EXPECT_EQ(AgentHooksStatus::supportFolderText(spool, HookScriptsOwner::User),
-        "/home/ann/Brimlet/claude-spool belongs to another user, who could answer your agents' "
-        "requests through it. Until it is removed (by an administrator, if you may not), "
-        "Brimlet answers no approvals and the agents ask in their terminals.");
+    for (const auto left : {HooksLeft::None, HooksLeft::Some}) {
+        EXPECT_EQ(AgentHooksStatus::supportFolderText(spool, HookScriptsOwner::User, left),
+            "/home/ann/Brimlet/claude-spool belongs to another user, who could answer your "
+            "agents' requests through it. Until it is removed (by an administrator, if you may "
+            "not), Brimlet answers no approvals and the agents ask in their terminals.");
+    }
+}
+
+TEST(AgentHooksStatusTest, TheSupportFolderLineSaysWhatIsSoNow)
+{
+    const std::filesystem::path support = "/home/ann/Brimlet";
+    const SupportFolderFault theirs{SupportFolderProblem::AnotherUsers, support};
+    // Where the line keeps room for: the folder, and a request in a spool.
+    const SupportFolderFault link{
+        SupportFolderProblem::SymbolicLink, support / "codex-spool/perm-4194304-AbCdEfGhIj.json"};
+    const auto saved = support / "statusline-original.json";
+    const std::vector<std::filesystem::path> aside{
+        support / "statusline-original.json.set-aside-open-to-others"};
+    constexpr auto none = HookState::NotInstalled;
+    constexpr auto installed = HookState::Installed;
+    constexpr auto another = HookScriptsOwner::AnotherUser;
+    constexpr auto user = HookScriptsOwner::User;
+    const std::string notPutBack =
+        "Your own status line was not put back into ~/.claude/settings.json: that user could "
+        "have changed the copy Brimlet saved at /home/ann/Brimlet/statusline-original.json, so "
+        "look at it before you use it again.";
+    const struct {
+        const char *name;
+        SupportFolderFacts facts;
+        std::vector<std::string> says;
+        std::vector<std::string> saysNot;
+    } rows[] = {
+        {"nothing to say", {std::nullopt, user, installed, installed, saved, {}}, {}, {}},
+        {"their folder, both agents' hooks in", {theirs, another, installed, installed, saved, {}},
+            {"remove the hooks above"}, {"None of", "not put back"}},
+        {"their folder, Claude removed and Codex still in",
+            {theirs, another, none, HookState::Outdated, saved, {}},
+            {"remove the hooks above", notPutBack}, {"None of"}},
+        {"their folder, both removed", {theirs, another, none, none, saved, {}},
+            {"None of Brimlet's hooks are in your agents' settings", notPutBack},
+            {"remove the hooks"}},
+        {"their folder, both removed, nothing saved there",
+            {theirs, another, none, none, std::nullopt, {}},
+            {"None of Brimlet's hooks are in your agents' settings"},
+            {"status line", "remove the hooks"}},
+        {"their folder, a file that cannot be read may hold hooks",
+            {theirs, another, none, HookState::Unreadable, saved, {}},
+            {"remove the hooks above", notPutBack}, {"None of"}},
+        {"a link in the user's own folder after Remove", {link, user, none, none, saved, aside},
+            {"/home/ann/Brimlet/codex-spool/perm-4194304-AbCdEfGhIj.json is a symbolic link",
+                "\n\nYour saved status line could have been changed by another user, so Brimlet "
+                "set it aside as "
+                "/home/ann/Brimlet/statusline-original.json.set-aside-open-to-others, "
+                "where nothing runs it."},
+            {"not put back", "Brimlet's own status line"}},
+        {"only a set-aside file while installed",
+            {std::nullopt, user, installed, none, saved, aside},
+            {"Your saved status line", "Claude Code shows Brimlet's own status line"},
+            {"\n", "not put back"}},
+    };
+    const auto every = AgentHooksStatus::everySupportFolderLine(support);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string line = AgentHooksStatus::supportFolderLine(row.facts);
+        EXPECT_EQ(line.empty(), row.says.empty()) << line;
+        for (const auto &part : row.says) {
+            EXPECT_NE(line.find(part), std::string::npos) << line << "\nlacks: " << part;
+        }
+        for (const auto &part : row.saysNot) {
+            EXPECT_EQ(line.find(part), std::string::npos) << line << "\nholds: " << part;
+        }
+        EXPECT_NE(std::find(every.begin(), every.end(), line), every.end())
+            << "the line keeps no room for it";
+    }
 }
 
 } // namespace

@@ -207,13 +207,13 @@ TEST_F(AgentsSettingsPageTest, ASupportFolderOfAnotherUserIsSaidWithWhatToDo)
     page.hide();
     page.show();
     ASSERT_TRUE(page.supportFolderLine()->isVisibleTo(&page));
+    // No hooks were installed, so there are none to remove.
     EXPECT_EQ(page.supportFolderLine()->text().toStdString(),
         support().string()
-            + " belongs to another user or leads into their folder. While Brimlet's hooks are in "
-              "your agents' settings, the agents run scripts that user controls, as you, at "
-              "every hook, and Brimlet cannot stop them: remove the hooks below. Until the "
-              "folder is removed (by an administrator, if you may not), Brimlet installs "
-              "nothing and answers no approvals, and the agents ask in their terminals.");
+            + " belongs to another user or leads into their folder. None of Brimlet's hooks are "
+              "in your agents' settings. Until the folder is removed (by an administrator, if "
+              "you may not), Brimlet installs nothing and answers no approvals, and the agents "
+              "ask in their terminals.");
     // Installing there is refused, so it is not offered; a press aimed before the folder
     // changed hands is refused, and said.
     EXPECT_EQ(describe(AgentKind::Claude), "Not installed");
@@ -258,7 +258,7 @@ TEST_F(
     const std::string line =
         " belongs to another user or leads into their folder. While Brimlet's hooks are in your "
         "agents' settings, the agents run scripts that user controls, as you, at every hook, and "
-        "Brimlet cannot stop them: remove the hooks below. Until the folder is removed (by an "
+        "Brimlet cannot stop them: remove the hooks above. Until the folder is removed (by an "
         "administrator, if you may not), Brimlet installs nothing and answers no approvals, and "
         "the agents ask in their terminals.";
     // Each leaves, at the support folder's path, a folder another user controls, holding what
@@ -329,8 +329,17 @@ TEST_F(
             *fresh.files.read(fresh.home() / ".claude/settings.json.brimlet-backup"), installed);
         EXPECT_FALSE(std::filesystem::exists(fresh.home() / ".codex/hooks.json"));
         EXPECT_EQ(snapshotOf(folder), before) << "nothing in that folder was written or deleted";
-        EXPECT_EQ(
-            fresh.page.supportFolderLine()->text().toStdString(), fresh.support().string() + line);
+        // No hooks are left to remove, and the status line saved there was not put back.
+        EXPECT_EQ(fresh.page.supportFolderLine()->text().toStdString(),
+            fresh.support().string()
+                + " belongs to another user or leads into their folder. None of Brimlet's hooks "
+                  "are in your agents' settings. Until the folder is removed (by an "
+                  "administrator, if you may not), Brimlet installs nothing and answers no "
+                  "approvals, and the agents ask in their terminals. Your own status line was "
+                  "not put back into ~/.claude/settings.json: that user could have changed the "
+                  "copy Brimlet saved at "
+                + (fresh.support() / SupportDirectory::kStatusLineOriginal).string()
+                + ", so look at it before you use it again.");
     }
 }
 

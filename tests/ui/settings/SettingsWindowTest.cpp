@@ -3,6 +3,9 @@
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
+#include "core/agents/RequestDesk.h"
+#include "core/agents/SupportDirectory.h"
+#include "core/settings/AgentHooksStatus.h"
 #include "core/settings/JsonSettingsStore.h"
 #include "core/settings/LoginItemService.h"
 #include "core/settings/MemorySettingsStore.h"
@@ -11,6 +14,7 @@
 #include "core/updates/UpdaterModel.h"
 #include "core/updates/Updating.h"
 #include "support/AgentMonitorHarness.h"
+#include "support/AnotherUsersFiles.h"
 #include "support/FakeClock.h"
 #include "support/FakeMetronomePlayer.h"
 #include "support/FakeSleepNotifier.h"
@@ -44,11 +48,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace brimlet {
 namespace {
@@ -660,6 +667,261 @@ TEST_F(SettingsWindowTest, NoKeyOfTheAgentsTabMovesWhenTheHooksChange)
         before = after;
     }
     EXPECT_TRUE(agents.hooksInstalled(AgentKind::Codex));
+}
+
+/// Where every key of the window is on the screen ("x,y wxh", nothing for a hidden one), and
+/// the window's own size first.
+std::vector<std::string> screenPlaces(QWidget &window)
+{
+    QCoreApplication::processEvents();
+    std::vector<std::string> found{
+        QStringLiteral("window %1x%2").arg(window.width()).arg(window.height()).toStdString()};
+    for (const QAbstractButton *key : window.findChildren<QAbstractButton *>()) {
+        const QPoint at = key->mapToGlobal(QPoint());
+        found.push_back(key->isVisible() ? QStringLiteral("%1,%2 %3x%4")
+                                               .arg(at.x())
+                                               .arg(at.y())
+                                               .arg(key->width())
+                                               .arg(key->height())
+                                               .toStdString()
+                                         : std::string());
+    }
+    return found;
+}
+
+TEST_F(SettingsWindowTest, TheSupportFolderLineComesAndGoesOnTheOpenTabAndMovesNothing)
+{
+    AgentsOverFiles over;
+    AgentsModel &agents = over.agents;
+    AgentMonitorHarness &files = over.files;
+    services.agentsPage = [&](QWidget *parent) -> QWidget * {
+        return new AgentsSettingsPage(agents, settings, parent);
+    };
+    window().showTab(SettingsTab::Agents);
+    auto *page = qobject_cast<AgentsSettingsPage *>(window().content(SettingsTab::Agents));
+    ASSERT_NE(page, nullptr);
+    page->row(AgentKind::Claude).toggle->click();
+    page->row(AgentKind::Codex).toggle->click();
+    agents.start();
+    const QLabel *line = page->supportFolderLine();
+    // The monitors look at the folder again once a loop period has passed.
+    const auto oneRefresh = [&] { files.scheduler.advance(RequestDesk::kLoopInterval); };
+    const auto support = files.support();
+    const auto before = screenPlaces(window());
+    ASSERT_FALSE(line->isVisible());
+
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        std::string says;
+        std::function<void()> mend;
+    } faults[] = {
+        {"a link for the answers folder",
+            [&] {
+                std::filesystem::remove_all(support / "answers");
+                std::filesystem::create_directories(files.home() / "elsewhere");
+                std::filesystem::create_directory_symlink(
+                    files.home() / "elsewhere", support / "answers");
+            },
+            "is a symbolic link", [&] { std::filesystem::remove(support / "answers"); }},
+        {"a saved status line others could have changed",
+            [&] {
+                files.writeAt(support / "statusline-wrapped", "my-line", files.clock.now());
+                std::filesystem::permissions(
+                    support / "statusline-wrapped", std::filesystem::perms::all);
+            },
+            "set it aside",
+            [&] {
+                std::filesystem::remove(support / "statusline-wrapped.set-aside-open-to-others");
+            }},
+        // The longest line there is.
+        {"the folder itself another user's", [&] { giveAwayAll(support); },
+            "belongs to another user or leads into their folder",
+            [&] {
+                for (const auto &entry : std::filesystem::recursive_directory_iterator(support)) {
+                    ASSERT_EQ(::lchown(entry.path().c_str(), ::geteuid(), ::getegid()), 0);
+                }
+                ASSERT_EQ(::lchown(support.c_str(), ::geteuid(), ::getegid()), 0);
+            }},
+    };
+    for (const auto &fault : faults) {
+        SCOPED_TRACE(fault.name);
+        if (fault.says.starts_with("belongs") && ::geteuid() != 0) {
+            continue; // files of another user can only be made as root
+        }
+        fault.make();
+        oneRefresh();
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_NE(line->text().toStdString().find(fault.says), std::string::npos)
+            << line->text().toStdString();
+        EXPECT_LE(line->heightForWidth(line->width()), line->height()) << "all of it shows";
+        EXPECT_EQ(screenPlaces(window()), before);
+
+        fault.mend();
+        oneRefresh();
+        EXPECT_FALSE(line->isVisible());
+        EXPECT_EQ(screenPlaces(window()), before);
+    }
+}
+
+/// What a card of the Agents tab shows: its status, the keys shown, and the line under it.
+std::string describe(const AgentsSettingsPage &page, AgentKind agent)
+{
+    const auto &row = page.row(agent);
+    std::string shown = row.status->text().toStdString();
+    for (const QPushButton *key : {row.update, row.toggle}) {
+        if (key->isVisible()) {
+            shown += " [" + key->text().toStdString() + "]";
+        }
+    }
+    for (const QLabel *line : {row.error, row.footer}) {
+        if (line->isVisible() && !line->text().isEmpty()) {
+            EXPECT_LE(line->heightForWidth(line->width()), line->height()) << "all of it shows";
+            shown += " / " + line->text().toStdString();
+        }
+    }
+    return shown;
+}
+
+TEST_F(SettingsWindowTest, AnAgentFileThatCannotBeReadIsSaidAndOffersNoKey)
+{
+    AgentsOverFiles over;
+    AgentsModel &agents = over.agents;
+    const auto home = over.files.home();
+    services.agentsPage = [&](QWidget *parent) -> QWidget * {
+        return new AgentsSettingsPage(agents, settings, parent);
+    };
+    window().showTab(SettingsTab::Agents);
+    auto *page = qobject_cast<AgentsSettingsPage *>(window().content(SettingsTab::Agents));
+    ASSERT_NE(page, nullptr);
+    const struct {
+        AgentKind agent;
+        std::filesystem::path file;
+        std::string_view footer;
+    } agentFiles[] = {
+        {AgentKind::Claude, home / ".claude/settings.json", AgentsTabText::kClaudeUnreadableFooter},
+        {AgentKind::Codex, home / ".codex/hooks.json", AgentsTabText::kCodexUnreadableFooter},
+    };
+    for (const auto &each : agentFiles) {
+        page->row(each.agent).toggle->click();
+        ASSERT_EQ(describe(*page, each.agent).substr(0, 18), "Installed [Remove]");
+    }
+    const auto installed = screenPlaces(window());
+
+    // A raw NUL after the hooks: the agents' files still hold them, but no JSON reader takes
+    // the text any more.
+    std::vector<std::string> written;
+    for (const auto &each : agentFiles) {
+        std::ofstream(each.file, std::ios::app) << '\0';
+        written.push_back(*over.files.files.read(each.file));
+    }
+    agents.refresh();
+    for (std::size_t index = 0; index < std::size(agentFiles); ++index) {
+        const auto &each = agentFiles[index];
+        SCOPED_TRACE(std::string(displayName(each.agent)));
+        EXPECT_EQ(describe(*page, each.agent), "Unreadable / " + std::string(each.footer));
+        EXPECT_EQ(*over.files.files.read(each.file), written[index]);
+    }
+    // No key moved or grew; those of the cards are only hidden.
+    const auto unreadable = screenPlaces(window());
+    ASSERT_EQ(unreadable.size(), installed.size());
+    for (std::size_t index = 0; index < installed.size(); ++index) {
+        if (!unreadable[index].empty()) {
+            EXPECT_EQ(unreadable[index], installed[index]) << "key " << index;
+        }
+    }
+
+    // Once the files read again, the cards follow.
+    for (std::size_t index = 0; index < std::size(agentFiles); ++index) {
+        over.files.writeAt(agentFiles[index].file,
+            written[index].substr(0, written[index].size() - 1), over.files.clock.now());
+    }
+    agents.refresh();
+    for (const auto &each : agentFiles) {
+        EXPECT_EQ(describe(*page, each.agent).substr(0, 18), "Installed [Remove]");
+    }
+    EXPECT_EQ(screenPlaces(window()), installed);
+}
+
+TEST_F(SettingsWindowTest, AfterRemoveTheSupportFolderLineSaysWhatIsSoNow)
+{
+    AgentsOverFiles over;
+    AgentsModel &agents = over.agents;
+    AgentMonitorHarness &files = over.files;
+    const auto support = files.support();
+    services.agentsPage = [&](QWidget *parent) -> QWidget * {
+        return new AgentsSettingsPage(agents, settings, parent);
+    };
+    window().showTab(SettingsTab::Agents);
+    auto *page = qobject_cast<AgentsSettingsPage *>(window().content(SettingsTab::Agents));
+    ASSERT_NE(page, nullptr);
+    const auto line = [&] {
+        QCoreApplication::processEvents();
+        return page->supportFolderLine()->isVisible()
+            ? page->supportFolderLine()->text().toStdString()
+            : std::string();
+    };
+    const auto remove = [&](AgentKind agent) { page->row(agent).toggle->click(); };
+    // The user's own status line, which installing saves in the support folder.
+    files.writeAt(files.home() / ".claude/settings.json",
+        R"({"statusLine": {"type": "command", "command": "mine"}})", files.clock.now());
+    page->row(AgentKind::Claude).toggle->click();
+    page->row(AgentKind::Codex).toggle->click();
+    ASSERT_EQ(line(), "");
+
+    // A saved status line others could have changed is set aside: Brimlet's own line shows
+    // only while it is installed.
+    const auto wrapped = support / SupportDirectory::kStatusLineWrapped;
+    std::filesystem::permissions(wrapped, std::filesystem::perms::all);
+    agents.refresh();
+    const std::string aside = "Your saved status line could have been changed by another user, "
+                              "so Brimlet set it aside as "
+        + wrapped.string() + ".set-aside-open-to-others";
+    EXPECT_EQ(line(),
+        aside
+            + " and Claude Code shows Brimlet's own status line. Look at it before you use it "
+              "again; this line goes once it is deleted.");
+    remove(AgentKind::Claude);
+    EXPECT_EQ(line(),
+        aside
+            + ", where nothing runs it. Look at it before you use it again; this line goes once "
+              "it is deleted.");
+    std::filesystem::remove(wrapped.string() + ".set-aside-open-to-others");
+    agents.refresh();
+    EXPECT_EQ(line(), "");
+
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    // The support folder another user's: Remove takes the hooks out and puts back no status
+    // line from there, and the line follows each step.
+    page->row(AgentKind::Claude).toggle->click();
+    ASSERT_TRUE(std::filesystem::exists(support / SupportDirectory::kStatusLineOriginal));
+    giveAwayAll(support);
+    agents.refresh();
+    const std::string theirs =
+        support.string() + " belongs to another user or leads into their folder. ";
+    const std::string until =
+        " Until the folder is removed (by an administrator, if you may not), Brimlet installs "
+        "nothing and answers no approvals, and the agents ask in their terminals.";
+    const std::string hooksLeft =
+        "While Brimlet's hooks are in your agents' settings, the agents run scripts that user "
+        "controls, as you, at every hook, and Brimlet cannot stop them: remove the hooks above.";
+    const std::string notPutBack =
+        " Your own status line was not put back into ~/.claude/settings.json: that user could "
+        "have changed the copy Brimlet saved at "
+        + (support / SupportDirectory::kStatusLineOriginal).string()
+        + ", so look at it before you use it again.";
+    EXPECT_EQ(line(), theirs + hooksLeft + until);
+    remove(AgentKind::Claude);
+    EXPECT_EQ(line(), theirs + hooksLeft + until + notPutBack) << "Codex's hooks are still in";
+    remove(AgentKind::Codex);
+    EXPECT_EQ(line(),
+        theirs + "None of Brimlet's hooks are in your agents' settings." + until + notPutBack);
+    // Once the saved copy is gone (an administrator cleaning up), so is the sentence.
+    std::filesystem::remove(support / SupportDirectory::kStatusLineOriginal);
+    agents.refresh();
+    EXPECT_EQ(line(), theirs + "None of Brimlet's hooks are in your agents' settings." + until);
 }
 
 TEST_F(SettingsWindowTest, CheckNowFollowsTheUpdaterAndSpotifyIsAskedOnlyWhenBrimletIsActivated)
