@@ -95,8 +95,10 @@ public:
         if (!exists(path)) {
             return std::nullopt;
         }
-        return FileStatus{FileStatus::Kind::File, 0600, true};
+        return FileStatus{FileStatus::Kind::File, 0600, true, false};
     }
+    std::optional<Path> linkTarget(const Path &) const override { return std::nullopt; }
+    bool isGroupSharedWithOthers(const Path &) const override { return true; }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode, Durability,
         std::error_code &) override
     {

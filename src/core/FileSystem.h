@@ -35,6 +35,8 @@ struct FileStatus {
     FileMode mode = 0;
     /// Whether it belongs to the user we run as.
     bool ownedByUs = false;
+    /// Whether it belongs to the superuser, who can change anything anyway.
+    bool ownedByRoot = false;
 
     friend bool operator==(const FileStatus &, const FileStatus &) = default;
 };
@@ -73,6 +75,13 @@ public:
     virtual bool isDirectory(const Path &path) const = 0;
     /// What \p path itself is (a link is not followed); nothing when it does not exist.
     virtual std::optional<FileStatus> linkStatus(const Path &path) const = 0;
+    /// What the link \p link holds, as written in it (relative or absolute); nothing when it is
+    /// not a link or cannot be read.
+    virtual std::optional<Path> linkTarget(const Path &link) const = 0;
+    /// Whether anyone but the user we run as is in the group of \p path itself (a link is not
+    /// followed): listed as a member in the group database, or having it as their primary group.
+    /// True when that cannot be told.
+    virtual bool isGroupSharedWithOthers(const Path &path) const = 0;
 
     /// Writes a temporary file beside \p file (named "." + its name + "." + six letters or
     /// digits), flushes it to disk unless \p durability says not to, gives it \p mode and renames

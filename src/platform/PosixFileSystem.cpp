@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -26,6 +29,68 @@ bool writeAll(int descriptor, std::string_view contents)
         contents.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+/// A buffer for the reentrant user and group database calls, as large as the system suggests.
+std::vector<char> databaseBuffer(int which)
+{
+    const long suggested = ::sysconf(which);
+    return std::vector<char>(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+}
+
+/// Doubles \p buffer for an entry that did not fit; false once it would pass a size no entry
+/// needs, so that a database that always answers "too small" cannot hold us.
+bool grow(std::vector<char> &buffer)
+{
+    constexpr std::size_t kLargest = 16 * 1024 * 1024;
+    if (buffer.size() >= kLargest) {
+        return false;
+    }
+    buffer.resize(buffer.size() * 2);
+    return true;
+}
+
+/// Whether the user named \p name is someone other than \p us; true for a name nobody has.
+bool isAnotherUser(const char *name, uid_t us)
+{
+    auto buffer = databaseBuffer(_SC_GETPW_R_SIZE_MAX);
+    passwd entry{};
+    passwd *found = nullptr;
+    int error = 0;
+    while ((error = ::getpwnam_r(name, &entry, buffer.data(), buffer.size(), &found)) == ERANGE
+        && grow(buffer)) {}
+    return error != 0 || found == nullptr || found->pw_uid != us;
+}
+
+/// Whether a user other than \p us has \p group as their primary group.
+bool isPrimaryGroupOfAnother(gid_t group, uid_t us)
+{
+    auto buffer = databaseBuffer(_SC_GETPW_R_SIZE_MAX);
+    bool another = false;
+    ::setpwent();
+    for (;;) {
+        passwd entry{};
+        passwd *found = nullptr;
+        const int error = ::getpwent_r(&entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE) {
+            // The same entry comes again with the larger buffer.
+            if (grow(buffer)) {
+                continue;
+            }
+            // An entry that cannot be read may be anyone's.
+            another = true;
+            break;
+        }
+        if (error != 0 || found == nullptr) {
+            break;
+        }
+        if (found->pw_gid == group && found->pw_uid != us) {
+            another = true;
+            break;
+        }
+    }
+    ::endpwent();
+    return another;
 }
 
 } // namespace
@@ -145,7 +210,53 @@ std::optional<FileStatus> PosixFileSystem::linkStatus(const Path &path) const
     }
     status.mode = static_cast<FileMode>(info.st_mode & 07777);
     status.ownedByUs = info.st_uid == ::geteuid();
+    status.ownedByRoot = info.st_uid == 0;
     return status;
+}
+
+std::optional<FileSystem::Path> PosixFileSystem::linkTarget(const Path &link) const
+{
+    std::vector<char> buffer(256);
+    for (;;) {
+        const auto length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+        if (length < 0) {
+            return std::nullopt;
+        }
+        // A target that fills the buffer may have been cut short.
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return Path(std::string(buffer.data(), static_cast<std::size_t>(length)));
+        }
+        if (!grow(buffer)) {
+            return std::nullopt;
+        }
+    }
+}
+
+bool PosixFileSystem::isGroupSharedWithOthers(const Path &path) const
+{
+    struct stat info {
+    };
+    if (::lstat(path.c_str(), &info) != 0) {
+        return true;
+    }
+    const uid_t us = ::geteuid();
+    auto buffer = databaseBuffer(_SC_GETGR_R_SIZE_MAX);
+    group entry{};
+    group *found = nullptr;
+    int error = 0;
+    while (
+        (error = ::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE
+        && grow(buffer)) {}
+    // A group the database does not know may have anyone in it.
+    if (error != 0 || found == nullptr) {
+        return true;
+    }
+    for (char **member = found->gr_mem; member != nullptr && *member != nullptr; ++member) {
+        if (isAnotherUser(*member, us)) {
+            return true;
+        }
+    }
+    return isPrimaryGroupOfAnother(info.st_gid, us);
 }
 
 bool PosixFileSystem::writeAtomically(const Path &file, std::string_view contents, FileMode mode,

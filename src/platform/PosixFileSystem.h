@@ -19,6 +19,8 @@ public:
     bool isOwnedByUs(const Path &path) const override;
     bool isDirectory(const Path &path) const override;
     std::optional<FileStatus> linkStatus(const Path &path) const override;
+    std::optional<Path> linkTarget(const Path &link) const override;
+    bool isGroupSharedWithOthers(const Path &path) const override;
     /// On failure errno says why as well.
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override;

@@ -20,6 +20,8 @@ public:
     std::map<Path, std::errc> failingReads;
     /// Writes of these paths fail with writeError.
     std::set<Path> failingWrites;
+    /// Renames from these paths fail.
+    std::set<Path> failingRenames;
     std::errc writeError = std::errc::no_space_on_device;
     /// Paths that seem to belong to another user.
     std::set<Path> foreign;
@@ -53,8 +55,17 @@ public:
         auto status = m_real.linkStatus(path);
         if (status && foreign.contains(path)) {
             status->ownedByUs = false;
+            status->ownedByRoot = false;
         }
         return status;
+    }
+    std::optional<Path> linkTarget(const Path &link) const override
+    {
+        return m_real.linkTarget(link);
+    }
+    bool isGroupSharedWithOthers(const Path &path) const override
+    {
+        return m_real.isGroupSharedWithOthers(path);
     }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override
@@ -69,7 +80,10 @@ public:
         }
         return m_real.writeAtomically(file, contents, mode, durability, error);
     }
-    bool rename(const Path &from, const Path &to) override { return m_real.rename(from, to); }
+    bool rename(const Path &from, const Path &to) override
+    {
+        return !failingRenames.contains(from) && m_real.rename(from, to);
+    }
     bool remove(const Path &path) override { return m_real.remove(path); }
     bool createFolders(const Path &folder, FileMode mode) override
     {

@@ -251,6 +251,14 @@ public:
     {
         return m_inner.linkStatus(path);
     }
+    std::optional<Path> linkTarget(const Path &link) const override
+    {
+        return m_inner.linkTarget(link);
+    }
+    bool isGroupSharedWithOthers(const Path &path) const override
+    {
+        return m_inner.isGroupSharedWithOthers(path);
+    }
     Path resolveLinks(const Path &path) const override { return m_inner.resolveLinks(path); }
 
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
