@@ -137,15 +137,13 @@ std::optional<std::filesystem::path> AgentsModel::savedStatusLine() const
 
 HookScriptsOwner AgentsModel::hookScriptsOwner() const
 {
-    const auto leadsToAnotherUser = [](const std::optional<SupportFolderFault> &fault,
-                                        const std::filesystem::path &supportDirectory) {
-        // Something of another user's inside the user's own folder leaves the scripts theirs.
-        return fault && fault->problem == SupportFolderProblem::AnotherUsers
-            && fault->path == supportDirectory;
+    const auto mayRunAnotherUsersFiles = [](const std::optional<SupportFolderFault> &fault,
+                                             const std::filesystem::path &supportDirectory) {
+        return fault && SupportDirectory::hooksMayRunAnotherUsersFiles(*fault, supportDirectory);
     };
-    return leadsToAnotherUser(
+    return mayRunAnotherUsersFiles(
                desk(AgentKind::Claude).supportFolderFault(), m_claude.locations().supportDirectory)
-            || leadsToAnotherUser(
+            || mayRunAnotherUsersFiles(
                 desk(AgentKind::Codex).supportFolderFault(), m_codex.locations().supportDirectory)
         ? HookScriptsOwner::AnotherUser
         : HookScriptsOwner::User;

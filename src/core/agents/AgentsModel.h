@@ -63,7 +63,8 @@ public:
     /// The status line an installation saved in the support folder, when it is there.
     std::optional<std::filesystem::path> savedStatusLine() const;
     /// Whose scripts the agents' hook commands lead to, as the monitors last found the support
-    /// folder: another user's when the folder itself is theirs or leads into theirs.
+    /// folder: another user's when they may lead to something another user wrote
+    /// (SupportDirectory::hooksMayRunAnotherUsersFiles).
     HookScriptsOwner hookScriptsOwner() const;
     ClaudeUsageMonitor &claudeUsage();
     CodexUsageMonitor &codexUsage();

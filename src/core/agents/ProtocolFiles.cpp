@@ -12,8 +12,8 @@ void ProtocolFiles::writeHeartbeat(
     FileSystem &fileSystem, const std::filesystem::path &supportDirectory, Date now)
 {
     // A heartbeat in a folder others can change would bring requests that Brimlet cannot
-    // answer safely; without one the scripts step aside.
-    if (SupportDirectory::makeFolderPrivate(fileSystem, supportDirectory)) {
+    // answer safely; without one the scripts step aside until the folder's check has mended it.
+    if (!SupportDirectory::mayHoldHeartbeat(fileSystem, supportDirectory)) {
         return;
     }
     // duration_cast truncates toward zero, as the scripts' whole-second comparison expects.

@@ -44,7 +44,7 @@ struct ProtocolFiles {
     static constexpr std::chrono::seconds kStaleAnswerAge{60};
 
     /// Writes \p now in whole seconds since 1970 to the heartbeat file, creating the folder;
-    /// nothing when the folder is not ours alone (SupportDirectory::makeFolderPrivate).
+    /// nothing when the folder is not ours alone (SupportDirectory::mayHoldHeartbeat).
     /// \p now must come from the system clock: the scripts compare it with `date +%s`.
     static void writeHeartbeat(
         FileSystem &fileSystem, const std::filesystem::path &supportDirectory, Date now);

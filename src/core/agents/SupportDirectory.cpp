@@ -81,12 +81,30 @@ std::optional<SupportFolderFault> fault(SupportFolderProblem problem, const Path
     return SupportFolderFault{problem, path};
 }
 
+bool isOpenToOthers(FileMode mode)
+{
+    return (mode & SupportDirectory::kWritableByOthers) != 0;
+}
+
 /// Whether a file can have been written by someone else: another user's, writable by others,
 /// or a link (another user with the folder open could have swapped it for one of theirs).
 bool othersCouldHaveWritten(const FileStatus &status)
 {
     return status.kind == FileStatus::Kind::Link || !status.ownedByUs
-        || (status.mode & SupportDirectory::kWritableByOthers) != 0;
+        || isOpenToOthers(status.mode);
+}
+
+/// Why a file is not trusted, for the name it is set aside under.
+std::string_view whyNotTrusted(const FileStatus &status)
+{
+    if (status.kind == FileStatus::Kind::Link) {
+        return "link";
+    }
+    if (!status.ownedByUs) {
+        return "another-users";
+    }
+    // The file may be the user's, renamed there by someone else while the folder was open.
+    return isOpenToOthers(status.mode) ? "open-to-others" : "folder-open-to-others";
 }
 
 /// What the protocol expects at one of its paths.
@@ -108,13 +126,18 @@ std::optional<SupportFolderFault> faultOf(
     return std::nullopt;
 }
 
-/// A protocol folder of ours, made private with what is in it.
+/// A protocol folder of ours, made private with what is in it; the first thing that cannot be
+/// mended.
 std::optional<SupportFolderFault> makeProtocolFolderPrivate(
-    FileSystem &fileSystem, const Path &folder, const FileStatus &status)
+    FileSystem &fileSystem, const Path &folder, const FileStatus &status, bool supportWasOpen)
 {
+    std::optional<SupportFolderFault> found;
+    // Anything in a folder others could write to may have been put there, or renamed there, by
+    // them, whoever it belongs to now.
+    const bool wasOpen = supportWasOpen || isOpenToOthers(status.mode);
     if (status.mode != SupportDirectory::kFolderMode
         && !fileSystem.setMode(folder, SupportDirectory::kFolderMode)) {
-        return fault(SupportFolderProblem::CannotMakePrivate, folder);
+        found = fault(SupportFolderProblem::CannotMakePrivate, folder);
     }
     for (const auto &name : fileSystem.list(folder)) {
         const Path entry = folder / name;
@@ -122,13 +145,14 @@ std::optional<SupportFolderFault> makeProtocolFolderPrivate(
         // The scripts and Brimlet write every file here for the user alone. Another one was
         // dropped in, or could have been rewritten, while the folder was open: it is never read
         // as a request or taken as an answer, and what cannot go keeps the folder out of use.
-        if (entryStatus
-            && (entryStatus->kind != FileStatus::Kind::File || othersCouldHaveWritten(*entryStatus))
-            && !fileSystem.remove(entry)) {
-            return fault(SupportFolderProblem::CannotRemove, entry);
+        const bool distrusted = entryStatus
+            && (wasOpen || entryStatus->kind != FileStatus::Kind::File
+                || othersCouldHaveWritten(*entryStatus));
+        if (distrusted && !fileSystem.remove(entry) && !found) {
+            found = fault(SupportFolderProblem::CannotRemove, entry);
         }
     }
-    return std::nullopt;
+    return found;
 }
 
 /// Brimlet writes the heartbeat again at every beat, so one of ours open to others is only
@@ -136,50 +160,63 @@ std::optional<SupportFolderFault> makeProtocolFolderPrivate(
 std::optional<SupportFolderFault> makeHeartbeatPrivate(
     FileSystem &fileSystem, const Path &file, const FileStatus &status)
 {
-    if ((status.mode & SupportDirectory::kWritableByOthers) != 0
-        && !fileSystem.setMode(file, SupportDirectory::kDataMode)) {
+    if (isOpenToOthers(status.mode) && !fileSystem.setMode(file, SupportDirectory::kDataMode)) {
         return fault(SupportFolderProblem::CannotMakePrivate, file);
     }
     return std::nullopt;
 }
 
-/// A script or the tool that others could have changed is replaced by Brimlet's own copy: a new
-/// mode would make whatever they wrote trusted, and the agents run it as the user.
-std::optional<SupportFolderFault> writeOwnCopyAgain(
-    FileSystem &fileSystem, const Path &file, const OwnCopy &copy, const Path &jsonValueTool)
+/// Renames \p file beside itself, out of the agents' and the scripts' reach, and keeps what was
+/// set aside before. A folder moves too: within one folder, that needs no right to write to it.
+bool setAside(FileSystem &fileSystem, const Path &file, std::string_view why)
 {
-    const auto built = copy.text ? std::nullopt : fileSystem.read(jsonValueTool);
-    const bool written = (copy.text || built)
-        && fileSystem.writeAtomically(
-            file, copy.text ? *copy.text : *built, SupportDirectory::kScriptMode);
-    if (!written) {
+    const std::string stem =
+        file.filename().string() + std::string(SupportDirectory::kSetAsideMark) + std::string(why);
+    Path target = file.parent_path() / stem;
+    for (int number = 2; fileSystem.linkStatus(target); ++number) {
+        target = file.parent_path() / (stem + "-" + std::to_string(number));
+    }
+    return fileSystem.rename(file, target);
+}
+
+/// A script or the tool that others could have changed is replaced by Brimlet's own copy: a new
+/// mode would make whatever they wrote trusted, and the agents run it as the user. Where it
+/// cannot be written (their folder at its name, no built tool to copy) it is set aside, and
+/// Brimlet's copy takes its place when it can.
+std::optional<SupportFolderFault> writeOwnCopyAgain(FileSystem &fileSystem, const Path &file,
+    const OwnCopy &copy, const Path &jsonValueTool, std::string_view why)
+{
+    const auto ours =
+        copy.text ? std::optional<std::string>(*copy.text) : fileSystem.read(jsonValueTool);
+    if (ours && fileSystem.writeAtomically(file, *ours, SupportDirectory::kScriptMode)) {
+        return std::nullopt;
+    }
+    if (!setAside(fileSystem, file, why)) {
         return fault(SupportFolderProblem::CannotWriteAgain, file);
+    }
+    if (ours) {
+        fileSystem.writeAtomically(file, *ours, SupportDirectory::kScriptMode);
     }
     return std::nullopt;
 }
 
-std::string_view whyOthersCouldHaveWritten(const FileStatus &status)
+/// The support folder itself as found, created private when missing: a folder of ours, reached
+/// through no link of another user's.
+std::optional<SupportFolderFault> folderFault(FileSystem &fileSystem, const Path &supportDirectory)
 {
-    if (status.kind == FileStatus::Kind::Link) {
-        return "link";
+    // A new folder is made private; an error shows below.
+    fileSystem.createFolders(supportDirectory, SupportDirectory::kFolderMode);
+    // The folder may be a link to one of ours elsewhere: the link must be ours too, or its
+    // owner could point it at their own folder at any moment.
+    const auto link = fileSystem.linkStatus(supportDirectory);
+    if (link && link->kind == FileStatus::Kind::Link && !link->ownedByUs) {
+        return fault(SupportFolderProblem::AnotherUsers, supportDirectory);
     }
-    return status.ownedByUs ? "open-to-others" : "another-users";
-}
-
-/// A saved status line that others could have changed is not run again, and not deleted either:
-/// it may be the user's and Brimlet has no copy. It is renamed so the user can look at it.
-std::optional<SupportFolderFault> setAside(
-    FileSystem &fileSystem, const Path &file, const FileStatus &status)
-{
-    const std::string stem = file.filename().string() + std::string(SupportDirectory::kSetAsideMark)
-        + std::string(whyOthersCouldHaveWritten(status));
-    Path target = file.parent_path() / stem;
-    // One set aside before is not replaced.
-    for (int number = 2; fileSystem.linkStatus(target); ++number) {
-        target = file.parent_path() / (stem + "-" + std::to_string(number));
+    if (!fileSystem.isDirectory(supportDirectory)) {
+        return fault(SupportFolderProblem::NotAFolder, supportDirectory);
     }
-    if (!fileSystem.rename(file, target)) {
-        return fault(SupportFolderProblem::CannotRemove, file);
+    if (!fileSystem.isOwnedByUs(supportDirectory)) {
+        return fault(SupportFolderProblem::AnotherUsers, supportDirectory);
     }
     return std::nullopt;
 }
@@ -214,89 +251,105 @@ std::string SupportDirectory::commandForm(const std::filesystem::path &script)
     return command;
 }
 
-std::optional<SupportFolderFault> SupportDirectory::makeFolderPrivate(
-    FileSystem &fileSystem, const Path &supportDirectory)
+bool SupportDirectory::mayHoldHeartbeat(FileSystem &fileSystem, const Path &supportDirectory)
 {
-    // A new folder is made private; an error shows below.
-    fileSystem.createFolders(supportDirectory, kFolderMode);
-    // The folder may be a link to one of ours elsewhere: the link must be ours too, or its
-    // owner could point it at their own folder at any moment.
-    const auto link = fileSystem.linkStatus(supportDirectory);
-    if (link && link->kind == FileStatus::Kind::Link && !link->ownedByUs) {
-        return fault(SupportFolderProblem::AnotherUsers, supportDirectory);
+    if (folderFault(fileSystem, supportDirectory)) {
+        return false;
     }
-    if (!fileSystem.isDirectory(supportDirectory)) {
-        return fault(SupportFolderProblem::NotAFolder, supportDirectory);
-    }
-    if (!fileSystem.isOwnedByUs(supportDirectory)) {
-        return fault(SupportFolderProblem::AnotherUsers, supportDirectory);
-    }
-    if (fileSystem.mode(supportDirectory) != kFolderMode
-        && !fileSystem.setMode(supportDirectory, kFolderMode)) {
-        return fault(SupportFolderProblem::CannotMakePrivate, supportDirectory);
-    }
-    return std::nullopt;
+    const auto mode = fileSystem.mode(supportDirectory);
+    return mode && !isOpenToOthers(*mode);
 }
 
 std::optional<SupportFolderFault> SupportDirectory::makePrivate(
     FileSystem &fileSystem, const Path &supportDirectory, const Path &jsonValueTool)
 {
-    if (auto found = makeFolderPrivate(fileSystem, supportDirectory)) {
-        return found;
+    // Every repair is made whatever else is wrong; then the first fault left is said. Those that
+    // may leave the agents running what another user wrote come first: the folder itself, and
+    // what the agents run.
+    if (auto folder = folderFault(fileSystem, supportDirectory)) {
+        // Not ours to change: left as it was found.
+        return folder;
     }
-    struct Folder {
-        Path path;
-        FileStatus status;
-    };
-    std::vector<Folder> folders;
+    std::vector<SupportFolderFault> faults;
+    std::vector<SupportFolderFault> others;
+    const auto mode = fileSystem.mode(supportDirectory);
+    // Open to others when found, the folder may hold anything of theirs under any name, and
+    // anything of the user's renamed by them: nothing in it is judged by its own owner and mode.
+    const bool wasOpen = !mode || isOpenToOthers(*mode);
+    if (mode != kFolderMode && !fileSystem.setMode(supportDirectory, kFolderMode)) {
+        others.push_back({SupportFolderProblem::CannotMakePrivate, supportDirectory});
+    }
     for (const auto name : kProtocolFolders) {
         const Path path = supportDirectory / name;
-        if (const auto status = fileSystem.linkStatus(path)) {
-            folders.push_back({path, *status});
+        const auto status = fileSystem.linkStatus(path);
+        if (!status) {
+            continue;
+        }
+        // A folder that cannot be used is left as it was found.
+        auto found = faultOf(path, *status, Expected::Folder);
+        if (!found) {
+            found = makeProtocolFolderPrivate(fileSystem, path, *status, wasOpen);
+        }
+        if (found) {
+            others.push_back(*found);
         }
     }
     const Path heartbeat = supportDirectory / kHeartbeat;
-    const auto heartbeatStatus = fileSystem.linkStatus(heartbeat);
-    // A folder that cannot be used is left as it was found.
-    for (const auto &folder : folders) {
-        if (auto found = faultOf(folder.path, folder.status, Expected::Folder)) {
-            return found;
+    if (const auto status = fileSystem.linkStatus(heartbeat)) {
+        auto found = faultOf(heartbeat, *status, Expected::File);
+        if (!found) {
+            found = makeHeartbeatPrivate(fileSystem, heartbeat, *status);
         }
-    }
-    if (heartbeatStatus) {
-        if (auto found = faultOf(heartbeat, *heartbeatStatus, Expected::File)) {
-            return found;
-        }
-    }
-    for (const auto &folder : folders) {
-        if (auto found = makeProtocolFolderPrivate(fileSystem, folder.path, folder.status)) {
-            return found;
-        }
-    }
-    if (heartbeatStatus) {
-        if (auto found = makeHeartbeatPrivate(fileSystem, heartbeat, *heartbeatStatus)) {
-            return found;
+        if (found) {
+            others.push_back(*found);
         }
     }
     for (const auto &copy : kOwnCopies) {
         const Path file = supportDirectory / copy.name;
         const auto status = fileSystem.linkStatus(file);
-        if (status && othersCouldHaveWritten(*status)) {
-            if (auto found = writeOwnCopyAgain(fileSystem, file, copy, jsonValueTool)) {
-                return found;
+        if (status && (wasOpen || othersCouldHaveWritten(*status))) {
+            if (auto found = writeOwnCopyAgain(
+                    fileSystem, file, copy, jsonValueTool, whyNotTrusted(*status))) {
+                faults.push_back(*found);
             }
         }
     }
+    // The status-line script runs the saved command; Brimlet has no copy to write again, and it
+    // may be the user's, so it is set aside for the user to look at, never deleted.
     for (const auto name : kSavedStatusLine) {
         const Path file = supportDirectory / name;
         const auto status = fileSystem.linkStatus(file);
-        if (status && othersCouldHaveWritten(*status)) {
-            if (auto found = setAside(fileSystem, file, *status)) {
-                return found;
-            }
+        if (status && (wasOpen || othersCouldHaveWritten(*status))
+            && !setAside(fileSystem, file, whyNotTrusted(*status))) {
+            faults.push_back({SupportFolderProblem::CannotWriteAgain, file});
         }
     }
-    return std::nullopt;
+    faults.insert(faults.end(), others.begin(), others.end());
+    if (faults.empty()) {
+        return std::nullopt;
+    }
+    return faults.front();
+}
+
+bool SupportDirectory::hooksMayRunAnotherUsersFiles(
+    const SupportFolderFault &fault, const Path &supportDirectory)
+{
+    switch (fault.problem) {
+    case SupportFolderProblem::CannotWriteAgain:
+        return true;
+    case SupportFolderProblem::AnotherUsers:
+        // Something of another user's inside the user's own folder leaves the scripts the
+        // user's.
+        return fault.path == supportDirectory;
+    // A folder whose mode cannot be changed (a read-only file system) cannot be written to by
+    // others either.
+    case SupportFolderProblem::CannotMakePrivate:
+    case SupportFolderProblem::SymbolicLink:
+    case SupportFolderProblem::NotAFolder:
+    case SupportFolderProblem::CannotRemove:
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> SupportDirectory::setAsideFiles(

@@ -25,8 +25,8 @@ enum class SupportFolderProblem {
     CannotMakePrivate,
     /// Something others could have written or dropped in, which cannot be removed.
     CannotRemove,
-    /// A script or helper others could have changed, which cannot be written again from
-    /// Brimlet's own copy.
+    /// A script, the helper or a saved status line others could have changed, which can be
+    /// neither written again from Brimlet's own copy nor set aside.
     CannotWriteAgain,
 };
 
@@ -82,25 +82,39 @@ struct SupportDirectory {
     /// that is ours but open to others is made private (0700), and so is the heartbeat (0600).
     /// What others could have changed is never trusted by tightening it:
     /// - a request, answer or snapshot that is another user's, writable by others or not a file
-    ///   is deleted;
+    ///   is deleted, and so is everything in a protocol folder that was open to others;
     /// - a script, or the JSON value tool, that is another user's, writable by others or a link
     ///   is written again from Brimlet's own copy (the scripts' texts, and \p jsonValueTool, the
-    ///   built tool); one that is ours alone stays as it is, edited or not;
+    ///   built tool); where it cannot be (their folder at its name, no built tool), it is set
+    ///   aside as a saved status line is, and Brimlet's copy put in its place when it can be.
+    ///   One that is ours alone in a folder that was private stays as it is, edited or not;
     /// - a saved status line that is another user's, writable by others or a link is set aside
     ///   (renamed with kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it.
-    /// Nothing when the folder may be used; otherwise the first fault found. A fault found by
-    /// looking (another user's folder, a link for a folder) leaves the folder as it was.
+    /// While the folder was open to others, they could have renamed any of the user's files to
+    /// any name in it, so then every script and the tool are written again and the saved status
+    /// lines set aside whatever their owner and mode.
+    /// Every repair is made whatever else is found. Nothing when the folder may then be used;
+    /// otherwise the first fault left, those that may leave the agents running what another
+    /// user wrote (see hooksMayRunAnotherUsersFiles()) before the others. A fault found by
+    /// looking (another user's folder, a link for a folder) leaves that folder as it was.
     static std::optional<SupportFolderFault> makePrivate(FileSystem &fileSystem,
         const std::filesystem::path &supportDirectory, const std::filesystem::path &jsonValueTool);
 
-    /// Part of the name a set-aside saved status line is given, after its own name.
+    /// Part of the name makePrivate() gives what it sets aside, after its own name.
     static constexpr std::string_view kSetAsideMark = ".set-aside-";
     /// The saved status-line files makePrivate() set aside and that are still there, by name.
     static std::vector<std::string> setAsideFiles(
         const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
-    /// The same for the support folder itself only, for the heartbeat: cheap enough for every
-    /// beat.
-    static std::optional<SupportFolderFault> makeFolderPrivate(
+    /// Whether, with \p fault the first makePrivate() gave for \p supportDirectory, the agents'
+    /// hook commands may lead to something another user wrote: the folder is theirs or leads
+    /// into theirs, or something the agents run could be neither written again nor set aside.
+    static bool hooksMayRunAnotherUsersFiles(
+        const SupportFolderFault &fault, const std::filesystem::path &supportDirectory);
+    /// Whether the heartbeat may be written into the support folder: the folder itself (made,
+    /// private, when missing) is ours and closed to others. Cheap enough for every beat. It
+    /// never closes a folder open to others: makePrivate() must find it open to know that what
+    /// is inside cannot be judged by its owner and mode.
+    static bool mayHoldHeartbeat(
         FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
 
     /// A temporary file of a script (still being written, or left by one that was killed) older

@@ -188,8 +188,12 @@ std::string AgentHooksStatus::supportFolderText(
         return path + " may have been put there by another user, and Brimlet cannot remove it. "
             + "Until it is removed, " + std::string(meanwhile) + ".";
     case SupportFolderProblem::CannotWriteAgain:
-        return path + " may have been changed by another user, and Brimlet cannot write it "
-            + "again. Until it is deleted, " + std::string(meanwhile) + ".";
+        return path + " may have been changed by another user, and Brimlet can neither write it "
+            + "again nor move it out of the way"
+            + (left == HooksLeft::None
+                    ? std::string(". None of Brimlet's hooks are in your agents' settings. ")
+                    : std::string("; your agents may run it as you: remove the hooks above. "))
+            + "Until it is deleted, " + std::string(meanwhile) + ".";
     }
     return path + ": " + std::string(meanwhile) + ".";
 }
@@ -259,10 +263,11 @@ std::vector<std::string> AgentHooksStatus::everySupportFolderLine(
     std::vector<std::string> lines;
     for (const auto &fault : faults) {
         for (const auto scripts : {HookScriptsOwner::User, HookScriptsOwner::AnotherUser}) {
-            // The scripts are another user's only while the folder itself is.
+            // The scripts are another user's only with a fault that may lead the hooks to
+            // what they wrote.
             if (scripts == HookScriptsOwner::AnotherUser
-                && !(fault && fault->problem == SupportFolderProblem::AnotherUsers
-                    && fault->path == supportDirectory)) {
+                && !(fault
+                    && SupportDirectory::hooksMayRunAnotherUsersFiles(*fault, supportDirectory))) {
                 continue;
             }
             for (const auto claude : {HookState::NotInstalled, HookState::Installed}) {

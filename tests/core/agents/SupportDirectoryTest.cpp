@@ -1,8 +1,10 @@
 #include "core/agents/SupportDirectory.h"
 
 #include "core/agents/HookScripts.h"
+#include "core/agents/ProtocolFiles.h"
 
 #include "platform/PosixFileSystem.h"
+#include "support/AnotherUsersFiles.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,25 @@ void setMode(const Path &path, FileMode mode)
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
 
+constexpr std::string_view kBuiltTool = "\x7f"
+                                        "ELF built tool";
+
+/// What Brimlet writes again from its own copy, with that copy.
+const struct {
+    const char *name;
+    std::string_view ours;
+} kOwnCopies[] = {
+    {"claude-hook.sh", HookScripts::kClaudeHook},
+    {"claude-permission.sh", HookScripts::kClaudePermission},
+    {"claude-statusline.sh", HookScripts::kClaudeStatusLine},
+    {"codex-hook.sh", HookScripts::kCodexHook},
+    {"codex-permission.sh", HookScripts::kCodexPermission},
+    {"brimlet-json-get", kBuiltTool},
+};
+
+/// The user's previous status line, which Brimlet has no copy of.
+constexpr const char *kSavedStatusLines[] = {"statusline-original.json", "statusline-wrapped"};
+
 class SupportFolderTest : public ::testing::Test
 {
 protected:
@@ -49,10 +70,45 @@ protected:
     TemporaryFolder folder{"brimlet-support"};
     Path support = folder / "Brimlet";
     /// The built JSON value tool, as installed beside the program.
-    Path tool = folder.write("bin/brimlet-json-get",
-        "\x7f"
-        "ELF built tool");
+    Path tool = folder.write("bin/brimlet-json-get", kBuiltTool);
     PosixFileSystem fileSystem;
+
+    /// The folder as an installation and a running Brimlet leave it: private, every script and
+    /// the tool Brimlet's own, the user's saved status line, the heartbeat and a spooled event.
+    void installAll() const
+    {
+        for (const auto *name : {"claude-spool", "codex-spool", "answers", "codex-answers"}) {
+            std::filesystem::create_directories(support / name);
+            setMode(support / name, 0700);
+        }
+        setMode(support, 0700);
+        for (const auto &copy : kOwnCopies) {
+            setMode(folder.write(std::string("Brimlet/") + copy.name, copy.ours), 0755);
+        }
+        for (const auto *name : kSavedStatusLines) {
+            setMode(folder.write(std::string("Brimlet/") + name, "my-line"), 0600);
+        }
+        setMode(folder.write("Brimlet/heartbeat", "1700000000"), 0600);
+        setMode(folder.write("Brimlet/claude-spool/ev-4242-aB3xQz.json",
+                    R"json({"cwd": "$(touch /tmp/brimlet-ran)"})json"),
+            0600);
+    }
+
+    /// Whether every script and the tool still there is Brimlet's own copy, the user's alone.
+    void expectOwnCopiesWhereAny() const
+    {
+        for (const auto &copy : kOwnCopies) {
+            SCOPED_TRACE(copy.name);
+            const auto status = fileSystem.linkStatus(support / copy.name);
+            if (!status) {
+                continue;
+            }
+            EXPECT_EQ(status->kind, FileStatus::Kind::File);
+            EXPECT_TRUE(status->ownedByUs);
+            EXPECT_EQ(status->mode, 0755u);
+            EXPECT_EQ(fileSystem.read(support / copy.name), copy.ours);
+        }
+    }
 };
 
 TEST_F(SupportFolderTest, OursButOpenToOthersIsMadePrivateAndWhatOthersCouldWriteGoes)
@@ -87,7 +143,8 @@ TEST_F(SupportFolderTest, OursButOpenToOthersIsMadePrivateAndWhatOthersCouldWrit
     // Someone else could have rewritten these: never read as a request or taken as an answer.
     EXPECT_FALSE(fileSystem.exists(support / "claude-spool/perm-aB3xQz.json"));
     EXPECT_FALSE(fileSystem.exists(support / "answers/aB3xQz"));
-    EXPECT_EQ(modeOf(support / "answers/mine"), 0600u);
+    // Nor this one of the user's: another user could have renamed it there.
+    EXPECT_FALSE(fileSystem.exists(support / "answers/mine"));
     EXPECT_EQ(modeOf(support / "heartbeat"), 0600u);
     // What the agents run is written again, and what cannot be rebuilt is set aside.
     EXPECT_EQ(modeOf(support / "claude-permission.sh"), 0755u);
@@ -179,8 +236,8 @@ TEST_F(SupportFolderTest, AnythingOfAnotherUsersOrALinkLeavesTheFolderUnused)
 
         EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), row.expected);
         // The heartbeat, written at every beat, looks at the folder alone.
-        EXPECT_EQ(SupportDirectory::makeFolderPrivate(fileSystem, support).has_value(),
-            row.expected && row.expected->path == support);
+        EXPECT_EQ(SupportDirectory::mayHoldHeartbeat(fileSystem, support),
+            !(row.expected && row.expected->path == support));
         if (!row.untouched.empty()) {
             EXPECT_EQ(modeOf(row.untouched), before);
         }
@@ -250,15 +307,18 @@ TEST_F(SupportFolderTest, AScriptOnlyTheUserCouldHaveEditedStaysAsItIs)
     EXPECT_EQ(modeOf(edited), 0700u);
 }
 
-TEST_F(SupportFolderTest, ALooseToolWithoutTheBuiltOneLeavesTheFolderUnused)
+TEST_F(SupportFolderTest, ALooseToolWithoutTheBuiltOneIsMovedOutOfTheScriptsReach)
 {
     const auto loose = folder.write("Brimlet/brimlet-json-get", "theirs");
     setMode(loose, 0777);
 
-    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, folder / "bin/missing"),
-        (SupportFolderFault{SupportFolderProblem::CannotWriteAgain, loose}));
+    EXPECT_EQ(
+        SupportDirectory::makePrivate(fileSystem, support, folder / "bin/missing"), std::nullopt);
+    EXPECT_FALSE(fileSystem.linkStatus(loose));
     // Not trusted by a new mode either.
-    EXPECT_EQ(modeOf(loose), 0777u);
+    const auto aside = support / "brimlet-json-get.set-aside-open-to-others";
+    EXPECT_EQ(fileSystem.read(aside), "theirs");
+    EXPECT_EQ(modeOf(aside), 0777u);
 }
 
 TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun)
@@ -317,6 +377,156 @@ TEST_F(SupportFolderTest, WhatCannotBeRemovedFromASpoolLeavesTheFolderUnused)
     std::filesystem::remove_all(support / "claude-spool/theirs");
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
     EXPECT_FALSE(fileSystem.exists(support / "codex-spool/empty"));
+}
+
+TEST_F(SupportFolderTest, WhatOthersSwappedIsMendedWhateverFaultStandsBeforeIt)
+{
+    const Path elsewhere = folder / "elsewhere";
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        /// What still keeps the folder out of use once everything else is mended.
+        std::optional<SupportFolderFault> expected;
+    } faults[] = {
+        {"a linked answer folder",
+            [&] {
+                std::filesystem::create_directories(elsewhere / "answers");
+                std::filesystem::remove_all(support / "answers");
+                std::filesystem::create_directory_symlink(
+                    elsewhere / "answers", support / "answers");
+            },
+            SupportFolderFault{SupportFolderProblem::SymbolicLink, support / "answers"}},
+        {"another user's full folder in a spool",
+            [&] {
+                folder.write("Brimlet/claude-spool/theirs/perm-aB3xQz.json", "{}");
+                giveAwayAll(support / "claude-spool/theirs");
+            },
+            SupportFolderFault{
+                SupportFolderProblem::CannotRemove, support / "claude-spool/theirs"}},
+        {"another user's full folder at a script's name",
+            [&] {
+                std::filesystem::remove(support / "claude-hook.sh");
+                folder.write("Brimlet/claude-hook.sh/theirs", "id");
+                giveAwayAll(support / "claude-hook.sh");
+            },
+            std::nullopt},
+    };
+    const auto theirs = [&](const Path &file) {
+        std::filesystem::remove(file);
+        setMode(folder.write(file.lexically_relative(folder.path()).string(), "id"), 0755);
+        giveAway(file);
+    };
+    const auto linkToTheirs = [&](const Path &file) {
+        const auto target = folder.write("elsewhere/" + file.filename().string(), "id");
+        giveAway(target);
+        std::filesystem::remove(file);
+        std::filesystem::create_symlink(target, file);
+    };
+    const struct {
+        const char *name;
+        std::function<void(const Path &)> swap;
+        const char *why;
+    } swaps[] = {
+        {"swapped for theirs", theirs, "another-users"},
+        {"swapped for links to theirs", linkToTheirs, "link"},
+    };
+    for (const auto &fault : faults) {
+        for (const auto &swap : swaps) {
+            SCOPED_TRACE(std::string(fault.name) + ", everything else " + swap.name);
+            std::filesystem::remove_all(support);
+            std::filesystem::remove_all(elsewhere);
+            installAll();
+            for (const auto &copy : kOwnCopies) {
+                swap.swap(support / copy.name);
+            }
+            for (const auto *name : kSavedStatusLines) {
+                swap.swap(support / name);
+            }
+            fault.arrange();
+
+            EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), fault.expected);
+
+            expectOwnCopiesWhereAny();
+            for (const auto &copy : kOwnCopies) {
+                EXPECT_TRUE(fileSystem.exists(support / copy.name)) << copy.name;
+            }
+            for (const auto *name : kSavedStatusLines) {
+                EXPECT_FALSE(fileSystem.linkStatus(support / name)) << name;
+                EXPECT_EQ(
+                    fileSystem.read(support / (name + std::string(".set-aside-") + swap.why)), "id")
+                    << name;
+            }
+        }
+    }
+    // Their folder is out of the agents' way, and nothing in it was touched.
+    EXPECT_EQ(fileSystem.read(support / "claude-hook.sh"), HookScripts::kClaudeHook);
+    EXPECT_EQ(fileSystem.read(support / "claude-hook.sh.set-aside-another-users/theirs"), "id");
+}
+
+TEST_F(SupportFolderTest, NothingIsTrustedByItsOwnerAndModeInAFolderThatWasOpen)
+{
+    // While the folder is open, another user cannot write the user's files but can rename
+    // any of them to any name in it.
+    const struct {
+        const char *name;
+        const char *from;
+        const char *to;
+    } rows[] = {
+        {"a spooled event moved to the saved status line", "claude-spool/ev-4242-aB3xQz.json",
+            "statusline-wrapped"},
+        {"a script moved over another", "claude-permission.sh", "claude-hook.sh"},
+        {"the tool moved over a script", "brimlet-json-get", "codex-hook.sh"},
+        {"a script moved to the tool", "codex-permission.sh", "brimlet-json-get"},
+        {"a script moved to the saved status line", "claude-statusline.sh",
+            "statusline-original.json"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        installAll();
+        // As a recursive chmod or an archive restored under a umask of 000 leaves it.
+        setMode(support, 0777);
+        setMode(support / "claude-spool", 0777);
+        std::filesystem::rename(support / row.from, support / row.to);
+        const auto moved = fileSystem.read(support / row.to);
+
+        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+
+        EXPECT_EQ(modeOf(support), 0700u);
+        expectOwnCopiesWhereAny();
+        // Whatever stands at the saved status line's names is set aside, the user's or not.
+        for (const auto *name : kSavedStatusLines) {
+            EXPECT_FALSE(fileSystem.linkStatus(support / name)) << name;
+        }
+        const auto asideAs = support / (row.to + std::string(".set-aside-folder-open-to-others"));
+        if (fileSystem.exists(asideAs)) {
+            EXPECT_EQ(fileSystem.read(asideAs), moved);
+        }
+        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+            (std::vector<std::string>{"statusline-original.json.set-aside-folder-open-to-others",
+                "statusline-wrapped.set-aside-folder-open-to-others"}));
+        // Nor is anything in a spool that was open: the event may not be the script's.
+        EXPECT_EQ(fileSystem.list(support / "claude-spool"), std::vector<std::string>{});
+    }
+}
+
+TEST_F(SupportFolderTest, TheHeartbeatLeavesAnOpenFolderForTheCheckToJudge)
+{
+    installAll();
+    ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+    setMode(support, 0777);
+    std::filesystem::rename(support / "claude-permission.sh", support / "claude-hook.sh");
+
+    // The heartbeat is written every two seconds, between two checks; the scripts are not told
+    // to send requests into an open folder.
+    ProtocolFiles::writeHeartbeat(fileSystem, support, Date(std::chrono::seconds(1700000002)));
+    EXPECT_EQ(fileSystem.read(support / "heartbeat"), "1700000000");
+
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+    EXPECT_EQ(fileSystem.read(support / "claude-hook.sh"), HookScripts::kClaudeHook);
+    EXPECT_EQ(modeOf(support), 0700u);
+    ProtocolFiles::writeHeartbeat(fileSystem, support, Date(std::chrono::seconds(1700000004)));
+    EXPECT_EQ(fileSystem.read(support / "heartbeat"), "1700000004");
 }
 
 TEST(SupportDirectoryTest, LeftoversOfInterruptedWritesGoAtStart)

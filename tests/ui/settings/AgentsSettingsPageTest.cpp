@@ -3,6 +3,7 @@
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
+#include "core/agents/HookScripts.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/settings/SettingsKeys.h"
 #include "support/AgentMonitorHarness.h"
@@ -341,6 +342,35 @@ TEST_F(
                 + (fresh.support() / SupportDirectory::kStatusLineOriginal).string()
                 + ", so look at it before you use it again.");
     }
+}
+
+TEST_F(AgentsSettingsPageTest, AScriptBrimletCannotMakeItsOwnAgainIsNeverInstalled)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    page.show();
+    page.row(AgentKind::Claude).toggle->click();
+    ASSERT_EQ(describe(AgentKind::Claude), "Installed [Remove]");
+    // Another user's script that can be neither written again nor moved out of the way.
+    const auto hook = support() / SupportDirectory::kClaudeHookScript;
+    giveAwayAll(hook);
+    files.failingWrites.insert(hook);
+    files.failingRenames.insert(hook);
+    page.hide();
+    page.show();
+
+    EXPECT_EQ(describe(AgentKind::Claude), "Unsafe [Remove]");
+    const auto line = page.supportFolderLine()->text().toStdString();
+    EXPECT_EQ(line.find(hook.string() + " "), 0u) << line;
+
+    files.failingWrites.clear();
+    files.failingRenames.clear();
+    page.hide();
+    page.show();
+    EXPECT_EQ(describe(AgentKind::Claude), "Installed [Remove]");
+    EXPECT_EQ(files.read(hook), HookScripts::kClaudeHook);
+    EXPECT_FALSE(page.supportFolderLine()->isVisibleTo(&page));
 }
 
 TEST_F(AgentsSettingsPageTest, SwitchesWriteAtOnceAndGreyOutWithoutAlerts)
