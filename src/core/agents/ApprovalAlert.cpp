@@ -75,6 +75,10 @@ std::string folderFaultReason(const SupportFolderFault &fault, const std::filesy
         return place + " may be another user's and can't be removed";
     case SupportFolderProblem::CannotWriteAgain:
         return place + " was exposed to others and can't be rewritten";
+    case SupportFolderProblem::ParentOpenToOthers:
+        return place + " is open to other users";
+    case SupportFolderProblem::ParentOfAnotherUser:
+        return place + " belongs to another user";
     }
     return place + " can't be used";
 }

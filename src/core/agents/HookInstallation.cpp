@@ -94,6 +94,8 @@ void createSupportDirectory(
         case SupportFolderProblem::AnotherUsers:
         case SupportFolderProblem::SymbolicLink:
         case SupportFolderProblem::NotAFolder:
+        case SupportFolderProblem::ParentOpenToOthers:
+        case SupportFolderProblem::ParentOfAnotherUser:
             fail(InstallError::Reason::SupportDirectoryNotOurs);
         case SupportFolderProblem::CannotMakePrivate:
         case SupportFolderProblem::CannotRemove:

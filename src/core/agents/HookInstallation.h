@@ -56,10 +56,10 @@ enum class HookScriptsOwner {
     /// The user's: the support folder is the user's, or missing, or unusable only because of
     /// something in it.
     User,
-    /// Another user's, or may be: the support folder itself is theirs or leads into theirs, or a
-    /// script there could not be made Brimlet's own again. The agents run whatever that user
-    /// puts there, as the user, for as long as their files name it, and nothing Brimlet saved
-    /// there can be trusted.
+    /// Another user's, or may be: the support folder itself is theirs or leads into theirs, a
+    /// folder on the way to it is theirs or open to others, or a script there could not be made
+    /// Brimlet's own again. The agents run whatever that user puts there, as the user, for as
+    /// long as their files name it, and nothing Brimlet saved there can be trusted.
     AnotherUser,
 };
 

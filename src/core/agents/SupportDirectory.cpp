@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace brimlet {
@@ -105,6 +108,110 @@ std::string_view whyNotTrusted(const FileStatus &status)
     }
     // The file may be the user's, renamed there by someone else while the folder was open.
     return isOpenToOthers(status.mode) ? "open-to-others" : "folder-open-to-others";
+}
+
+/// Whether a folder on the way to the support folder lets others replace what is in it. The
+/// sticky bit keeps them from moving or deleting what is not theirs; a group of the user's
+/// alone (a umask of 002 with a group per user) is no one else.
+bool letsOthersReplaceEntries(
+    const FileSystem &fileSystem, const Path &folder, const FileStatus &status)
+{
+    constexpr FileMode kSticky = 01000;
+    constexpr FileMode kWritableByGroup = 0020;
+    constexpr FileMode kWritableByAll = 0002;
+    if ((status.mode & kSticky) != 0) {
+        return false;
+    }
+    return (status.mode & kWritableByAll) != 0
+        || ((status.mode & kWritableByGroup) != 0 && fileSystem.isGroupSharedWithOthers(folder));
+}
+
+/// The folders and links on the way to \p supportDirectory that another user could use to put
+/// a folder of their own in its place: it is followed as the system follows it, links and all,
+/// and each folder a name is looked up in, and each link followed, must be the user's or the
+/// system's, and the folders closed to others. The support folder itself (and its own link) is
+/// the folder check's to judge.
+std::vector<SupportFolderFault> faultsOnTheWay(
+    const FileSystem &fileSystem, const Path &supportDirectory)
+{
+    std::vector<SupportFolderFault> found;
+    if (!supportDirectory.is_absolute()) {
+        return found;
+    }
+    // Each name still to follow, and whether it is the last one of the path as written.
+    std::deque<std::pair<Path, bool>> names;
+    for (const auto &name : supportDirectory.relative_path()) {
+        if (!name.empty()) {
+            names.emplace_back(name, false);
+        }
+    }
+    if (names.empty()) {
+        return found;
+    }
+    names.back().second = true;
+    std::set<Path> judged;
+    const auto judge = [&](const Path &path, const FileStatus &status) {
+        if (!judged.insert(path).second) {
+            return;
+        }
+        if (!status.ownedByUs && !status.ownedByRoot) {
+            found.push_back({SupportFolderProblem::ParentOfAnotherUser, path});
+        } else if (status.kind == FileStatus::Kind::Folder
+            && letsOthersReplaceEntries(fileSystem, path, status)) {
+            found.push_back({SupportFolderProblem::ParentOpenToOthers, path});
+        }
+    };
+    Path current = supportDirectory.root_path();
+    if (const auto root = fileSystem.linkStatus(current)) {
+        judge(current, *root);
+    }
+    // As many as the system follows before it gives up.
+    constexpr int kMostLinks = 40;
+    int links = 0;
+    while (!names.empty()) {
+        const auto [name, lastAsWritten] = names.front();
+        names.pop_front();
+        if (name == ".") {
+            continue;
+        }
+        if (name == "..") {
+            // Every folder in current is a real one, so its parent is where ".." leads.
+            current = current.parent_path();
+            continue;
+        }
+        const Path next = current / name;
+        const auto status = fileSystem.linkStatus(next);
+        if (!status) {
+            break;
+        }
+        if (status->kind == FileStatus::Kind::Link) {
+            if (!lastAsWritten) {
+                judge(next, *status);
+            }
+            const auto target = fileSystem.linkTarget(next);
+            if (!target || ++links > kMostLinks) {
+                break;
+            }
+            std::vector<std::pair<Path, bool>> leadsTo;
+            for (const auto &part : target->relative_path()) {
+                if (!part.empty()) {
+                    leadsTo.emplace_back(part, false);
+                }
+            }
+            names.insert(names.begin(), leadsTo.begin(), leadsTo.end());
+            if (target->is_absolute()) {
+                current = target->root_path();
+            }
+            continue;
+        }
+        // The support folder itself, where all links have led.
+        if (names.empty() || status->kind != FileStatus::Kind::Folder) {
+            break;
+        }
+        judge(next, *status);
+        current = next;
+    }
+    return found;
 }
 
 /// What the protocol expects at one of its paths.
@@ -264,13 +371,15 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(
     FileSystem &fileSystem, const Path &supportDirectory, const Path &jsonValueTool)
 {
     // Every repair is made whatever else is wrong; then the first fault left is said. Those that
-    // may leave the agents running what another user wrote come first: the folder itself, and
-    // what the agents run.
-    if (auto folder = folderFault(fileSystem, supportDirectory)) {
+    // may leave the agents running what another user wrote come first: the folders on the way,
+    // the folder itself, and what the agents run.
+    const auto folder = folderFault(fileSystem, supportDirectory);
+    auto faults = faultsOnTheWay(fileSystem, supportDirectory);
+    if (folder) {
         // Not ours to change: left as it was found.
-        return folder;
+        faults.push_back(*folder);
+        return faults.front();
     }
-    std::vector<SupportFolderFault> faults;
     std::vector<SupportFolderFault> others;
     const auto mode = fileSystem.mode(supportDirectory);
     // Open to others when found, the folder may hold anything of theirs under any name, and
@@ -335,6 +444,8 @@ bool SupportDirectory::hooksMayRunAnotherUsersFiles(
     const SupportFolderFault &fault, const Path &supportDirectory)
 {
     switch (fault.problem) {
+    case SupportFolderProblem::ParentOpenToOthers:
+    case SupportFolderProblem::ParentOfAnotherUser:
     case SupportFolderProblem::CannotWriteAgain:
         return true;
     case SupportFolderProblem::AnotherUsers:

@@ -28,6 +28,11 @@ enum class SupportFolderProblem {
     /// A script, the helper or a saved status line others could have changed, which can be
     /// neither written again from Brimlet's own copy nor set aside.
     CannotWriteAgain,
+    /// A folder on the way to the support folder that others can write to: they could put a
+    /// folder of their own in its place.
+    ParentOpenToOthers,
+    /// A folder (or a link) on the way to the support folder that belongs to another user.
+    ParentOfAnotherUser,
 };
 
 /// What makes the support folder unusable, and where.
@@ -93,6 +98,9 @@ struct SupportDirectory {
     /// While the folder was open to others, they could have renamed any of the user's files to
     /// any name in it, so then every script and the tool are written again and the saved status
     /// lines set aside whatever their owner and mode.
+    /// The folders on the way to it, followed through links, must be the user's or the
+    /// system's and closed to others (sticky ones, and those open only to a group of the user's
+    /// alone, are closed enough); Brimlet does not change them.
     /// Every repair is made whatever else is found. Nothing when the folder may then be used;
     /// otherwise the first fault left, those that may leave the agents running what another
     /// user wrote (see hooksMayRunAnotherUsersFiles()) before the others. A fault found by
@@ -107,7 +115,8 @@ struct SupportDirectory {
         const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
     /// Whether, with \p fault the first makePrivate() gave for \p supportDirectory, the agents'
     /// hook commands may lead to something another user wrote: the folder is theirs or leads
-    /// into theirs, or something the agents run could be neither written again nor set aside.
+    /// into theirs, one on the way to it is theirs or open to others, or something the agents
+    /// run could be neither written again nor set aside.
     static bool hooksMayRunAnotherUsersFiles(
         const SupportFolderFault &fault, const std::filesystem::path &supportDirectory);
     /// Whether the heartbeat may be written into the support folder: the folder itself (made,

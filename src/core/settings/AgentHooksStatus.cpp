@@ -20,7 +20,8 @@ constexpr InstallError::Reason kInstallErrorReasons[] = {InstallError::Reason::N
 constexpr SupportFolderProblem kSupportFolderProblems[] = {SupportFolderProblem::AnotherUsers,
     SupportFolderProblem::SymbolicLink, SupportFolderProblem::NotAFolder,
     SupportFolderProblem::CannotMakePrivate, SupportFolderProblem::CannotRemove,
-    SupportFolderProblem::CannotWriteAgain};
+    SupportFolderProblem::CannotWriteAgain, SupportFolderProblem::ParentOpenToOthers,
+    SupportFolderProblem::ParentOfAnotherUser};
 
 /// Said once Claude Code's status line is no longer Brimlet's while the user's own was saved in a
 /// folder another user controls, from where it is not put back.
@@ -194,6 +195,28 @@ std::string AgentHooksStatus::supportFolderText(
                     ? std::string(". None of Brimlet's hooks are in your agents' settings. ")
                     : std::string("; your agents may run it as you: remove the hooks above. "))
             + "Until it is deleted, " + std::string(meanwhile) + ".";
+    case SupportFolderProblem::ParentOpenToOthers: {
+        // The folder is not Brimlet's to change: only the user, or its owner, may close it.
+        const std::string command = "chmod go-w " + SupportDirectory::commandForm(fault.path);
+        return path + " is on the way to Brimlet's folder and others can write to it, so they "
+            + "could put a folder of their own in place of Brimlet's"
+            + (left == HooksLeft::None
+                    ? ". None of Brimlet's hooks are in your agents' settings. Close the folder "
+                      "to others: "
+                    : ", whose scripts your agents would run as you. Remove the hooks above, or "
+                      "close the folder to others: ")
+            + command + ". Until then, Brimlet installs nothing and answers no approvals, and "
+            + "the agents ask in their terminals.";
+    }
+    case SupportFolderProblem::ParentOfAnotherUser:
+        return path + " is on the way to Brimlet's folder and belongs to another user, who could "
+            + "put a folder of their own in place of Brimlet's"
+            + (left == HooksLeft::None
+                    ? std::string(". None of Brimlet's hooks are in your agents' settings. ")
+                    : std::string(
+                        ", whose scripts your agents would run as you: remove the hooks above. "))
+            + "Until it is yours or the system's (ask an administrator), Brimlet installs "
+            + "nothing and answers no approvals, and the agents ask in their terminals.";
     }
     return path + ": " + std::string(meanwhile) + ".";
 }

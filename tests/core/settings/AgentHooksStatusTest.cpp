@@ -213,5 +213,50 @@ TEST(AgentHooksStatusTest, TheSupportFolderLineSaysWhatIsSoNow)
     }
 }
 
+TEST(AgentHooksStatusTest, AFolderOnTheWaySaysWhoseItIsAndHowToCloseIt)
+{
+    using HooksLeft = AgentHooksStatus::HooksLeft;
+    const SupportFolderFault open{
+        SupportFolderProblem::ParentOpenToOthers, "/home/ann's files/.local"};
+    const SupportFolderFault theirs{SupportFolderProblem::ParentOfAnotherUser, "/home/ann"};
+    const struct {
+        const char *name;
+        SupportFolderFault fault;
+        HooksLeft left;
+        const char *text;
+    } rows[] = {
+        {"open, with hooks", open, HooksLeft::Some,
+            "/home/ann's files/.local is on the way to Brimlet's folder and others can write to "
+            "it, so they could put a folder of their own in place of Brimlet's, whose scripts "
+            "your agents would run as you. Remove the hooks above, or close the folder to "
+            "others: chmod go-w '/home/ann'\\''s files/.local'. Until then, Brimlet installs "
+            "nothing and answers no approvals, and the agents ask in their terminals."},
+        {"open, without hooks", open, HooksLeft::None,
+            "/home/ann's files/.local is on the way to Brimlet's folder and others can write to "
+            "it, so they could put a folder of their own in place of Brimlet's. None of "
+            "Brimlet's hooks are in your agents' settings. Close the folder to others: chmod "
+            "go-w '/home/ann'\\''s files/.local'. Until then, Brimlet installs nothing and "
+            "answers no approvals, and the agents ask in their terminals."},
+        {"another user's, with hooks", theirs, HooksLeft::Some,
+            "/home/ann is on the way to Brimlet's folder and belongs to another user, who could "
+            "put a folder of their own in place of Brimlet's, whose scripts your agents would "
+            "run as you: remove the hooks above. Until it is yours or the system's (ask an "
+            "administrator), Brimlet installs nothing and answers no approvals, and the agents "
+            "ask in their terminals."},
+        {"another user's, without hooks", theirs, HooksLeft::None,
+            "/home/ann is on the way to Brimlet's folder and belongs to another user, who could "
+            "put a folder of their own in place of Brimlet's. None of Brimlet's hooks are in "
+            "your agents' settings. Until it is yours or the system's (ask an administrator), "
+            "Brimlet installs nothing and answers no approvals, and the agents ask in their "
+            "terminals."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(
+            AgentHooksStatus::supportFolderText(row.fault, HookScriptsOwner::AnotherUser, row.left),
+            row.text);
+    }
+}
+
 } // namespace
 } // namespace brimlet

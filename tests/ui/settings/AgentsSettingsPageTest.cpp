@@ -344,6 +344,33 @@ TEST_F(
     }
 }
 
+TEST_F(AgentsSettingsPageTest, AFolderOnTheWayThatOthersCanWriteToOffersOnlyRemove)
+{
+    page.show();
+    page.row(AgentKind::Claude).toggle->click();
+    page.row(AgentKind::Codex).toggle->click();
+    ASSERT_EQ(describe(AgentKind::Claude), "Installed [Remove]");
+    // Others could move Brimlet's folder away and put one of theirs in its place.
+    std::filesystem::permissions(home(), std::filesystem::perms::all);
+    page.hide();
+    page.show();
+
+    EXPECT_EQ(describe(AgentKind::Claude), "Unsafe [Remove]");
+    EXPECT_EQ(describe(AgentKind::Codex), "Unsafe [Remove]");
+    const auto line = page.supportFolderLine()->text().toStdString();
+    EXPECT_TRUE(page.supportFolderLine()->isVisibleTo(&page));
+    EXPECT_EQ(line.find(home().string() + " "), 0u) << line;
+    EXPECT_NE(line.find("chmod go-w '" + home().string() + "'"), std::string::npos) << line;
+    EXPECT_EQ(files.mode(home()), 0777u) << "not Brimlet's folder to change";
+
+    std::filesystem::permissions(home(), std::filesystem::perms::owner_all);
+    page.hide();
+    page.show();
+    EXPECT_EQ(describe(AgentKind::Claude), "Installed [Remove]");
+    EXPECT_EQ(describe(AgentKind::Codex), "Installed [Remove]");
+    EXPECT_FALSE(page.supportFolderLine()->isVisibleTo(&page));
+}
+
 TEST_F(AgentsSettingsPageTest, AScriptBrimletCannotMakeItsOwnAgainIsNeverInstalled)
 {
     if (::geteuid() != 0) {
