@@ -30,11 +30,22 @@ list(REMOVE_DUPLICATES BRIMLET_X11_SUITES)
 if(NOT BRIMLET_X11_SUITES)
     message(FATAL_ERROR "No test suites found in tests/x11")
 endif()
+# The program allows one copy per user, locked in /tmp/brimlet-<uid>. The runner gives each run a
+# lock folder of its own in a mount namespace; where none can be made (in a chroot, say), the
+# suites' copies would refuse each other, so the suites take turns instead.
+execute_process(COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb --can-isolate
+    RESULT_VARIABLE BRIMLET_X11_ISOLATED OUTPUT_QUIET ERROR_QUIET)
+set(BRIMLET_X11_TURNS)
+if(NOT BRIMLET_X11_ISOLATED EQUAL 0)
+    message(STATUS "No mount namespace for the window-system runs: they take turns")
+    set(BRIMLET_X11_TURNS RESOURCE_LOCK brimlet_instance_lock)
+endif()
 foreach(suite ${BRIMLET_X11_SUITES})
     add_test(NAME x11.${suite}
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb $<TARGET_FILE:brimlet_x11_tests>
             --gtest_filter=${suite}.*)
-    set_tests_properties(x11.${suite} PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 1200)
+    set_tests_properties(x11.${suite} PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 1200
+        ${BRIMLET_X11_TURNS})
 endforeach()
 
 # The runner itself: it skips only when a tool is missing, however slowly the server and the

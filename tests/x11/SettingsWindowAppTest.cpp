@@ -375,12 +375,16 @@ TEST_F(SettingsWindowAppTest, ChoosingSettingsAgainBringsTheOpenWindowToTheFront
     other.setGeometry(windowPlace(*id)->frame.adjusted(-20, -20, 20, 20));
     other.show();
     ASSERT_TRUE(waitFor([&] { return other.windowHandle()->isExposed(); }));
-    other.activateWindow();
     const QString otherId = QString::number(other.winId());
-    ASSERT_TRUE(waitFor([&] {
-        return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed()
-            == otherId;
-    }));
+    // Asked again until it holds: on a loaded machine the window manager may not manage the
+    // window yet when first asked, and then ignores the request.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            other.activateWindow();
+            return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed()
+                == otherId;
+        },
+        kProgramDeadlineMs));
 
     chooseSettingsFromTheTray();
     ASSERT_FALSE(HasFatalFailure());

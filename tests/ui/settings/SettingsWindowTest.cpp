@@ -184,6 +184,16 @@ private:
 
 class SettingsWindowTest : public ::testing::Test, protected SettingsHarness
 {
+protected:
+    /// The Agents tab over \p agents, shown.
+    AgentsSettingsPage *showAgentsTab(AgentsModel &agents)
+    {
+        services.agentsPage = [this, &agents](QWidget *parent) -> QWidget * {
+            return new AgentsSettingsPage(agents, settings, parent);
+        };
+        window().showTab(SettingsTab::Agents);
+        return qobject_cast<AgentsSettingsPage *>(window().content(SettingsTab::Agents));
+    }
 };
 
 TEST_F(SettingsWindowTest, AFreshStoreShowsTheDefaultsAndOpeningEveryTabWritesAndPlaysNothing)
@@ -598,11 +608,7 @@ TEST_F(SettingsWindowTest, NoKeyOfTheAgentsTabMovesWhenTheHooksChange)
     AgentsOverFiles over;
     AgentsModel &agents = over.agents;
     AgentMonitorHarness &files = over.files;
-    services.agentsPage = [&](QWidget *parent) -> QWidget * {
-        return new AgentsSettingsPage(agents, settings, parent);
-    };
-    window().showTab(SettingsTab::Agents);
-    auto *page = qobject_cast<AgentsSettingsPage *>(window().content(SettingsTab::Agents));
+    auto *page = showAgentsTab(agents);
     ASSERT_NE(page, nullptr);
     // Where each key and switch of the tab is, in window coordinates ("x,y wxh"); a hidden one
     // is nowhere ("").
@@ -694,11 +700,7 @@ TEST_F(SettingsWindowTest, TheSupportFolderLineComesAndGoesOnTheOpenTabAndMovesN
     AgentsOverFiles over;
     AgentsModel &agents = over.agents;
     AgentMonitorHarness &files = over.files;
-    services.agentsPage = [&](QWidget *parent) -> QWidget * {
-        return new AgentsSettingsPage(agents, settings, parent);
-    };
-    window().showTab(SettingsTab::Agents);
-    auto *page = qobject_cast<AgentsSettingsPage *>(window().content(SettingsTab::Agents));
+    auto *page = showAgentsTab(agents);
     ASSERT_NE(page, nullptr);
     page->row(AgentKind::Claude).toggle->click();
     page->row(AgentKind::Codex).toggle->click();
@@ -788,11 +790,7 @@ TEST_F(SettingsWindowTest, AnAgentFileThatCannotBeReadIsSaidAndOffersNoKey)
     AgentsOverFiles over;
     AgentsModel &agents = over.agents;
     const auto home = over.files.home();
-    services.agentsPage = [&](QWidget *parent) -> QWidget * {
-        return new AgentsSettingsPage(agents, settings, parent);
-    };
-    window().showTab(SettingsTab::Agents);
-    auto *page = qobject_cast<AgentsSettingsPage *>(window().content(SettingsTab::Agents));
+    auto *page = showAgentsTab(agents);
     ASSERT_NE(page, nullptr);
     const struct {
         AgentKind agent;
@@ -849,11 +847,7 @@ TEST_F(SettingsWindowTest, AfterRemoveTheSupportFolderLineSaysWhatIsSoNow)
     AgentsModel &agents = over.agents;
     AgentMonitorHarness &files = over.files;
     const auto support = files.support();
-    services.agentsPage = [&](QWidget *parent) -> QWidget * {
-        return new AgentsSettingsPage(agents, settings, parent);
-    };
-    window().showTab(SettingsTab::Agents);
-    auto *page = qobject_cast<AgentsSettingsPage *>(window().content(SettingsTab::Agents));
+    auto *page = showAgentsTab(agents);
     ASSERT_NE(page, nullptr);
     const auto line = [&] {
         QCoreApplication::processEvents();
