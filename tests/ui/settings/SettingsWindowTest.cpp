@@ -603,6 +603,18 @@ TEST_F(SettingsWindowTest, TheAgentsTabLinesUpWithTheOtherTabs)
     }
 }
 
+/// A key's place as "x,y wxh" at \p at, or nothing when it is hidden.
+std::string placeText(const QWidget &key, QPoint at, bool shown)
+{
+    return shown ? QStringLiteral("%1,%2 %3x%4")
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(key.width())
+                       .arg(key.height())
+                       .toStdString()
+                 : std::string();
+}
+
 TEST_F(SettingsWindowTest, NoKeyOfTheAgentsTabMovesWhenTheHooksChange)
 {
     AgentsOverFiles over;
@@ -616,14 +628,8 @@ TEST_F(SettingsWindowTest, NoKeyOfTheAgentsTabMovesWhenTheHooksChange)
         QCoreApplication::processEvents();
         std::vector<std::string> found;
         for (const QAbstractButton *key : page->findChildren<QAbstractButton *>()) {
-            const QPoint at = key->mapTo(&window(), QPoint());
-            found.push_back(key->isVisibleTo(&window()) ? QStringLiteral("%1,%2 %3x%4")
-                                                              .arg(at.x())
-                                                              .arg(at.y())
-                                                              .arg(key->width())
-                                                              .arg(key->height())
-                                                              .toStdString()
-                                                        : std::string());
+            found.push_back(
+                placeText(*key, key->mapTo(&window(), QPoint()), key->isVisibleTo(&window())));
         }
         return found;
     };
@@ -683,14 +689,7 @@ std::vector<std::string> screenPlaces(QWidget &window)
     std::vector<std::string> found{
         QStringLiteral("window %1x%2").arg(window.width()).arg(window.height()).toStdString()};
     for (const QAbstractButton *key : window.findChildren<QAbstractButton *>()) {
-        const QPoint at = key->mapToGlobal(QPoint());
-        found.push_back(key->isVisible() ? QStringLiteral("%1,%2 %3x%4")
-                                               .arg(at.x())
-                                               .arg(at.y())
-                                               .arg(key->width())
-                                               .arg(key->height())
-                                               .toStdString()
-                                         : std::string());
+        found.push_back(placeText(*key, key->mapToGlobal(QPoint()), key->isVisible()));
     }
     return found;
 }
