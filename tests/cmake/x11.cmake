@@ -30,9 +30,10 @@ list(REMOVE_DUPLICATES BRIMLET_X11_SUITES)
 if(NOT BRIMLET_X11_SUITES)
     message(FATAL_ERROR "No test suites found in tests/x11")
 endif()
-# The program allows one copy per user, locked in /tmp/brimlet-<uid>. The runner gives each run a
-# lock folder of its own in a mount namespace; where none can be made (in a chroot, say), the
-# suites' copies would refuse each other, so the suites take turns instead.
+# The program allows one copy per user, locked in /tmp/brimlet-<uid> and in the user's home
+# folder. The runner gives each run lock folders of its own in a mount namespace; where none can
+# be made (in a chroot, say), the suites' copies would refuse each other, so the suites take turns
+# instead.
 execute_process(COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11/run-under-xvfb --can-isolate
     RESULT_VARIABLE BRIMLET_X11_ISOLATED OUTPUT_QUIET ERROR_QUIET)
 set(BRIMLET_X11_TURNS)
