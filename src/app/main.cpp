@@ -155,8 +155,8 @@ int main(int argc, char *argv[])
     // requests. Nothing is written before this, and nothing in the support folder decides it.
     brimlet::StartFailure lockFailure;
     const auto lock = brimlet::InstanceLock::acquire(
-        brimlet::InstanceLock::chooseFolders(
-            environment("XDG_RUNTIME_DIR"), brimlet::InstanceLock::userFolder()),
+        brimlet::InstanceLock::chooseFolders(environment("XDG_RUNTIME_DIR"),
+            brimlet::InstanceLock::userFolder(), brimlet::InstanceLock::homeFolder()),
         lockFailure);
     if (!lock) {
         return failStart(lockFailure, argc, argv);

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace brimlet {
 
@@ -16,9 +18,9 @@ std::string errorText(int number)
     return std::error_code(number, std::generic_category()).message();
 }
 
-/// Why the user's folder at \p folder cannot hold the lock, if it cannot; made first when
-/// missing and made private when ours but open.
-std::optional<StartFailure> prepareUserFolder(const std::filesystem::path &folder)
+/// Why the lock folder at \p folder cannot hold the lock, if it cannot; made first when missing
+/// and made private when ours but open.
+std::optional<StartFailure> prepareLockFolder(const std::filesystem::path &folder)
 {
     const int madeError = ::mkdir(folder.c_str(), 0700) == 0 ? 0 : errno;
     struct stat info {
@@ -44,6 +46,43 @@ std::optional<StartFailure> prepareUserFolder(const std::filesystem::path &folde
             StartFailure::Reason::LockFolderUnusable, folder.string(), errorText(errno)};
     }
     return std::nullopt;
+}
+
+/// The lock folder in \p home, made with the folders on the way when missing, if it can hold
+/// the lock.
+std::optional<std::filesystem::path> prepareHomeLockFolder(const std::filesystem::path &home)
+{
+    // Followed through links, as home folders often are reached. Nothing is made in a home
+    // folder that is not ours.
+    struct stat info {
+    };
+    if (!home.is_absolute() || ::stat(home.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::geteuid()) {
+        return std::nullopt;
+    }
+    const auto folder = InstanceLock::homeLockFolder(home);
+    // Private, as the base folders of a user's data should be made.
+    auto way = home;
+    for (const auto &part : std::filesystem::path(InstanceLock::kHomeLockFolder).parent_path()) {
+        way /= part;
+        ::mkdir(way.c_str(), 0700);
+    }
+    if (prepareLockFolder(folder)) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+/// Whether \p folder is the folder \p other is, by another name.
+bool isSameFolder(
+    const std::filesystem::path &folder, const std::optional<std::filesystem::path> &other)
+{
+    struct stat first {
+    };
+    struct stat second {
+    };
+    return other && ::stat(folder.c_str(), &first) == 0 && ::stat(other->c_str(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 /// Why the lock in \p folder could not be taken, given the \p error acquire() met.
@@ -81,21 +120,27 @@ InstanceLock::~InstanceLock()
     }
 }
 
-InstanceLock::Folders InstanceLock::chooseFolders(
-    std::optional<std::string_view> runtimeDirectory, const std::filesystem::path &userFolder)
+InstanceLock::Folders InstanceLock::chooseFolders(std::optional<std::string_view> runtimeDirectory,
+    const std::filesystem::path &userFolder, const std::optional<std::filesystem::path> &home)
 {
     Folders folders;
-    folders.userUnusable = prepareUserFolder(userFolder);
+    folders.userUnusable = prepareLockFolder(userFolder);
     if (!folders.userUnusable) {
         folders.user = userFolder;
     }
+    // Locking one folder twice would refuse this very copy.
+    if (home) {
+        const auto folder = prepareHomeLockFolder(*home);
+        if (folder && !isSameFolder(*folder, folders.user)) {
+            folders.home = folder;
+        }
+    }
     if (runtimeDirectory && !runtimeDirectory->empty()) {
         const std::filesystem::path runtime(*runtimeDirectory);
-        std::error_code error;
         // The session's folder is the system's to make and keep: one that is not private as
-        // it is, is not used. Locking the user's folder twice would refuse this very copy.
+        // it is, is not used.
         if (runtime.is_absolute() && isPrivateFolder(runtime)
-            && !(folders.user && std::filesystem::equivalent(runtime, userFolder, error))) {
+            && !isSameFolder(runtime, folders.user) && !isSameFolder(runtime, folders.home)) {
             folders.runtime = runtime;
         }
     }
@@ -105,6 +150,24 @@ InstanceLock::Folders InstanceLock::chooseFolders(
 std::filesystem::path InstanceLock::userFolder()
 {
     return std::filesystem::path("/tmp") / ("brimlet-" + std::to_string(::geteuid()));
+}
+
+std::optional<std::filesystem::path> InstanceLock::homeFolder()
+{
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found
+        || !found->pw_dir || found->pw_dir[0] != '/') {
+        return std::nullopt;
+    }
+    return std::filesystem::path(found->pw_dir);
+}
+
+std::filesystem::path InstanceLock::homeLockFolder(const std::filesystem::path &home)
+{
+    return home / kHomeLockFolder;
 }
 
 bool InstanceLock::isPrivateFolder(const std::filesystem::path &folder)
@@ -120,8 +183,9 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const Folders &folders, Star
     std::optional<StartFailure> userUnusable = folders.userUnusable;
     // Released on every way out but the last.
     auto taken = std::make_unique<InstanceLock>(Key{}, std::vector<int>{});
-    // Always in this order, so two copies starting together cannot each take one of the two.
-    for (const std::optional<std::filesystem::path> *folder : {&folders.user, &folders.runtime}) {
+    // Always in this order, so two copies starting together cannot each take one of them.
+    for (const std::optional<std::filesystem::path> *folder :
+        {&folders.user, &folders.home, &folders.runtime}) {
         if (!*folder) {
             continue;
         }
@@ -133,6 +197,11 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const Folders &folders, Star
             lock->m_descriptors.clear();
             continue;
         }
+        // A home folder on a network file system may take no locks at all, which must not keep
+        // Brimlet from starting where it started before: the other folders still lock.
+        if (folder == &folders.home && error != std::errc::operation_would_block) {
+            continue;
+        }
         const StartFailure why = lockFailure(**folder, error);
         // Another user's folder left in the user's folder while it was open, or something of the
         // user's own there, stays until someone removes it: every copy finds it alike, so it
@@ -140,7 +209,7 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const Folders &folders, Star
         const bool leftInTheUserFolder = folder == &folders.user
             && (why.reason == StartFailure::Reason::LockFileOfAnotherUser
                 || why.reason == StartFailure::Reason::LockFileIsNoFile);
-        if (leftInTheUserFolder && folders.runtime) {
+        if (leftInTheUserFolder && (folders.home || folders.runtime)) {
             userUnusable = why;
             continue;
         }

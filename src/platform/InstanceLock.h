@@ -22,12 +22,16 @@ class InstanceLock
 
 public:
     static constexpr const char *kFileName = "brimlet.lock";
+    /// The lock folder's place below the user's home folder.
+    static constexpr const char *kHomeLockFolder = ".local/state/Brimlet";
 
     /// Where a copy takes the lock.
     struct Folders {
         /// The user's folder (userFolder()), when it is usable.
         std::optional<std::filesystem::path> user;
-        /// The session's runtime folder, when it is private and not the user's folder itself.
+        /// The lock folder in the user's home folder (homeLockFolder()), when it is usable.
+        std::optional<std::filesystem::path> home;
+        /// The session's runtime folder, when it is private and neither folder above.
         std::optional<std::filesystem::path> runtime;
         /// Why the user's folder is not there, when it is not.
         std::optional<StartFailure> userUnusable;
@@ -39,23 +43,32 @@ public:
     InstanceLock &operator=(const InstanceLock &) = delete;
     ~InstanceLock();
 
-    /// Every copy locks in \p userFolder, which no environment changes, so any two copies of the
-    /// user's exclude each other: it is created when missing and made private when ours but open
-    /// to others, and left out when it is another user's, a link or no folder. Another user can
-    /// take that name in /tmp first, so a copy also locks in \p runtimeDirectory (the session's
-    /// XDG_RUNTIME_DIR) when that is an absolute path to a private folder, which is used as it is:
-    /// with one, such a user cannot keep the copy from starting.
-    static Folders chooseFolders(
-        std::optional<std::string_view> runtimeDirectory, const std::filesystem::path &userFolder);
+    /// Every copy locks in \p userFolder and in the lock folder of \p home, whose names no
+    /// environment changes, so any two copies of the user's exclude each other through either.
+    /// Each is created when missing and made private when ours but open to others, and left out
+    /// when it is another user's, a link or no folder. Another user can take the name in /tmp
+    /// first, but cannot write in the user's home folder, so the copies still exclude each other
+    /// then; the home folder's lock is left out, too, when \p home is missing or not ours. A copy
+    /// also locks in \p runtimeDirectory (the session's XDG_RUNTIME_DIR) when that is an absolute
+    /// path to a private folder, which is used as it is.
+    static Folders chooseFolders(std::optional<std::string_view> runtimeDirectory,
+        const std::filesystem::path &userFolder, const std::optional<std::filesystem::path> &home);
     /// `/tmp/brimlet-<uid>`: a name every copy of this user's finds, whatever its environment.
     static std::filesystem::path userFolder();
+    /// The user's home folder as the user database has it: HOME may differ between copies.
+    /// Nothing when the database has none.
+    static std::optional<std::filesystem::path> homeFolder();
+    /// kHomeLockFolder in \p home.
+    static std::filesystem::path homeLockFolder(const std::filesystem::path &home);
     /// A folder, not a link, that is ours and that nobody else may enter (mode 0700).
     static bool isPrivateFolder(const std::filesystem::path &folder);
 
     /// Takes the lock in each of \p folders, all or none, without waiting. A lock file in the
     /// user's folder that another user left, or that is no file, counts as that folder being
-    /// unusable: it leaves the runtime folder's lock. Nothing when no lock is taken, and
-    /// \p failure tells why (StartFailure::Reason::AlreadyRunning when another copy holds one).
+    /// unusable when another folder is there to lock in; the home folder's lock counts as
+    /// unusable whenever it cannot be taken for any reason but another copy holding it. Nothing
+    /// when no lock is taken, and \p failure tells why (StartFailure::Reason::AlreadyRunning
+    /// when another copy holds one).
     static std::unique_ptr<InstanceLock> acquire(const Folders &folders, StartFailure &failure);
 
     /// Takes an exclusive lock on the lock file in \p folder without waiting. Nothing on

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,7 +68,8 @@ TEST(InstanceLockTest, FailsWhereNoLockFileCanBeMade)
     }
 }
 
-TEST(InstanceLockTest, TakesTheUserFolderAlwaysAndTheRuntimeFolderOnlyWhenItIsAbsoluteAndPrivate)
+TEST(
+    InstanceLockTest, TakesTheUserAndHomeFoldersAlwaysAndTheRuntimeFolderOnlyWhenAbsoluteAndPrivate)
 {
     const TemporaryFolder home("brimlet-lock");
     fs::create_directories(home / "private");
@@ -76,6 +79,7 @@ TEST(InstanceLockTest, TakesTheUserFolderAlwaysAndTheRuntimeFolderOnlyWhenItIsAb
     fs::create_directory_symlink(home / "private", home / "link");
     home.write("file", "");
     const auto userFolder = home / "user";
+    const auto homeLockFolder = InstanceLock::homeLockFolder(home.path());
     const struct {
         const char *name;
         std::optional<std::string> runtime;
@@ -89,16 +93,22 @@ TEST(InstanceLockTest, TakesTheUserFolderAlwaysAndTheRuntimeFolderOnlyWhenItIsAb
         {"open to others", (home / "shared").string(), false},
         {"a link to a private folder", (home / "link").string(), false},
         {"a file", (home / "file").string(), false},
-        // Locked once only: a second lock on it would refuse this very copy.
+        // Locked once only: a second lock on a folder would refuse this very copy.
         {"the user's folder itself", (home / "user/").string(), false},
+        {"the home folder's lock folder itself", (homeLockFolder / "").string(), false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         fs::remove_all(userFolder);
-        const auto chosen = InstanceLock::chooseFolders(row.runtime, userFolder);
+        fs::remove_all(home / ".local");
+        const auto chosen = InstanceLock::chooseFolders(row.runtime, userFolder, home.path());
         EXPECT_EQ(chosen.user, userFolder);
         EXPECT_EQ(chosen.userUnusable, std::nullopt);
         EXPECT_EQ(modeOf(userFolder), 0700u) << "made private";
+        EXPECT_EQ(chosen.home, homeLockFolder);
+        for (const fs::path &folder : {home / ".local", home / ".local/state", homeLockFolder}) {
+            EXPECT_EQ(modeOf(folder), 0700u) << folder << " made private";
+        }
         EXPECT_EQ(chosen.runtime,
             row.taken ? std::optional<fs::path>(*row.runtime) : std::optional<fs::path>());
         StartFailure why;
@@ -131,11 +141,11 @@ TEST(InstanceLockTest, CopiesWithAndWithoutARuntimeFolderExcludeEachOther)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         StartFailure why;
-        auto first =
-            InstanceLock::acquire(InstanceLock::chooseFolders(row.first, home / "user"), why);
+        auto first = InstanceLock::acquire(
+            InstanceLock::chooseFolders(row.first, home / "user", std::nullopt), why);
         ASSERT_TRUE(first) << startFailureText(why);
 
-        const auto second = InstanceLock::chooseFolders(row.second, home / "user");
+        const auto second = InstanceLock::chooseFolders(row.second, home / "user", std::nullopt);
         EXPECT_FALSE(InstanceLock::acquire(second, why));
         EXPECT_EQ(why, (StartFailure{StartFailure::Reason::AlreadyRunning, {}, {}}));
 
@@ -206,10 +216,12 @@ TEST(InstanceLockTest, WhereTheUserFolderCannotHoldTheLockOnlyACopyWithARuntimeF
         const auto ownerBefore = ownerOf(inTheWay);
 
         StartFailure why;
-        EXPECT_FALSE(InstanceLock::acquire(InstanceLock::chooseFolders(std::nullopt, folder), why));
+        EXPECT_FALSE(InstanceLock::acquire(
+            InstanceLock::chooseFolders(std::nullopt, folder, std::nullopt), why));
         EXPECT_EQ(why, (StartFailure{row.reason, inTheWay.string(), {}}));
 
-        const auto withRuntime = InstanceLock::chooseFolders((home / "runtime").string(), folder);
+        const auto withRuntime =
+            InstanceLock::chooseFolders((home / "runtime").string(), folder, std::nullopt);
         const auto first = InstanceLock::acquire(withRuntime, why);
         EXPECT_TRUE(first) << startFailureText(why);
         EXPECT_FALSE(InstanceLock::acquire(withRuntime, why)) << "the runtime folder still locks";
@@ -222,7 +234,8 @@ TEST(InstanceLockTest, WhereTheUserFolderCannotHoldTheLockOnlyACopyWithARuntimeF
     // Nowhere to make the folder, and no runtime folder.
     const auto nowhere = home / "missing" / "user";
     StartFailure why;
-    EXPECT_FALSE(InstanceLock::acquire(InstanceLock::chooseFolders(std::nullopt, nowhere), why));
+    EXPECT_FALSE(InstanceLock::acquire(
+        InstanceLock::chooseFolders(std::nullopt, nowhere, std::nullopt), why));
     EXPECT_EQ(why,
         (StartFailure{StartFailure::Reason::LockFolderUnusable, nowhere.string(),
             std::make_error_code(std::errc::no_such_file_or_directory).message()}));
@@ -243,7 +256,8 @@ TEST(InstanceLockTest, NoFolderOfAnotherUsersOrALinkIsTakenAndOursIsClosed)
 
     // Another user's private runtime folder is theirs to lock in, not ours.
     EXPECT_FALSE(InstanceLock::isPrivateFolder(theirs));
-    EXPECT_EQ(InstanceLock::chooseFolders(theirs.string(), home / "user").runtime, std::nullopt);
+    EXPECT_EQ(InstanceLock::chooseFolders(theirs.string(), home / "user", std::nullopt).runtime,
+        std::nullopt);
 
     // Where another user took the user folder's name first there is no folder to lock in, and
     // nothing of theirs is touched.
@@ -253,7 +267,7 @@ TEST(InstanceLockTest, NoFolderOfAnotherUsersOrALinkIsTakenAndOursIsClosed)
     const fs::path refused[] = {theirs, home / "their-link", home / "our-link"};
     for (const fs::path &userFolder : refused) {
         SCOPED_TRACE(userFolder.string());
-        const auto chosen = InstanceLock::chooseFolders(std::nullopt, userFolder);
+        const auto chosen = InstanceLock::chooseFolders(std::nullopt, userFolder, std::nullopt);
         EXPECT_EQ(chosen.user, std::nullopt);
         EXPECT_EQ(chosen.runtime, std::nullopt);
         EXPECT_TRUE(chosen.userUnusable);
@@ -268,13 +282,156 @@ TEST(InstanceLockTest, NoFolderOfAnotherUsersOrALinkIsTakenAndOursIsClosed)
     ::chmod(open.c_str(), 0777);
     const auto planted = home.write("open/brimlet.lock", "");
     ASSERT_EQ(::chown(planted.c_str(), kNobody, kNobody), 0);
-    const auto chosen = InstanceLock::chooseFolders(std::nullopt, open);
+    const auto chosen = InstanceLock::chooseFolders(std::nullopt, open, std::nullopt);
     ASSERT_EQ(chosen.user, open);
     EXPECT_EQ(modeOf(open), 0700u);
     StartFailure why;
     const auto lock = InstanceLock::acquire(chosen, why);
     ASSERT_TRUE(lock) << startFailureText(why);
     EXPECT_EQ(ownerOf(planted), 0u);
+}
+
+TEST(InstanceLockTest, CopiesExcludeEachOtherThroughTheHomeFolderWhenAnotherUserTookTheUserFolder)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const TemporaryFolder home("brimlet-lock");
+    const auto userFolder = home / "user";
+    fs::create_directories(userFolder);
+    ::chmod(userFolder.c_str(), 0700);
+    ASSERT_EQ(::chown(userFolder.c_str(), kNobody, kNobody), 0);
+    for (const char *name : {"run", "run2"}) {
+        fs::create_directories(home / name);
+        ::chmod((home / name).c_str(), 0700);
+    }
+    const std::optional<std::string> run = (home / "run").string();
+    const std::optional<std::string> run2 = (home / "run2").string();
+    const std::optional<std::string> none;
+    const struct {
+        const char *name;
+        std::optional<std::string> first;
+        std::optional<std::string> second;
+    } rows[] = {
+        {"two runtime folders", run, run2},
+        {"a runtime folder, then none", run, none},
+        {"none, then a runtime folder", none, run},
+        // Started from cron or su: another user's folder in /tmp no longer keeps Brimlet off.
+        {"no runtime folder either time", none, none},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StartFailure why;
+        const auto firstFolders = InstanceLock::chooseFolders(row.first, userFolder, home.path());
+        EXPECT_EQ(firstFolders.user, std::nullopt);
+        auto first = InstanceLock::acquire(firstFolders, why);
+        ASSERT_TRUE(first) << startFailureText(why);
+
+        const auto second = InstanceLock::chooseFolders(row.second, userFolder, home.path());
+        EXPECT_FALSE(InstanceLock::acquire(second, why)) << "both copies run";
+        EXPECT_EQ(why, (StartFailure{StartFailure::Reason::AlreadyRunning, {}, {}}));
+
+        first.reset();
+        EXPECT_TRUE(InstanceLock::acquire(second, why)) << "free again once the first has ended";
+    }
+    EXPECT_EQ(ownerOf(userFolder), kNobody);
+    EXPECT_FALSE(fs::exists(userFolder / InstanceLock::kFileName)) << "nothing of theirs touched";
+}
+
+TEST(InstanceLockTest, AHomeFolderThatCannotHoldTheLockIsLeftOutAndNeverKeepsACopyFromStarting)
+{
+    const bool asRoot = ::geteuid() == 0;
+    const TemporaryFolder root("brimlet-lock");
+    fs::create_directories(root / "ours");
+    ::chmod((root / "ours").c_str(), 0700);
+    const auto theirs = [](const fs::path &path) {
+        ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
+    };
+    // Another user's lock folder with its lock held, as though a copy of theirs ran there.
+    std::optional<int> theirHeldLock;
+    const struct {
+        const char *name;
+        bool needsRoot;
+        std::function<void(const fs::path &home)> make;
+        /// Below the home folder: what is in the way and must stay as it was.
+        const char *inTheWay;
+        bool chosen;
+    } rows[] = {
+        {"no home folder", false, [](const fs::path &) {}, "", false},
+        {"a home folder of another user's", true,
+            [&](const fs::path &home) {
+                fs::create_directory(home);
+                theirs(home);
+            },
+            "", false},
+        {"our own link at the lock folder's name", false,
+            [&](const fs::path &home) {
+                fs::create_directories(home / ".local/state");
+                fs::create_directory_symlink(root / "ours", home / InstanceLock::kHomeLockFolder);
+            },
+            InstanceLock::kHomeLockFolder, false},
+        {"our own file at the lock folder's name", false,
+            [&](const fs::path &home) {
+                fs::create_directories(home / ".local/state");
+                std::ofstream(home / InstanceLock::kHomeLockFolder) << "x";
+            },
+            InstanceLock::kHomeLockFolder, false},
+        {"another user's folder at the lock folder's name, its lock held", true,
+            [&](const fs::path &home) {
+                const auto folder = home / InstanceLock::kHomeLockFolder;
+                fs::create_directories(folder);
+                const auto file = folder / InstanceLock::kFileName;
+                std::ofstream(file) << "";
+                theirHeldLock = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_EQ(::flock(*theirHeldLock, LOCK_EX | LOCK_NB), 0);
+                theirs(file);
+                theirs(folder);
+            },
+            InstanceLock::kHomeLockFolder, false},
+        {"another user's folder, not empty, at the lock file's name", true,
+            [&](const fs::path &home) {
+                const auto planted = home / InstanceLock::kHomeLockFolder / InstanceLock::kFileName;
+                fs::create_directories(planted / "kept");
+                theirs(planted / "kept");
+                theirs(planted);
+            },
+            ".local/state/Brimlet/brimlet.lock", true},
+    };
+    int rowNumber = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && !asRoot) {
+            continue;
+        }
+        const auto place = root / ("row-" + std::to_string(++rowNumber));
+        fs::create_directories(place);
+        const auto home = place / "home";
+        row.make(home);
+        const fs::path inTheWay = home / row.inTheWay;
+        const auto ownerBefore = ownerOf(inTheWay);
+        const bool homeWasThere = fs::exists(fs::symlink_status(home));
+        const bool inTheWayWasThere = fs::exists(fs::symlink_status(inTheWay));
+
+        const auto chosen = InstanceLock::chooseFolders(std::nullopt, place / "user", home);
+        EXPECT_EQ(chosen.home,
+            row.chosen ? std::optional(InstanceLock::homeLockFolder(home)) : std::nullopt);
+        StartFailure why;
+        const auto first = InstanceLock::acquire(chosen, why);
+        EXPECT_TRUE(first) << startFailureText(why);
+        EXPECT_FALSE(InstanceLock::acquire(chosen, why)) << "the user's folder still locks";
+        EXPECT_EQ(why.reason, StartFailure::Reason::AlreadyRunning);
+
+        EXPECT_EQ(fs::exists(fs::symlink_status(home)), homeWasThere) << "no home folder is made";
+        if (homeWasThere && !*row.inTheWay) {
+            EXPECT_TRUE(fs::is_empty(home)) << "nothing is made in another user's home folder";
+        }
+        EXPECT_EQ(fs::exists(fs::symlink_status(inTheWay)), inTheWayWasThere)
+            << "nothing in the way is removed";
+        EXPECT_EQ(ownerOf(inTheWay), ownerBefore);
+    }
+    if (theirHeldLock) {
+        ::close(*theirHeldLock);
+    }
 }
 
 } // namespace

@@ -20,7 +20,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace brimlet {
 namespace {
@@ -55,6 +57,39 @@ std::string contentOf(const fs::path &file)
     text << stream.rdbuf();
     return text.str();
 }
+
+/// While it lives, \p folder belongs to the user nobody, as though another user had made it
+/// first; then it is given back. The lock folders are the runner's for this run, or where no
+/// mount namespace can be made, the machine's, while the window-system runs take turns.
+class GivenAway
+{
+public:
+    explicit GivenAway(fs::path folder) : m_folder(std::move(folder))
+    {
+        struct stat info {
+        };
+        m_given =
+            ::stat(m_folder.c_str(), &info) == 0 && ::chown(m_folder.c_str(), 65534, 65534) == 0;
+        m_owner = info.st_uid;
+        m_group = info.st_gid;
+    }
+    GivenAway(const GivenAway &) = delete;
+    GivenAway &operator=(const GivenAway &) = delete;
+    ~GivenAway()
+    {
+        if (m_given) {
+            ::chown(m_folder.c_str(), m_owner, m_group);
+        }
+    }
+
+    bool isGiven() const { return m_given; }
+
+private:
+    fs::path m_folder;
+    bool m_given = false;
+    uid_t m_owner = 0;
+    gid_t m_group = 0;
+};
 
 /// The real program with data and configuration folders of its own.
 class BrimletAgentsTest : public ::testing::Test
@@ -289,6 +324,33 @@ TEST_F(BrimletAgentsTest, ASecondCopyIsRefusedWhetherEitherHasARuntimeFolder)
     }
 }
 
+TEST_F(BrimletAgentsTest, CopiesWithRuntimeFoldersOfTheirOwnExcludeEachOtherWhenTmpIsTaken)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const GivenAway taken(InstanceLock::userFolder());
+    ASSERT_TRUE(taken.isGiven());
+    // Two sessions, each with a private runtime folder of its own.
+    QProcessEnvironment first = environment();
+    QProcessEnvironment second = environment();
+    for (const auto &[copy, name] : {std::pair{&first, "run"}, std::pair{&second, "run2"}}) {
+        const auto runtime = m_home / name;
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        copy->insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+    }
+    start(m_brimlet, first);
+    ASSERT_TRUE(waitFor([&] { return heartbeatExists(); }, kProgramDeadlineMs));
+
+    m_second.setProcessChannelMode(QProcess::MergedChannels);
+    start(m_second, second);
+    ASSERT_TRUE(m_second.waitForFinished(kProgramDeadlineMs)) << "both copies run";
+    EXPECT_EQ(m_second.exitCode(), 1);
+    EXPECT_EQ(m_second.readAll().toStdString(), "Brimlet is already running.\n");
+    EXPECT_EQ(m_brimlet.state(), QProcess::Running) << "the first copy carries on";
+}
+
 /// The id of a window on screen titled \p title that the process \p pid shows, if any.
 std::optional<QString> shownWindow(qint64 pid, const QString &title)
 {
@@ -334,7 +396,12 @@ TEST_F(BrimletAgentsTest, AStartThatCannotLockSaysWhyInAWindowAndOnTheErrorOutpu
             [&] { fs::remove_all(planted); },
             {Reason::LockFileOfAnotherUser, planted.string(), {}}},
     };
-    // Started without a runtime folder, as from cron or su, so only the user's folder can lock.
+    // Started without a runtime folder, as from cron or su, and with the home folder's lock
+    // folder another user's, so only the folder in /tmp can lock.
+    const auto home = InstanceLock::homeFolder();
+    ASSERT_TRUE(home);
+    const GivenAway homeLockFolder(InstanceLock::homeLockFolder(*home));
+    ASSERT_TRUE(homeLockFolder.isGiven() || !fs::exists(InstanceLock::homeLockFolder(*home)));
     QProcessEnvironment withoutRuntime = environment();
     withoutRuntime.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     const QString title = QString::fromStdString(startFailureTitle());

@@ -6,8 +6,8 @@ namespace {
 
 constexpr const char *kNotOnce =
     "Brimlet cannot make sure it runs only once, so it does not start: ";
-constexpr const char *kNoRuntimeFolder =
-    ", and this session has no private runtime folder (XDG_RUNTIME_DIR) to lock in instead. ";
+constexpr const char *kNoRuntimeFolder = ", and neither your home folder nor a private runtime "
+                                         "folder (XDG_RUNTIME_DIR) can hold the lock instead. ";
 constexpr const char *kAgain = ", then start Brimlet again.";
 
 } // namespace

@@ -21,26 +21,27 @@ TEST(StartFailureTest, EachFailureSaysWhyAndWhatToDoAndOnlyASecondStartStaysOffS
             true},
         {{Reason::LockFolderOfAnotherUser, "/tmp/brimlet-1001", {}},
             "Brimlet cannot make sure it runs only once, so it does not start: /tmp/brimlet-1001 "
-            "belongs to another user, and this session has no private runtime folder "
-            "(XDG_RUNTIME_DIR) to lock in instead. Ask an administrator to remove "
+            "belongs to another user, and neither your home folder nor a private runtime folder "
+            "(XDG_RUNTIME_DIR) can hold the lock instead. Ask an administrator to remove "
             "/tmp/brimlet-1001, then start Brimlet again.",
             true},
         {{Reason::LockFolderIsLink, "/tmp/brimlet-1001", {}},
             "Brimlet cannot make sure it runs only once, so it does not start: /tmp/brimlet-1001 "
-            "is a link, not a folder, and this session has no private runtime folder "
-            "(XDG_RUNTIME_DIR) to lock in instead. Remove /tmp/brimlet-1001, then start Brimlet "
-            "again.",
+            "is a link, not a folder, and neither your home folder nor a private runtime folder "
+            "(XDG_RUNTIME_DIR) can hold the lock instead. Remove /tmp/brimlet-1001, then start "
+            "Brimlet again.",
             true},
         {{Reason::LockFolderIsNoFolder, "/tmp/brimlet-1001", {}},
             "Brimlet cannot make sure it runs only once, so it does not start: /tmp/brimlet-1001 "
-            "is not a folder, and this session has no private runtime folder (XDG_RUNTIME_DIR) "
-            "to lock in instead. Remove /tmp/brimlet-1001, then start Brimlet again.",
+            "is not a folder, and neither your home folder nor a private runtime folder "
+            "(XDG_RUNTIME_DIR) can hold the lock instead. Remove /tmp/brimlet-1001, then start "
+            "Brimlet again.",
             true},
         {{Reason::LockFolderUnusable, "/tmp/brimlet-1001", "Read-only file system"},
             "Brimlet cannot make sure it runs only once, so it does not start: /tmp/brimlet-1001 "
-            "cannot be made or made private (Read-only file system), and this session has no "
-            "private runtime folder (XDG_RUNTIME_DIR) to lock in instead. Ask an administrator "
-            "to look into it, then start Brimlet again.",
+            "cannot be made or made private (Read-only file system), and neither your home "
+            "folder nor a private runtime folder (XDG_RUNTIME_DIR) can hold the lock instead. Ask "
+            "an administrator to look into it, then start Brimlet again.",
             true},
         {{Reason::LockFileOfAnotherUser, "/tmp/brimlet-1001/brimlet.lock", {}},
             "Brimlet cannot make sure it runs only once, so it does not start: "
