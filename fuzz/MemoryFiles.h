@@ -99,6 +99,11 @@ public:
     }
     std::optional<Path> linkTarget(const Path &) const override { return std::nullopt; }
     bool isGroupSharedWithOthers(const Path &) const override { return true; }
+    /// Every file here is the user's own.
+    std::optional<std::string> ownerName(const Path &path) const override
+    {
+        return exists(path) ? std::optional<std::string>("user") : std::nullopt;
+    }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode, Durability,
         std::error_code &) override
     {

@@ -82,6 +82,9 @@ public:
     /// followed): listed as a member in the group database, or having it as their primary group.
     /// True when that cannot be told.
     virtual bool isGroupSharedWithOthers(const Path &path) const = 0;
+    /// The name of the user \p path itself belongs to (a link is not followed), or their number
+    /// when the system has no name for them; nothing when \p path does not exist.
+    virtual std::optional<std::string> ownerName(const Path &path) const = 0;
 
     /// Writes a temporary file beside \p file (named "." + its name + "." + six letters or
     /// digits), flushes it to disk unless \p durability says not to, gives it \p mode and renames

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -257,6 +258,26 @@ bool PosixFileSystem::isGroupSharedWithOthers(const Path &path) const
         }
     }
     return isPrimaryGroupOfAnother(info.st_gid, us);
+}
+
+std::optional<std::string> PosixFileSystem::ownerName(const Path &path) const
+{
+    struct stat info {
+    };
+    if (::lstat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    auto buffer = databaseBuffer(_SC_GETPW_R_SIZE_MAX);
+    passwd entry{};
+    passwd *found = nullptr;
+    int error = 0;
+    while (
+        (error = ::getpwuid_r(info.st_uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE
+        && grow(buffer)) {}
+    if (error != 0 || found == nullptr || found->pw_name == nullptr || *found->pw_name == '\0') {
+        return std::to_string(info.st_uid);
+    }
+    return std::string(found->pw_name);
 }
 
 bool PosixFileSystem::writeAtomically(const Path &file, std::string_view contents, FileMode mode,

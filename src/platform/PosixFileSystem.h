@@ -21,6 +21,7 @@ public:
     std::optional<FileStatus> linkStatus(const Path &path) const override;
     std::optional<Path> linkTarget(const Path &link) const override;
     bool isGroupSharedWithOthers(const Path &path) const override;
+    std::optional<std::string> ownerName(const Path &path) const override;
     /// On failure errno says why as well.
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override;

@@ -78,6 +78,25 @@ TEST(PosixFileSystemTest, OwnerAndModeFollowLinks)
     EXPECT_FALSE(fileSystem.isOwnedByUs(theirs));
 }
 
+TEST(PosixFileSystemTest, OwnerNameIsTheLinksOwnOrTheNumberWithoutOne)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    EXPECT_EQ(fileSystem.ownerName("/"), "root");
+    EXPECT_EQ(fileSystem.ownerName(folder / "missing"), std::nullopt);
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const auto file = folder.write("theirs", "");
+    std::filesystem::create_symlink(file, folder / "link");
+    ASSERT_EQ(::lchown(file.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(fileSystem.ownerName(file), "nobody");
+    EXPECT_EQ(fileSystem.ownerName(folder / "link"), "root") << "the link's own owner";
+    // A number the user database has no entry for, as a file from another system has.
+    ASSERT_EQ(::lchown(file.c_str(), 4123456, 4123456), 0);
+    EXPECT_EQ(fileSystem.ownerName(file), "4123456");
+}
+
 TEST(PosixFileSystemTest, ModificationTimeKeepsFractions)
 {
     TemporaryFolder folder;

@@ -67,6 +67,10 @@ public:
     {
         return m_real.isGroupSharedWithOthers(path);
     }
+    std::optional<std::string> ownerName(const Path &path) const override
+    {
+        return m_real.ownerName(path);
+    }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override
     {

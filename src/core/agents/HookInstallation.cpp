@@ -261,6 +261,10 @@ public:
     {
         return m_inner.isGroupSharedWithOthers(path);
     }
+    std::optional<std::string> ownerName(const Path &path) const override
+    {
+        return m_inner.ownerName(path);
+    }
     Path resolveLinks(const Path &path) const override { return m_inner.resolveLinks(path); }
 
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
