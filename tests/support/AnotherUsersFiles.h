@@ -11,6 +11,24 @@ namespace brimlet {
 /// in CI.
 void giveAwayAll(const std::filesystem::path &path);
 
+/// While it lives, this thread meets other users' files as the user it runs as would meet them
+/// without root's rights: reading, searching and changing them regardless of their modes is put
+/// aside, and given back at its end. So another user's closed folder is closed to the test too.
+class AsAnOrdinaryUser
+{
+public:
+    AsAnOrdinaryUser();
+    ~AsAnOrdinaryUser();
+    AsAnOrdinaryUser(const AsAnOrdinaryUser &) = delete;
+    AsAnOrdinaryUser &operator=(const AsAnOrdinaryUser &) = delete;
+
+    /// False where there were no such rights to put aside (not root).
+    bool isOrdinary() const { return m_putAside; }
+
+private:
+    bool m_putAside = false;
+};
+
 /// What is under \p folder, links not followed: each entry's kind, mode and owner, and a file's
 /// contents or a link's target, by path. Two snapshots differ when anything there was written,
 /// deleted, added or had its mode or owner changed.
