@@ -135,6 +135,17 @@ std::optional<std::filesystem::path> AgentsModel::savedStatusLine() const
     return m_claude.locations().supportDirectory / SupportDirectory::kStatusLineOriginal;
 }
 
+std::optional<std::filesystem::path> AgentsModel::unreadSavedStatusLine() const
+{
+    return m_claude.unreadSavedStatusLine();
+}
+
+OthersSetAside AgentsModel::setAsideOfOthers() const
+{
+    // Both desks check the same folder.
+    return m_claude.desk().setAsideOfOthers();
+}
+
 HookScriptsOwner AgentsModel::hookScriptsOwner() const
 {
     const auto mayRunAnotherUsersFiles = [](const std::optional<SupportFolderFault> &fault,

@@ -58,10 +58,15 @@ public:
     const std::filesystem::path &supportDirectory() const;
     /// Why the support folder carries no requests or answers, as the monitors last found it.
     std::optional<SupportFolderFault> supportFolderFault() const;
-    /// The saved status-line files the folder's check set aside and that are still there.
+    /// The user's saved status-line files the folder's check set aside and that are still there.
     std::vector<std::filesystem::path> setAsideFiles() const;
     /// The status line an installation saved in the support folder, when it is there.
     std::optional<std::filesystem::path> savedStatusLine() const;
+    /// Where the user's own status line would have been saved, when the last Claude removal
+    /// could not read that folder to put it back (ClaudeMonitor::unreadSavedStatusLine()).
+    std::optional<std::filesystem::path> unreadSavedStatusLine() const;
+    /// What of other users' stands set aside in the support folder, as the monitors last found it.
+    OthersSetAside setAsideOfOthers() const;
     /// Whose scripts the agents' hook commands lead to, as the monitors last found the support
     /// folder: another user's when they may lead to something another user wrote
     /// (SupportDirectory::hooksMayRunAnotherUsersFiles).

@@ -220,13 +220,22 @@ void ClaudeMonitor::installHooks()
     HookInstallation::installClaude(m_services.files,
         HookLocations::claude(m_locations.supportDirectory, m_locations.settingsFile),
         m_locations.jsonValueTool);
+    m_unreadSavedStatusLine.reset();
     refresh();
 }
 
 void ClaudeMonitor::removeHooks()
 {
-    HookInstallation::removeClaude(m_services.files,
+    const auto removal = HookInstallation::removeClaude(m_services.files,
         HookLocations::claude(m_locations.supportDirectory, m_locations.settingsFile));
+    // Nothing on disk tells of it afterwards: the folder cannot be read, and the settings file
+    // no longer names it.
+    if (removal.statusLine == StatusLineRestore::CannotBeRead) {
+        m_unreadSavedStatusLine =
+            m_locations.supportDirectory / SupportDirectory::kStatusLineOriginal;
+    } else if (removal.removed) {
+        m_unreadSavedStatusLine.reset();
+    }
     refresh();
 }
 

@@ -69,6 +69,13 @@ public:
     void installHooks();
     /// Removes our hooks and restores the user's status line, then refreshes. Throws InstallError.
     void removeHooks();
+    /// Where the user's own status line would have been saved, when the last removal took
+    /// Brimlet's out and could not read that folder to put it back; nothing since an
+    /// installation or a removal that could.
+    const std::optional<std::filesystem::path> &unreadSavedStatusLine() const
+    {
+        return m_unreadSavedStatusLine;
+    }
 
     /// The sessions, the pending requests and the hooks' state as published; the answers,
     /// jumps and dismissals.
@@ -105,6 +112,7 @@ private:
     std::unique_ptr<FolderTreeWatch> m_sessionFilesWatch;
     bool m_sessionFilesListed = false;
     std::optional<std::set<std::string>> m_liveSessionIds;
+    std::optional<std::filesystem::path> m_unreadSavedStatusLine;
 
     std::vector<std::unique_ptr<DirectoryWatch>> m_watches;
     std::unique_ptr<DirectoryWatch> m_sessionsWatch;

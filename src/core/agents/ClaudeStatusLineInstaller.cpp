@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace brimlet {
 namespace {
 
@@ -13,27 +15,33 @@ using nlohmann::json;
 
 constexpr std::string_view kStatusLineKey = "statusLine";
 
-bool isBrimlets(const json &value, std::string_view command)
+bool isBrimlets(
+    const json &value, std::string_view command, const std::vector<std::string> &sameScript = {})
 {
     if (!value.is_object()) {
         return false;
     }
     const auto found = value.find("command");
-    return found != value.end() && found->is_string()
-        && found->get_ref<const std::string &>() == command;
+    if (found == value.end() || !found->is_string()) {
+        return false;
+    }
+    const auto &written = found->get_ref<const std::string &>();
+    return written == command
+        || std::find(sameScript.begin(), sameScript.end(), written) != sameScript.end();
 }
 
 } // namespace
 
 ClaudeStatusLineInstaller::Result ClaudeStatusLineInstaller::installing(
-    const std::optional<std::string> &text, std::string_view command)
+    const std::optional<std::string> &text, std::string_view command,
+    const std::vector<std::string> &sameScript)
 {
     EditableJson document = ClaudeHooksInstaller::edit(text);
     auto &root = document.root();
     const nlohmann::ordered_json ours = {{"type", "command"}, {"command", command}, {"padding", 0}};
     Result result;
     if (auto *statusLine = root.member(kStatusLineKey)) {
-        if (!isBrimlets(statusLine->json(), command)) {
+        if (!isBrimlets(statusLine->json(), command, sameScript)) {
             // Kept as written, so that removing ours puts back the very same text.
             result.previous = statusLine->text();
         }
@@ -46,12 +54,13 @@ ClaudeStatusLineInstaller::Result ClaudeStatusLineInstaller::installing(
 }
 
 std::string ClaudeStatusLineInstaller::removing(const std::optional<std::string> &text,
-    std::string_view command, const std::optional<std::string> &previous)
+    std::string_view command, const std::optional<std::string> &previous,
+    const std::vector<std::string> &sameScript)
 {
     EditableJson document = ClaudeHooksInstaller::edit(text);
     auto &root = document.root();
     auto *statusLine = root.member(kStatusLineKey);
-    if (statusLine && isBrimlets(statusLine->json(), command)) {
+    if (statusLine && isBrimlets(statusLine->json(), command, sameScript)) {
         if (previous && !json_fields::parse(*previous).is_discarded()) {
             // White space around the saved value belongs to no value.
             statusLine->replaceWithText(std::string(trimmed(*previous)));

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brimlet {
 
@@ -16,12 +17,16 @@ struct ClaudeStatusLineInstaller {
         std::optional<std::string> previous;
     };
 
-    /// Throws InstallError(NotAnObject) as ClaudeHooksInstaller::parse.
-    static Result installing(const std::optional<std::string> &text, std::string_view command);
-    /// Puts \p previous back as written when the status line is ours (deletes the key when there
-    /// is no usable previous value); any other status line stays.
+    /// Throws InstallError(NotAnObject) as ClaudeHooksInstaller::parse. A status line running
+    /// one of \p sameScript (our script by another path) is ours too: replaced, not handed back.
+    static Result installing(const std::optional<std::string> &text, std::string_view command,
+        const std::vector<std::string> &sameScript = {});
+    /// Puts \p previous back as written when the status line is ours, \p command or one of
+    /// \p sameScript (deletes the key when there is no usable previous value); any other status
+    /// line stays.
     static std::string removing(const std::optional<std::string> &text, std::string_view command,
-        const std::optional<std::string> &previous);
+        const std::optional<std::string> &previous,
+        const std::vector<std::string> &sameScript = {});
     static bool isInstalled(const std::optional<std::string> &text, std::string_view command);
 };
 

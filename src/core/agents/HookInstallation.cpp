@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -157,6 +158,14 @@ bool isUsersFolder(const FileSystem &fileSystem, const Path &folder)
     return fileSystem.isDirectory(folder) && fileSystem.isOwnedByUs(folder);
 }
 
+/// Whether \p folder is the user's (isUsersFolder()) and reached only through folders that no
+/// one else could replace: what is in it is the user's to keep or delete.
+bool isUsersAlone(const FileSystem &fileSystem, const Path &folder)
+{
+    return isUsersFolder(fileSystem, folder)
+        && !SupportDirectory::faultOnTheWay(fileSystem, folder);
+}
+
 /// The status line an installation saved, when nobody but the user can have written it: a plain
 /// file of the user's in the user's folder, neither open to others. Its command goes back into
 /// the agent's settings, where it runs as the user.
@@ -166,11 +175,91 @@ std::optional<std::string> trustedSavedStatusLine(
     const Path saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
     const auto folderMode = fileSystem.mode(supportDirectory);
     const auto status = fileSystem.linkStatus(saved);
-    const bool trusted = isUsersFolder(fileSystem, supportDirectory) && folderMode
+    const bool trusted = isUsersAlone(fileSystem, supportDirectory) && folderMode
         && (*folderMode & SupportDirectory::kWritableByOthers) == 0 && status
         && status->kind == FileStatus::Kind::File && status->ownedByUs
         && (status->mode & SupportDirectory::kWritableByOthers) == 0;
     return trusted ? fileSystem.read(saved) : std::nullopt;
+}
+
+/// Every command \p text runs: its hooks' and its status line's. None when it is not a JSON
+/// object.
+std::vector<std::string> commandsIn(const std::optional<std::string> &text)
+{
+    std::vector<std::string> commands;
+    nlohmann::json root;
+    try {
+        root = ClaudeHooksInstaller::parse(text);
+    } catch (const InstallError &) {
+        return commands;
+    }
+    const auto take = [&commands](const nlohmann::json &entry) {
+        if (!entry.is_object()) {
+            return;
+        }
+        const auto command = entry.find("command");
+        if (command != entry.end() && command->is_string()) {
+            commands.push_back(command->get<std::string>());
+        }
+    };
+    if (const auto hooks = root.find("hooks"); hooks != root.end() && hooks->is_object()) {
+        for (const auto &[event, groups] : hooks->items()) {
+            if (!groups.is_array()) {
+                continue;
+            }
+            for (const auto &group : groups) {
+                // Anything but an object finds nothing.
+                const auto entries = group.find("hooks");
+                if (entries != group.end() && entries->is_array()) {
+                    std::for_each(entries->begin(), entries->end(), take);
+                }
+            }
+        }
+    }
+    if (const auto statusLine = root.find("statusLine"); statusLine != root.end()) {
+        take(*statusLine);
+    }
+    return commands;
+}
+
+/// The folders other than \p supportDirectory whose \p scripts \p text runs and that lead to
+/// the very folder it leads to: the same scripts, named by another path (a link on the way, or
+/// the path as it was written when they were installed).
+template <std::size_t N>
+std::vector<Path> sameFolderElsewhere(const FileSystem &fileSystem,
+    const std::optional<std::string> &text, const Path &supportDirectory,
+    const Script (&scripts)[N])
+{
+    std::vector<Path> found;
+    std::vector<Path> judged;
+    std::optional<Path> here;
+    for (const auto &command : commandsIn(text)) {
+        const auto script = HookCommands::scriptOf(command);
+        const bool ours = script
+            && std::any_of(std::begin(scripts), std::end(scripts),
+                [&](const Script &each) { return script->filename() == each.name; });
+        if (!ours) {
+            continue;
+        }
+        const Path folder = script->parent_path();
+        if (folder == supportDirectory
+            || std::find(judged.begin(), judged.end(), folder) != judged.end()) {
+            continue;
+        }
+        judged.push_back(folder);
+        // Where the paths lead now, compared once all links are followed: the text alone would
+        // miss a folder reached through a link.
+        if (!here) {
+            here = fileSystem.isDirectory(supportDirectory)
+                ? fileSystem.resolveLinks(supportDirectory)
+                : Path();
+        }
+        if (!here->empty() && fileSystem.isDirectory(folder)
+            && fileSystem.resolveLinks(folder) == *here) {
+            found.push_back(folder);
+        }
+    }
+    return found;
 }
 
 void removeSavedStatusLine(FileSystem &fileSystem, const Path &supportDirectory)
@@ -325,11 +414,25 @@ void installClaudeOver(
 {
     const auto old = readConfiguration(fileSystem, locations.configurationFile);
     const auto commands = HookCommands::claude(locations.supportDirectory);
-    const auto withHooks = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission,
-        commands.legacy, ClaudeHooksInstaller::HookSet::claude);
-    const bool wasOurs = ClaudeStatusLineInstaller::isInstalled(withHooks, commands.statusLine);
+    // Ours by another path go, so that no hook runs twice, and their status line is ours: it
+    // must never be saved as the user's, which would run it inside itself.
+    auto current = old;
+    std::vector<std::string> sameScript;
+    for (const auto &folder :
+        sameFolderElsewhere(fileSystem, old, locations.supportDirectory, kClaudeScripts)) {
+        const auto elsewhere = HookCommands::claude(folder);
+        current = ClaudeHooksInstaller::removing(
+            current, elsewhere.hook, elsewhere.permission, elsewhere.legacy);
+        sameScript.push_back(elsewhere.statusLine);
+    }
+    const auto withHooks = ClaudeHooksInstaller::installing(current, commands.hook,
+        commands.permission, commands.legacy, ClaudeHooksInstaller::HookSet::claude);
+    const bool wasOurs = ClaudeStatusLineInstaller::isInstalled(withHooks, commands.statusLine)
+        || std::any_of(sameScript.begin(), sameScript.end(), [&](const std::string &command) {
+               return ClaudeStatusLineInstaller::isInstalled(withHooks, command);
+           });
     const auto [text, previous] =
-        ClaudeStatusLineInstaller::installing(withHooks, commands.statusLine);
+        ClaudeStatusLineInstaller::installing(withHooks, commands.statusLine, sameScript);
     const auto tool = fileSystem.read(jsonValueTool);
     if (!tool) {
         fail(InstallError::Reason::HelperMissing);
@@ -345,24 +448,65 @@ void installClaudeOver(
     writeConfiguration(fileSystem, locations, text, old);
 }
 
-bool removeClaudeOver(FileSystem &fileSystem, const HookLocations &locations)
+ClaudeRemoval removeClaudeOver(FileSystem &fileSystem, const HookLocations &locations)
 {
     const auto old = readConfiguration(fileSystem, locations.configurationFile);
     if (!old) {
-        return false;
+        return {};
     }
-    const auto commands = HookCommands::claude(locations.supportDirectory);
-    const auto withoutHooks =
+    const Path &supportDirectory = locations.supportDirectory;
+    const auto commands = HookCommands::claude(supportDirectory);
+    auto withoutHooks =
         ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
-    const auto previous = trustedSavedStatusLine(fileSystem, locations.supportDirectory);
-    const auto text =
-        ClaudeStatusLineInstaller::removing(withoutHooks, commands.statusLine, previous);
-    writeConfiguration(fileSystem, locations, text, old);
-    // Hooks are removed from any folder, but nothing is deleted from one of another user's.
-    if (isUsersFolder(fileSystem, locations.supportDirectory)) {
-        removeSavedStatusLine(fileSystem, locations.supportDirectory);
+    std::vector<std::string> sameScript;
+    for (const auto &folder :
+        sameFolderElsewhere(fileSystem, old, supportDirectory, kClaudeScripts)) {
+        const auto elsewhere = HookCommands::claude(folder);
+        withoutHooks = ClaudeHooksInstaller::removing(
+            withoutHooks, elsewhere.hook, elsewhere.permission, elsewhere.legacy);
+        sameScript.push_back(elsewhere.statusLine);
     }
-    return true;
+    const bool statusLineWasOurs =
+        ClaudeStatusLineInstaller::isInstalled(withoutHooks, commands.statusLine)
+        || std::any_of(sameScript.begin(), sameScript.end(), [&](const std::string &command) {
+               return ClaudeStatusLineInstaller::isInstalled(withoutHooks, command);
+           });
+    const auto previous = trustedSavedStatusLine(fileSystem, supportDirectory);
+    const auto text = ClaudeStatusLineInstaller::removing(
+        withoutHooks, commands.statusLine, previous, sameScript);
+    ClaudeRemoval removal{true, StatusLineRestore::Done};
+    if (statusLineWasOurs && !previous) {
+        // Ours goes either way; the user is told when a status line of theirs may be left out.
+        const Path saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
+        std::error_code error;
+        if (fileSystem.linkStatus(saved)) {
+            removal.statusLine = StatusLineRestore::NotTrusted;
+        } else if (!fileSystem.read(saved, error)
+            && error != std::errc::no_such_file_or_directory) {
+            // The folder cannot be searched: whether a copy is there is not known.
+            removal.statusLine = StatusLineRestore::CannotBeRead;
+        }
+    }
+    writeConfiguration(fileSystem, locations, text, old);
+    // Hooks are removed from any folder, but nothing is deleted from one another user controls.
+    if (isUsersAlone(fileSystem, supportDirectory)) {
+        removeSavedStatusLine(fileSystem, supportDirectory);
+    }
+    return removal;
+}
+
+/// \p text without the Codex hooks that run our scripts by another path to \p supportDirectory.
+std::optional<std::string> withoutSameFolderElsewhere(const FileSystem &fileSystem,
+    const std::optional<std::string> &text, const Path &supportDirectory)
+{
+    auto current = text;
+    for (const auto &folder :
+        sameFolderElsewhere(fileSystem, text, supportDirectory, kCodexScripts)) {
+        const auto elsewhere = HookCommands::codex(folder);
+        current = ClaudeHooksInstaller::removing(
+            current, elsewhere.hook, elsewhere.permission, elsewhere.legacy);
+    }
+    return current;
 }
 
 void installCodexOver(
@@ -370,8 +514,9 @@ void installCodexOver(
 {
     const auto old = readConfiguration(fileSystem, locations.configurationFile);
     const auto commands = HookCommands::codex(locations.supportDirectory);
-    const auto text = ClaudeHooksInstaller::installing(old, commands.hook, commands.permission,
-        commands.legacy, ClaudeHooksInstaller::HookSet::codex);
+    const auto text = ClaudeHooksInstaller::installing(
+        withoutSameFolderElsewhere(fileSystem, old, locations.supportDirectory), commands.hook,
+        commands.permission, commands.legacy, ClaudeHooksInstaller::HookSet::codex);
     createSupportDirectory(fileSystem, locations.supportDirectory, jsonValueTool);
     writeScripts(fileSystem, locations.supportDirectory, kCodexScripts);
     writeConfiguration(fileSystem, locations, text, old);
@@ -384,8 +529,9 @@ bool removeCodexOver(FileSystem &fileSystem, const HookLocations &locations)
         return false;
     }
     const auto commands = HookCommands::codex(locations.supportDirectory);
-    const auto text =
-        ClaudeHooksInstaller::removing(old, commands.hook, commands.permission, commands.legacy);
+    const auto text = ClaudeHooksInstaller::removing(
+        withoutSameFolderElsewhere(fileSystem, old, locations.supportDirectory), commands.hook,
+        commands.permission, commands.legacy);
     if (ClaudeHooksInstaller::parse(text).empty()) {
         if (!fileSystem.remove(fileSystem.resolveLinks(locations.configurationFile))) {
             fail(InstallError::Reason::CannotWriteConfiguration);
@@ -414,6 +560,36 @@ HookCommands HookCommands::codex(const Path &supportDirectory)
         {}, {}};
 }
 
+std::optional<Path> HookCommands::scriptOf(std::string_view command)
+{
+    if (command.size() < 2 || command.front() != '\'') {
+        return std::nullopt;
+    }
+    std::string path;
+    std::size_t at = 1;
+    for (;;) {
+        const auto close = command.find('\'', at);
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        path.append(command.substr(at, close - at));
+        if (close + 1 == command.size()) {
+            break;
+        }
+        // A quote inside: the quoted text closed, an escaped quote, and a new one opened.
+        if (command.substr(close, 4) != "'\\''") {
+            return std::nullopt;
+        }
+        path += '\'';
+        at = close + 4;
+    }
+    Path script(path);
+    if (!script.is_absolute()) {
+        return std::nullopt;
+    }
+    return script;
+}
+
 HookLocations HookLocations::claude(const Path &supportDirectory, const Path &settingsFile)
 {
     return {supportDirectory, settingsFile};
@@ -438,7 +614,7 @@ void HookInstallation::installClaude(
         fileSystem, [&](FileSystem &files) { installClaudeOver(files, locations, jsonValueTool); });
 }
 
-bool HookInstallation::removeClaude(FileSystem &fileSystem, const HookLocations &locations)
+ClaudeRemoval HookInstallation::removeClaude(FileSystem &fileSystem, const HookLocations &locations)
 {
     return trackingChanges(
         fileSystem, [&](FileSystem &files) { return removeClaudeOver(files, locations); });
@@ -476,6 +652,8 @@ HookState HookInstallation::claudeState(
         return HookState::Installed;
     }
     if (statusLineIsOurs || hooksPresent
+        || !sameFolderElsewhere(fileSystem, text, locations.supportDirectory, kClaudeScripts)
+                .empty()
         || ClaudeHooksInstaller::isPartlyInstalled(
             text, commands.hook, commands.permission, ClaudeHooksInstaller::HookSet::claude)) {
         return HookState::Outdated;
@@ -498,7 +676,9 @@ HookState HookInstallation::codexState(const FileSystem &fileSystem, const HookL
     }
     if (hooksPresent
         || ClaudeHooksInstaller::isPartlyInstalled(
-            text, commands.hook, commands.permission, ClaudeHooksInstaller::HookSet::codex)) {
+            text, commands.hook, commands.permission, ClaudeHooksInstaller::HookSet::codex)
+        || !sameFolderElsewhere(fileSystem, text, locations.supportDirectory, kCodexScripts)
+                .empty()) {
         return HookState::Outdated;
     }
     return HookState::NotInstalled;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brimlet {
@@ -20,6 +21,10 @@ struct HookCommands {
 
     static HookCommands claude(const std::filesystem::path &supportDirectory);
     static HookCommands codex(const std::filesystem::path &supportDirectory);
+    /// The absolute path \p command runs when it is written as our commands are (a path in single
+    /// quotes, see SupportDirectory::commandForm()); nothing for any other command, the legacy
+    /// form included.
+    static std::optional<std::filesystem::path> scriptOf(std::string_view command);
 
     friend bool operator==(const HookCommands &, const HookCommands &) = default;
 };
@@ -63,6 +68,26 @@ enum class HookScriptsOwner {
     AnotherUser,
 };
 
+/// What became of the user's own status line when a removal took Brimlet's out.
+enum class StatusLineRestore {
+    /// Put back; or none was saved, or Brimlet's was not in the file.
+    Done,
+    /// Not put back: the copy saved at install is there, but in a folder that is not the user's
+    /// alone, where someone else could have changed it.
+    NotTrusted,
+    /// Not put back: the copy, if one was saved, is in a folder the user cannot look into.
+    CannotBeRead,
+};
+
+/// What Claude's removal did.
+struct ClaudeRemoval {
+    /// False, with nothing touched, when there was no settings file.
+    bool removed = false;
+    StatusLineRestore statusLine = StatusLineRestore::Done;
+
+    friend bool operator==(const ClaudeRemoval &, const ClaudeRemoval &) = default;
+};
+
 /// The install and remove flows of both agents, over the FileSystem port. They throw
 /// InstallError; a failure before the first write leaves every file as it was. A monitor calls
 /// one of them and then refreshes itself (except after a removal that changed nothing).
@@ -72,11 +97,11 @@ struct HookInstallation {
     /// hooks and status line in it.
     static void installClaude(FileSystem &fileSystem, const HookLocations &locations,
         const std::filesystem::path &jsonValueTool);
-    /// Unregisters our hooks and restores the user's status line. False, with nothing touched,
-    /// when there is no settings file. Where the support folder is not the user's alone, its
-    /// saved status line is not restored (our status line goes, the key with it); where it is
-    /// not the user's, nothing in it is deleted either.
-    static bool removeClaude(FileSystem &fileSystem, const HookLocations &locations);
+    /// Unregisters our hooks and restores the user's status line. Where the support folder is not
+    /// the user's alone, its saved status line is not restored (our status line goes, the key
+    /// with it); where it is not the user's, or is reached through a folder others control,
+    /// nothing in it is deleted either.
+    static ClaudeRemoval removeClaude(FileSystem &fileSystem, const HookLocations &locations);
 
     /// Writes the Codex scripts and registers our hooks. \p jsonValueTool is only needed to write
     /// the folder's copy again should others have been able to change it.
@@ -86,6 +111,9 @@ struct HookInstallation {
     /// deleted.
     static bool removeCodex(FileSystem &fileSystem, const HookLocations &locations);
 
+    /// Commands that run our scripts from another path to the same folder (a link on the way,
+    /// or the path as it was written when they were installed) are ours too: they make the state
+    /// outdated, installing replaces them and removing takes them out.
     static HookState claudeState(const FileSystem &fileSystem, const HookLocations &locations);
     static HookState codexState(const FileSystem &fileSystem, const HookLocations &locations);
 };

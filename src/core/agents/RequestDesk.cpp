@@ -7,6 +7,7 @@
 #include "core/settings/SettingsStore.h"
 
 #include <algorithm>
+#include <set>
 
 namespace brimlet {
 
@@ -76,14 +77,36 @@ bool RequestDesk::checkSupportFolder()
     auto setAside = SupportDirectory::setAsideFiles(m_services.files, m_agent.supportDirectory);
     const bool savedStatusLine =
         m_services.files.exists(m_agent.supportDirectory / SupportDirectory::kStatusLineOriginal);
+    const bool othersChanged = takeSetAsideOfOthers();
     if (found != m_supportFolderFault || setAside != m_setAsideFiles
-        || savedStatusLine != m_hasSavedStatusLine) {
+        || savedStatusLine != m_hasSavedStatusLine || othersChanged) {
         m_supportFolderFault = std::move(found);
         m_setAsideFiles = std::move(setAside);
         m_hasSavedStatusLine = savedStatusLine;
         m_agent.hooksChanged();
     }
     return !m_supportFolderFault;
+}
+
+bool RequestDesk::takeSetAsideOfOthers()
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto &name :
+        SupportDirectory::setAsideOfOthers(m_services.files, m_agent.supportDirectory)) {
+        paths.push_back(m_agent.supportDirectory / name);
+    }
+    if (paths == m_setAsideOfOthers.paths) {
+        return false;
+    }
+    // Whose they are is looked up only when they change: there may be thousands of them.
+    std::set<std::string> owners;
+    for (const auto &path : paths) {
+        if (auto owner = m_services.files.ownerName(path)) {
+            owners.insert(std::move(*owner));
+        }
+    }
+    m_setAsideOfOthers = {std::move(paths), {owners.begin(), owners.end()}};
+    return true;
 }
 
 void RequestDesk::pass(std::string_view id)

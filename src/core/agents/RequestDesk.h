@@ -86,18 +86,20 @@ public:
     /// takes in the result; the monitor reads its spool only when this is true. While it is
     /// false no answer is written and no request is held for the island, but for those whose
     /// answer already failed: the island keeps saying why until they are answered or their wait
-    /// is over. Told to hooksChanged when the fault, the set-aside files or the saved status
-    /// line's presence change.
+    /// is over. Told to hooksChanged when the fault, the set-aside files (the user's or other
+    /// users') or the saved status line's presence change.
     bool checkSupportFolder();
     /// Why the support folder is not used, as last checked.
     const std::optional<SupportFolderFault> &supportFolderFault() const
     {
         return m_supportFolderFault;
     }
-    /// The saved status-line files set aside by a check and still there, as last checked.
+    /// The user's saved status-line files set aside by a check and still there, as last checked.
     const std::vector<std::string> &setAsideFiles() const { return m_setAsideFiles; }
     /// Whether the status line an installation saved in the folder is there, as last checked.
     bool hasSavedStatusLine() const { return m_hasSavedStatusLine; }
+    /// What of other users' stands set aside in the folder, as last checked.
+    const OthersSetAside &setAsideOfOthers() const { return m_setAsideOfOthers; }
 
     /// Answers "pass" to a request that could not be read, so its script stops waiting. A pass
     /// that cannot be written leaves the script to give up after its wait.
@@ -132,6 +134,8 @@ private:
     void refreshAndBeat();
     void take(const std::vector<ClaudePermissionRequest> &requests);
     void setHookState(HookState state);
+    /// Looks again at what of other users' is set aside; whether that changed.
+    bool takeSetAsideOfOthers();
     void publish();
     void scheduleExpiry();
     std::optional<AnswerFailure> write(std::string_view id, ClaudeDecision decision);
@@ -148,6 +152,7 @@ private:
     std::optional<SupportFolderFault> m_supportFolderFault;
     std::vector<std::string> m_setAsideFiles;
     bool m_hasSavedStatusLine = false;
+    OthersSetAside m_setAsideOfOthers;
     ClaudePermissions m_permissions;
 
     bool m_running = false;

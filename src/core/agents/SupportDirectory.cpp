@@ -473,12 +473,45 @@ std::vector<std::string> SupportDirectory::setAsideFiles(
                 return name.size() > saved.size() + kSetAsideMark.size() && name.starts_with(saved)
                     && std::string_view(name).substr(saved.size()).starts_with(kSetAsideMark);
             });
-        if (setAside) {
+        if (!setAside) {
+            continue;
+        }
+        // Another user's is not the user's status line, whatever its name: it is said as theirs,
+        // once among others however many they made.
+        const auto status = fileSystem.linkStatus(supportDirectory / name);
+        if (status && status->ownedByUs) {
             found.push_back(name);
         }
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+std::vector<std::string> SupportDirectory::setAsideOfOthers(
+    const FileSystem &fileSystem, const Path &supportDirectory)
+{
+    std::vector<std::string> found;
+    for (const auto &name : fileSystem.list(supportDirectory)) {
+        if (name.find(kSetAsideMark) == std::string::npos) {
+            continue;
+        }
+        const auto status = fileSystem.linkStatus(supportDirectory / name);
+        if (status && !status->ownedByUs) {
+            found.push_back(name);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::optional<SupportFolderFault> SupportDirectory::faultOnTheWay(
+    const FileSystem &fileSystem, const Path &supportDirectory)
+{
+    const auto faults = faultsOnTheWay(fileSystem, supportDirectory);
+    if (faults.empty()) {
+        return std::nullopt;
+    }
+    return faults.front();
 }
 
 void SupportDirectory::removeLeftoverTemporaryFiles(

@@ -43,6 +43,16 @@ struct SupportFolderFault {
     friend bool operator==(const SupportFolderFault &, const SupportFolderFault &) = default;
 };
 
+/// What of other users' stands set aside in the support folder, and whose it is.
+struct OthersSetAside {
+    /// In the order of their names.
+    std::vector<std::filesystem::path> paths;
+    /// The names of the users they belong to, each once, in order.
+    std::vector<std::string> owners;
+
+    friend bool operator==(const OthersSetAside &, const OthersSetAside &) = default;
+};
+
 /// The folder through which the hook scripts and Brimlet talk, and the fixed names inside it.
 struct SupportDirectory {
     static constexpr std::string_view kFolderName = "Brimlet";
@@ -110,8 +120,19 @@ struct SupportDirectory {
 
     /// Part of the name makePrivate() gives what it sets aside, after its own name.
     static constexpr std::string_view kSetAsideMark = ".set-aside-";
-    /// The saved status-line files makePrivate() set aside and that are still there, by name.
+    /// The saved status-line files makePrivate() set aside and that are still there, by name:
+    /// the user's own, which only the user can have put there.
     static std::vector<std::string> setAsideFiles(
+        const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
+    /// What of other users' is in the support folder under a name with kSetAsideMark, by name:
+    /// makePrivate() set it aside, or they put it there under such a name while they could. The
+    /// user may not be able to delete it (a folder of theirs with something in it).
+    static std::vector<std::string> setAsideOfOthers(
+        const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
+    /// The first folder or link on the way to \p supportDirectory, followed as the system follows
+    /// it, that another user could use to put a folder of their own in its place (see
+    /// makePrivate()); nothing when there is none. Changes nothing.
+    static std::optional<SupportFolderFault> faultOnTheWay(
         const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
     /// Whether, with \p fault the first makePrivate() gave for \p supportDirectory, the agents'
     /// hook commands may lead to something another user wrote: the folder is theirs or leads

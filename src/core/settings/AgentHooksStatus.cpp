@@ -4,6 +4,8 @@
 #include "core/settings/SettingsKeys.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace brimlet {
 
@@ -31,6 +33,56 @@ std::string notPutBackText(const std::filesystem::path &saved)
            "have changed the copy Brimlet saved at "
         + saved.string() + ", so look at it before you use it again.";
 }
+
+/// Said once Claude Code's status line is no longer Brimlet's while the user's own, if there
+/// was one, was saved in a folder another user controls that the user cannot read.
+std::string notPutBackUnreadText(const std::filesystem::path &saved)
+{
+    return "Your own status line, if you had one, was not put back into ~/.claude/settings.json: "
+           "Brimlet saved it at "
+        + saved.string()
+        + ", where you cannot read it and that user could have changed it. Ask an administrator "
+          "for it, and look at it before you use it again.";
+}
+
+/// "a", "a and b", "a, b and c", "a, b, c and 2 more".
+std::string listed(const std::vector<std::string> &names)
+{
+    constexpr std::size_t kMostNamed = 3;
+    const std::size_t named = names.size() > kMostNamed ? kMostNamed : names.size();
+    std::string text;
+    for (std::size_t index = 0; index < named; ++index) {
+        const bool last = index + 1 == named && names.size() <= kMostNamed;
+        text += (index == 0 ? "" : (last ? " and " : ", ")) + names[index];
+    }
+    if (names.size() > kMostNamed) {
+        text += " and " + std::to_string(names.size() - kMostNamed) + " more";
+    }
+    return text;
+}
+
+/// Whose \p count entries set aside in the support folder are, the first of them \p first, and
+/// what to do about them.
+std::string othersText(
+    std::size_t count, const std::filesystem::path &first, const std::vector<std::string> &owners)
+{
+    const std::string whose = owners.empty()
+        ? "another user"
+        : (owners.size() == 1 ? "another user (" : "other users (") + listed(owners) + ")";
+    if (count == 1) {
+        return first.string() + " belongs to " + whose
+            + ". Brimlet does not use it; if you cannot delete it, ask an administrator to remove "
+              "it.";
+    }
+    // There may be thousands, under names another user chose: counted, never listed.
+    return std::to_string(count) + " items named *" + std::string(SupportDirectory::kSetAsideMark)
+        + "* in " + first.parent_path().string() + " belong to " + whose
+        + ". Brimlet does not use them; if you cannot delete them, ask an administrator to remove "
+          "them.";
+}
+
+/// A user name as long as the system's tools usually let one be, for the room the line keeps.
+constexpr std::string_view kLongUserName = "abcdefghijklmnopqrstuvwxyzabcdef";
 
 } // namespace
 
@@ -241,6 +293,14 @@ std::string AgentHooksStatus::setAsideText(
         + " Look at it before you use it again; this line goes once it is deleted.";
 }
 
+std::string AgentHooksStatus::othersSetAsideText(const OthersSetAside &others)
+{
+    if (others.paths.empty()) {
+        return {};
+    }
+    return othersText(others.paths.size(), others.paths.front(), others.owners);
+}
+
 std::string AgentHooksStatus::supportFolderLine(const SupportFolderFacts &facts)
 {
     // A file that cannot be read may still hold them.
@@ -250,13 +310,18 @@ std::string AgentHooksStatus::supportFolderLine(const SupportFolderFacts &facts)
         : HooksLeft::Some;
     std::string line = facts.fault ? supportFolderText(*facts.fault, facts.scripts, left) : "";
     // Removal restores no status line from a folder another user controls.
-    if (facts.scripts == HookScriptsOwner::AnotherUser && facts.claude == HookState::NotInstalled
-        && facts.savedStatusLine) {
-        line += (line.empty() ? "" : " ") + notPutBackText(*facts.savedStatusLine);
+    if (facts.scripts == HookScriptsOwner::AnotherUser && facts.claude == HookState::NotInstalled) {
+        if (facts.savedStatusLine) {
+            line += (line.empty() ? "" : " ") + notPutBackText(*facts.savedStatusLine);
+        } else if (facts.unreadSavedStatusLine) {
+            line += (line.empty() ? "" : " ") + notPutBackUnreadText(*facts.unreadSavedStatusLine);
+        }
     }
-    const std::string setAside = setAsideText(facts.setAside, facts.claude);
-    if (!setAside.empty()) {
-        line += (line.empty() ? "" : "\n\n") + setAside;
+    for (const auto &paragraph :
+        {setAsideText(facts.setAside, facts.claude), othersSetAsideText(facts.othersSetAside)}) {
+        if (!paragraph.empty()) {
+            line += (line.empty() ? "" : "\n\n") + paragraph;
+        }
     }
     return line;
 }
@@ -281,9 +346,18 @@ std::vector<std::string> AgentHooksStatus::everySupportFolderLine(
         {setAside(SupportDirectory::kStatusLineOriginal)},
         {setAside(SupportDirectory::kStatusLineOriginal),
             setAside(SupportDirectory::kStatusLineWrapped)}};
-    const std::optional<std::filesystem::path> saved[] = {
-        std::nullopt, supportDirectory / SupportDirectory::kStatusLineOriginal};
+    const auto saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
+    // None, seen there, or where the folder could not be read.
+    const std::pair<std::optional<std::filesystem::path>, std::optional<std::filesystem::path>>
+        savedStatusLines[] = {
+            {std::nullopt, std::nullopt}, {saved, std::nullopt}, {std::nullopt, saved}};
     std::vector<std::string> lines;
+    std::set<std::string> listed;
+    const auto add = [&](std::string line) {
+        if (listed.insert(line).second) {
+            lines.push_back(std::move(line));
+        }
+    };
     for (const auto &fault : faults) {
         for (const auto scripts : {HookScriptsOwner::User, HookScriptsOwner::AnotherUser}) {
             // The scripts are another user's only with a fault that may lead the hooks to
@@ -295,18 +369,27 @@ std::vector<std::string> AgentHooksStatus::everySupportFolderLine(
             }
             for (const auto claude : {HookState::NotInstalled, HookState::Installed}) {
                 for (const auto codex : {HookState::NotInstalled, HookState::Installed}) {
-                    for (const auto &savedStatusLine : saved) {
+                    for (const auto &[seen, unread] : savedStatusLines) {
                         for (const auto &files : setAsides) {
-                            std::string line = supportFolderLine(
-                                {fault, scripts, claude, codex, savedStatusLine, files});
-                            if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
-                                lines.push_back(std::move(line));
-                            }
+                            add(supportFolderLine(
+                                {fault, scripts, claude, codex, seen, files, unread, {}}));
                         }
                     }
                 }
             }
         }
+    }
+    // What of other users' stands set aside comes last, a paragraph of its own whatever comes
+    // before it, so the room kept for the tallest of its forms holds every other: several users'
+    // entries, counted, is longer by far than one entry under the longest name the check gives
+    // one, or one user's counted.
+    const std::string owner(kLongUserName);
+    const std::string theirs =
+        othersText(100000, setAside(SupportDirectory::kStatusLineOriginal).string() + "-1000",
+            {owner, owner, owner, owner});
+    const std::size_t withoutTheirs = lines.size();
+    for (std::size_t index = 0; index < withoutTheirs; ++index) {
+        add(lines[index] + (lines[index].empty() ? "" : "\n\n") + theirs);
     }
     return lines;
 }

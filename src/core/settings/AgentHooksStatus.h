@@ -23,8 +23,13 @@ struct SupportFolderFacts {
     HookState codex = HookState::NotInstalled;
     /// The status line an installation saved in the support folder, when it is there.
     std::optional<std::filesystem::path> savedStatusLine;
-    /// The saved status-line files the folder's check set aside and that are still there.
+    /// The user's saved status-line files the folder's check set aside and that are still there.
     std::vector<std::filesystem::path> setAside;
+    /// Where the user's own status line would have been saved, when a removal took Brimlet's out
+    /// and could not read there to put it back.
+    std::optional<std::filesystem::path> unreadSavedStatusLine;
+    /// What of other users' stands set aside in the support folder.
+    OthersSetAside othersSetAside;
 
     friend bool operator==(const SupportFolderFacts &, const SupportFolderFacts &) = default;
 };
@@ -78,13 +83,17 @@ struct AgentHooksStatus {
     /// \p claude tells whether Claude Code shows Brimlet's own status line meanwhile.
     static std::string setAsideText(
         const std::vector<std::filesystem::path> &files, HookState claude);
+    /// The tab's line while other users' entries stand set aside in the support folder: whose
+    /// they are and what to ask of an administrator; counted rather than listed once there are
+    /// several. Empty when there is none.
+    static std::string othersSetAsideText(const OthersSetAside &others);
     /// The tab's whole support-folder line: the folder's fault, what became of a status line saved
-    /// where another user controls it, and the set-aside files. Empty when there is nothing to
-    /// say.
+    /// where another user controls it, the set-aside files and what of other users' stands set
+    /// aside. Empty when there is nothing to say.
     static std::string supportFolderLine(const SupportFolderFacts &facts);
     /// The lines supportFolderLine() gives for \p supportDirectory with faults at the places
     /// the folder's check looks, for the room the line keeps. A fault at a longer path (a name
-    /// another user chose) may still need more.
+    /// another user chose), or another user's entry under such a name, may still need more.
     static std::vector<std::string> everySupportFolderLine(
         const std::filesystem::path &supportDirectory);
 

@@ -236,7 +236,8 @@ void AgentsSettingsPage::showStatus()
     const std::string folderLine = AgentHooksStatus::supportFolderLine(
         {m_agents.supportFolderFault(), m_agents.hookScriptsOwner(),
             m_agents.hookState(AgentKind::Claude), m_agents.hookState(AgentKind::Codex),
-            m_agents.savedStatusLine(), m_agents.setAsideFiles()});
+            m_agents.savedStatusLine(), m_agents.setAsideFiles(), m_agents.unreadSavedStatusLine(),
+            m_agents.setAsideOfOthers()});
     m_supportFolder->setText(text(folderLine));
     m_supportFolder->setVisible(!folderLine.empty());
     for (const AgentKind agent : kAllAgentKinds) {

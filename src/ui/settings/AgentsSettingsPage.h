@@ -38,7 +38,8 @@ public:
 
     const Row &row(AgentKind agent) const;
     /// At the foot of the tab, shown while there is something to say about the support folder: why
-    /// it is not used and what to do, and what became of the user's saved status line.
+    /// it is not used and what to do, what became of the user's saved status line, and what of
+    /// other users' stands set aside in it.
     const QLabel *supportFolderLine() const { return m_supportFolder; }
     /// The behaviour switches, in the order shown.
     const std::array<QCheckBox *, 5> &switches() const { return m_switches; }

@@ -4,6 +4,7 @@
 #include "core/agents/HookScripts.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/settings/AgentHooksStatus.h"
+#include "platform/PosixFileSystem.h"
 #include "support/AnotherUsersFiles.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TemporaryFolder.h"
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace brimlet {
 namespace {
@@ -134,7 +136,7 @@ TEST_F(HookInstallationTest, ClaudeInstallThenRemoveRestoresTheUserSettings)
         SupportDirectory::commandForm(support / "claude-statusline.sh"));
     EXPECT_EQ(installed["env"], json::parse(original)["env"]);
 
-    EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude));
+    EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude).removed);
 
     // Only the legacy entries, which were ours too, are gone for good.
     json expected = json::parse(original);
@@ -207,7 +209,7 @@ TEST_F(HookInstallationTest, InstallThenRemoveGivesTheAgentsFilesBackAsTheyWereW
         }
 
         if (row.claude) {
-            EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude));
+            EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude).removed);
         } else {
             EXPECT_TRUE(HookInstallation::removeCodex(fileSystem, codex));
         }
@@ -277,7 +279,7 @@ TEST_F(HookInstallationTest, ALinkedSettingsFileIsEditedAtItsTargetAndBackedUpBe
     EXPECT_FALSE(fileSystem.exists(folder / "dotfiles/claude/settings.json.brimlet-backup"));
     EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::Installed);
 
-    EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude));
+    EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude).removed);
     EXPECT_TRUE(std::filesystem::is_symlink(settingsFile));
     EXPECT_EQ(parsed(target), json::parse(R"({"model": "opus"})"));
 }
@@ -513,7 +515,7 @@ TEST_F(HookInstallationTest, RemovalRestoresNoStatusLineSavedWhereAnotherUserCou
         const Path theirs = row.takeOver(locations.supportDirectory);
         const auto before = snapshotOf(theirs);
 
-        EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, locations));
+        EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, locations).removed);
 
         EXPECT_EQ(parsed(locations.configurationFile), json::object())
             << "our hooks and status line go; the saved one is not put back";
@@ -527,6 +529,159 @@ TEST_F(HookInstallationTest, RemovalRestoresNoStatusLineSavedWhereAnotherUserCou
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(saved)));
             break;
         }
+    }
+}
+
+TEST_F(HookInstallationTest, RemovalSaysWhetherTheUsersStatusLineWasPutBack)
+{
+    // Reading another user's closed folder fails for the user; root must be made to feel it.
+    AsAnOrdinaryUser ordinary;
+    if (!ordinary.isOrdinary()) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const std::string mine = R"({"statusLine": {"type": "command", "command": "mine"}})";
+    // Each changes a support folder holding a Claude installation that saved "mine".
+    const struct {
+        const char *name;
+        std::function<void(const Path &support, const Path &settings)> change;
+        StatusLineRestore restored;
+        bool mineIsBack;
+    } rows[] = {
+        {"the user's own folder", [](const Path &, const Path &) {}, StatusLineRestore::Done, true},
+        {"another user's folder others can read",
+            [](const Path &support, const Path &) {
+                setMode(support, 0755);
+                giveAwayAll(support);
+            },
+            StatusLineRestore::NotTrusted, false},
+        {"another user's closed folder",
+            [](const Path &support, const Path &) { giveAwayAll(support); },
+            StatusLineRestore::CannotBeRead, false},
+        {"another user's closed folder, Brimlet's status line already gone by hand",
+            [](const Path &support, const Path &settings) {
+                giveAwayAll(support);
+                auto edited = json::parse(*PosixFileSystem().read(settings));
+                edited.erase("statusLine");
+                std::ofstream(settings) << edited.dump();
+            },
+            StatusLineRestore::Done, false},
+        {"another user's open folder without a saved copy",
+            [](const Path &support, const Path &) {
+                std::filesystem::remove(support / SupportDirectory::kStatusLineOriginal);
+                setMode(support, 0755);
+                giveAwayAll(support);
+            },
+            StatusLineRestore::Done, false},
+    };
+    int index = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Path base = folder / ("case " + std::to_string(++index));
+        const auto locations = HookLocations::claude(base / "Brimlet", base / "settings.json");
+        std::filesystem::create_directories(base);
+        ASSERT_TRUE(fileSystem.writeAtomically(locations.configurationFile, mine, 0600));
+        HookInstallation::installClaude(fileSystem, locations, tool);
+        row.change(locations.supportDirectory, locations.configurationFile);
+
+        EXPECT_EQ(HookInstallation::removeClaude(fileSystem, locations),
+            (ClaudeRemoval{true, row.restored}));
+
+        EXPECT_EQ(parsed(locations.configurationFile),
+            row.mineIsBack ? json::parse(mine) : json::object());
+    }
+}
+
+TEST_F(HookInstallationTest, HooksLeadingToTheSupportFolderByAnotherPathAreOurs)
+{
+    // The folder as the hooks were installed, and the same folder through a link, as an
+    // XDG_DATA_HOME set since then may reach it.
+    const Path real = folder / "real";
+    const Path linked = folder / "linked";
+    const auto direct = [&](const Path &data) {
+        return std::pair(HookLocations::claude(data / "Brimlet", settingsFile),
+            HookLocations::codex(data / "Brimlet", codexDirectory));
+    };
+    const auto [claudeThere, codexThere] = direct(real);
+    const auto [claudeHere, codexHere] = direct(linked);
+    std::filesystem::create_directories(real);
+    std::filesystem::create_directory_symlink(real, linked);
+    const std::string mine = R"({"statusLine": {"type": "command", "command": "mine"}})";
+    folder.write("home/.claude/settings.json", mine);
+    const auto installThere = [&] {
+        HookInstallation::installClaude(fileSystem, claudeThere, tool);
+        HookInstallation::installCodex(fileSystem, codexThere, tool);
+    };
+    const auto states = [&](const HookLocations &claude, const HookLocations &codex) {
+        return std::pair(HookInstallation::claudeState(fileSystem, claude),
+            HookInstallation::codexState(fileSystem, codex));
+    };
+    constexpr auto outdated = std::pair(HookState::Outdated, HookState::Outdated);
+    installThere();
+    EXPECT_EQ(
+        states(claudeThere, codexThere), std::pair(HookState::Installed, HookState::Installed))
+        << "the exact text is ours as ever";
+
+    EXPECT_EQ(states(claudeHere, codexHere), outdated);
+    // A folder of the same name elsewhere holds other scripts: what names it is not ours.
+    std::filesystem::create_directories(folder / "elsewhere/Brimlet");
+    const auto [claudeElsewhere, codexElsewhere] = direct(folder / "elsewhere");
+    EXPECT_EQ(states(claudeElsewhere, codexElsewhere),
+        std::pair(HookState::NotInstalled, HookState::NotInstalled));
+
+    // Updating through the link leaves each hook once, and keeps the user's own status line
+    // saved: Brimlet's by the other path is never taken for it.
+    HookInstallation::installClaude(fileSystem, claudeHere, tool);
+    HookInstallation::installCodex(fileSystem, codexHere, tool);
+    EXPECT_EQ(states(claudeHere, codexHere), std::pair(HookState::Installed, HookState::Installed));
+    for (const auto &file : {settingsFile, codexDirectory / "hooks.json"}) {
+        const auto written = text(file);
+        EXPECT_EQ(written.find(real.string()), std::string::npos) << written;
+        const json hooks = json::parse(written)["hooks"];
+        for (const auto &[event, groups] : hooks.items()) {
+            EXPECT_EQ(groups.size(), 1u) << event;
+        }
+    }
+    EXPECT_EQ(text(real / "Brimlet/statusline-wrapped"), "mine");
+    EXPECT_EQ(json::parse(text(real / "Brimlet/statusline-original.json"))["command"], "mine");
+
+    // Removing through the link takes out what names the folder either way.
+    installThere();
+    HookInstallation::removeClaude(fileSystem, claudeHere);
+    HookInstallation::removeCodex(fileSystem, codexHere);
+    EXPECT_EQ(parsed(settingsFile), json::parse(mine));
+    EXPECT_FALSE(fileSystem.exists(codexDirectory / "hooks.json"));
+
+    if (::geteuid() != 0) {
+        return; // files of another user can only be made as root
+    }
+    // Another user's link on the way: their hooks are ours to take out, but nothing saved
+    // behind their link is put back or deleted.
+    installThere();
+    giveAwayAll(linked);
+    const auto before = snapshotOf(real / "Brimlet");
+    EXPECT_EQ(states(claudeHere, codexHere), outdated);
+    EXPECT_EQ(HookInstallation::removeClaude(fileSystem, claudeHere),
+        (ClaudeRemoval{true, StatusLineRestore::NotTrusted}));
+    EXPECT_TRUE(HookInstallation::removeCodex(fileSystem, codexHere));
+    EXPECT_EQ(parsed(settingsFile), json::object());
+    EXPECT_FALSE(fileSystem.exists(codexDirectory / "hooks.json"));
+    EXPECT_EQ(snapshotOf(real / "Brimlet"), before);
+    EXPECT_EQ(
+        states(claudeHere, codexHere), std::pair(HookState::NotInstalled, HookState::NotInstalled));
+}
+
+TEST(HookCommandsTest, ACommandReadsBackAsTheScriptItRuns)
+{
+    for (const Path script : {"/home/ann/.local/share/Brimlet/claude-hook.sh",
+             "/home/ann's data/Brimlet/claude-hook.sh", "/a''b/'/c"}) {
+        SCOPED_TRACE(script.string());
+        EXPECT_EQ(HookCommands::scriptOf(SupportDirectory::commandForm(script)), script);
+    }
+    for (const std::string_view command : {"", "'", "/home/ann/Brimlet/claude-hook.sh",
+             "'relative/claude-hook.sh'", "'/a/claude-hook.sh' --flag", "bash '/a/claude-hook.sh'",
+             "'/a'b'", "'/a/claude-hook.sh"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(HookCommands::scriptOf(command), std::nullopt);
     }
 }
 
@@ -586,7 +741,7 @@ TEST_F(HookInstallationTest, CodexRemovalKeepsOtherToolsAndBacksUp)
 
 TEST_F(HookInstallationTest, RemovingWithoutAConfigurationDoesNothing)
 {
-    EXPECT_FALSE(HookInstallation::removeClaude(fileSystem, claude));
+    EXPECT_FALSE(HookInstallation::removeClaude(fileSystem, claude).removed);
     EXPECT_FALSE(HookInstallation::removeCodex(fileSystem, codex));
     EXPECT_FALSE(fileSystem.exists(home));
     EXPECT_FALSE(fileSystem.exists(support));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -353,8 +354,13 @@ TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun
 
         EXPECT_FALSE(fileSystem.linkStatus(path));
         EXPECT_EQ(fileSystem.read(support / row.setAsideAs), before);
+        // Another user's file at the saved status line's name is theirs, not the user's line.
+        const std::vector<std::string> setAside{row.setAsideAs};
+        const bool theirs = std::string_view(row.setAsideAs).ends_with("another-users");
         EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
-            std::vector<std::string>{row.setAsideAs});
+            theirs ? std::vector<std::string>{} : setAside);
+        EXPECT_EQ(SupportDirectory::setAsideOfOthers(fileSystem, support),
+            theirs ? setAside : std::vector<std::string>{});
     }
 
     // One set aside earlier is kept beside a new one.
@@ -362,6 +368,35 @@ TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
     EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-link"), "rm -rf ~");
     EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-open-to-others"), "second");
+}
+
+TEST_F(SupportFolderTest, WhatOfAnotherUsersIsSetAsideIsToldApartFromTheUsersOwn)
+{
+    installAll();
+    // Their full folder at a script's name, which the user cannot delete.
+    std::filesystem::remove(support / "claude-hook.sh");
+    folder.write("Brimlet/claude-hook.sh/theirs", "id");
+    giveAwayAll(support / "claude-hook.sh");
+    // The user's own saved status line, open to others.
+    setMode(support / "statusline-wrapped", 0666);
+    ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+
+    EXPECT_EQ(SupportDirectory::setAsideOfOthers(fileSystem, support),
+        std::vector<std::string>{"claude-hook.sh.set-aside-another-users"});
+    const std::vector<std::string> users{"statusline-wrapped.set-aside-open-to-others"};
+    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), users);
+
+    // Names made ready by the thousand while the folder was open: theirs, whatever they say.
+    constexpr int kMade = 3000;
+    for (int number = 2; number < 2 + kMade; ++number) {
+        const auto name = "statusline-wrapped.set-aside-open-to-others-" + std::to_string(number);
+        giveAway(folder.write("Brimlet/" + name, "theirs"));
+    }
+    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), users);
+    const auto theirs = SupportDirectory::setAsideOfOthers(fileSystem, support);
+    EXPECT_EQ(theirs.size(), std::size_t{kMade + 1});
+    EXPECT_TRUE(std::is_sorted(theirs.begin(), theirs.end()));
+    EXPECT_EQ(fileSystem.ownerName(support / theirs.front()), "nobody");
 }
 
 TEST_F(SupportFolderTest, WhatCannotBeRemovedFromASpoolLeavesTheFolderUnused)

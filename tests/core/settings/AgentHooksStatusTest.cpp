@@ -163,29 +163,37 @@ TEST(AgentHooksStatusTest, TheSupportFolderLineSaysWhatIsSoNow)
         "Your own status line was not put back into ~/.claude/settings.json: that user could "
         "have changed the copy Brimlet saved at /home/ann/Brimlet/statusline-original.json, so "
         "look at it before you use it again.";
+    const std::string notPutBackUnread =
+        "Your own status line, if you had one, was not put back into ~/.claude/settings.json: "
+        "Brimlet saved it at /home/ann/Brimlet/statusline-original.json, where you cannot read it "
+        "and that user could have changed it. Ask an administrator for it, and look at it before "
+        "you use it again.";
     const struct {
         const char *name;
         SupportFolderFacts facts;
         std::vector<std::string> says;
         std::vector<std::string> saysNot;
     } rows[] = {
-        {"nothing to say", {std::nullopt, user, installed, installed, saved, {}}, {}, {}},
-        {"their folder, both agents' hooks in", {theirs, another, installed, installed, saved, {}},
+        {"nothing to say", {std::nullopt, user, installed, installed, saved, {}, std::nullopt, {}},
+            {}, {}},
+        {"their folder, both agents' hooks in",
+            {theirs, another, installed, installed, saved, {}, std::nullopt, {}},
             {"remove the hooks above"}, {"None of", "not put back"}},
         {"their folder, Claude removed and Codex still in",
-            {theirs, another, none, HookState::Outdated, saved, {}},
+            {theirs, another, none, HookState::Outdated, saved, {}, std::nullopt, {}},
             {"remove the hooks above", notPutBack}, {"None of"}},
-        {"their folder, both removed", {theirs, another, none, none, saved, {}},
+        {"their folder, both removed", {theirs, another, none, none, saved, {}, std::nullopt, {}},
             {"None of Brimlet's hooks are in your agents' settings", notPutBack},
             {"remove the hooks"}},
         {"their folder, both removed, nothing saved there",
-            {theirs, another, none, none, std::nullopt, {}},
+            {theirs, another, none, none, std::nullopt, {}, std::nullopt, {}},
             {"None of Brimlet's hooks are in your agents' settings"},
             {"status line", "remove the hooks"}},
         {"their folder, a file that cannot be read may hold hooks",
-            {theirs, another, none, HookState::Unreadable, saved, {}},
+            {theirs, another, none, HookState::Unreadable, saved, {}, std::nullopt, {}},
             {"remove the hooks above", notPutBack}, {"None of"}},
-        {"a link in the user's own folder after Remove", {link, user, none, none, saved, aside},
+        {"a link in the user's own folder after Remove",
+            {link, user, none, none, saved, aside, std::nullopt, {}},
             {"/home/ann/Brimlet/codex-spool/perm-4194304-AbCdEfGhIj.json is a symbolic link",
                 "\n\nYour saved status line could have been changed by another user, so Brimlet "
                 "set it aside as "
@@ -193,9 +201,22 @@ TEST(AgentHooksStatusTest, TheSupportFolderLineSaysWhatIsSoNow)
                 "where nothing runs it."},
             {"not put back", "Brimlet's own status line"}},
         {"only a set-aside file while installed",
-            {std::nullopt, user, installed, none, saved, aside},
+            {std::nullopt, user, installed, none, saved, aside, std::nullopt, {}},
             {"Your saved status line", "Claude Code shows Brimlet's own status line"},
             {"\n", "not put back"}},
+        // Remove could not look into the folder: the copy is not seen, but it is still said.
+        {"their closed folder, both removed",
+            {theirs, another, none, none, std::nullopt, {}, saved, {}},
+            {"None of Brimlet's hooks are in your agents' settings", notPutBackUnread},
+            {"remove the hooks"}},
+        {"their closed folder, Claude removed and Codex still in",
+            {theirs, another, none, installed, std::nullopt, {}, saved, {}},
+            {"remove the hooks above", notPutBackUnread}, {"None of"}},
+        {"their folder open again after Remove",
+            {theirs, another, none, none, saved, {}, saved, {}}, {notPutBack}, {"if you had one"}},
+        {"their closed folder, Claude installed again",
+            {theirs, another, installed, none, std::nullopt, {}, saved, {}},
+            {"remove the hooks above"}, {"status line"}},
     };
     const auto every = AgentHooksStatus::everySupportFolderLine(support);
     for (const auto &row : rows) {
@@ -210,6 +231,73 @@ TEST(AgentHooksStatusTest, TheSupportFolderLineSaysWhatIsSoNow)
         }
         EXPECT_NE(std::find(every.begin(), every.end(), line), every.end())
             << "the line keeps no room for it";
+    }
+}
+
+/// Whether \p every keeps room for \p line, whose last paragraph tells of other users' entries:
+/// it holds the same line with such a last paragraph at least as long.
+bool keepsRoomFor(const std::vector<std::string> &every, const std::string &line)
+{
+    const auto split = line.rfind("\n\n");
+    const std::string before = split == std::string::npos ? "" : line.substr(0, split + 2);
+    return std::any_of(every.begin(), every.end(), [&](const std::string &kept) {
+        return kept.starts_with(before) && kept.find("\n\n", before.size()) == std::string::npos
+            && kept.ends_with("ask an administrator to remove them.") && kept.size() >= line.size();
+    });
+}
+
+TEST(AgentHooksStatusTest, WhatOfOtherUsersStandsSetAsideIsSaidAsTheirsAndCountedWhenMany)
+{
+    const std::filesystem::path support = "/home/ann/.local/share/Brimlet";
+    const auto aside = support / "claude-hook.sh.set-aside-another-users";
+    std::vector<std::filesystem::path> thousands;
+    for (int number = 1; number <= 3000; ++number) {
+        thousands.push_back(aside.string() + "-" + std::to_string(number));
+    }
+    const struct {
+        const char *name;
+        OthersSetAside others;
+        std::string text;
+    } rows[] = {
+        {"none", {}, ""},
+        {"one of one user's", {{aside}, {"nobody"}},
+            "/home/ann/.local/share/Brimlet/claude-hook.sh.set-aside-another-users belongs to "
+            "another user (nobody). Brimlet does not use it; if you cannot delete it, ask an "
+            "administrator to remove it."},
+        {"one whose owner has no name to tell", {{aside}, {}},
+            "/home/ann/.local/share/Brimlet/claude-hook.sh.set-aside-another-users belongs to "
+            "another user. Brimlet does not use it; if you cannot delete it, ask an administrator "
+            "to remove it."},
+        {"two of two users", {{aside, aside.string() + "-2"}, {"bob", "nobody"}},
+            "2 items named *.set-aside-* in /home/ann/.local/share/Brimlet belong to other users "
+            "(bob and nobody). Brimlet does not use them; if you cannot delete them, ask an "
+            "administrator to remove them."},
+        {"thousands of five users", {thousands, {"amy", "bob", "cy", "dee", "nobody"}},
+            "3000 items named *.set-aside-* in /home/ann/.local/share/Brimlet belong to other "
+            "users (amy, bob, cy and 2 more). Brimlet does not use them; if you cannot delete "
+            "them, ask an administrator to remove them."},
+    };
+    const auto every = AgentHooksStatus::everySupportFolderLine(support);
+    const SupportFolderFault theirs{SupportFolderProblem::AnotherUsers, support};
+    const std::vector<std::filesystem::path> usersOwn{
+        support / "statusline-original.json.set-aside-open-to-others"};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(AgentHooksStatus::othersSetAsideText(row.others), row.text);
+        if (row.text.empty()) {
+            continue;
+        }
+        // The last paragraph, after all else the line says, and the line keeps room for it.
+        for (const SupportFolderFacts &facts :
+            {SupportFolderFacts{std::nullopt, HookScriptsOwner::User, HookState::Installed,
+                 HookState::Installed, std::nullopt, {}, std::nullopt, row.others},
+                SupportFolderFacts{theirs, HookScriptsOwner::AnotherUser, HookState::NotInstalled,
+                    HookState::NotInstalled, support / "statusline-original.json", usersOwn,
+                    std::nullopt, row.others}}) {
+            const auto line = AgentHooksStatus::supportFolderLine(facts);
+            EXPECT_TRUE(line == row.text || line.ends_with("\n\n" + row.text)) << line;
+            EXPECT_TRUE(keepsRoomFor(every, line)) << line;
+        }
     }
 }
 

@@ -917,6 +917,175 @@ TEST_F(SettingsWindowTest, AfterRemoveTheSupportFolderLineSaysWhatIsSoNow)
     EXPECT_EQ(line(), theirs + "None of Brimlet's hooks are in your agents' settings." + until);
 }
 
+/// The support-folder line as the user sees it, checking that all of it shows; empty while it
+/// is hidden.
+std::string lineShown(const AgentsSettingsPage &page)
+{
+    QCoreApplication::processEvents();
+    const QLabel *line = page.supportFolderLine();
+    if (!line->isVisible()) {
+        return {};
+    }
+    EXPECT_LE(line->heightForWidth(line->width()), line->height()) << "all of it shows";
+    return line->text().toStdString();
+}
+
+TEST_F(SettingsWindowTest, WhatOfAnotherUsersStandsSetAsideIsSaidWithWhoseItIs)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    AgentsOverFiles over;
+    AgentsModel &agents = over.agents;
+    const auto support = over.files.support();
+    auto *page = showAgentsTab(agents);
+    ASSERT_NE(page, nullptr);
+    page->row(AgentKind::Claude).toggle->click();
+    ASSERT_EQ(lineShown(*page), "");
+
+    // Their full folder at a script's name, which the check moves out of the agents' way and the
+    // user may not be able to delete.
+    std::filesystem::remove(support / "claude-hook.sh");
+    over.files.writeAt(support / "claude-hook.sh/theirs", "id", over.files.clock.now());
+    giveAwayAll(support / "claude-hook.sh");
+    agents.refresh();
+    const auto aside = support / "claude-hook.sh.set-aside-another-users";
+    ASSERT_TRUE(std::filesystem::is_directory(aside));
+    EXPECT_EQ(lineShown(*page),
+        aside.string()
+            + " belongs to another user (nobody). Brimlet does not use it; if you cannot delete "
+              "it, ask an administrator to remove it.");
+    EXPECT_EQ(describe(*page, AgentKind::Claude).substr(0, 18), "Installed [Remove]");
+
+    // Names made ready by the thousand while the folder was open are counted, not listed.
+    for (int number = 2; number <= 3000; ++number) {
+        const auto made = std::filesystem::path(aside.string() + "-" + std::to_string(number));
+        std::ofstream{made};
+        giveAwayAll(made);
+    }
+    agents.refresh();
+    EXPECT_EQ(lineShown(*page),
+        "3000 items named *.set-aside-* in " + support.string()
+            + " belong to another user (nobody). Brimlet does not use them; if you cannot delete "
+              "them, ask an administrator to remove them.");
+
+    // Gone once an administrator has removed them.
+    for (const auto &entry : std::filesystem::directory_iterator(support)) {
+        if (entry.path().filename().string().starts_with(aside.filename().string())) {
+            std::filesystem::remove_all(entry.path());
+        }
+    }
+    agents.refresh();
+    EXPECT_EQ(lineShown(*page), "");
+}
+
+TEST_F(SettingsWindowTest, HooksThatReachTheSupportFolderByAnotherPathAreSaidAsBrimlets)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    AgentMonitorHarness files;
+    const auto tool = files.writeAt(files.home() / "tool", "#!/bin/sh\n", files.clock.now());
+    const auto settingsFile = files.home() / ".claude/settings.json";
+    files.writeAt(settingsFile, R"({"statusLine": {"type": "command", "command": "mine"}})",
+        files.clock.now());
+    // Installed where the folder was reached directly...
+    const auto data = files.home() / "data";
+    {
+        ClaudeMonitor claude{
+            ClaudeMonitor::Locations::standard(files.home(), data / "Brimlet", tool),
+            files.services};
+        CodexMonitor codex{CodexMonitor::Locations::standard(files.home(), data / "Brimlet", tool),
+            files.services};
+        claude.installHooks();
+        codex.installHooks();
+        ASSERT_TRUE(claude.desk().hooksInstalled() && codex.desk().hooksInstalled());
+    }
+    // ...and now reached through another user's link, as an XDG_DATA_HOME set since may lead.
+    const auto theirLink = files.home() / "shared-data";
+    std::filesystem::create_directory_symlink(data, theirLink);
+    giveAwayAll(theirLink);
+    ClaudeMonitor claude{
+        ClaudeMonitor::Locations::standard(files.home(), theirLink / "Brimlet", tool),
+        files.services};
+    CodexMonitor codex{CodexMonitor::Locations::standard(files.home(), theirLink / "Brimlet", tool),
+        files.services};
+    AgentsModel agents{claude, codex};
+    auto *page = showAgentsTab(agents);
+    ASSERT_NE(page, nullptr);
+
+    const std::string onTheWay = theirLink.string()
+        + " is on the way to Brimlet's folder and belongs to another user, who could put a folder "
+          "of their own in place of Brimlet's";
+    const std::string until = " Until it is yours or the system's (ask an administrator), Brimlet "
+                              "installs nothing and answers no approvals, and the agents ask in "
+                              "their terminals.";
+    EXPECT_EQ(describe(*page, AgentKind::Claude).substr(0, 15), "Unsafe [Remove]");
+    EXPECT_EQ(describe(*page, AgentKind::Codex), "Unsafe [Remove]");
+    // Nothing was removed yet, and the hooks are there to remove.
+    EXPECT_EQ(lineShown(*page),
+        onTheWay + ", whose scripts your agents would run as you: remove the hooks above." + until);
+
+    page->row(AgentKind::Claude).toggle->click();
+    page->row(AgentKind::Codex).toggle->click();
+    EXPECT_EQ(describe(*page, AgentKind::Claude).substr(0, 13), "Not installed");
+    EXPECT_EQ(describe(*page, AgentKind::Codex), "Not installed");
+    EXPECT_EQ(*files.files.read(settingsFile), "{}");
+    EXPECT_FALSE(std::filesystem::exists(files.home() / ".codex/hooks.json"));
+    // Now it is so: none are left, and the status line saved behind their link was not put back.
+    EXPECT_EQ(lineShown(*page),
+        onTheWay + ". None of Brimlet's hooks are in your agents' settings." + until
+            + " Your own status line was not put back into ~/.claude/settings.json: that user "
+              "could have changed the copy Brimlet saved at "
+            + (theirLink / "Brimlet/statusline-original.json").string()
+            + ", so look at it before you use it again.");
+}
+
+TEST_F(SettingsWindowTest, AfterRemoveAStatusLineLeftInAClosedFolderOfAnotherUserIsSaid)
+{
+    AgentsOverFiles over;
+    AgentsModel &agents = over.agents;
+    const auto support = over.files.support();
+    over.files.writeAt(over.files.home() / ".claude/settings.json",
+        R"({"statusLine": {"type": "command", "command": "mine"}})", over.files.clock.now());
+    auto *page = showAgentsTab(agents);
+    ASSERT_NE(page, nullptr);
+    page->row(AgentKind::Claude).toggle->click();
+    page->row(AgentKind::Codex).toggle->click();
+    ASSERT_TRUE(std::filesystem::exists(support / SupportDirectory::kStatusLineOriginal));
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    // The folder another user's and closed: the user cannot even see what is in it.
+    giveAwayAll(support);
+    AsAnOrdinaryUser ordinary;
+    ASSERT_TRUE(ordinary.isOrdinary());
+    agents.refresh();
+    const std::string theirs =
+        support.string() + " belongs to another user or leads into their folder. ";
+    const std::string until =
+        " Until the folder is removed (by an administrator, if you may not), Brimlet installs "
+        "nothing and answers no approvals, and the agents ask in their terminals.";
+    const std::string hooksLeft =
+        "While Brimlet's hooks are in your agents' settings, the agents run scripts that user "
+        "controls, as you, at every hook, and Brimlet cannot stop them: remove the hooks above.";
+    const std::string leftOut =
+        " Your own status line, if you had one, was not put back into ~/.claude/settings.json: "
+        "Brimlet saved it at "
+        + (support / SupportDirectory::kStatusLineOriginal).string()
+        + ", where you cannot read it and that user could have changed it. Ask an administrator "
+          "for it, and look at it before you use it again.";
+    EXPECT_EQ(lineShown(*page), theirs + hooksLeft + until);
+
+    page->row(AgentKind::Claude).toggle->click();
+    const auto settings = *over.files.files.read(over.files.home() / ".claude/settings.json");
+    EXPECT_EQ(settings.find("statusLine"), std::string::npos) << settings;
+    EXPECT_EQ(lineShown(*page), theirs + hooksLeft + until + leftOut);
+    page->row(AgentKind::Codex).toggle->click();
+    EXPECT_EQ(lineShown(*page),
+        theirs + "None of Brimlet's hooks are in your agents' settings." + until + leftOut);
+}
+
 TEST_F(SettingsWindowTest, CheckNowFollowsTheUpdaterAndSpotifyIsAskedOnlyWhenBrimletIsActivated)
 {
     auto *checkNow = control<QPushButton>(SettingsTab::General, "checkNow");
