@@ -40,13 +40,7 @@ void RequestDesk::start()
 void RequestDesk::refreshAndBeat()
 {
     m_agent.refresh();
-    // The scripts send requests only while the heartbeat is fresh: none while no answer could
-    // be written or trusted.
-    if (m_supportFolderFault) {
-        m_services.heartbeat.withdraw();
-    } else {
-        m_services.heartbeat.beat();
-    }
+    keepHeartbeat();
 }
 
 void RequestDesk::stop()
@@ -85,6 +79,11 @@ bool RequestDesk::checkSupportFolder()
         m_hasSavedStatusLine = savedStatusLine;
         m_agent.hooksChanged();
     }
+    // Kept as soon as the folder passed, before the refresh that checks it reads anything: on a
+    // busy machine the rest of a refresh can take seconds, and the scripts turn away from a
+    // heartbeat a few seconds old. A refresh a watched folder brought beats too, while the
+    // loop's own turn may wait behind other work.
+    keepHeartbeat();
     return !m_supportFolderFault;
 }
 
@@ -107,6 +106,20 @@ bool RequestDesk::takeSetAsideOfOthers()
     }
     m_setAsideOfOthers = {std::move(paths), {owners.begin(), owners.end()}};
     return true;
+}
+
+void RequestDesk::keepHeartbeat()
+{
+    if (!m_running) {
+        return;
+    }
+    // The scripts send requests only while the heartbeat is fresh: none while no answer could
+    // be written or trusted.
+    if (m_supportFolderFault) {
+        m_services.heartbeat.withdraw();
+    } else {
+        m_services.heartbeat.beat();
+    }
 }
 
 void RequestDesk::pass(std::string_view id)

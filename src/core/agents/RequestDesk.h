@@ -75,8 +75,9 @@ public:
     /// Checks the support folder; when it may be used, makes the spool and (the first desk to
     /// start, for both) deletes what interrupted writes left behind. Then starts the heartbeat
     /// (once, however often started), refreshes and starts the loop, which refreshes every
-    /// kLoopInterval. The heartbeat is kept after each refresh only while the folder passes its
-    /// check, and withdrawn otherwise. Starting again restarts the loop.
+    /// kLoopInterval. While running, every check of the folder and every turn of the loop keep
+    /// the heartbeat when the folder passes and withdraw it otherwise. Starting again restarts
+    /// the loop.
     void start();
     /// Stops the heartbeat, the loop and the expiry. Sessions and held requests stay as they are.
     void stop();
@@ -87,7 +88,8 @@ public:
     /// false no answer is written and no request is held for the island, but for those whose
     /// answer already failed: the island keeps saying why until they are answered or their wait
     /// is over. Told to hooksChanged when the fault, the set-aside files (the user's or other
-    /// users') or the saved status line's presence change.
+    /// users') or the saved status line's presence change. While running, keeps or withdraws the
+    /// heartbeat.
     bool checkSupportFolder();
     /// Why the support folder is not used, as last checked.
     const std::optional<SupportFolderFault> &supportFolderFault() const
@@ -132,6 +134,8 @@ public:
 
 private:
     void refreshAndBeat();
+    /// While running: beats, or withdraws the heartbeat while the folder fails its check.
+    void keepHeartbeat();
     void take(const std::vector<ClaudePermissionRequest> &requests);
     void setHookState(HookState state);
     /// Looks again at what of other users' is set aside; whether that changed.
