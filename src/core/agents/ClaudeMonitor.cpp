@@ -208,6 +208,10 @@ std::vector<ClaudeSessionFile> ClaudeMonitor::readSessionFiles()
 
 bool ClaudeMonitor::hasMovedOn(const ClaudePermissionRequest &request) const
 {
+    // The agent that asked is gone: nobody is left to take an answer.
+    if (m_state.hasEnded(request.sessionId)) {
+        return true;
+    }
     const auto file = std::find_if(m_sessionFiles.begin(), m_sessionFiles.end(),
         [&](const auto &each) { return each.sessionId == request.sessionId; });
     // The session left its busy or waiting state after the request came.

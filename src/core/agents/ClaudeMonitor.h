@@ -95,7 +95,7 @@ private:
     std::vector<ClaudePermissionRequest> readSpool();
     std::vector<ClaudeSessionFile> readSessionFiles();
     void watchSessions();
-    /// Whether \p request's session file says the session has moved past it.
+    /// Whether \p request's session has ended, or its file says it has moved past the request.
     bool hasMovedOn(const ClaudePermissionRequest &request) const;
     void watch(const std::filesystem::path &folder);
     std::filesystem::path spoolFolder() const;

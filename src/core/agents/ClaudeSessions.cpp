@@ -163,6 +163,12 @@ void ClaudeSessions::requestArrived(std::string_view sessionId)
     }
 }
 
+bool ClaudeSessions::hasEnded(std::string_view sessionId) const
+{
+    const auto it = m_records.find(sessionId);
+    return it != m_records.end() && it->second.lastFile && !it->second.file;
+}
+
 ClaudeSessionStatus ClaudeSessions::status(
     const Record &record, const ClaudeSessionFile &file, Date now)
 {

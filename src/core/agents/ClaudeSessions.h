@@ -39,6 +39,10 @@ public:
     void requestAnswered(std::string_view sessionId, Date at);
     /// A permission request of the session has come in.
     void requestArrived(std::string_view sessionId);
+    /// Whether the session had a live file and has none now: its process ended or its file was
+    /// removed. A session never seen with a file has not ended; one whose file comes back has not
+    /// either.
+    bool hasEnded(std::string_view sessionId) const;
 
     /// Every session with a file, and every session showing its finish whose file has gone, in
     /// the shared order.

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
 
 namespace brimlet {
 namespace {
@@ -369,6 +370,37 @@ TEST_F(ClaudeMonitorTest, DropsAHeldRequestOnceItsSessionHasMovedOn)
     monitor.refresh();
     EXPECT_TRUE(monitor.desk().pendingRequests().empty());
     EXPECT_FALSE(answer("answers", "moved1")) << "no answer: the agent already went on";
+}
+
+TEST_F(ClaudeMonitorTest, DropsAHeldRequestAtOnceWhenItsSessionIsGone)
+{
+    const auto file = sessions() / (std::string(kSession) + ".json");
+    const struct {
+        const char *name;
+        std::function<void()> end;
+    } rows[] = {
+        // As Claude Code leaves: it removes its file as it exits.
+        {"its file removed", [&] { std::filesystem::remove(file); }},
+        {"its process ended, its file left behind", [&] { processes.setAlive(4000, false); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSession("waiting", clock.now() - 2s);
+        spoolPermission("gone01", clock.now() - 1s);
+        monitor.refresh();
+        ASSERT_EQ(pendingIds(), std::vector<std::string>{"gone01"});
+        // Its script gave up, and the session finished its turn without the answer.
+        clock.advance(3s);
+        spoolEvent("tmp.stop01.json", "Stop", clock.now());
+        monitor.refresh();
+        ASSERT_EQ(pendingIds(), std::vector<std::string>{"gone01"});
+
+        clock.advance(1s);
+        row.end();
+        monitor.refresh();
+        EXPECT_TRUE(monitor.desk().pendingRequests().empty());
+        EXPECT_FALSE(answer("answers", "gone01")) << "nobody is left to read an answer";
+    }
 }
 
 TEST_F(ClaudeMonitorTest, AnUnansweredRequestExpiresWhenItsScriptGivesUp)

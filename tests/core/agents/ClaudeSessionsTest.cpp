@@ -109,6 +109,29 @@ TEST(ClaudeSessionsTest, OnlySessionsWithALiveFileAreShown)
     EXPECT_EQ(shown[0].activity, "Edit: a.cpp");
 }
 
+TEST(ClaudeSessionsTest, ASessionHasEndedOnceItsLiveFileIsGone)
+{
+    ClaudeSessions sessions;
+    sessions.apply(event("s", kNine, Kind::ToolStart, "Bash: make"));
+    EXPECT_FALSE(sessions.hasEnded("s")) << "known from its events only, not yet from a file";
+    EXPECT_FALSE(sessions.hasEnded("never-seen"));
+
+    sessions.update({waitingFile("s", "permission_prompt", kNine)}, kNine + 1s);
+    EXPECT_FALSE(sessions.hasEnded("s"));
+    sessions.apply(event("s", kNine + 2s, Kind::Stop));
+    sessions.update({idleFile("s", kNine + 2s)}, kNine + 2s);
+    EXPECT_FALSE(sessions.hasEnded("s")) << "finished, but its process is still there";
+
+    sessions.update({}, kNine + 3s);
+    EXPECT_TRUE(sessions.hasEnded("s"));
+    EXPECT_EQ(statusOf(sessions, "s", kNine + 3s), Status::finished(kNine + 2s))
+        << "its finish still shows";
+
+    // Resumed under the same id.
+    sessions.update({busyFile("s", kNine + 4s)}, kNine + 4s);
+    EXPECT_FALSE(sessions.hasEnded("s"));
+}
+
 TEST(ClaudeSessionsTest, SummaryCarriesNamePidAndAgent)
 {
     ClaudeSessions sessions;
