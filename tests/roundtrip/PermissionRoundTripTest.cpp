@@ -349,25 +349,34 @@ TEST_F(PermissionRoundTripTest, StartClearsWhatInterruptedWritesLeft)
 TEST_F(PermissionRoundTripTest, FiftyScriptsAtOnceAreEachAnsweredOnce)
 {
     model.start();
+    // The event loop turns between the starts and between the answers, as the program's does
+    // between clicks: it keeps the heartbeat fresh. Held up for seconds, as fifty starts and
+    // fifty answers hold it on a loaded machine, it let the heartbeat grow older than a script
+    // accepts, and a script still starting stepped aside without spooling. The scripts wait
+    // long enough for fifty answers given one at a time.
+    constexpr int kScriptWaitSeconds = 120;
     std::vector<std::unique_ptr<QProcess>> scripts;
     for (int index = 0; index < 50; ++index) {
         const bool isCodex = index % 2 == 1;
         scripts.push_back(runScript(isCodex ? "codex-permission.sh" : "claude-permission.sh",
             isCodex ? codexPayload("codex-" + std::to_string(index))
-                    : claudePayload("claude-" + std::to_string(index))));
+                    : claudePayload("claude-" + std::to_string(index)),
+            kScriptWaitSeconds));
+        QCoreApplication::processEvents();
     }
     // Answer whatever shows up, as fast as the island could. A request read twice would come
     // back after its answer and be counted twice.
     std::map<std::string, int> answered;
     const auto allFinished = [&] {
-        for (const auto &request : model.pendingRequests()) {
+        if (!model.pendingRequests().empty()) {
+            const auto request = model.pendingRequests().front();
             ++answered[request.id];
             model.answer(request, ClaudeDecision::Allow);
         }
         return std::all_of(scripts.begin(), scripts.end(),
             [](const auto &script) { return script->state() == QProcess::NotRunning; });
     };
-    EXPECT_TRUE(waitFor(allFinished, 60000));
+    EXPECT_TRUE(waitFor(allFinished, kScriptWaitSeconds * 1000));
     int allowed = 0;
     for (auto &script : scripts) {
         if (finish(*script).find("\"behavior\":\"allow\"") != std::string::npos) {

@@ -257,10 +257,11 @@ protected:
         return list;
     }
 
-    /// Waits (with a deadline) for the script's request to appear in \p spool.
+    /// Waits (with a deadline) for the script's request to appear in \p spool. On a loaded
+    /// machine a script took more than five seconds to spool.
     std::optional<std::string> waitForRequest(std::string_view spool) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < deadline) {
             for (const auto &name : fileSystem.list(support / spool)) {
                 if (name.starts_with("perm-") && name.ends_with(".json")) {
@@ -804,7 +805,8 @@ TEST_P(HookScriptsTest, PermissionRoundTripEndsSoonAfterTheAnswer)
         {std::tuple{claudeCommand("PermissionRequest"), "claude-spool", "answers"},
             std::tuple{codexCommand("PermissionRequest"), "codex-spool", "codex-answers"}}) {
         SCOPED_TRACE(spool);
-        ProtocolFiles::writeHeartbeat(fileSystem, support, std::chrono::system_clock::now());
+        // Fresh however slowly a loaded machine starts the script, as a running Brimlet keeps it.
+        writeHeartbeat(unixNow() + 3600);
         const auto script = start(command, payload, {{"BRIMLET_PERMISSION_WAIT", "30"}});
         const auto request = waitForRequest(spool);
         ASSERT_TRUE(request);
