@@ -177,6 +177,31 @@ TEST_F(PermissionRoundTripTest, AfterStopANewScriptStepsAsideAtOnce)
     EXPECT_TRUE(std::filesystem::is_empty(support / "claude-spool"));
 }
 
+TEST_F(PermissionRoundTripTest, AClaudeRequestWhoseScriptGaveUpGoesWhenItsSessionEnds)
+{
+    // A process of its own and its session file stand in for a Claude Code session.
+    QProcess agent;
+    agent.start(QStringLiteral("/bin/sleep"), {QStringLiteral("120")});
+    ASSERT_TRUE(agent.waitForStarted());
+    const auto sessions = home / ".claude/sessions";
+    std::filesystem::create_directories(sessions);
+    const auto file = sessions / (std::to_string(agent.processId()) + ".json");
+    const std::string session = claudePayload()["session_id"];
+    std::ofstream(file) << json{{"pid", agent.processId()}, {"sessionId", session},
+        {"cwd", "/home/ann/proj"}, {"status", "waiting"}, {"waitingFor", "permission_prompt"}}
+                               .dump();
+    model.start();
+    auto script = runScript("claude-permission.sh", claudePayload(), 1);
+    ASSERT_TRUE(waitFor([&] { return pendingCount(1); }));
+    EXPECT_EQ(finish(*script), "") << "it gave up, and the terminal asked";
+
+    // The session ends as Claude Code ends: its process goes, then its file.
+    agent.kill();
+    agent.waitForFinished();
+    std::filesystem::remove(file);
+    EXPECT_TRUE(waitFor([&] { return pendingCount(0); }));
+}
+
 TEST_F(PermissionRoundTripTest, CodexRequestsRoundTripThroughPidNamedFiles)
 {
     model.start();
