@@ -2,6 +2,7 @@
 
 #include "core/shell/IslandModels.h"
 
+#include <string>
 #include <vector>
 
 namespace brimlet {
@@ -11,6 +12,7 @@ class FakeShellAgents final : public ShellAgents
 public:
     std::vector<ApprovalWait> approvalWaits() const override { return waiting; }
     bool hasPendingRequests() const override { return pendingRequests > 0; }
+    std::string answerNotSentNotice() const override { return notice; }
     bool hasFinishedSession() const override { return finished; }
     bool hasWorkingSession() const override { return working; }
     void start() override { calls.push_back("start"); }
@@ -28,6 +30,7 @@ public:
 
     std::vector<ApprovalWait> waiting;
     int pendingRequests = 0;
+    std::string notice;
     bool finished = false;
     bool working = false;
     std::vector<std::string> calls;

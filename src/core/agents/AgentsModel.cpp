@@ -216,6 +216,16 @@ bool AgentsModel::answer(AgentKind agent, std::string_view id, ClaudeDecision de
     return desk(agent).answer(id, decision);
 }
 
+std::string AgentsModel::answerNotSentNotice() const
+{
+    if (m_pending.empty()) {
+        return {};
+    }
+    const ClaudePermissionRequest &first = m_pending.front();
+    const auto failure = answerFailure(first.agent, first.id);
+    return failure ? ApprovalAlert::answerFailureText(*failure) : std::string();
+}
+
 std::optional<AnswerFailure> AgentsModel::answerFailure(AgentKind agent, std::string_view id) const
 {
     return desk(agent).answerFailure(id);

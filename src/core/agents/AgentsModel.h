@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -111,6 +112,7 @@ public:
     // What the island reads.
     std::vector<ApprovalWait> approvalWaits() const override;
     bool hasPendingRequests() const override { return !m_pending.empty(); }
+    std::string answerNotSentNotice() const override;
     bool hasFinishedSession() const override { return latestFinished().has_value(); }
     bool hasWorkingSession() const override { return longestWorking().has_value(); }
     [[nodiscard]] Connection connectChange(std::function<void()> handler) override

@@ -3,6 +3,7 @@
 #include "core/agents/ClaudePermissions.h"
 #include "core/agents/ClaudeRequestText.h"
 #include "core/shell/IslandModels.h"
+#include "core/shell/NotchGeometry.h"
 #include "core/text/Graphemes.h"
 #include "core/text/PathText.h"
 
@@ -303,6 +304,16 @@ std::vector<std::string> ApprovalAlert::layoutNotice(
         lines.back() = endingInEllipsis(lines.back(), font, measure);
     }
     return lines;
+}
+
+Size ApprovalAlert::requestAlertSize(std::size_t noticeLines)
+{
+    Size size = NotchGeometry::kClaudeRequestAlertSize;
+    const std::size_t lines = std::min(noticeLines, kMaxLines);
+    if (lines > 0) {
+        size.height += kNoticeSpacing + double(lines) * kTextLineHeight;
+    }
+    return size;
 }
 
 RequestAlertContent ApprovalAlert::request(const ClaudePermissionRequest &request,

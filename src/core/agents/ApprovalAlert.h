@@ -6,6 +6,7 @@
 #include "core/agents/ClaudePermissionRequest.h"
 #include "core/agents/ClaudeSessionSummary.h"
 #include "core/agents/ProtocolFiles.h"
+#include "core/shell/Rect.h"
 
 #include <cstddef>
 #include <functional>
@@ -39,7 +40,7 @@ struct RequestAlertContent {
     bool jumpEnabled = false;
     bool denyEnabled = false;
     bool allowEnabled = false;
-    /// Said in place of the request's text while the last answer to it was not written
+    /// Said under the request's text while the last answer to it was not written
     /// (ApprovalAlert::answerFailureText); empty when none failed.
     std::string answerFailure;
 
@@ -74,6 +75,10 @@ public:
     static constexpr std::size_t kShortenedLength = 129;
     static constexpr std::string_view kTooLongLine = "Too long to show here \u00B7 use Jump";
     static constexpr std::string_view kJumpHelp = "Answer in the terminal";
+    /// A line of textFont(), rounded up: the room each line of a notice adds to the alert.
+    static constexpr double kTextLineHeight = 15;
+    /// Between the request's text and a notice under it.
+    static constexpr double kNoticeSpacing = 4;
 
     /// The 11-point medium monospaced font of the request text.
     static FontSpec textFont();
@@ -122,6 +127,11 @@ public:
     /// \p text broken between words into lines no wider than kTextWidth in textFont(); a word
     /// wider than a line is broken inside. Beyond kMaxLines the last line ends in an ellipsis.
     static std::vector<std::string> layoutNotice(std::string_view text, const TextMeasure &measure);
+
+    /// The request alert's size below the notch with a notice of \p noticeLines lines (as
+    /// layoutNotice() gives them) under the request's text: each line, up to kMaxLines, and the
+    /// spacing above them add to the height, so the request's own lines keep their room.
+    static Size requestAlertSize(std::size_t noticeLines);
 
     /// The card for the first of \p waiting that shows at \p now; nothing when none does.
     static std::optional<WaitingCardContent> waitingCard(

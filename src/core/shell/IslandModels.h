@@ -49,6 +49,9 @@ public:
     /// Sessions that need approval, in the merged session order.
     virtual std::vector<ApprovalWait> approvalWaits() const = 0;
     virtual bool hasPendingRequests() const = 0;
+    /// Why the last answer to the first pending request was not sent, as the approval alert says
+    /// it under the request; empty while none failed.
+    virtual std::string answerNotSentNotice() const = 0;
     /// Some session has finished (the finished activity may show).
     virtual bool hasFinishedSession() const = 0;
     /// Some session of either agent is working.

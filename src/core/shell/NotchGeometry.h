@@ -39,6 +39,8 @@ public:
     static constexpr double kShadowMargin = 24;
     static constexpr double kMaxLiveActivityWingWidth = 80;
     static constexpr Size kAlertSize{360, 76};
+    /// The approval alert holding a request, below the notch; a notice under the request makes
+    /// it taller (ApprovalAlert::requestAlertSize).
     static constexpr Size kClaudeRequestAlertSize{520, 104};
 
     /// \p expandedSize is the open island's size; none takes the default width and rack height.

@@ -1,11 +1,13 @@
 #include "core/shell/NotchViewModel.h"
 
+#include "core/agents/ApprovalAlert.h"
+
 namespace brimlet {
 
 NotchViewModel::NotchViewModel(const NotchGeometry &geometry, const IslandModels &models,
     SettingsStore &settings, const TextMeasure &measure, const Clock &clock)
-    : m_geometry(geometry), m_models(models), m_settings(settings), m_metrics(measure),
-      m_clock(clock.now())
+    : m_geometry(geometry), m_models(models), m_settings(settings), m_measure(measure),
+      m_metrics(measure), m_clock(clock.now())
 {
 }
 
@@ -39,7 +41,9 @@ std::optional<Size> NotchViewModel::requestAlertSize() const
 {
     if (activity().kind == LiveActivityKind::ClaudeAlert && m_models.agents
         && m_models.agents->hasPendingRequests()) {
-        return NotchGeometry::kClaudeRequestAlertSize;
+        const std::string notice = m_models.agents->answerNotSentNotice();
+        return ApprovalAlert::requestAlertSize(
+            notice.empty() ? 0 : ApprovalAlert::layoutNotice(notice, m_measure).size());
     }
     return std::nullopt;
 }

@@ -53,9 +53,9 @@ public:
     /// The open island as drawn: the rack's width clamped the same way as the hover area, with
     /// the edit tray while editing.
     Size openSize() const;
-    /// The approval alert's size below the notch while it shows a held request; nothing while
-    /// another alert or none shows (the default alert size then). The hover area and the drawing
-    /// both take it from here.
+    /// The approval alert's size below the notch while it shows a held request, taller while it
+    /// says why an answer to it was not sent; nothing while another alert or none shows (the
+    /// default alert size then). The hover area and the drawing both take it from here.
     std::optional<Size> requestAlertSize() const;
 
     IslandState state() const;
@@ -73,6 +73,7 @@ private:
     NotchGeometry m_geometry;
     IslandModels m_models;
     SettingsStore &m_settings;
+    const TextMeasure &m_measure;
     LiveActivityMetrics m_metrics;
     bool m_isExpanded = false;
     Date m_clock;

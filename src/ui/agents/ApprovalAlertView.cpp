@@ -122,6 +122,26 @@ void drawRequestLine(
     flush(line.size());
 }
 
+/// As many of \p lines as \p room holds; when fewer fit than there are, the last one shown runs
+/// on and ends in an ellipsis at \p width.
+QStringList fittedLines(const std::vector<std::string> &lines, std::size_t room, double width,
+    const QFontMetricsF &metrics)
+{
+    const std::size_t shown = std::min(lines.size(), room);
+    QStringList texts;
+    for (std::size_t index = 0; index < shown; ++index) {
+        QString line = text(lines[index]);
+        if (index + 1 == shown && shown < lines.size()) {
+            for (std::size_t rest = index + 1; rest < lines.size(); ++rest) {
+                line += text(lines[rest]);
+            }
+            line = metrics.elidedText(line, Qt::ElideRight, width);
+        }
+        texts.push_back(line);
+    }
+    return texts;
+}
+
 KeyButton *makeKey(const QString &title, QWidget *parent)
 {
     auto *key = new KeyButton(title, parent);
@@ -331,15 +351,21 @@ void ApprovalAlertView::paintRequest(QPainter &painter, const RequestAlertConten
     drawLabel(painter, m_labelFont, QPointF(projectX, 0), text(content.project),
         BrimletStyle::textPrimary(), width - othersWidth - projectX);
 
-    // The request text, as many of its lines as the space above the answer row holds; or why
-    // the answer given was not sent, which matters more while the request waits on.
+    // The request text, as many of its lines as the space above the answer row holds; under
+    // it, why the answer given was not sent, so the user sees both what an answer again allows
+    // and why the last one did not go.
     const QFontMetricsF textMetrics(m_textFont);
-    double top = textTop();
     painter.setFont(m_textFont);
-    painter.setPen(
-        m_failureLines.empty() ? BrimletStyle::textPrimary() : BrimletStyle::urgentColor(accent));
+    double top = textTop();
+    painter.setPen(BrimletStyle::textPrimary());
     for (const QString &line : shownTextLines()) {
         drawRequestLine(painter, QPointF(0, top + textMetrics.ascent()), line, textMetrics);
+        top += textMetrics.height();
+    }
+    top = noticeTop();
+    painter.setPen(BrimletStyle::urgentColor(accent));
+    for (const QString &line : shownNoticeLines()) {
+        painter.drawText(QPointF(0, top + textMetrics.ascent()), line);
         top += textMetrics.height();
     }
     if (content.isTooLong) {
@@ -363,30 +389,40 @@ QRect ApprovalAlertView::tooLongLineRect() const
         int(std::ceil(QFontMetricsF(m_labelFont).height()))};
 }
 
+double ApprovalAlertView::textBottom() const
+{
+    return height() - KeyButton::kHeight - kStackSpacing;
+}
+
+double ApprovalAlertView::noticeTop() const
+{
+    const QFontMetricsF textMetrics(m_textFont);
+    return textTop() + double(shownTextLines().size()) * textMetrics.height()
+        + ApprovalAlert::kNoticeSpacing;
+}
+
 QStringList ApprovalAlertView::shownTextLines() const
 {
     if (!m_request) {
         return {};
     }
-    const auto &lines = m_failureLines.empty() ? m_request->lines : m_failureLines;
+    // The request keeps its lines whatever a notice under it needs: it is what an answer allows.
     const QFontMetricsF textMetrics(m_textFont);
-    const double bottom = height() - KeyButton::kHeight - kStackSpacing;
     const auto room =
-        std::size_t(std::max(1.0, std::floor((bottom - textTop()) / textMetrics.height())));
-    const std::size_t shown = std::min(lines.size(), room);
-    QStringList texts;
-    for (std::size_t index = 0; index < shown; ++index) {
-        QString line = text(lines[index]);
-        if (index + 1 == shown && shown < lines.size()) {
-            // Fewer lines fit than the text has: the last one runs on and ends in an ellipsis.
-            for (std::size_t rest = index + 1; rest < lines.size(); ++rest) {
-                line += text(lines[rest]);
-            }
-            line = textMetrics.elidedText(line, Qt::ElideRight, width());
-        }
-        texts.push_back(line);
+        std::size_t(std::max(1.0, std::floor((textBottom() - textTop()) / textMetrics.height())));
+    return fittedLines(m_request->lines, room, width(), textMetrics);
+}
+
+QStringList ApprovalAlertView::shownNoticeLines() const
+{
+    if (!m_request || m_failureLines.empty()) {
+        return {};
     }
-    return texts;
+    // While the island grows to make room for the notice, its lines come as they fit.
+    const QFontMetricsF textMetrics(m_textFont);
+    const auto room =
+        std::size_t(std::max(0.0, std::floor((textBottom() - noticeTop()) / textMetrics.height())));
+    return fittedLines(m_failureLines, room, width(), textMetrics);
 }
 
 double ApprovalAlertView::cardColumnWidth() const

@@ -47,9 +47,11 @@ public:
     KeyButton *allowButton() const { return m_allow; }
     KeyButton *dismissButton() const { return m_dismiss; }
     Fuse *fuse() const { return m_fuse; }
-    /// The lines of request text as drawn, or of why the last answer to it was not sent while
-    /// that shows in its place: no more than the space above the answers holds.
+    /// The lines of request text as drawn: no more than the space above the answers holds.
     QStringList shownTextLines() const;
+    /// The lines saying why the last answer to the request was not sent, as drawn under its
+    /// text: no more than the space left above the answers holds; none while none failed.
+    QStringList shownNoticeLines() const;
     /// The waiting card's message line as drawn, upper-cased as labels are.
     QString shownCardMessage() const;
 
@@ -64,6 +66,10 @@ private:
     void placeChildren();
     /// Where the request text's first line starts, below the header.
     double textTop() const;
+    /// Where the text's lines must end, above the answer row.
+    double textBottom() const;
+    /// Where the notice's first line starts, under the request's lines as drawn.
+    double noticeTop() const;
     /// Where a text too long to show says so: left of the keys, above the fuse; empty when the
     /// text shows whole.
     QRect tooLongLineRect() const;

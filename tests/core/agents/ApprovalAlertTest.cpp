@@ -234,7 +234,7 @@ TEST(ApprovalAlertTest, AnAnswerNotSentSaysWhyAndHowToAnswerStillOnTwoLinesAtMos
         SCOPED_TRACE(row.name);
         const std::string text = ApprovalAlert::answerFailureText(row.failure);
         EXPECT_EQ(text, "Answer not sent: " + row.reason + ". Answer again or in the terminal.");
-        // Shown whole in the request text's place, broken between words.
+        // Shown whole under the request's text, broken between words.
         const auto lines = ApprovalAlert::layoutNotice(text, measure);
         ASSERT_LE(lines.size(), ApprovalAlert::kMaxLines);
         std::string joined;
@@ -268,6 +268,24 @@ TEST(ApprovalAlertTest, ANoticeBreaksBetweenWordsAndEndsInAnEllipsisWhenItCannot
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ApprovalAlert::layoutNotice(row.text, measure), row.lines);
+    }
+}
+
+TEST(ApprovalAlertTest, ANoticeMakesTheRequestAlertTallerByItsLinesAlone)
+{
+    const struct {
+        std::size_t noticeLines;
+        Size size;
+    } rows[] = {
+        {0, {520, 104}},
+        {1, {520, 104 + 4 + 15}},
+        {2, {520, 104 + 4 + 30}},
+        // layoutNotice() gives two lines at most, the second ending in an ellipsis.
+        {3, {520, 104 + 4 + 30}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.noticeLines);
+        EXPECT_EQ(ApprovalAlert::requestAlertSize(row.noticeLines), row.size);
     }
 }
 

@@ -101,19 +101,27 @@ TEST_F(NotchViewModelTest, KeepsTheGeometrySizesAndClampsTheOpenWidth)
 
 TEST_F(NotchViewModelTest, RequestAlertSizeOnlyWhileTheApprovalAlertHoldsARequest)
 {
+    const std::string oneLine =
+        "Answer not sent: the disk is full. Answer again or in the terminal.";
+    const std::string twoLines = "Answer not sent: Brimlet's codex-answers/41825-aB3xQz may be "
+                                 "another user's and can't be removed. Answer again or in the "
+                                 "terminal.";
     const struct {
         const char *what;
         bool waiting;
         int requests;
         bool alerts;
         bool timerDone;
-        bool expected;
+        std::string notice;
+        std::optional<Size> expected;
     } rows[] = {
-        {"nothing waits", false, 0, true, false, false},
-        {"a session waits without a request", true, 0, true, false, false},
-        {"a held request", true, 1, true, false, true},
-        {"approval alerts turned off", true, 1, false, false, false},
-        {"the timer's done alert comes first", true, 1, true, true, false},
+        {"nothing waits", false, 0, true, false, "", std::nullopt},
+        {"a session waits without a request", true, 0, true, false, "", std::nullopt},
+        {"a held request", true, 1, true, false, "", Size{520, 104}},
+        {"an answer not sent, said on one line", true, 1, true, false, oneLine, Size{520, 123}},
+        {"an answer not sent, said on two lines", true, 1, true, false, twoLines, Size{520, 138}},
+        {"approval alerts turned off", true, 1, false, false, oneLine, std::nullopt},
+        {"the timer's done alert comes first", true, 1, true, true, oneLine, std::nullopt},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -122,6 +130,7 @@ TEST_F(NotchViewModelTest, RequestAlertSizeOnlyWhileTheApprovalAlertHoldsAReques
             m_agents.waiting.push_back({"s1", m_clock.now()});
         }
         m_agents.pendingRequests = row.requests;
+        m_agents.notice = row.notice;
         m_settings.set(SettingsKeys::claudeApprovalAlerts, row.alerts);
         if (row.timerDone) {
             m_timer.select(1);
@@ -130,10 +139,7 @@ TEST_F(NotchViewModelTest, RequestAlertSizeOnlyWhileTheApprovalAlertHoldsAReques
             ASSERT_TRUE(m_timer.isShowingDone());
         }
         const auto size = m_model.requestAlertSize();
-        EXPECT_EQ(size.has_value(), row.expected);
-        if (size) {
-            EXPECT_EQ(*size, (Size{520, 104}));
-        }
+        EXPECT_EQ(size, row.expected);
         // Drawn open, the island still knows what the alert would be once it closes.
         m_model.setExpanded(true);
         EXPECT_EQ(m_model.requestAlertSize(), size);

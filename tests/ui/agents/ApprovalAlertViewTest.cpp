@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -55,6 +56,41 @@ protected:
             lit += pixel.green() > 180 && pixel.blue() < 150 ? 1 : 0;
         }
         return double(lit) / fuse.width();
+    }
+
+    /// Gives the view the room the island gives an alert's content: the alert's size for the
+    /// notice the model holds, less 24 points on each side and 18 above and below.
+    void sizeAsTheIslandDoes()
+    {
+        const std::string notice = model.answerNotSentNotice();
+        const Size alert = ApprovalAlert::requestAlertSize(
+            notice.empty() ? 0 : ApprovalAlert::layoutNotice(notice, measure).size());
+        view.resize(int(alert.width) - 2 * 24, int(alert.height) - 18);
+    }
+
+    QImage painted()
+    {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        view.render(&image);
+        return image;
+    }
+
+    /// How many pixels of rows \p top up to \p bottom are near \p color.
+    static int pixelsNear(const QImage &image, int top, int bottom, const QColor &color)
+    {
+        int found = 0;
+        for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                found += std::abs(pixel.red() - color.red()) < 24
+                        && std::abs(pixel.green() - color.green()) < 24
+                        && std::abs(pixel.blue() - color.blue()) < 24
+                    ? 1
+                    : 0;
+            }
+        }
+        return found;
     }
 
     QtTextMeasure measure;
@@ -102,69 +138,105 @@ TEST_F(ApprovalAlertViewTest, AnswersTheOldestRequestThenArmsTheNextAfresh)
     EXPECT_FALSE(view.request());
 }
 
-TEST_F(ApprovalAlertViewTest, AnAnswerNotSentKeepsTheAlertSayingWhyUntilAnAnswerIsSent)
+TEST_F(ApprovalAlertViewTest, AnAnswerNotSentIsSaidUnderTheWholeRequestUntilAnAnswerIsSent)
 {
-    claudeSession("s1", "busy", clock.now() - 60s, 700);
-    claudeRequest("r1", "s1", clock.now(), "rm -rf build");
-    refreshBoth();
-    after(1s);
-    ASSERT_TRUE(view.request());
-    const QColor urgent = BrimletStyle::urgentColor(Accent::Lime);
-    // Pixels of the urgent colour where the request's text stands, below the title's line.
-    const auto urgentTextPixels = [&] {
-        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        view.render(&image);
-        const int top = int(std::ceil(QFontMetricsF(BrimletStyle::captionFont()).height())) + 2;
-        const int bottom = view.allowButton()->geometry().top();
-        int found = 0;
-        for (int y = top; y < bottom; ++y) {
-            for (int x = 0; x < view.width(); ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                found += std::abs(pixel.red() - urgent.red()) < 24
-                        && std::abs(pixel.green() - urgent.green()) < 24
-                        && std::abs(pixel.blue() - urgent.blue()) < 24
-                    ? 1
-                    : 0;
-            }
-        }
-        return found;
+    // Two lines of request, so the notice must come on top of all the room they take.
+    const std::string command = "curl -fsSL https://downloads.example.org/toolchains/stable/"
+                                "linux-x86_64/install-toolchain.sh | sh -s -- -y";
+    const struct {
+        const char *name;
+        std::string id;
+        std::function<void()> fail;
+        QString said;
+        int noticeLines;
+    } rows[] = {
+        {"a full disk", "r1", [&] { files.failingWrites = {support() / "answers/r1"}; },
+            QStringLiteral("Answer not sent: the disk is full. Answer again or in the terminal."),
+            1},
+        {"a link for the answers folder", "r2",
+            [&] {
+                std::filesystem::remove_all(support() / "answers");
+                std::filesystem::create_directories(home() / "elsewhere");
+                std::filesystem::create_directory_symlink(
+                    home() / "elsewhere", support() / "answers");
+            },
+            QStringLiteral("Answer not sent: Brimlet's answers is a symbolic link. Answer again "
+                           "or in the terminal."),
+            2},
     };
-    EXPECT_EQ(urgentTextPixels(), 0);
-    EXPECT_EQ(view.shownTextLines(), QStringList{QStringLiteral("rm -rf build")});
-
-    files.failingWrites = {support() / "answers/r1"};
-    view.allowButton()->click();
-    EXPECT_FALSE(answer("answers", "r1"));
-    ASSERT_TRUE(view.request()) << "the alert stays up";
-    EXPECT_EQ(view.request()->requestId, "r1");
-    const QString said =
-        QStringLiteral("Answer not sent: the disk is full. Answer again or in the terminal.");
-    EXPECT_EQ(QString::fromStdString(view.request()->answerFailure), said);
-    // Shown whole, in the text's place, inside the alert.
-    const QStringList lines = view.shownTextLines();
-    EXPECT_EQ(lines.join(QLatin1Char(' ')), said);
     const QFontMetricsF metrics(QtTextMeasure::font(ApprovalAlert::textFont()));
-    for (const QString &line : lines) {
-        EXPECT_LE(metrics.horizontalAdvance(line), view.width()) << line.toStdString();
+    const QColor urgent = BrimletStyle::urgentColor(Accent::Lime);
+    const QColor primary = BrimletStyle::textPrimary();
+    // Below the title, which is in the urgent colour too; and below the request's two lines.
+    const QFontMetricsF title(BrimletStyle::captionFont());
+    const int titleBottom = int(std::ceil(title.height())) + 2;
+    const int requestBottom = int(std::ceil(title.height() + 5 + 2 * metrics.height()));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        claudeSession("s1", "busy", clock.now() - 60s, 700);
+        claudeRequest(row.id, "s1", clock.now(), command);
+        refreshBoth();
+        after(1s);
+        sizeAsTheIslandDoes();
+        ASSERT_TRUE(view.request());
+        const QImage plain = painted();
+        EXPECT_EQ(view.shownTextLines().join(QString()).toStdString(), command);
+        EXPECT_TRUE(view.shownNoticeLines().isEmpty());
+        EXPECT_EQ(pixelsNear(plain, titleBottom, view.height(), urgent), 0);
+
+        row.fail();
+        view.allowButton()->click();
+        EXPECT_FALSE(answer("answers", row.id));
+        ASSERT_TRUE(view.request()) << "the alert stays up";
+        EXPECT_EQ(view.request()->requestId, row.id);
+        EXPECT_EQ(QString::fromStdString(view.request()->answerFailure), row.said);
+        EXPECT_EQ(QString::fromStdString(model.answerNotSentNotice()), row.said);
+        // The island makes room for the notice under the request, which keeps its place.
+        const int heightBefore = view.height();
+        sizeAsTheIslandDoes();
+        EXPECT_EQ(view.height(),
+            heightBefore
+                + int(ApprovalAlert::kNoticeSpacing
+                    + row.noticeLines * ApprovalAlert::kTextLineHeight));
+        EXPECT_EQ(view.shownTextLines().join(QString()).toStdString(), command)
+            << "what an answer again allows is still shown whole";
+        const QStringList notice = view.shownNoticeLines();
+        EXPECT_EQ(notice.size(), row.noticeLines);
+        EXPECT_EQ(notice.join(QLatin1Char(' ')).toStdString(), row.said.toStdString());
+        for (const QString &line : notice + view.shownTextLines()) {
+            EXPECT_LE(metrics.horizontalAdvance(line), view.width()) << line.toStdString();
+        }
+        // Painted: the request's lines as they were, the notice under them in the urgent
+        // colour, above the answers.
+        const QImage withNotice = painted();
+        EXPECT_TRUE(withNotice.copy(0, 0, view.width(), requestBottom)
+            == plain.copy(0, 0, view.width(), requestBottom))
+            << "the request's text is drawn where and as it was";
+        EXPECT_GT(pixelsNear(withNotice, titleBottom, requestBottom, primary), 100);
+        EXPECT_GT(pixelsNear(withNotice, requestBottom, view.allowButton()->y(), urgent),
+            100 * row.noticeLines);
+        EXPECT_TRUE(view.allowButton()->isEnabled());
+        EXPECT_TRUE(view.denyButton()->isEnabled());
+        EXPECT_TRUE(view.jumpButton()->isEnabled());
+
+        // Jump cannot hand it to the terminal either: the terminal asks only once the wait is
+        // over.
+        windows.setWindow(700, 0x500);
+        view.jumpButton()->click();
+        ASSERT_TRUE(view.request());
+        EXPECT_TRUE(windows.activations().empty());
+
+        // Once the fault is mended, the next answer goes.
+        after(1s);
+        files.failingWrites.clear();
+        if (std::filesystem::is_symlink(support() / "answers")) {
+            std::filesystem::remove(support() / "answers");
+        }
+        view.denyButton()->click();
+        EXPECT_EQ(answer("answers", row.id), "deny");
+        EXPECT_FALSE(view.request());
+        EXPECT_TRUE(model.answerNotSentNotice().empty());
     }
-    EXPECT_GT(urgentTextPixels(), 100) << "drawn, in the urgent colour";
-    EXPECT_TRUE(view.allowButton()->isEnabled());
-    EXPECT_TRUE(view.denyButton()->isEnabled());
-    EXPECT_TRUE(view.jumpButton()->isEnabled());
-
-    // Jump cannot hand it to the terminal either: the terminal asks only once the wait is over.
-    windows.setWindow(700, 0x500);
-    view.jumpButton()->click();
-    ASSERT_TRUE(view.request());
-    EXPECT_TRUE(windows.activations().empty());
-
-    // Once the disk has room, the next answer goes.
-    after(1s);
-    files.failingWrites.clear();
-    view.denyButton()->click();
-    EXPECT_EQ(answer("answers", "r1"), "deny");
-    EXPECT_FALSE(view.request());
 }
 
 TEST(ApprovalAlertNoticeTest, EveryAnswerNotSentShowsWholeInTheAlertsFont)
