@@ -6,6 +6,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "ui/controls/ReservedLabel.h"
+#include "ui/controls/TextRoom.h"
 #include "ui/settings/SettingLabel.h"
 #include "ui/settings/SettingsLook.h"
 
@@ -58,6 +59,7 @@ AgentsSettingsPage::AgentsSettingsPage(
         const bool claude = agent == AgentKind::Claude;
         auto *section = new QGroupBox(this);
         auto *layout = new QVBoxLayout(section);
+        SettingsLook::makeSection(section, layout);
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
         line->addWidget(
@@ -114,6 +116,7 @@ AgentsSettingsPage::AgentsSettingsPage(
 
     auto *behaviour = new QGroupBox(this);
     auto *switches = new QVBoxLayout(behaviour);
+    SettingsLook::makeSection(behaviour, switches);
     for (std::size_t index = 0; index < AgentsTabText::kSwitches.size(); ++index) {
         const AgentSwitch &each = AgentsTabText::kSwitches[index];
         auto *line = new QHBoxLayout;
@@ -134,15 +137,17 @@ AgentsSettingsPage::AgentsSettingsPage(
     }
     page->addWidget(behaviour);
     // Last, in a room kept for the tallest line it may show: the line comes and goes with the
-    // monitors' checks while the tab is open, and must move no key and not the window.
-    auto *supportFolder = new ReservedLabel(this);
-    SettingsLook::makeFailure(supportFolder);
-    supportFolder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    supportFolder->setReservedTexts(
+    // monitors' checks while the tab is open, and must move no key and not the window. Some
+    // lines, with several things wrong at once, are too tall for the tab to fit a small screen
+    // with them: the room stops at kSupportFolderLines and those scroll in it.
+    m_supportFolderRoom = new TextRoom(this);
+    m_supportFolderRoom->setObjectName(QStringLiteral("supportFolderLine"));
+    SettingsLook::makeFailure(m_supportFolderRoom->label());
+    m_supportFolderRoom->setReservedTexts(
         texts(AgentHooksStatus::everySupportFolderLine(m_agents.supportDirectory())));
-    supportFolder->hide();
-    m_supportFolder = supportFolder;
-    page->addWidget(m_supportFolder);
+    m_supportFolderRoom->setMostLines(kSupportFolderLines);
+    m_supportFolderRoom->hide();
+    page->addWidget(m_supportFolderRoom);
     page->addStretch(1);
 
     m_hooksChange = m_agents.onHooksChange.connect([this] { showStatus(); });
@@ -150,6 +155,11 @@ AgentsSettingsPage::AgentsSettingsPage(
     keepPlaces();
     showStatus();
     showSwitches();
+}
+
+const QLabel *AgentsSettingsPage::supportFolderLine() const
+{
+    return m_supportFolderRoom->label();
 }
 
 const AgentsSettingsPage::Row &AgentsSettingsPage::row(AgentKind agent) const
@@ -238,8 +248,8 @@ void AgentsSettingsPage::showStatus()
             m_agents.hookState(AgentKind::Claude), m_agents.hookState(AgentKind::Codex),
             m_agents.savedStatusLine(), m_agents.setAsideFiles(), m_agents.unreadSavedStatusLine(),
             m_agents.setAsideOfOthers()});
-    m_supportFolder->setText(text(folderLine));
-    m_supportFolder->setVisible(!folderLine.empty());
+    m_supportFolderRoom->setText(text(folderLine));
+    m_supportFolderRoom->setVisible(!folderLine.empty());
     for (const AgentKind agent : kAllAgentKinds) {
         const auto shown = status(agent);
         Row &row = agent == AgentKind::Claude ? m_claude : m_codex;

@@ -15,6 +15,7 @@ namespace brimlet {
 
 class AgentsModel;
 class SettingsStore;
+class TextRoom;
 struct AgentHooksStatus;
 
 /// The settings page where the user installs, updates and removes the agents' hooks and turns
@@ -33,6 +34,10 @@ public:
         QLabel *footer = nullptr;
     };
 
+    /// How many lines of the support folder's line the tab keeps room for: with more, the tab
+    /// would not fit a 768-point screen. A taller line scrolls in that room.
+    static constexpr int kSupportFolderLines = 6;
+
     /// \p agents and \p settings must outlive the page.
     AgentsSettingsPage(AgentsModel &agents, SettingsStore &settings, QWidget *parent = nullptr);
 
@@ -40,7 +45,7 @@ public:
     /// At the foot of the tab, shown while there is something to say about the support folder: why
     /// it is not used and what to do, what became of the user's saved status line, and what of
     /// other users' stands set aside in it.
-    const QLabel *supportFolderLine() const { return m_supportFolder; }
+    const QLabel *supportFolderLine() const;
     /// The behaviour switches, in the order shown.
     const std::array<QCheckBox *, 5> &switches() const { return m_switches; }
 
@@ -59,7 +64,7 @@ private:
 
     AgentsModel &m_agents;
     SettingsStore &m_settings;
-    QLabel *m_supportFolder = nullptr;
+    TextRoom *m_supportFolderRoom = nullptr;
     Row m_claude;
     Row m_codex;
     std::array<QCheckBox *, 5> m_switches{};

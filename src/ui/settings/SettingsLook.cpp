@@ -5,7 +5,11 @@
 #include <QBoxLayout>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMargins>
 #include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace brimlet::SettingsLook {
 namespace {
@@ -45,6 +49,17 @@ void makePage(QBoxLayout *layout)
 {
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(12);
+}
+
+void makeSection(QWidget *section, QBoxLayout *layout)
+{
+    // From the outer edge: a one-point frame and 9 points above and below, 10 at the sides. A
+    // group box's frame leaves room for a title it does not have; this takes it back.
+    const QMargins inset(10, 9, 10, 9);
+    const QMargins frame = section->contentsMargins();
+    layout->setContentsMargins(std::max(0, inset.left() - frame.left()),
+        std::max(0, inset.top() - frame.top()), std::max(0, inset.right() - frame.right()),
+        std::max(0, inset.bottom() - frame.bottom()));
 }
 
 } // namespace brimlet::SettingsLook

@@ -17,6 +17,9 @@ void makeFailure(QLabel *label);
 void makeMonospaced(QWidget *widget);
 /// The margins and spacing of a tab's page, the same on every tab.
 void makePage(QBoxLayout *layout);
+/// Insets the rows of \p section, laid out by \p layout, from its outer edges as every tab's
+/// sections are, whatever frame the style gives it.
+void makeSection(QWidget *section, QBoxLayout *layout);
 
 } // namespace SettingsLook
 

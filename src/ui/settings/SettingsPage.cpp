@@ -92,7 +92,7 @@ QWidget *SettingsPage::buildSection(const SettingsSection &section)
     frame->setPalette(colors);
     auto *layout = new QVBoxLayout(frame);
     // Rows get 400 points of the 460-point window, the width of the widest, the priority picker.
-    layout->setContentsMargins(9, 8, 9, 8);
+    SettingsLook::makeSection(frame, layout);
     layout->setSpacing(8);
     bool first = true;
     for (const SettingRow &row : section.rows) {

@@ -11,6 +11,7 @@
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SpotifyPresence.h"
+#include "core/shell/NotchGeometry.h"
 #include "core/updates/UpdaterModel.h"
 #include "core/updates/Updating.h"
 #include "support/AgentMonitorHarness.h"
@@ -26,6 +27,7 @@
 #include "support/TemporaryFolder.h"
 #include "ui/controls/AccentSwatches.h"
 #include "ui/controls/BrimletStyle.h"
+#include "ui/controls/TextRoom.h"
 #include "ui/settings/AccentPreview.h"
 #include "ui/settings/AgentsSettingsPage.h"
 #include "ui/settings/SettingLabel.h"
@@ -42,6 +44,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
 
@@ -50,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -763,6 +767,66 @@ TEST_F(SettingsWindowTest, TheSupportFolderLineComesAndGoesOnTheOpenTabAndMovesN
         EXPECT_FALSE(line->isVisible());
         EXPECT_EQ(screenPlaces(window()), before);
     }
+}
+
+TEST_F(SettingsWindowTest, EveryTabFitsASmallScreenBelowTheIslandWhateverLineTheAgentsTabShows)
+{
+    // A 1366 x 768 screen with no panel: the window, its title bar and some room to spare fit
+    // below the closed island.
+    constexpr int kScreenHeight = 768;
+    const NotchGeometry screen({{0, 0, 1366, kScreenHeight}, 0, std::nullopt, std::nullopt, 0});
+    const int island = int(screen.notch().height);
+    constexpr int kTitleBar = 24; // openbox's title bar and frame take 21
+    constexpr int kToSpare = 24;
+    const int tallest = kScreenHeight - island - kTitleBar - kToSpare;
+
+    AgentsOverFiles over;
+    auto *page = showAgentsTab(over.agents);
+    ASSERT_NE(page, nullptr);
+    for (const SettingsTabItem &item : kSettingsTabs) {
+        SCOPED_TRACE(item.title);
+        window().showTab(item.tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window().width(), SettingsWindow::kContentWidth);
+        EXPECT_LE(window().height(), tallest);
+    }
+
+    // Every line the support folder's check may bring, each shown as the tab shows it: the
+    // window keeps its size and no key moves, and all of the line can be read.
+    window().showTab(SettingsTab::Agents);
+    auto *room = page->findChild<TextRoom *>(QStringLiteral("supportFolderLine"));
+    ASSERT_NE(room, nullptr);
+    ASSERT_FALSE(room->isVisible());
+    const auto before = screenPlaces(window());
+    const QLabel *line = page->supportFolderLine();
+    // Lines of one height lay out alike: one line of each height is shown.
+    std::map<int, std::string> lines;
+    QLabel probe;
+    probe.setWordWrap(true);
+    probe.setFont(line->font());
+    for (const std::string &each :
+        AgentHooksStatus::everySupportFolderLine(over.agents.supportDirectory())) {
+        probe.setText(QString::fromStdString(each));
+        lines.emplace(probe.heightForWidth(room->width()), each);
+    }
+    ASSERT_GT(lines.size(), 2u);
+    for (const auto &[height, each] : lines) {
+        SCOPED_TRACE(each);
+        room->setText(QString::fromStdString(each));
+        room->show();
+        EXPECT_EQ(screenPlaces(window()), before);
+        EXPECT_LE(line->heightForWidth(line->width()), line->height()) << "all of it is laid out";
+        if (line->height() > room->viewport()->height()) {
+            // What the room cannot hold is there to scroll to.
+            EXPECT_EQ(
+                room->verticalScrollBar()->maximum(), line->height() - room->viewport()->height());
+            EXPECT_TRUE(room->verticalScrollBar()->isVisible());
+        } else {
+            EXPECT_FALSE(room->verticalScrollBar()->isVisible());
+        }
+        room->hide();
+    }
+    EXPECT_EQ(screenPlaces(window()), before);
 }
 
 /// What a card of the Agents tab shows: its status, the keys shown, and the line under it.
