@@ -1,6 +1,7 @@
 #include "core/agents/SupportDirectory.h"
 
 #include "core/agents/HookScripts.h"
+#include "core/agents/SupportFolderMemory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -273,37 +274,84 @@ std::optional<SupportFolderFault> makeHeartbeatPrivate(
     return std::nullopt;
 }
 
-/// Renames \p file beside itself, out of the agents' and the scripts' reach, and keeps what was
-/// set aside before. A folder moves too: within one folder, that needs no right to write to it.
-bool setAside(FileSystem &fileSystem, const Path &file, std::string_view why)
+/// The bytes Brimlet writes for \p copy: the script's text, or the built tool's.
+std::optional<std::string> ownBytes(
+    const FileSystem &fileSystem, const OwnCopy &copy, const Path &jsonValueTool)
 {
-    const std::string stem =
-        file.filename().string() + std::string(SupportDirectory::kSetAsideMark) + std::string(why);
-    Path target = file.parent_path() / stem;
-    for (int number = 2; fileSystem.linkStatus(target); ++number) {
-        target = file.parent_path() / (stem + "-" + std::to_string(number));
-    }
-    return fileSystem.rename(file, target);
+    return copy.text ? std::optional<std::string>(*copy.text) : fileSystem.read(jsonValueTool);
 }
 
-/// A script or the tool that others could have changed is replaced by Brimlet's own copy: a new
-/// mode would make whatever they wrote trusted, and the agents run it as the user. Where it
-/// cannot be written (their folder at its name, no built tool to copy) it is set aside, and
-/// Brimlet's copy takes its place when it can.
+/// Written again, a file is a new one renamed over the old: a descriptor anyone kept open on
+/// the old one writes into a file nobody runs. One that cannot be written (their folder at its
+/// name, no built tool to copy) is set aside, and Brimlet's copy takes its place when it can.
 std::optional<SupportFolderFault> writeOwnCopyAgain(FileSystem &fileSystem, const Path &file,
-    const OwnCopy &copy, const Path &jsonValueTool, std::string_view why)
+    const std::optional<std::string> &ours, std::string_view why)
 {
-    const auto ours =
-        copy.text ? std::optional<std::string>(*copy.text) : fileSystem.read(jsonValueTool);
-    if (ours && fileSystem.writeAtomically(file, *ours, SupportDirectory::kScriptMode)) {
+    const auto written = [&] {
+        return ours && fileSystem.writeAtomically(file, *ours, SupportDirectory::kScriptMode);
+    };
+    if (!written()) {
+        if (!SupportDirectory::setAside(fileSystem, file, why)) {
+            return fault(SupportFolderProblem::CannotWriteAgain, file);
+        }
+        written();
+    }
+    return std::nullopt;
+}
+
+/// Why a script or the tool that only the user could have changed by its owner and mode is not
+/// Brimlet's own after all; nothing when it holds Brimlet's bytes. Another user who kept a
+/// descriptor from a moment it was open to them writes into it without changing its owner or
+/// mode; an earlier Brimlet's text is replaced as well.
+std::optional<std::string_view> whyNotOurBytes(FileSystem &fileSystem, SupportFolderMemory &memory,
+    const Path &file, const FileStatus &status, const std::optional<std::string> &ours)
+{
+    if (status.kind != FileStatus::Kind::File) {
+        return "not-a-file";
+    }
+    if (!ours) {
+        // Without the built tool there is nothing to tell Brimlet's from anyone else's.
+        return "unverified";
+    }
+    if (fileSystem.read(file) != ours) {
+        return "changed";
+    }
+    memory.verified(file, status.version);
+    return std::nullopt;
+}
+
+/// Why a saved status line that only the user could have changed by its owner and mode is not
+/// what Brimlet saved; nothing when it is.
+std::optional<std::string_view> whyNotAsSaved(
+    FileSystem &fileSystem, SupportFolderMemory &memory, const Path &file, const FileStatus &status)
+{
+    if (status.kind != FileStatus::Kind::File) {
+        return "not-a-file";
+    }
+    if (memory.isVerified(file, status.version)) {
         return std::nullopt;
     }
-    if (!setAside(fileSystem, file, why)) {
-        return fault(SupportFolderProblem::CannotWriteAgain, file);
+    const auto found = fileSystem.read(file);
+    if (!found) {
+        // Nothing can run what nobody can read.
+        return std::nullopt;
     }
-    if (ours) {
-        fileSystem.writeAtomically(file, *ours, SupportDirectory::kScriptMode);
+    switch (memory.compare(fileSystem, file, *found)) {
+    case SupportFolderMemory::Record::Matches:
+        break;
+    case SupportFolderMemory::Record::Missing:
+        // Saved by an earlier Brimlet, which kept no record. It is the user's alone in a folder
+        // that was private when found: as trusted as it was before the upgrade, and from now on
+        // judged by these bytes. Setting aside every saved status line at the upgrade would tell
+        // each user that another user may have changed it, which nothing suggests.
+        memory.record(fileSystem, file, *found);
+        break;
+    case SupportFolderMemory::Record::Differs:
+        return "changed";
+    case SupportFolderMemory::Record::Untrusted:
+        return "unverified";
     }
+    memory.verified(file, status.version);
     return std::nullopt;
 }
 
@@ -367,8 +415,8 @@ bool SupportDirectory::mayHoldHeartbeat(FileSystem &fileSystem, const Path &supp
     return mode && !isOpenToOthers(*mode);
 }
 
-std::optional<SupportFolderFault> SupportDirectory::makePrivate(
-    FileSystem &fileSystem, const Path &supportDirectory, const Path &jsonValueTool)
+std::optional<SupportFolderFault> SupportDirectory::makePrivate(FileSystem &fileSystem,
+    const Path &supportDirectory, const Path &jsonValueTool, SupportFolderMemory &memory)
 {
     // Every repair is made whatever else is wrong; then the first fault left is said. Those that
     // may leave the agents running what another user wrote come first: the folders on the way,
@@ -416,11 +464,18 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(
     for (const auto &copy : kOwnCopies) {
         const Path file = supportDirectory / copy.name;
         const auto status = fileSystem.linkStatus(file);
-        if (status && (wasOpen || othersCouldHaveWritten(*status))) {
-            if (auto found = writeOwnCopyAgain(
-                    fileSystem, file, copy, jsonValueTool, whyNotTrusted(*status))) {
-                faults.push_back(*found);
-            }
+        if (!status || (!wasOpen && memory.isVerified(file, status->version))) {
+            continue;
+        }
+        const auto ours = ownBytes(fileSystem, copy, jsonValueTool);
+        const auto why = wasOpen || othersCouldHaveWritten(*status)
+            ? std::optional(whyNotTrusted(*status))
+            : whyNotOurBytes(fileSystem, memory, file, *status, ours);
+        if (!why) {
+            continue;
+        }
+        if (auto found = writeOwnCopyAgain(fileSystem, file, ours, *why)) {
+            faults.push_back(*found);
         }
     }
     // The status-line script runs the saved command; Brimlet has no copy to write again, and it
@@ -428,8 +483,13 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(
     for (const auto name : kSavedStatusLine) {
         const Path file = supportDirectory / name;
         const auto status = fileSystem.linkStatus(file);
-        if (status && (wasOpen || othersCouldHaveWritten(*status))
-            && !setAside(fileSystem, file, whyNotTrusted(*status))) {
+        if (!status) {
+            continue;
+        }
+        const auto why = wasOpen || othersCouldHaveWritten(*status)
+            ? std::optional(whyNotTrusted(*status))
+            : whyNotAsSaved(fileSystem, memory, file, *status);
+        if (why && !setAside(fileSystem, file, *why)) {
             faults.push_back({SupportFolderProblem::CannotWriteAgain, file});
         }
     }
@@ -461,6 +521,18 @@ bool SupportDirectory::hooksMayRunAnotherUsersFiles(
         return false;
     }
     return true;
+}
+
+bool SupportDirectory::setAside(FileSystem &fileSystem, const Path &file, std::string_view why)
+{
+    // A folder moves too: within one folder, that needs no right to write to it.
+    const std::string stem =
+        file.filename().string() + std::string(kSetAsideMark) + std::string(why);
+    Path target = file.parent_path() / stem;
+    for (int number = 2; fileSystem.linkStatus(target); ++number) {
+        target = file.parent_path() / (stem + "-" + std::to_string(number));
+    }
+    return fileSystem.rename(file, target);
 }
 
 std::vector<std::string> SupportDirectory::setAsideFiles(
