@@ -102,6 +102,7 @@ void createSupportDirectory(FileSystem &fileSystem, const Path &supportDirectory
         case SupportFolderProblem::CannotMakePrivate:
         case SupportFolderProblem::CannotRemove:
         case SupportFolderProblem::CannotWriteAgain:
+        case SupportFolderProblem::StaysOpenToOthers:
             fail(InstallError::Reason::CannotWriteScripts);
         }
     }

@@ -234,6 +234,21 @@ std::optional<SupportFolderFault> faultOf(
     return std::nullopt;
 }
 
+/// Gives \p path \p mode, and reads it back: a file system that keeps no permissions (vfat,
+/// ntfs-3g without them) takes any mode without an error and leaves it open to all.
+std::optional<SupportFolderFault> setModeAndReadBack(
+    FileSystem &fileSystem, const Path &path, FileMode mode)
+{
+    if (!fileSystem.setMode(path, mode)) {
+        return fault(SupportFolderProblem::CannotMakePrivate, path);
+    }
+    const auto now = fileSystem.mode(path);
+    if (!now || isOpenToOthers(*now)) {
+        return fault(SupportFolderProblem::StaysOpenToOthers, path);
+    }
+    return std::nullopt;
+}
+
 /// A protocol folder of ours, made private with what is in it; the first thing that cannot be
 /// mended.
 std::optional<SupportFolderFault> makeProtocolFolderPrivate(
@@ -243,9 +258,8 @@ std::optional<SupportFolderFault> makeProtocolFolderPrivate(
     // Anything in a folder others could write to may have been put there, or renamed there, by
     // them, whoever it belongs to now.
     const bool wasOpen = supportWasOpen || isOpenToOthers(status.mode);
-    if (status.mode != SupportDirectory::kFolderMode
-        && !fileSystem.setMode(folder, SupportDirectory::kFolderMode)) {
-        found = fault(SupportFolderProblem::CannotMakePrivate, folder);
+    if (status.mode != SupportDirectory::kFolderMode) {
+        found = setModeAndReadBack(fileSystem, folder, SupportDirectory::kFolderMode);
     }
     for (const auto &name : fileSystem.list(folder)) {
         const Path entry = folder / name;
@@ -268,8 +282,8 @@ std::optional<SupportFolderFault> makeProtocolFolderPrivate(
 std::optional<SupportFolderFault> makeHeartbeatPrivate(
     FileSystem &fileSystem, const Path &file, const FileStatus &status)
 {
-    if (isOpenToOthers(status.mode) && !fileSystem.setMode(file, SupportDirectory::kDataMode)) {
-        return fault(SupportFolderProblem::CannotMakePrivate, file);
+    if (isOpenToOthers(status.mode)) {
+        return setModeAndReadBack(fileSystem, file, SupportDirectory::kDataMode);
     }
     return std::nullopt;
 }
@@ -284,6 +298,7 @@ std::optional<std::string> ownBytes(
 /// Written again, a file is a new one renamed over the old: a descriptor anyone kept open on
 /// the old one writes into a file nobody runs. One that cannot be written (their folder at its
 /// name, no built tool to copy) is set aside, and Brimlet's copy takes its place when it can.
+/// One written on a file system that keeps no permissions stays open to others.
 std::optional<SupportFolderFault> writeOwnCopyAgain(FileSystem &fileSystem, const Path &file,
     const std::optional<std::string> &ours, std::string_view why)
 {
@@ -294,7 +309,13 @@ std::optional<SupportFolderFault> writeOwnCopyAgain(FileSystem &fileSystem, cons
         if (!SupportDirectory::setAside(fileSystem, file, why)) {
             return fault(SupportFolderProblem::CannotWriteAgain, file);
         }
-        written();
+        if (!written()) {
+            return std::nullopt;
+        }
+    }
+    const auto status = fileSystem.linkStatus(file);
+    if (status && isOpenToOthers(status->mode)) {
+        return fault(SupportFolderProblem::StaysOpenToOthers, file);
     }
     return std::nullopt;
 }
@@ -433,8 +454,12 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(FileSystem &file
     // Open to others when found, the folder may hold anything of theirs under any name, and
     // anything of the user's renamed by them: nothing in it is judged by its own owner and mode.
     const bool wasOpen = !mode || isOpenToOthers(*mode);
-    if (mode != kFolderMode && !fileSystem.setMode(supportDirectory, kFolderMode)) {
-        others.push_back({SupportFolderProblem::CannotMakePrivate, supportDirectory});
+    if (mode != kFolderMode) {
+        if (auto found = setModeAndReadBack(fileSystem, supportDirectory, kFolderMode)) {
+            // Others can still replace every script in it.
+            (found->problem == SupportFolderProblem::StaysOpenToOthers ? faults : others)
+                .push_back(*found);
+        }
     }
     for (const auto name : kProtocolFolders) {
         const Path path = supportDirectory / name;
@@ -512,6 +537,12 @@ bool SupportDirectory::hooksMayRunAnotherUsersFiles(
         // Something of another user's inside the user's own folder leaves the scripts the
         // user's.
         return fault.path == supportDirectory;
+    case SupportFolderProblem::StaysOpenToOthers:
+        // Others can write to the folder, or to a file the agents run, whatever its mode says.
+        return fault.path == supportDirectory
+            || (fault.path.parent_path() == supportDirectory
+                && std::any_of(std::begin(kOwnCopies), std::end(kOwnCopies),
+                    [&](const OwnCopy &copy) { return fault.path.filename() == copy.name; }));
     // A folder whose mode cannot be changed (a read-only file system) cannot be written to by
     // others either.
     case SupportFolderProblem::CannotMakePrivate:

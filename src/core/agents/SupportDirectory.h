@@ -35,6 +35,9 @@ enum class SupportFolderProblem {
     ParentOpenToOthers,
     /// A folder (or a link) on the way to the support folder that belongs to another user.
     ParentOfAnotherUser,
+    /// Ours, and its permissions were changed without an error, yet others can still write to
+    /// it: a file system that keeps no permissions (vfat, ntfs-3g without them).
+    StaysOpenToOthers,
 };
 
 /// What makes the support folder unusable, and where.
@@ -96,7 +99,9 @@ struct SupportDirectory {
     /// read the tool inputs in it, write answers that approve them and change the scripts the
     /// agents run as the user. So before requests are read or answers written, the folder
     /// (created when missing), the protocol's folders and files in it must all be ours: a folder
-    /// that is ours but open to others is made private (0700), and so is the heartbeat (0600).
+    /// that is ours but open to others is made private (0700), and so is the heartbeat (0600);
+    /// a mode is read back after it was changed, since some file systems accept any and keep
+    /// none.
     /// What others could have changed is never trusted by tightening it:
     /// - a request, answer or snapshot that is another user's, writable by others or not a file
     ///   is deleted, and so is everything in a protocol folder that was open to others;

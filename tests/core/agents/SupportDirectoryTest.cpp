@@ -495,6 +495,40 @@ TEST_F(SupportFolderTest, AFileIsReadAgainOnlyOnceItChanged)
     EXPECT_EQ(fileSystem.readCounts[hook], 1);
 }
 
+TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
+{
+    const struct {
+        const char *name;
+        Path path;
+        FileMode found;
+        /// Whether the agents may then run what others wrote.
+        bool runsTheirs;
+    } rows[] = {
+        {"the folder", support, 0777, true},
+        {"a spool", support / "claude-spool", 0777, false},
+        {"the heartbeat", support / "heartbeat", 0666, false},
+        // Open when found, so written again: a new file there is open to all too.
+        {"a script", support / "claude-permission.sh", 0777, true},
+        {"the tool", support / "brimlet-json-get", 0775, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        installAll();
+        setMode(row.path, row.found);
+        fileSystem.modesIgnored = {row.path};
+
+        const auto found = SupportDirectory::makePrivate(fileSystem, support, tool, memory);
+
+        ASSERT_EQ(found, (SupportFolderFault{SupportFolderProblem::StaysOpenToOthers, row.path}));
+        EXPECT_EQ(SupportDirectory::hooksMayRunAnotherUsersFiles(*found, support), row.runsTheirs);
+        // The heartbeat is not written into a folder others can write to.
+        if (row.path == support) {
+            EXPECT_FALSE(SupportDirectory::mayHoldHeartbeat(fileSystem, support));
+        }
+    }
+}
+
 TEST_F(SupportFolderTest, ALooseToolWithoutTheBuiltOneIsMovedOutOfTheScriptsReach)
 {
     const auto loose = folder.write("Brimlet/brimlet-json-get", "theirs");

@@ -1,9 +1,11 @@
+#include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
 #include "core/agents/HookScripts.h"
 #include "core/agents/RequestDesk.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/agents/SupportFolderMemory.h"
+#include "core/settings/AgentHooksStatus.h"
 #include "support/AgentMonitorHarness.h"
 #include "support/AnotherUsersFiles.h"
 
@@ -223,6 +225,39 @@ TEST_F(SupportFolderCheckTest, AnotherBrimletsScriptsAreWrittenAgainAtStart)
     EXPECT_EQ(claude->desk().hookState(), HookState::Installed);
     EXPECT_EQ(codex->desk().hookState(), HookState::Installed);
     EXPECT_TRUE(claude->desk().setAsideFiles().empty());
+}
+
+TEST_F(SupportFolderCheckTest, AFolderThatStaysOpenIsUnsafeAndOffersOnlyRemove)
+{
+    // A file system that keeps no permissions, under a umask of 000.
+    std::filesystem::permissions(support(), std::filesystem::perms(0777));
+    files.modesIgnored = {support()};
+    AgentsModel model{*claude, *codex};
+    claude->start();
+    codex->start();
+
+    const auto fault = model.supportFolderFault();
+    ASSERT_EQ(fault, (SupportFolderFault{SupportFolderProblem::StaysOpenToOthers, support()}));
+    EXPECT_EQ(model.hookScriptsOwner(), HookScriptsOwner::AnotherUser);
+    for (const auto agent : {AgentKind::Claude, AgentKind::Codex}) {
+        const auto status =
+            AgentHooksStatus::from(agent, model.hookState(agent), model.hookScriptsOwner());
+        EXPECT_EQ(status.text, "Unsafe");
+        EXPECT_EQ(status.toggle, AgentHooksStatus::Toggle::Remove);
+        EXPECT_FALSE(status.showsUpdate);
+    }
+    const auto line = AgentHooksStatus::supportFolderLine(
+        {fault, model.hookScriptsOwner(), model.hookState(AgentKind::Claude),
+            model.hookState(AgentKind::Codex), model.savedStatusLine(), model.setAsideFiles(),
+            model.unreadSavedStatusLine(), model.setAsideOfOthers()});
+    // Then what the open folder let others change: the saved status line, set aside.
+    const std::string said = support().string()
+        + " stays open to others whatever mode Brimlet gives it (its file system keeps no "
+          "permissions), so they could change the scripts your agents run as you: remove the "
+          "hooks above. Until only you can write to it, Brimlet answers no approvals and the "
+          "agents ask in their terminals.";
+    EXPECT_EQ(line.substr(0, said.size()), said);
+    EXPECT_FALSE(std::filesystem::exists(support() / "heartbeat"));
 }
 
 } // namespace
