@@ -81,6 +81,8 @@ std::string folderFaultReason(const SupportFolderFault &fault, const std::filesy
         return place + " belongs to another user";
     case SupportFolderProblem::StaysOpenToOthers:
         return place + " stays open to other users";
+    case SupportFolderProblem::NotAFile:
+        return place + " is not a file";
     }
     return place + " can't be used";
 }

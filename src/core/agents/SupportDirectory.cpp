@@ -277,11 +277,19 @@ std::optional<SupportFolderFault> makeProtocolFolderPrivate(
     return found;
 }
 
-/// Brimlet writes the heartbeat again at every beat, so one of ours open to others is only
-/// tightened: what it says is never trusted.
-std::optional<SupportFolderFault> makeHeartbeatPrivate(
+/// Brimlet writes the heartbeat again at every beat, so one of ours is only made usable: what it
+/// says is never trusted. Anything but a file at its name (a folder, a pipe) would keep every
+/// beat from being written, and every request would go to the terminal without a word: it goes,
+/// or is set aside when it holds anything.
+std::optional<SupportFolderFault> makeHeartbeatUsable(
     FileSystem &fileSystem, const Path &file, const FileStatus &status)
 {
+    if (status.kind != FileStatus::Kind::File) {
+        if (fileSystem.remove(file) || SupportDirectory::setAside(fileSystem, file, "not-a-file")) {
+            return std::nullopt;
+        }
+        return fault(SupportFolderProblem::NotAFile, file);
+    }
     if (isOpenToOthers(status.mode)) {
         return setModeAndReadBack(fileSystem, file, SupportDirectory::kDataMode);
     }
@@ -480,7 +488,7 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(FileSystem &file
     if (const auto status = fileSystem.linkStatus(heartbeat)) {
         auto found = faultOf(heartbeat, *status, Expected::File);
         if (!found) {
-            found = makeHeartbeatPrivate(fileSystem, heartbeat, *status);
+            found = makeHeartbeatUsable(fileSystem, heartbeat, *status);
         }
         if (found) {
             others.push_back(*found);
@@ -549,6 +557,7 @@ bool SupportDirectory::hooksMayRunAnotherUsersFiles(
     case SupportFolderProblem::SymbolicLink:
     case SupportFolderProblem::NotAFolder:
     case SupportFolderProblem::CannotRemove:
+    case SupportFolderProblem::NotAFile:
         return false;
     }
     return true;

@@ -38,6 +38,9 @@ enum class SupportFolderProblem {
     /// Ours, and its permissions were changed without an error, yet others can still write to
     /// it: a file system that keeps no permissions (vfat, ntfs-3g without them).
     StaysOpenToOthers,
+    /// Something other than a file stands where one belongs, and can be neither removed nor
+    /// moved aside.
+    NotAFile,
 };
 
 /// What makes the support folder unusable, and where.
@@ -101,7 +104,8 @@ struct SupportDirectory {
     /// (created when missing), the protocol's folders and files in it must all be ours: a folder
     /// that is ours but open to others is made private (0700), and so is the heartbeat (0600);
     /// a mode is read back after it was changed, since some file systems accept any and keep
-    /// none.
+    /// none. Anything but a file at the heartbeat's name, which would keep it from being
+    /// written, is removed, or set aside when it holds anything.
     /// What others could have changed is never trusted by tightening it:
     /// - a request, answer or snapshot that is another user's, writable by others or not a file
     ///   is deleted, and so is everything in a protocol folder that was open to others;

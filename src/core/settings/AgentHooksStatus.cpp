@@ -23,7 +23,8 @@ constexpr SupportFolderProblem kSupportFolderProblems[] = {SupportFolderProblem:
     SupportFolderProblem::SymbolicLink, SupportFolderProblem::NotAFolder,
     SupportFolderProblem::CannotMakePrivate, SupportFolderProblem::CannotRemove,
     SupportFolderProblem::CannotWriteAgain, SupportFolderProblem::ParentOpenToOthers,
-    SupportFolderProblem::ParentOfAnotherUser, SupportFolderProblem::StaysOpenToOthers};
+    SupportFolderProblem::ParentOfAnotherUser, SupportFolderProblem::StaysOpenToOthers,
+    SupportFolderProblem::NotAFile};
 
 /// Said once Claude Code's status line is no longer Brimlet's while the user's own was saved in a
 /// folder another user controls, from where it is not put back.
@@ -253,6 +254,9 @@ std::string AgentHooksStatus::supportFolderText(
         return path + " stays open to others whatever mode Brimlet gives it (its file system "
             + "keeps no permissions), so they could answer your agents' requests through it. "
             + "Until only you can write to it, " + std::string(meanwhile) + ".";
+    case SupportFolderProblem::NotAFile:
+        return path + " is not a file, and Brimlet can neither remove it nor move it aside. "
+            + "Until it is removed, " + std::string(meanwhile) + ".";
     case SupportFolderProblem::CannotWriteAgain:
         return path + " may have been changed by another user, and Brimlet can neither write it "
             + "again nor move it out of the way"

@@ -529,6 +529,57 @@ TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
     }
 }
 
+TEST_F(SupportFolderTest, WhateverStandsAtTheHeartbeatsNameIsMadeAFileOrSaid)
+{
+    const Path heartbeat = support / "heartbeat";
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        std::optional<SupportFolderFault> expected;
+        /// Where what stood there is kept.
+        const char *setAsideAs;
+    } rows[] = {
+        {"an empty folder of the user's", [&] { std::filesystem::create_directories(heartbeat); },
+            std::nullopt, nullptr},
+        {"a folder of the user's holding a file",
+            [&] { folder.write("Brimlet/heartbeat/notes", "mine"); }, std::nullopt,
+            "heartbeat.set-aside-not-a-file/notes"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(heartbeat.c_str(), 0600), 0); }, std::nullopt, nullptr},
+        {"a folder of the user's that cannot be moved",
+            [&] {
+                folder.write("Brimlet/heartbeat/notes", "mine");
+                fileSystem.failingRenames = {heartbeat};
+            },
+            SupportFolderFault{SupportFolderProblem::NotAFile, heartbeat}, nullptr},
+        // Not the user's to move: said, and left as it is.
+        {"another user's folder",
+            [&] {
+                folder.write("Brimlet/heartbeat/theirs", "id");
+                giveAwayAll(heartbeat);
+            },
+            SupportFolderFault{SupportFolderProblem::AnotherUsers, heartbeat}, nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        std::filesystem::create_directories(support);
+        setMode(support, 0700);
+        fileSystem.failingRenames.clear();
+        row.arrange();
+
+        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), row.expected);
+
+        if (row.setAsideAs) {
+            EXPECT_EQ(fileSystem.read(support / row.setAsideAs), "mine");
+        }
+        ProtocolFiles::writeHeartbeat(fileSystem, support, Date(std::chrono::seconds(1700000002)));
+        EXPECT_EQ(fileSystem.read(heartbeat).has_value(), !row.expected);
+        if (!row.expected) {
+            EXPECT_EQ(fileSystem.read(heartbeat), "1700000002");
+        }
+    }
+}
+
 TEST_F(SupportFolderTest, ALooseToolWithoutTheBuiltOneIsMovedOutOfTheScriptsReach)
 {
     const auto loose = folder.write("Brimlet/brimlet-json-get", "theirs");

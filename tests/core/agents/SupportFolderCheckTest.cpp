@@ -260,5 +260,18 @@ TEST_F(SupportFolderCheckTest, AFolderThatStaysOpenIsUnsafeAndOffersOnlyRemove)
     EXPECT_FALSE(std::filesystem::exists(support() / "heartbeat"));
 }
 
+TEST_F(SupportFolderCheckTest, AFolderAtTheHeartbeatsNameGivesWayToTheHeartbeat)
+{
+    std::filesystem::create_directories(support() / "heartbeat");
+    restart();
+    claude->start();
+
+    EXPECT_FALSE(claude->desk().supportFolderFault());
+    EXPECT_EQ(contentsOf(support() / "heartbeat"),
+        std::to_string(
+            std::chrono::duration_cast<std::chrono::seconds>(wallClock.now().time_since_epoch())
+                .count()));
+}
+
 } // namespace
 } // namespace brimlet
