@@ -2,6 +2,9 @@
 #include "BenchAgents.h"
 
 #include "core/agents/ClaudeMonitor.h"
+#include "core/agents/CodexMonitor.h"
+#include "core/agents/SupportDirectory.h"
+#include "core/agents/SupportFolderMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -171,6 +175,51 @@ void BM_RefreshFiftySessionsIdle(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RefreshFiftySessionsIdle)->Unit(benchmark::kMicrosecond);
+
+/// The support folder of both agents' installation, the user's status line saved in it, as the
+/// folder check finds it at every refresh.
+struct InstalledFolder : BenchAgentServices {
+    InstalledFolder()
+    {
+        application();
+        Bench::write(home / ".claude/settings.json",
+            json{{"statusLine", {{"type", "command"}, {"command", "printf mine"}}}}.dump());
+        claude.installHooks();
+        codex.installHooks();
+    }
+    ClaudeMonitor claude{
+        ClaudeMonitor::Locations::standard(home, support, BRIMLET_JSON_VALUE_TOOL), services};
+    CodexMonitor codex{
+        CodexMonitor::Locations::standard(home, support, BRIMLET_JSON_VALUE_TOOL), services};
+};
+
+// The check as every refresh runs it: nothing changed since the last look, so no file is read.
+void BM_FolderCheckNothingChanged(benchmark::State &state)
+{
+    InstalledFolder folder;
+    SupportFolderMemory memory{folder.clock, std::nullopt};
+    // Once the files' change times are more than a second old they are remembered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    SupportDirectory::makePrivate(folder.files, folder.support, BRIMLET_JSON_VALUE_TOOL, memory);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SupportDirectory::makePrivate(
+            folder.files, folder.support, BRIMLET_JSON_VALUE_TOOL, memory));
+    }
+}
+BENCHMARK(BM_FolderCheckNothingChanged)->Unit(benchmark::kMicrosecond);
+
+// The same with nothing remembered: every script, the tool and the saved status line read and
+// compared, as at start or after every file changed.
+void BM_FolderCheckFirstLook(benchmark::State &state)
+{
+    InstalledFolder folder;
+    for (auto _ : state) {
+        SupportFolderMemory memory{folder.clock, std::nullopt};
+        benchmark::DoNotOptimize(SupportDirectory::makePrivate(
+            folder.files, folder.support, BRIMLET_JSON_VALUE_TOOL, memory));
+    }
+}
+BENCHMARK(BM_FolderCheckFirstLook)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace brimlet

@@ -2,7 +2,9 @@
 #include "core/agents/ClaudeDecision.h"
 #include "core/agents/HookInstallation.h"
 #include "core/agents/ProtocolFiles.h"
+#include "core/agents/SupportFolderMemory.h"
 #include "platform/PosixFileSystem.h"
+#include "platform/SystemClock.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -40,8 +42,8 @@ struct Installed {
         support = home / "support";
         const auto claude = HookLocations::claude(support, home / ".claude/settings.json");
         const auto codex = HookLocations::codex(support, home / ".codex");
-        HookInstallation::installClaude(files, claude, BRIMLET_JSON_VALUE_TOOL);
-        HookInstallation::installCodex(files, codex, BRIMLET_JSON_VALUE_TOOL);
+        HookInstallation::installClaude(files, claude, BRIMLET_JSON_VALUE_TOOL, memory);
+        HookInstallation::installCodex(files, codex, BRIMLET_JSON_VALUE_TOOL, memory);
         claudeCommand = permissionCommand(claude.configurationFile);
         codexCommand = permissionCommand(codex.configurationFile);
     }
@@ -75,6 +77,8 @@ struct Installed {
     std::filesystem::path home;
     std::filesystem::path support;
     PosixFileSystem files;
+    SystemClock clock;
+    SupportFolderMemory memory{clock, std::nullopt};
     std::string claudeCommand;
     std::string codexCommand;
 };
@@ -140,8 +144,8 @@ void BM_PermissionAnswerToScriptExit(benchmark::State &state, bool codex)
         }
         const auto id = request->substr(5, request->size() - 10);
         const auto start = std::chrono::steady_clock::now();
-        ProtocolFiles::writeAnswer(
-            installed.files, answers, BRIMLET_JSON_VALUE_TOOL, ClaudeDecision::Allow, id);
+        ProtocolFiles::writeAnswer(installed.files, answers, BRIMLET_JSON_VALUE_TOOL,
+            installed.memory, ClaudeDecision::Allow, id);
         waitForExit(pid);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());

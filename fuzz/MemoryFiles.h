@@ -95,7 +95,7 @@ public:
         if (!exists(path)) {
             return std::nullopt;
         }
-        return FileStatus{FileStatus::Kind::File, 0600, true, false};
+        return FileStatus{FileStatus::Kind::File, 0600, true, false, {}};
     }
     std::optional<Path> linkTarget(const Path &) const override { return std::nullopt; }
     bool isGroupSharedWithOthers(const Path &) const override { return true; }

@@ -5,6 +5,7 @@
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
 #include "core/agents/Heartbeat.h"
+#include "core/agents/SupportFolderMemory.h"
 #include "core/awake/KeepAwakeModel.h"
 #include "core/metronome/MetronomeModel.h"
 #include "core/music/MusicModel.h"
@@ -102,6 +103,7 @@ private:
     PosixTranscriptFiles m_transcripts;
     InotifyFolderTreeWatcher m_transcriptWatcher;
     Heartbeat m_heartbeat;
+    SupportFolderMemory m_supportFolderMemory;
     AgentServices m_agentServices{.files = m_files,
         .clock = m_clock,
         .wallClock = m_clock,
@@ -114,7 +116,8 @@ private:
         .transcripts = m_transcripts,
         .calendar = DayCalendar::local(),
         .islandAnswersRequests = true,
-        .transcriptWatcher = &m_transcriptWatcher};
+        .transcriptWatcher = &m_transcriptWatcher,
+        .supportFolderMemory = &m_supportFolderMemory};
 
     TimerModel m_timer;
     RackModel m_rack;

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,29 @@ enum class Durability {
     Cached,
 };
 
+/// Which file a path names and when it last changed, as the file system keeps them: two looks
+/// that give the same version saw the same bytes, but for a write in the same tick of the file
+/// system's clock as the change before it.
+struct FileVersion {
+    /// Seconds and nanoseconds since 1970, as stored.
+    struct Time {
+        std::int64_t seconds = 0;
+        std::int64_t nanoseconds = 0;
+
+        friend bool operator==(const Time &, const Time &) = default;
+    };
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    /// Anyone who may write the file can set this one to any time.
+    Time modified;
+    /// Set by the kernel to its own clock at every change of the data, the mode, the owner or
+    /// the name; nobody can set it otherwise.
+    Time changed;
+
+    friend bool operator==(const FileVersion &, const FileVersion &) = default;
+};
+
 /// What a path is, without following a link at its end.
 struct FileStatus {
     enum class Kind {
@@ -37,6 +61,7 @@ struct FileStatus {
     bool ownedByUs = false;
     /// Whether it belongs to the superuser, who can change anything anyway.
     bool ownedByRoot = false;
+    FileVersion version;
 
     friend bool operator==(const FileStatus &, const FileStatus &) = default;
 };

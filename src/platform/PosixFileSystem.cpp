@@ -3,6 +3,7 @@
 #include "core/DateLimits.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -212,6 +213,9 @@ std::optional<FileStatus> PosixFileSystem::linkStatus(const Path &path) const
     status.mode = static_cast<FileMode>(info.st_mode & 07777);
     status.ownedByUs = info.st_uid == ::geteuid();
     status.ownedByRoot = info.st_uid == 0;
+    status.version = {static_cast<std::uint64_t>(info.st_dev),
+        static_cast<std::uint64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size),
+        {info.st_mtim.tv_sec, info.st_mtim.tv_nsec}, {info.st_ctim.tv_sec, info.st_ctim.tv_nsec}};
     return status;
 }
 

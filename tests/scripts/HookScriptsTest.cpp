@@ -2,7 +2,9 @@
 #include "core/agents/ProtocolFiles.h"
 #include "core/agents/SpoolNames.h"
 #include "core/agents/SupportDirectory.h"
+#include "core/agents/SupportFolderMemory.h"
 #include "platform/PosixFileSystem.h"
+#include "support/FakeClock.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -197,8 +199,8 @@ protected:
         }
         const auto claude = HookLocations::claude(support, folder / "home/.claude/settings.json");
         const auto codex = HookLocations::codex(support, folder / "home/.codex");
-        HookInstallation::installClaude(fileSystem, claude, BRIMLET_JSON_VALUE_TOOL);
-        HookInstallation::installCodex(fileSystem, codex, {});
+        HookInstallation::installClaude(fileSystem, claude, BRIMLET_JSON_VALUE_TOOL, memory);
+        HookInstallation::installCodex(fileSystem, codex, BRIMLET_JSON_VALUE_TOOL, memory);
         claudeSettings = json::parse(*fileSystem.read(claude.configurationFile));
         codexHooks = json::parse(*fileSystem.read(codex.configurationFile));
     }
@@ -277,6 +279,8 @@ protected:
     TemporaryFolder folder{"brimlet scripts"};
     Path support = folder / "ann's support/Brimlet";
     PosixFileSystem fileSystem;
+    FakeClock clock;
+    SupportFolderMemory memory{clock, std::nullopt};
     json claudeSettings;
     json codexHooks;
 };
@@ -780,7 +784,7 @@ TEST_P(HookScriptsTest, PermissionScriptsPrintTheAnsweredDecision)
         const auto folder = support / entry.answers;
         if (const auto decision = claudeDecisionFromRawValue(entry.answer)) {
             ASSERT_EQ(ProtocolFiles::writeAnswer(
-                          fileSystem, folder, BRIMLET_JSON_VALUE_TOOL, *decision, entry.id),
+                          fileSystem, folder, BRIMLET_JSON_VALUE_TOOL, memory, *decision, entry.id),
                 std::nullopt);
         } else {
             ASSERT_TRUE(fileSystem.writeAtomically(folder / entry.id, entry.answer, 0600));
@@ -814,7 +818,7 @@ TEST_P(HookScriptsTest, PermissionRoundTripEndsSoonAfterTheAnswer)
 
         const auto id = request->substr(5, request->size() - 10);
         ASSERT_EQ(ProtocolFiles::writeAnswer(fileSystem, support / answers, BRIMLET_JSON_VALUE_TOOL,
-                      ClaudeDecision::Allow, id),
+                      memory, ClaudeDecision::Allow, id),
             std::nullopt);
         const auto answered = std::chrono::steady_clock::now();
         const auto outcome = script->finish();
@@ -924,7 +928,7 @@ TEST_P(HookScriptsTest, MalformedWaitsCountAsTheDefault)
         for (const auto &name : requests(spool)) {
             ASSERT_EQ(
                 ProtocolFiles::writeAnswer(fileSystem, support / answers, BRIMLET_JSON_VALUE_TOOL,
-                    ClaudeDecision::Deny, name.substr(5, name.size() - 10)),
+                    memory, ClaudeDecision::Deny, name.substr(5, name.size() - 10)),
                 std::nullopt);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/agents/AgentServices.h"
 #include "core/agents/Heartbeat.h"
+#include "core/agents/SupportFolderMemory.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "platform/usage/PosixTranscriptFiles.h"
 #include "support/FakeClock.h"
@@ -28,6 +29,11 @@ public:
 
     const std::filesystem::path &home() const { return m_home.path(); }
     std::filesystem::path support() const { return m_home / "support"; }
+    /// The record of the saved status line Brimlet wrote.
+    std::filesystem::path recordFile() const
+    {
+        return m_home / ".config/Brimlet/saved-status-line.sha256";
+    }
 
     /// Writes \p contents to \p file (creating folders) and sets its modification time to \p time.
     std::filesystem::path writeAt(
@@ -49,8 +55,10 @@ public:
     FaultyFileSystem files;
     PosixTranscriptFiles transcripts;
     Heartbeat heartbeat{files, support(), wallClock};
+    /// Shared by both monitors, with its record where Brimlet keeps it: beside the settings.
+    SupportFolderMemory supportFolderMemory{wallClock, recordFile()};
     AgentServices services{files, clock, wallClock, heartbeat, scheduler, settings, processes,
-        windows, watcher, transcripts, DayCalendar()};
+        windows, watcher, transcripts, DayCalendar(), true, nullptr, &supportFolderMemory};
 };
 
 } // namespace brimlet

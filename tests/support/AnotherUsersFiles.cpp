@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <linux/capability.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -81,6 +86,107 @@ std::map<std::filesystem::path, std::string> snapshotOf(const std::filesystem::p
         found[entry.path()] = shown;
     }
     return found;
+}
+
+KeptDescriptors::KeptDescriptors(const std::vector<std::filesystem::path> &files)
+{
+    keep(files);
+}
+
+void KeptDescriptors::keep(const std::vector<std::filesystem::path> &files)
+{
+    // Everything the child needs is made before it is forked: it only calls the system.
+    std::vector<std::string> paths;
+    for (const auto &file : files) {
+        paths.push_back(file.string());
+    }
+    constexpr std::size_t kMost = 16;
+    if (paths.size() > kMost) {
+        ADD_FAILURE() << "at most " << kMost << " files";
+        return;
+    }
+    int channel[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another user's process: it opens what it may and hands the descriptors over, as if it
+        // kept them itself.
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(1);
+        }
+        int opened[kMost];
+        int count = 0;
+        for (const auto &path : paths) {
+            const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (descriptor >= 0) {
+                opened[count++] = descriptor;
+            }
+        }
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMost)] = {};
+        char note = static_cast<char>(count);
+        iovec data{&note, 1};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        if (count > 0) {
+            message.msg_control = control;
+            message.msg_controllen = CMSG_SPACE(sizeof(int) * static_cast<std::size_t>(count));
+            cmsghdr *header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(sizeof(int) * static_cast<std::size_t>(count));
+            std::copy(opened, opened + count, reinterpret_cast<int *>(CMSG_DATA(header)));
+        }
+        ::_exit(::sendmsg(channel[1], &message, 0) == 1 ? 0 : 1);
+    }
+    ::close(channel[1]);
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMost)] = {};
+    char note = 0;
+    iovec data{&note, 1};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const auto received = ::recvmsg(channel[0], &message, MSG_CMSG_CLOEXEC);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(received, 1);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (cmsghdr *header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) {
+            continue;
+        }
+        const auto count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        const int *descriptors = reinterpret_cast<const int *>(CMSG_DATA(header));
+        m_descriptors.assign(descriptors, descriptors + count);
+    }
+    EXPECT_EQ(m_descriptors.size(), static_cast<std::size_t>(note));
+}
+
+KeptDescriptors::~KeptDescriptors()
+{
+    for (const int descriptor : m_descriptors) {
+        ::close(descriptor);
+    }
+}
+
+std::size_t KeptDescriptors::count() const
+{
+    return m_descriptors.size();
+}
+
+void KeptDescriptors::writeThrough(std::string_view text) const
+{
+    for (const int descriptor : m_descriptors) {
+        EXPECT_EQ(::ftruncate(descriptor, 0), 0);
+        EXPECT_EQ(
+            ::pwrite(descriptor, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    }
 }
 
 } // namespace brimlet

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace brimlet {
 
@@ -33,5 +35,28 @@ private:
 /// contents or a link's target, by path. Two snapshots differ when anything there was written,
 /// deleted, added or had its mode or owner changed.
 std::map<std::filesystem::path, std::string> snapshotOf(const std::filesystem::path &folder);
+
+/// Descriptors that the user nobody opened for writing on \p files, as another local user can
+/// while the files and their folder are open to all, and keeps: they write into those files
+/// whatever the files' owner and mode are by then, until the files are replaced. Only root may
+/// open them; a file that could not be opened has none.
+class KeptDescriptors
+{
+public:
+    explicit KeptDescriptors(const std::vector<std::filesystem::path> &files);
+    KeptDescriptors(const KeptDescriptors &) = delete;
+    KeptDescriptors &operator=(const KeptDescriptors &) = delete;
+    ~KeptDescriptors();
+
+    /// How many of the files were opened.
+    std::size_t count() const;
+    /// Makes each file that a descriptor was kept on hold \p text alone.
+    void writeThrough(std::string_view text) const;
+
+private:
+    void keep(const std::vector<std::filesystem::path> &files);
+
+    std::vector<int> m_descriptors;
+};
 
 } // namespace brimlet

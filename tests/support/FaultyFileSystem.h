@@ -25,6 +25,11 @@ public:
     std::errc writeError = std::errc::no_space_on_device;
     /// Paths that seem to belong to another user.
     std::set<Path> foreign;
+    /// Paths on a file system that keeps no permissions, as vfat and ntfs-3g without them do: a
+    /// mode change reports success and changes nothing, and a file written there is open to all.
+    std::set<Path> modesIgnored;
+    /// Reads asked for, failed ones included, by path.
+    mutable std::map<Path, int> readCounts;
     /// Atomic writes asked for, failed ones included, by path; and those of them that asked for
     /// a flush to disk.
     std::map<Path, int> writeCounts;
@@ -33,6 +38,7 @@ public:
     std::vector<std::string> list(const Path &folder) const override { return m_real.list(folder); }
     std::optional<std::string> read(const Path &file, std::error_code &error) const override
     {
+        ++readCounts[file];
         if (const auto failing = failingReads.find(file); failing != failingReads.end()) {
             error = std::make_error_code(failing->second);
             return std::nullopt;
@@ -82,7 +88,10 @@ public:
             error = std::make_error_code(writeError);
             return false;
         }
-        return m_real.writeAtomically(file, contents, mode, durability, error);
+        if (!m_real.writeAtomically(file, contents, mode, durability, error)) {
+            return false;
+        }
+        return !modesIgnored.contains(file) || m_real.setMode(file, 0777);
     }
     bool rename(const Path &from, const Path &to) override
     {
@@ -94,7 +103,10 @@ public:
         return m_real.createFolders(folder, mode);
     }
     Path resolveLinks(const Path &path) const override { return m_real.resolveLinks(path); }
-    bool setMode(const Path &path, FileMode mode) override { return m_real.setMode(path, mode); }
+    bool setMode(const Path &path, FileMode mode) override
+    {
+        return modesIgnored.contains(path) || m_real.setMode(path, mode);
+    }
 
 private:
     PosixFileSystem m_real;

@@ -13,6 +13,7 @@ class HostWindows;
 class ProcessTable;
 class Scheduler;
 class SettingsStore;
+class SupportFolderMemory;
 class TranscriptFiles;
 
 /// The system services an agent monitor works through. Every port must outlive the monitors
@@ -42,6 +43,10 @@ struct AgentServices {
     /// Tells the usage monitors which transcripts changed; without it they list every
     /// transcript folder at each refresh.
     FolderTreeWatcher *transcriptWatcher = nullptr;
+    /// What the support folder's check keeps between looks, with the record of the saved status
+    /// line, for both monitors. Without it each monitor keeps its own, and the record lasts only
+    /// as long as the monitor.
+    SupportFolderMemory *supportFolderMemory = nullptr;
 };
 
 } // namespace brimlet

@@ -80,6 +80,10 @@ std::string folderFaultReason(const SupportFolderFault &fault, const std::filesy
         return place + " is open to other users";
     case SupportFolderProblem::ParentOfAnotherUser:
         return place + " belongs to another user";
+    case SupportFolderProblem::StaysOpenToOthers:
+        return place + " stays open to other users";
+    case SupportFolderProblem::NotAFile:
+        return place + " is not a file";
     }
     return place + " can't be used";
 }

@@ -223,7 +223,7 @@ void ClaudeMonitor::installHooks()
 {
     HookInstallation::installClaude(m_services.files,
         HookLocations::claude(m_locations.supportDirectory, m_locations.settingsFile),
-        m_locations.jsonValueTool);
+        m_locations.jsonValueTool, m_desk.supportFolderMemory());
     m_unreadSavedStatusLine.reset();
     refresh();
 }
@@ -231,7 +231,8 @@ void ClaudeMonitor::installHooks()
 void ClaudeMonitor::removeHooks()
 {
     const auto removal = HookInstallation::removeClaude(m_services.files,
-        HookLocations::claude(m_locations.supportDirectory, m_locations.settingsFile));
+        HookLocations::claude(m_locations.supportDirectory, m_locations.settingsFile),
+        m_desk.supportFolderMemory());
     // Nothing on disk tells of it afterwards: the folder cannot be read, and the settings file
     // no longer names it.
     if (removal.statusLine == StatusLineRestore::CannotBeRead) {

@@ -135,7 +135,7 @@ void CodexMonitor::installHooks()
 {
     HookInstallation::installCodex(m_services.files,
         HookLocations::codex(m_locations.supportDirectory, m_locations.codexDirectory),
-        m_locations.jsonValueTool);
+        m_locations.jsonValueTool, m_desk.supportFolderMemory());
     refresh();
 }
 

@@ -5,6 +5,7 @@
 #include "core/agents/ClaudeStatusLineInstaller.h"
 #include "core/agents/HookScripts.h"
 #include "core/agents/SupportDirectory.h"
+#include "core/agents/SupportFolderMemory.h"
 #include "core/json/JsonFields.h"
 #include "core/text/Trimmed.h"
 
@@ -83,14 +84,14 @@ void writeConfiguration(FileSystem &fileSystem, const HookLocations &locations,
 /// The agents run our scripts from this folder, so nobody else may change them: a folder with
 /// anything of another user's in it is refused, and ours is made private whatever mode it was
 /// left with.
-void createSupportDirectory(
-    FileSystem &fileSystem, const Path &supportDirectory, const Path &jsonValueTool)
+void createSupportDirectory(FileSystem &fileSystem, const Path &supportDirectory,
+    const Path &jsonValueTool, SupportFolderMemory &memory)
 {
     if (!fileSystem.createFolders(supportDirectory, SupportDirectory::kFolderMode)) {
         fail(InstallError::Reason::CannotWriteScripts);
     }
     if (const auto fault =
-            SupportDirectory::makePrivate(fileSystem, supportDirectory, jsonValueTool)) {
+            SupportDirectory::makePrivate(fileSystem, supportDirectory, jsonValueTool, memory)) {
         switch (fault->problem) {
         case SupportFolderProblem::AnotherUsers:
         case SupportFolderProblem::SymbolicLink:
@@ -101,6 +102,8 @@ void createSupportDirectory(
         case SupportFolderProblem::CannotMakePrivate:
         case SupportFolderProblem::CannotRemove:
         case SupportFolderProblem::CannotWriteAgain:
+        case SupportFolderProblem::StaysOpenToOthers:
+        case SupportFolderProblem::NotAFile:
             fail(InstallError::Reason::CannotWriteScripts);
         }
     }
@@ -262,10 +265,25 @@ std::vector<Path> sameFolderElsewhere(const FileSystem &fileSystem,
     return found;
 }
 
-void removeSavedStatusLine(FileSystem &fileSystem, const Path &supportDirectory)
+void removeSavedStatusLine(
+    FileSystem &fileSystem, const Path &supportDirectory, SupportFolderMemory &memory)
 {
-    fileSystem.remove(supportDirectory / SupportDirectory::kStatusLineOriginal);
-    fileSystem.remove(supportDirectory / SupportDirectory::kStatusLineWrapped);
+    for (const auto name :
+        {SupportDirectory::kStatusLineOriginal, SupportDirectory::kStatusLineWrapped}) {
+        fileSystem.remove(supportDirectory / name);
+        memory.forget(fileSystem, supportDirectory / name);
+    }
+}
+
+/// Writes \p contents to the saved status-line file \p file, recorded first: the folder's check
+/// sets aside a saved file whose bytes are not those recorded.
+void writeSaved(FileSystem &fileSystem, const Path &file, std::string_view contents,
+    SupportFolderMemory &memory)
+{
+    if (!memory.record(fileSystem, file, contents)
+        || !fileSystem.writeAtomically(file, contents, SupportDirectory::kDataMode)) {
+        fail(InstallError::Reason::CannotWriteScripts);
+    }
 }
 
 /// The command of a previous status line, when it is an object with a text command.
@@ -285,29 +303,26 @@ std::optional<std::string> wrappedCommand(const std::string &previous)
 /// Saves what our status line replaced, so the status-line script can still run the user's
 /// command and removal can put it back.
 void saveStatusLine(FileSystem &fileSystem, const Path &supportDirectory,
-    const std::optional<std::string> &previous, bool wasOurs)
+    const std::optional<std::string> &previous, bool wasOurs, SupportFolderMemory &memory)
 {
     if (!previous) {
         // A reinstallation keeps what the first installation saved.
         if (!wasOurs) {
-            removeSavedStatusLine(fileSystem, supportDirectory);
+            removeSavedStatusLine(fileSystem, supportDirectory, memory);
         }
         return;
     }
-    if (!fileSystem.writeAtomically(supportDirectory / SupportDirectory::kStatusLineOriginal,
-            *previous, SupportDirectory::kDataMode)) {
-        fail(InstallError::Reason::CannotWriteScripts);
-    }
+    writeSaved(
+        fileSystem, supportDirectory / SupportDirectory::kStatusLineOriginal, *previous, memory);
     const auto command = wrappedCommand(*previous);
     const Path wrapped = supportDirectory / SupportDirectory::kStatusLineWrapped;
     if (!command) {
         // A command left from an earlier status line must not keep running in place of this one.
         fileSystem.remove(wrapped);
+        memory.forget(fileSystem, wrapped);
         return;
     }
-    if (!fileSystem.writeAtomically(wrapped, *command, SupportDirectory::kDataMode)) {
-        fail(InstallError::Reason::CannotWriteScripts);
-    }
+    writeSaved(fileSystem, wrapped, *command, memory);
 }
 
 /// Passes every call on and notes whether one of them changed a file or a folder, so that a
@@ -409,8 +424,8 @@ template <typename Flow> auto trackingChanges(FileSystem &fileSystem, Flow flow)
     }
 }
 
-void installClaudeOver(
-    FileSystem &fileSystem, const HookLocations &locations, const Path &jsonValueTool)
+void installClaudeOver(FileSystem &fileSystem, const HookLocations &locations,
+    const Path &jsonValueTool, SupportFolderMemory &memory)
 {
     const auto old = readConfiguration(fileSystem, locations.configurationFile);
     const auto commands = HookCommands::claude(locations.supportDirectory);
@@ -438,8 +453,8 @@ void installClaudeOver(
         fail(InstallError::Reason::HelperMissing);
     }
 
-    createSupportDirectory(fileSystem, locations.supportDirectory, jsonValueTool);
-    saveStatusLine(fileSystem, locations.supportDirectory, previous, wasOurs);
+    createSupportDirectory(fileSystem, locations.supportDirectory, jsonValueTool, memory);
+    saveStatusLine(fileSystem, locations.supportDirectory, previous, wasOurs, memory);
     writeScripts(fileSystem, locations.supportDirectory, kClaudeScripts);
     if (!fileSystem.writeAtomically(locations.supportDirectory / SupportDirectory::kJsonValueTool,
             *tool, SupportDirectory::kScriptMode)) {
@@ -448,7 +463,8 @@ void installClaudeOver(
     writeConfiguration(fileSystem, locations, text, old);
 }
 
-ClaudeRemoval removeClaudeOver(FileSystem &fileSystem, const HookLocations &locations)
+ClaudeRemoval removeClaudeOver(
+    FileSystem &fileSystem, const HookLocations &locations, SupportFolderMemory &memory)
 {
     const auto old = readConfiguration(fileSystem, locations.configurationFile);
     if (!old) {
@@ -471,13 +487,32 @@ ClaudeRemoval removeClaudeOver(FileSystem &fileSystem, const HookLocations &loca
         || std::any_of(sameScript.begin(), sameScript.end(), [&](const std::string &command) {
                return ClaudeStatusLineInstaller::isInstalled(withoutHooks, command);
            });
-    const auto previous = trustedSavedStatusLine(fileSystem, supportDirectory);
+    const Path saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
+    auto previous = trustedSavedStatusLine(fileSystem, supportDirectory);
+    // Only what Brimlet saved goes back, where it runs as the user; one saved by an earlier
+    // Brimlet, which kept no record, is as trusted as it was then (see the folder's check).
+    std::optional<std::string_view> setAsideAs;
+    if (previous) {
+        switch (memory.compare(fileSystem, saved, *previous)) {
+        case SupportFolderMemory::Record::Matches:
+        case SupportFolderMemory::Record::Missing:
+            break;
+        case SupportFolderMemory::Record::Differs:
+            setAsideAs = "changed";
+            break;
+        case SupportFolderMemory::Record::Untrusted:
+            setAsideAs = "unverified";
+            break;
+        }
+    }
+    if (setAsideAs) {
+        previous.reset();
+    }
     const auto text = ClaudeStatusLineInstaller::removing(
         withoutHooks, commands.statusLine, previous, sameScript);
     ClaudeRemoval removal{true, StatusLineRestore::Done};
     if (statusLineWasOurs && !previous) {
         // Ours goes either way; the user is told when a status line of theirs may be left out.
-        const Path saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
         std::error_code error;
         if (fileSystem.linkStatus(saved)) {
             removal.statusLine = StatusLineRestore::NotTrusted;
@@ -490,7 +525,11 @@ ClaudeRemoval removeClaudeOver(FileSystem &fileSystem, const HookLocations &loca
     writeConfiguration(fileSystem, locations, text, old);
     // Hooks are removed from any folder, but nothing is deleted from one another user controls.
     if (isUsersAlone(fileSystem, supportDirectory)) {
-        removeSavedStatusLine(fileSystem, supportDirectory);
+        // Kept for the user to look at, as the folder's check keeps it.
+        if (setAsideAs) {
+            SupportDirectory::setAside(fileSystem, saved, *setAsideAs);
+        }
+        removeSavedStatusLine(fileSystem, supportDirectory, memory);
     }
     return removal;
 }
@@ -509,15 +548,15 @@ std::optional<std::string> withoutSameFolderElsewhere(const FileSystem &fileSyst
     return current;
 }
 
-void installCodexOver(
-    FileSystem &fileSystem, const HookLocations &locations, const Path &jsonValueTool)
+void installCodexOver(FileSystem &fileSystem, const HookLocations &locations,
+    const Path &jsonValueTool, SupportFolderMemory &memory)
 {
     const auto old = readConfiguration(fileSystem, locations.configurationFile);
     const auto commands = HookCommands::codex(locations.supportDirectory);
     const auto text = ClaudeHooksInstaller::installing(
         withoutSameFolderElsewhere(fileSystem, old, locations.supportDirectory), commands.hook,
         commands.permission, commands.legacy, ClaudeHooksInstaller::HookSet::codex);
-    createSupportDirectory(fileSystem, locations.supportDirectory, jsonValueTool);
+    createSupportDirectory(fileSystem, locations.supportDirectory, jsonValueTool, memory);
     writeScripts(fileSystem, locations.supportDirectory, kCodexScripts);
     writeConfiguration(fileSystem, locations, text, old);
 }
@@ -607,24 +646,25 @@ Path HookLocations::backupFile() const
     return backup;
 }
 
-void HookInstallation::installClaude(
-    FileSystem &fileSystem, const HookLocations &locations, const Path &jsonValueTool)
+void HookInstallation::installClaude(FileSystem &fileSystem, const HookLocations &locations,
+    const Path &jsonValueTool, SupportFolderMemory &memory)
 {
-    trackingChanges(
-        fileSystem, [&](FileSystem &files) { installClaudeOver(files, locations, jsonValueTool); });
+    trackingChanges(fileSystem,
+        [&](FileSystem &files) { installClaudeOver(files, locations, jsonValueTool, memory); });
 }
 
-ClaudeRemoval HookInstallation::removeClaude(FileSystem &fileSystem, const HookLocations &locations)
+ClaudeRemoval HookInstallation::removeClaude(
+    FileSystem &fileSystem, const HookLocations &locations, SupportFolderMemory &memory)
 {
     return trackingChanges(
-        fileSystem, [&](FileSystem &files) { return removeClaudeOver(files, locations); });
+        fileSystem, [&](FileSystem &files) { return removeClaudeOver(files, locations, memory); });
 }
 
-void HookInstallation::installCodex(
-    FileSystem &fileSystem, const HookLocations &locations, const Path &jsonValueTool)
+void HookInstallation::installCodex(FileSystem &fileSystem, const HookLocations &locations,
+    const Path &jsonValueTool, SupportFolderMemory &memory)
 {
-    trackingChanges(
-        fileSystem, [&](FileSystem &files) { installCodexOver(files, locations, jsonValueTool); });
+    trackingChanges(fileSystem,
+        [&](FileSystem &files) { installCodexOver(files, locations, jsonValueTool, memory); });
 }
 
 bool HookInstallation::removeCodex(FileSystem &fileSystem, const HookLocations &locations)

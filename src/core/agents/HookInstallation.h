@@ -9,6 +9,7 @@
 namespace brimlet {
 
 class FileSystem;
+class SupportFolderMemory;
 
 /// The commands by which an agent's configuration names our scripts.
 struct HookCommands {
@@ -93,20 +94,23 @@ struct ClaudeRemoval {
 /// one of them and then refreshes itself (except after a removal that changed nothing).
 struct HookInstallation {
     /// Writes the Claude scripts and \p jsonValueTool (the built extractor, copied beside the
-    /// scripts), saves the user's status line, backs up the settings file and registers our
-    /// hooks and status line in it.
+    /// scripts), saves the user's status line (recorded in \p memory first, which the folder's
+    /// check judges it by), backs up the settings file and registers our hooks and status line
+    /// in it.
     static void installClaude(FileSystem &fileSystem, const HookLocations &locations,
-        const std::filesystem::path &jsonValueTool);
+        const std::filesystem::path &jsonValueTool, SupportFolderMemory &memory);
     /// Unregisters our hooks and restores the user's status line. Where the support folder is not
     /// the user's alone, its saved status line is not restored (our status line goes, the key
     /// with it); where it is not the user's, or is reached through a folder others control,
-    /// nothing in it is deleted either.
-    static ClaudeRemoval removeClaude(FileSystem &fileSystem, const HookLocations &locations);
+    /// nothing in it is deleted either. A saved status line whose bytes are not those \p memory
+    /// recorded is not restored either, but set aside.
+    static ClaudeRemoval removeClaude(
+        FileSystem &fileSystem, const HookLocations &locations, SupportFolderMemory &memory);
 
     /// Writes the Codex scripts and registers our hooks. \p jsonValueTool is only needed to write
     /// the folder's copy again should others have been able to change it.
     static void installCodex(FileSystem &fileSystem, const HookLocations &locations,
-        const std::filesystem::path &jsonValueTool);
+        const std::filesystem::path &jsonValueTool, SupportFolderMemory &memory);
     /// False, with nothing touched, when there is no hooks file. A file left with nothing in it is
     /// deleted.
     static bool removeCodex(FileSystem &fileSystem, const HookLocations &locations);

@@ -36,7 +36,7 @@ void ProtocolFiles::removeHeartbeat(
 
 std::optional<AnswerFailure> ProtocolFiles::writeAnswer(FileSystem &fileSystem,
     const std::filesystem::path &answerFolder, const std::filesystem::path &jsonValueTool,
-    ClaudeDecision decision, std::string_view id)
+    SupportFolderMemory &memory, ClaudeDecision decision, std::string_view id)
 {
     const std::filesystem::path supportDirectory = answerFolder.parent_path();
     if (!isAnswerableRequestId(id)) {
@@ -45,7 +45,8 @@ std::optional<AnswerFailure> ProtocolFiles::writeAnswer(FileSystem &fileSystem,
     // Whoever else can change the folders could read the answer or write their own. What the
     // monitors' check would mend is mended here first: a tool someone loosened a moment ago
     // must not cost the user's answer.
-    if (auto fault = SupportDirectory::makePrivate(fileSystem, supportDirectory, jsonValueTool)) {
+    if (auto fault =
+            SupportDirectory::makePrivate(fileSystem, supportDirectory, jsonValueTool, memory)) {
         return AnswerFailure{
             AnswerFailure::Reason::SupportFolder, std::move(fault), {}, supportDirectory};
     }

@@ -55,12 +55,12 @@ struct ProtocolFiles {
     /// Writes \p decision as the answer to request \p id in \p answerFolder ("answers" or
     /// "codex-answers" of the support directory), replacing an earlier answer. The support
     /// directory is first mended as the monitors' check mends it (SupportDirectory::makePrivate,
-    /// with \p jsonValueTool, the built tool); an id that could name a path outside the folder is
-    /// refused, and so is a support directory that still is not ours alone. Nothing when the
-    /// answer was written.
+    /// with \p jsonValueTool, the built tool, and \p memory); an id that could name a path
+    /// outside the folder is refused, and so is a support directory that still is not ours
+    /// alone. Nothing when the answer was written.
     static std::optional<AnswerFailure> writeAnswer(FileSystem &fileSystem,
         const std::filesystem::path &answerFolder, const std::filesystem::path &jsonValueTool,
-        ClaudeDecision decision, std::string_view id);
+        SupportFolderMemory &memory, ClaudeDecision decision, std::string_view id);
 
     /// Deletes the answers in \p answerFolder modified more than a minute before \p now.
     static void removeStaleAnswers(

@@ -13,6 +13,9 @@ namespace brimlet {
 
 RequestDesk::RequestDesk(AgentServices services, Agent agent)
     : m_services(services), m_agent(std::move(agent)),
+      m_ownFolderMemory(services.wallClock, std::nullopt),
+      m_folderMemory(
+          services.supportFolderMemory ? *services.supportFolderMemory : m_ownFolderMemory),
       m_loop(services.scheduler, kLoopInterval, [this] { refreshAndBeat(); })
 {
 }
@@ -56,7 +59,7 @@ void RequestDesk::stop()
 bool RequestDesk::checkSupportFolder()
 {
     auto found = SupportDirectory::makePrivate(
-        m_services.files, m_agent.supportDirectory, m_agent.jsonValueTool);
+        m_services.files, m_agent.supportDirectory, m_agent.jsonValueTool, m_folderMemory);
     if (found) {
         // Whatever came through the folder may have been written by someone else, and an
         // answer would go the same way: the agents ask in their terminals instead. A request
@@ -212,8 +215,8 @@ void RequestDesk::scheduleExpiry()
 
 std::optional<AnswerFailure> RequestDesk::write(std::string_view id, ClaudeDecision decision)
 {
-    return ProtocolFiles::writeAnswer(
-        m_services.files, m_agent.answerFolder, m_agent.jsonValueTool, decision, id);
+    return ProtocolFiles::writeAnswer(m_services.files, m_agent.answerFolder, m_agent.jsonValueTool,
+        m_folderMemory, decision, id);
 }
 
 bool RequestDesk::answer(std::string_view id, ClaudeDecision decision)

@@ -12,6 +12,7 @@
 #include "core/agents/ProtocolFiles.h"
 #include "core/agents/RefreshLoop.h"
 #include "core/agents/SupportDirectory.h"
+#include "core/agents/SupportFolderMemory.h"
 
 #include <filesystem>
 #include <functional>
@@ -102,6 +103,8 @@ public:
     bool hasSavedStatusLine() const { return m_hasSavedStatusLine; }
     /// What of other users' stands set aside in the folder, as last checked.
     const OthersSetAside &setAsideOfOthers() const { return m_setAsideOfOthers; }
+    /// What the folder's check keeps between looks; the installers keep its record.
+    SupportFolderMemory &supportFolderMemory() { return m_folderMemory; }
 
     /// Answers "pass" to a request that could not be read, so its script stops waiting. A pass
     /// that cannot be written leaves the script to give up after its wait.
@@ -146,6 +149,9 @@ private:
 
     AgentServices m_services;
     const Agent m_agent;
+    /// Used only without the services' own.
+    SupportFolderMemory m_ownFolderMemory;
+    SupportFolderMemory &m_folderMemory;
 
     std::vector<ClaudeSessionSummary> m_summaries;
     std::vector<ClaudePermissionRequest> m_pendingRequests;

@@ -1,6 +1,7 @@
 #include "core/agents/SupportDirectory.h"
 
 #include "core/agents/HookScripts.h"
+#include "core/agents/SupportFolderMemory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -233,6 +234,21 @@ std::optional<SupportFolderFault> faultOf(
     return std::nullopt;
 }
 
+/// Gives \p path \p mode, and reads it back: a file system that keeps no permissions (vfat,
+/// ntfs-3g without them) takes any mode without an error and leaves it open to all.
+std::optional<SupportFolderFault> setModeAndReadBack(
+    FileSystem &fileSystem, const Path &path, FileMode mode)
+{
+    if (!fileSystem.setMode(path, mode)) {
+        return fault(SupportFolderProblem::CannotMakePrivate, path);
+    }
+    const auto now = fileSystem.mode(path);
+    if (!now || isOpenToOthers(*now)) {
+        return fault(SupportFolderProblem::StaysOpenToOthers, path);
+    }
+    return std::nullopt;
+}
+
 /// A protocol folder of ours, made private with what is in it; the first thing that cannot be
 /// mended.
 std::optional<SupportFolderFault> makeProtocolFolderPrivate(
@@ -242,9 +258,8 @@ std::optional<SupportFolderFault> makeProtocolFolderPrivate(
     // Anything in a folder others could write to may have been put there, or renamed there, by
     // them, whoever it belongs to now.
     const bool wasOpen = supportWasOpen || isOpenToOthers(status.mode);
-    if (status.mode != SupportDirectory::kFolderMode
-        && !fileSystem.setMode(folder, SupportDirectory::kFolderMode)) {
-        found = fault(SupportFolderProblem::CannotMakePrivate, folder);
+    if (status.mode != SupportDirectory::kFolderMode) {
+        found = setModeAndReadBack(fileSystem, folder, SupportDirectory::kFolderMode);
     }
     for (const auto &name : fileSystem.list(folder)) {
         const Path entry = folder / name;
@@ -262,48 +277,110 @@ std::optional<SupportFolderFault> makeProtocolFolderPrivate(
     return found;
 }
 
-/// Brimlet writes the heartbeat again at every beat, so one of ours open to others is only
-/// tightened: what it says is never trusted.
-std::optional<SupportFolderFault> makeHeartbeatPrivate(
+/// Brimlet writes the heartbeat again at every beat, so one of ours is only made usable: what it
+/// says is never trusted. Anything but a file at its name (a folder, a pipe) would keep every
+/// beat from being written, and every request would go to the terminal without a word: it goes,
+/// or is set aside when it holds anything.
+std::optional<SupportFolderFault> makeHeartbeatUsable(
     FileSystem &fileSystem, const Path &file, const FileStatus &status)
 {
-    if (isOpenToOthers(status.mode) && !fileSystem.setMode(file, SupportDirectory::kDataMode)) {
-        return fault(SupportFolderProblem::CannotMakePrivate, file);
+    if (status.kind != FileStatus::Kind::File) {
+        if (fileSystem.remove(file) || SupportDirectory::setAside(fileSystem, file, "not-a-file")) {
+            return std::nullopt;
+        }
+        return fault(SupportFolderProblem::NotAFile, file);
+    }
+    if (isOpenToOthers(status.mode)) {
+        return setModeAndReadBack(fileSystem, file, SupportDirectory::kDataMode);
     }
     return std::nullopt;
 }
 
-/// Renames \p file beside itself, out of the agents' and the scripts' reach, and keeps what was
-/// set aside before. A folder moves too: within one folder, that needs no right to write to it.
-bool setAside(FileSystem &fileSystem, const Path &file, std::string_view why)
+/// The bytes Brimlet writes for \p copy: the script's text, or the built tool's.
+std::optional<std::string> ownBytes(
+    const FileSystem &fileSystem, const OwnCopy &copy, const Path &jsonValueTool)
 {
-    const std::string stem =
-        file.filename().string() + std::string(SupportDirectory::kSetAsideMark) + std::string(why);
-    Path target = file.parent_path() / stem;
-    for (int number = 2; fileSystem.linkStatus(target); ++number) {
-        target = file.parent_path() / (stem + "-" + std::to_string(number));
-    }
-    return fileSystem.rename(file, target);
+    return copy.text ? std::optional<std::string>(*copy.text) : fileSystem.read(jsonValueTool);
 }
 
-/// A script or the tool that others could have changed is replaced by Brimlet's own copy: a new
-/// mode would make whatever they wrote trusted, and the agents run it as the user. Where it
-/// cannot be written (their folder at its name, no built tool to copy) it is set aside, and
-/// Brimlet's copy takes its place when it can.
+/// Written again, a file is a new one renamed over the old: a descriptor anyone kept open on
+/// the old one writes into a file nobody runs. One that cannot be written (their folder at its
+/// name, no built tool to copy) is set aside, and Brimlet's copy takes its place when it can.
+/// One written on a file system that keeps no permissions stays open to others.
 std::optional<SupportFolderFault> writeOwnCopyAgain(FileSystem &fileSystem, const Path &file,
-    const OwnCopy &copy, const Path &jsonValueTool, std::string_view why)
+    const std::optional<std::string> &ours, std::string_view why)
 {
-    const auto ours =
-        copy.text ? std::optional<std::string>(*copy.text) : fileSystem.read(jsonValueTool);
-    if (ours && fileSystem.writeAtomically(file, *ours, SupportDirectory::kScriptMode)) {
+    const auto written = [&] {
+        return ours && fileSystem.writeAtomically(file, *ours, SupportDirectory::kScriptMode);
+    };
+    if (!written()) {
+        if (!SupportDirectory::setAside(fileSystem, file, why)) {
+            return fault(SupportFolderProblem::CannotWriteAgain, file);
+        }
+        if (!written()) {
+            return std::nullopt;
+        }
+    }
+    const auto status = fileSystem.linkStatus(file);
+    if (status && isOpenToOthers(status->mode)) {
+        return fault(SupportFolderProblem::StaysOpenToOthers, file);
+    }
+    return std::nullopt;
+}
+
+/// Why a script or the tool that only the user could have changed by its owner and mode is not
+/// Brimlet's own after all; nothing when it holds Brimlet's bytes. Another user who kept a
+/// descriptor from a moment it was open to them writes into it without changing its owner or
+/// mode; an earlier Brimlet's text is replaced as well.
+std::optional<std::string_view> whyNotOurBytes(FileSystem &fileSystem, SupportFolderMemory &memory,
+    const Path &file, const FileStatus &status, const std::optional<std::string> &ours)
+{
+    if (status.kind != FileStatus::Kind::File) {
+        return "not-a-file";
+    }
+    if (!ours) {
+        // Without the built tool there is nothing to tell Brimlet's from anyone else's.
+        return "unverified";
+    }
+    if (fileSystem.read(file) != ours) {
+        return "changed";
+    }
+    memory.verified(file, status.version);
+    return std::nullopt;
+}
+
+/// Why a saved status line that only the user could have changed by its owner and mode is not
+/// what Brimlet saved; nothing when it is.
+std::optional<std::string_view> whyNotAsSaved(
+    FileSystem &fileSystem, SupportFolderMemory &memory, const Path &file, const FileStatus &status)
+{
+    if (status.kind != FileStatus::Kind::File) {
+        return "not-a-file";
+    }
+    if (memory.isVerified(file, status.version)) {
         return std::nullopt;
     }
-    if (!setAside(fileSystem, file, why)) {
-        return fault(SupportFolderProblem::CannotWriteAgain, file);
+    const auto found = fileSystem.read(file);
+    if (!found) {
+        // Nothing can run what nobody can read.
+        return std::nullopt;
     }
-    if (ours) {
-        fileSystem.writeAtomically(file, *ours, SupportDirectory::kScriptMode);
+    switch (memory.compare(fileSystem, file, *found)) {
+    case SupportFolderMemory::Record::Matches:
+        break;
+    case SupportFolderMemory::Record::Missing:
+        // Saved by an earlier Brimlet, which kept no record. It is the user's alone in a folder
+        // that was private when found: as trusted as it was before the upgrade, and from now on
+        // judged by these bytes. Setting aside every saved status line at the upgrade would tell
+        // each user that another user may have changed it, which nothing suggests.
+        memory.record(fileSystem, file, *found);
+        break;
+    case SupportFolderMemory::Record::Differs:
+        return "changed";
+    case SupportFolderMemory::Record::Untrusted:
+        return "unverified";
     }
+    memory.verified(file, status.version);
     return std::nullopt;
 }
 
@@ -367,8 +444,8 @@ bool SupportDirectory::mayHoldHeartbeat(FileSystem &fileSystem, const Path &supp
     return mode && !isOpenToOthers(*mode);
 }
 
-std::optional<SupportFolderFault> SupportDirectory::makePrivate(
-    FileSystem &fileSystem, const Path &supportDirectory, const Path &jsonValueTool)
+std::optional<SupportFolderFault> SupportDirectory::makePrivate(FileSystem &fileSystem,
+    const Path &supportDirectory, const Path &jsonValueTool, SupportFolderMemory &memory)
 {
     // Every repair is made whatever else is wrong; then the first fault left is said. Those that
     // may leave the agents running what another user wrote come first: the folders on the way,
@@ -385,8 +462,12 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(
     // Open to others when found, the folder may hold anything of theirs under any name, and
     // anything of the user's renamed by them: nothing in it is judged by its own owner and mode.
     const bool wasOpen = !mode || isOpenToOthers(*mode);
-    if (mode != kFolderMode && !fileSystem.setMode(supportDirectory, kFolderMode)) {
-        others.push_back({SupportFolderProblem::CannotMakePrivate, supportDirectory});
+    if (mode != kFolderMode) {
+        if (auto found = setModeAndReadBack(fileSystem, supportDirectory, kFolderMode)) {
+            // Others can still replace every script in it.
+            (found->problem == SupportFolderProblem::StaysOpenToOthers ? faults : others)
+                .push_back(*found);
+        }
     }
     for (const auto name : kProtocolFolders) {
         const Path path = supportDirectory / name;
@@ -407,7 +488,7 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(
     if (const auto status = fileSystem.linkStatus(heartbeat)) {
         auto found = faultOf(heartbeat, *status, Expected::File);
         if (!found) {
-            found = makeHeartbeatPrivate(fileSystem, heartbeat, *status);
+            found = makeHeartbeatUsable(fileSystem, heartbeat, *status);
         }
         if (found) {
             others.push_back(*found);
@@ -416,11 +497,18 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(
     for (const auto &copy : kOwnCopies) {
         const Path file = supportDirectory / copy.name;
         const auto status = fileSystem.linkStatus(file);
-        if (status && (wasOpen || othersCouldHaveWritten(*status))) {
-            if (auto found = writeOwnCopyAgain(
-                    fileSystem, file, copy, jsonValueTool, whyNotTrusted(*status))) {
-                faults.push_back(*found);
-            }
+        if (!status || (!wasOpen && memory.isVerified(file, status->version))) {
+            continue;
+        }
+        const auto ours = ownBytes(fileSystem, copy, jsonValueTool);
+        const auto why = wasOpen || othersCouldHaveWritten(*status)
+            ? std::optional(whyNotTrusted(*status))
+            : whyNotOurBytes(fileSystem, memory, file, *status, ours);
+        if (!why) {
+            continue;
+        }
+        if (auto found = writeOwnCopyAgain(fileSystem, file, ours, *why)) {
+            faults.push_back(*found);
         }
     }
     // The status-line script runs the saved command; Brimlet has no copy to write again, and it
@@ -428,8 +516,13 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(
     for (const auto name : kSavedStatusLine) {
         const Path file = supportDirectory / name;
         const auto status = fileSystem.linkStatus(file);
-        if (status && (wasOpen || othersCouldHaveWritten(*status))
-            && !setAside(fileSystem, file, whyNotTrusted(*status))) {
+        if (!status) {
+            continue;
+        }
+        const auto why = wasOpen || othersCouldHaveWritten(*status)
+            ? std::optional(whyNotTrusted(*status))
+            : whyNotAsSaved(fileSystem, memory, file, *status);
+        if (why && !setAside(fileSystem, file, *why)) {
             faults.push_back({SupportFolderProblem::CannotWriteAgain, file});
         }
     }
@@ -452,15 +545,34 @@ bool SupportDirectory::hooksMayRunAnotherUsersFiles(
         // Something of another user's inside the user's own folder leaves the scripts the
         // user's.
         return fault.path == supportDirectory;
+    case SupportFolderProblem::StaysOpenToOthers:
+        // Others can write to the folder, or to a file the agents run, whatever its mode says.
+        return fault.path == supportDirectory
+            || (fault.path.parent_path() == supportDirectory
+                && std::any_of(std::begin(kOwnCopies), std::end(kOwnCopies),
+                    [&](const OwnCopy &copy) { return fault.path.filename() == copy.name; }));
     // A folder whose mode cannot be changed (a read-only file system) cannot be written to by
     // others either.
     case SupportFolderProblem::CannotMakePrivate:
     case SupportFolderProblem::SymbolicLink:
     case SupportFolderProblem::NotAFolder:
     case SupportFolderProblem::CannotRemove:
+    case SupportFolderProblem::NotAFile:
         return false;
     }
     return true;
+}
+
+bool SupportDirectory::setAside(FileSystem &fileSystem, const Path &file, std::string_view why)
+{
+    // A folder moves too: within one folder, that needs no right to write to it.
+    const std::string stem =
+        file.filename().string() + std::string(kSetAsideMark) + std::string(why);
+    Path target = file.parent_path() / stem;
+    for (int number = 2; fileSystem.linkStatus(target); ++number) {
+        target = file.parent_path() / (stem + "-" + std::to_string(number));
+    }
+    return fileSystem.rename(file, target);
 }
 
 std::vector<std::string> SupportDirectory::setAsideFiles(

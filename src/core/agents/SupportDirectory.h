@@ -13,6 +13,8 @@
 
 namespace brimlet {
 
+class SupportFolderMemory;
+
 /// Why the support folder cannot carry the agents' requests and answers.
 enum class SupportFolderProblem {
     /// The folder, or something the scripts and Brimlet use in it, belongs to another user.
@@ -33,6 +35,12 @@ enum class SupportFolderProblem {
     ParentOpenToOthers,
     /// A folder (or a link) on the way to the support folder that belongs to another user.
     ParentOfAnotherUser,
+    /// Ours, and its permissions were changed without an error, yet others can still write to
+    /// it: a file system that keeps no permissions (vfat, ntfs-3g without them).
+    StaysOpenToOthers,
+    /// Something other than a file stands where one belongs, and can be neither removed nor
+    /// moved aside.
+    NotAFile,
 };
 
 /// What makes the support folder unusable, and where.
@@ -94,20 +102,28 @@ struct SupportDirectory {
     /// read the tool inputs in it, write answers that approve them and change the scripts the
     /// agents run as the user. So before requests are read or answers written, the folder
     /// (created when missing), the protocol's folders and files in it must all be ours: a folder
-    /// that is ours but open to others is made private (0700), and so is the heartbeat (0600).
+    /// that is ours but open to others is made private (0700), and so is the heartbeat (0600);
+    /// a mode is read back after it was changed, since some file systems accept any and keep
+    /// none. Anything but a file at the heartbeat's name, which would keep it from being
+    /// written, is removed, or set aside when it holds anything.
     /// What others could have changed is never trusted by tightening it:
     /// - a request, answer or snapshot that is another user's, writable by others or not a file
     ///   is deleted, and so is everything in a protocol folder that was open to others;
-    /// - a script, or the JSON value tool, that is another user's, writable by others or a link
-    ///   is written again from Brimlet's own copy (the scripts' texts, and \p jsonValueTool, the
-    ///   built tool); where it cannot be (their folder at its name, no built tool), it is set
-    ///   aside as a saved status line is, and Brimlet's copy put in its place when it can be.
-    ///   One that is ours alone in a folder that was private stays as it is, edited or not;
-    /// - a saved status line that is another user's, writable by others or a link is set aside
-    ///   (renamed with kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it.
+    /// - a script, or the JSON value tool, is written again from Brimlet's own copy (the
+    ///   scripts' texts, and \p jsonValueTool, the built tool) unless it holds exactly those
+    ///   bytes and is the user's alone: another user who kept a descriptor from a moment it was
+    ///   open to them can write into it whatever its owner and mode say. Written again means a
+    ///   new file renamed over the old, so such a descriptor writes into nothing the agents run.
+    ///   Where it cannot be written (their folder at its name, no built tool), it is set aside
+    ///   as a saved status line is, and Brimlet's copy put in its place when it can be;
+    /// - a saved status line that is another user's, writable by others, a link, or whose bytes
+    ///   are not those \p memory recorded when Brimlet wrote it, is set aside (renamed with
+    ///   kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it.
+    /// \p memory keeps which files held Brimlet's bytes, so a file is read again only once it
+    /// changed.
     /// While the folder was open to others, they could have renamed any of the user's files to
     /// any name in it, so then every script and the tool are written again and the saved status
-    /// lines set aside whatever their owner and mode.
+    /// lines set aside whatever their owner, mode and bytes.
     /// The folders on the way to it, followed through links, must be the user's or the
     /// system's and closed to others (sticky ones, and those open only to a group of the user's
     /// alone, are closed enough); Brimlet does not change them.
@@ -116,10 +132,15 @@ struct SupportDirectory {
     /// user wrote (see hooksMayRunAnotherUsersFiles()) before the others. A fault found by
     /// looking (another user's folder, a link for a folder) leaves that folder as it was.
     static std::optional<SupportFolderFault> makePrivate(FileSystem &fileSystem,
-        const std::filesystem::path &supportDirectory, const std::filesystem::path &jsonValueTool);
+        const std::filesystem::path &supportDirectory, const std::filesystem::path &jsonValueTool,
+        SupportFolderMemory &memory);
 
     /// Part of the name makePrivate() gives what it sets aside, after its own name.
     static constexpr std::string_view kSetAsideMark = ".set-aside-";
+    /// Renames \p file beside itself with kSetAsideMark and \p why, out of the agents' and the
+    /// scripts' reach, keeping what was set aside before; false when it could not be.
+    static bool setAside(
+        FileSystem &fileSystem, const std::filesystem::path &file, std::string_view why);
     /// The saved status-line files makePrivate() set aside and that are still there, by name:
     /// the user's own, which only the user can have put there.
     static std::vector<std::string> setAsideFiles(

@@ -23,7 +23,8 @@ constexpr SupportFolderProblem kSupportFolderProblems[] = {SupportFolderProblem:
     SupportFolderProblem::SymbolicLink, SupportFolderProblem::NotAFolder,
     SupportFolderProblem::CannotMakePrivate, SupportFolderProblem::CannotRemove,
     SupportFolderProblem::CannotWriteAgain, SupportFolderProblem::ParentOpenToOthers,
-    SupportFolderProblem::ParentOfAnotherUser};
+    SupportFolderProblem::ParentOfAnotherUser, SupportFolderProblem::StaysOpenToOthers,
+    SupportFolderProblem::NotAFile};
 
 /// Said once Claude Code's status line is no longer Brimlet's while the user's own was saved in a
 /// folder another user controls, from where it is not put back.
@@ -239,6 +240,22 @@ std::string AgentHooksStatus::supportFolderText(
             + ".";
     case SupportFolderProblem::CannotRemove:
         return path + " may have been put there by another user, and Brimlet cannot remove it. "
+            + "Until it is removed, " + std::string(meanwhile) + ".";
+    case SupportFolderProblem::StaysOpenToOthers:
+        // Its file system takes any mode and keeps none: only another place mends it.
+        if (scripts == HookScriptsOwner::AnotherUser) {
+            return path + " stays open to others whatever mode Brimlet gives it (its file system "
+                + "keeps no permissions), so they could change the scripts your agents run as you"
+                + (left == HooksLeft::None
+                        ? std::string(". None of Brimlet's hooks are in your agents' settings. ")
+                        : std::string(": remove the hooks above. "))
+                + "Until only you can write to it, " + std::string(meanwhile) + ".";
+        }
+        return path + " stays open to others whatever mode Brimlet gives it (its file system "
+            + "keeps no permissions), so they could answer your agents' requests through it. "
+            + "Until only you can write to it, " + std::string(meanwhile) + ".";
+    case SupportFolderProblem::NotAFile:
+        return path + " is not a file, and Brimlet can neither remove it nor move it aside. "
             + "Until it is removed, " + std::string(meanwhile) + ".";
     case SupportFolderProblem::CannotWriteAgain:
         return path + " may have been changed by another user, and Brimlet can neither write it "

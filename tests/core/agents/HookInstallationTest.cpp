@@ -3,9 +3,11 @@
 #include "core/agents/ClaudeHooksInstaller.h"
 #include "core/agents/HookScripts.h"
 #include "core/agents/SupportDirectory.h"
+#include "core/agents/SupportFolderMemory.h"
 #include "core/settings/AgentHooksStatus.h"
 #include "platform/PosixFileSystem.h"
 #include "support/AnotherUsersFiles.h"
+#include "support/FakeClock.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TemporaryFolder.h"
 
@@ -88,6 +90,9 @@ protected:
     Path tool = folder.write("bin/brimlet-json-get", "#!/bin/sh\n# stands in for the extractor\n");
     HookLocations claude = HookLocations::claude(support, settingsFile);
     HookLocations codex = HookLocations::codex(support, codexDirectory);
+    FakeClock clock;
+    /// Kept where Brimlet keeps it: beside the settings, outside the support folder.
+    SupportFolderMemory memory{clock, folder / "config/Brimlet/saved-status-line.sha256"};
 
     /// The realistic settings file, with its legacy entries pointing at this support directory.
     std::string userSettings() const
@@ -106,7 +111,7 @@ TEST_F(HookInstallationTest, ClaudeInstallThenRemoveRestoresTheUserSettings)
     folder.write("home/.claude/settings.json", original);
     setMode(settingsFile, 0600);
 
-    HookInstallation::installClaude(fileSystem, claude, tool);
+    HookInstallation::installClaude(fileSystem, claude, tool, memory);
 
     EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::Installed);
     EXPECT_EQ(modeOf(support), 0700u);
@@ -136,7 +141,7 @@ TEST_F(HookInstallationTest, ClaudeInstallThenRemoveRestoresTheUserSettings)
         SupportDirectory::commandForm(support / "claude-statusline.sh"));
     EXPECT_EQ(installed["env"], json::parse(original)["env"]);
 
-    EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude).removed);
+    EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude, memory).removed);
 
     // Only the legacy entries, which were ours too, are gone for good.
     json expected = json::parse(original);
@@ -193,10 +198,10 @@ TEST_F(HookInstallationTest, InstallThenRemoveGivesTheAgentsFilesBackAsTheyWereW
             locations.configurationFile.lexically_relative(folder.path()).string(), row.text);
 
         if (row.claude) {
-            HookInstallation::installClaude(fileSystem, claude, tool);
+            HookInstallation::installClaude(fileSystem, claude, tool, memory);
             EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::Installed);
         } else {
-            HookInstallation::installCodex(fileSystem, codex, {});
+            HookInstallation::installCodex(fileSystem, codex, tool, memory);
             EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), HookState::Installed);
         }
         const auto installed = text(locations.configurationFile);
@@ -209,7 +214,7 @@ TEST_F(HookInstallationTest, InstallThenRemoveGivesTheAgentsFilesBackAsTheyWereW
         }
 
         if (row.claude) {
-            EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude).removed);
+            EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude, memory).removed);
         } else {
             EXPECT_TRUE(HookInstallation::removeCodex(fileSystem, codex));
         }
@@ -224,7 +229,7 @@ TEST_F(
     folder.write("ann's data/Brimlet/statusline-original.json", R"({"command":"old"})");
     folder.write("ann's data/Brimlet/statusline-wrapped", "old");
 
-    HookInstallation::installClaude(fileSystem, claude, tool);
+    HookInstallation::installClaude(fileSystem, claude, tool, memory);
 
     const json settings = parsed(settingsFile);
     EXPECT_EQ(settings.size(), 2u);
@@ -241,11 +246,11 @@ TEST_F(HookInstallationTest, ReinstallingKeepsTheSavedStatusLine)
 {
     folder.write(
         "home/.claude/settings.json", R"({"statusLine": {"type": "command", "command": "mine"}})");
-    HookInstallation::installClaude(fileSystem, claude, tool);
-    HookInstallation::installClaude(fileSystem, claude, tool);
+    HookInstallation::installClaude(fileSystem, claude, tool, memory);
+    HookInstallation::installClaude(fileSystem, claude, tool, memory);
     EXPECT_EQ(text(support / "statusline-wrapped"), "mine");
 
-    HookInstallation::removeClaude(fileSystem, claude);
+    HookInstallation::removeClaude(fileSystem, claude, memory);
     EXPECT_EQ(parsed(settingsFile),
         json::parse(R"({"statusLine": {"type": "command", "command": "mine"}})"));
 }
@@ -255,11 +260,11 @@ TEST_F(HookInstallationTest, AStatusLineWithoutACommandDropsALeftoverWrappedComm
     folder.write("ann's data/Brimlet/statusline-wrapped", "rm -rf ~/old-status");
     folder.write("home/.claude/settings.json", R"({"statusLine": "plain text"})");
 
-    HookInstallation::installClaude(fileSystem, claude, tool);
+    HookInstallation::installClaude(fileSystem, claude, tool, memory);
 
     EXPECT_EQ(text(support / "statusline-original.json"), R"("plain text")");
     EXPECT_FALSE(fileSystem.exists(support / "statusline-wrapped"));
-    HookInstallation::removeClaude(fileSystem, claude);
+    HookInstallation::removeClaude(fileSystem, claude, memory);
     EXPECT_EQ(parsed(settingsFile), json::parse(R"({"statusLine": "plain text"})"));
 }
 
@@ -270,7 +275,7 @@ TEST_F(HookInstallationTest, ALinkedSettingsFileIsEditedAtItsTargetAndBackedUpBe
     std::filesystem::create_directories(settingsFile.parent_path());
     std::filesystem::create_symlink(target, settingsFile);
 
-    HookInstallation::installClaude(fileSystem, claude, tool);
+    HookInstallation::installClaude(fileSystem, claude, tool, memory);
 
     EXPECT_TRUE(std::filesystem::is_symlink(settingsFile));
     EXPECT_TRUE(parsed(target).contains("hooks"));
@@ -279,7 +284,7 @@ TEST_F(HookInstallationTest, ALinkedSettingsFileIsEditedAtItsTargetAndBackedUpBe
     EXPECT_FALSE(fileSystem.exists(folder / "dotfiles/claude/settings.json.brimlet-backup"));
     EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), HookState::Installed);
 
-    EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude).removed);
+    EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, claude, memory).removed);
     EXPECT_TRUE(std::filesystem::is_symlink(settingsFile));
     EXPECT_EQ(parsed(target), json::parse(R"({"model": "opus"})"));
 }
@@ -327,12 +332,12 @@ TEST_F(HookInstallationTest, RefusedConfigurationsChangeNoFile)
         const auto before = files.read(settings);
         const auto locations = HookLocations::claude(base / "Brimlet", settings);
         try {
-            HookInstallation::installClaude(files, locations, tool);
+            HookInstallation::installClaude(files, locations, tool, memory);
             ADD_FAILURE() << "installed";
         } catch (const InstallError &error) {
             EXPECT_EQ(error.reason(), row.reason);
         }
-        EXPECT_THROW(HookInstallation::removeClaude(files, locations), InstallError);
+        EXPECT_THROW(HookInstallation::removeClaude(files, locations, memory), InstallError);
         EXPECT_EQ(files.read(settings), before);
         EXPECT_FALSE(files.exists(base / "Brimlet"));
         EXPECT_FALSE(files.exists(locations.backupFile()));
@@ -356,10 +361,10 @@ TEST_F(HookInstallationTest, AgentFilesHoldingARawNulAreRefusedAndKeptByteForByt
         std::function<void()> remove;
     } rows[] = {
         {"settings.json", AgentKind::Claude, claude,
-            [&] { HookInstallation::installClaude(fileSystem, claude, tool); },
-            [&] { HookInstallation::removeClaude(fileSystem, claude); }},
+            [&] { HookInstallation::installClaude(fileSystem, claude, tool, memory); },
+            [&] { HookInstallation::removeClaude(fileSystem, claude, memory); }},
         {"hooks.json", AgentKind::Codex, codex,
-            [&] { HookInstallation::installCodex(fileSystem, codex, {}); },
+            [&] { HookInstallation::installCodex(fileSystem, codex, tool, memory); },
             [&] { HookInstallation::removeCodex(fileSystem, codex); }},
     };
     for (const auto &row : rows) {
@@ -397,8 +402,8 @@ TEST_F(HookInstallationTest, HooksInstallingWouldReplaceAreRefusedBeforeAnyWrite
     folder.write("home/.claude/settings.json", original);
     folder.write("home/.codex/hooks.json", original);
     for (const auto &install : std::vector<std::function<void()>>{
-             [&] { HookInstallation::installClaude(fileSystem, claude, tool); },
-             [&] { HookInstallation::installCodex(fileSystem, codex, {}); }}) {
+             [&] { HookInstallation::installClaude(fileSystem, claude, tool, memory); },
+             [&] { HookInstallation::installCodex(fileSystem, codex, tool, memory); }}) {
         try {
             install();
             ADD_FAILURE() << "installed";
@@ -420,8 +425,8 @@ TEST_F(HookInstallationTest, ASupportFolderOfAnotherUserIsRefusedAndOursIsMadePr
     setMode(support, 0777);
     fileSystem.foreign = {support};
     for (const auto &install : std::vector<std::function<void()>>{
-             [&] { HookInstallation::installClaude(fileSystem, claude, tool); },
-             [&] { HookInstallation::installCodex(fileSystem, codex, {}); }}) {
+             [&] { HookInstallation::installClaude(fileSystem, claude, tool, memory); },
+             [&] { HookInstallation::installCodex(fileSystem, codex, tool, memory); }}) {
         try {
             install();
             ADD_FAILURE() << "installed into another user's folder";
@@ -435,7 +440,7 @@ TEST_F(HookInstallationTest, ASupportFolderOfAnotherUserIsRefusedAndOursIsMadePr
     EXPECT_FALSE(fileSystem.exists(codex.configurationFile));
 
     fileSystem.foreign.clear();
-    HookInstallation::installCodex(fileSystem, codex, {});
+    HookInstallation::installCodex(fileSystem, codex, tool, memory);
     EXPECT_EQ(modeOf(support), 0700u);
     EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), HookState::Installed);
 }
@@ -444,7 +449,7 @@ TEST_F(HookInstallationTest, RemovalRestoresNoStatusLineSavedWhereAnotherUserCou
 {
     // Files of another user can only be made as root; the other cases run for anyone.
     const bool root = ::geteuid() == 0;
-    enum class Saved { Deleted, LeftAlone };
+    enum class Saved { Deleted, LeftAlone, SetAside };
     // Each changes a support folder holding a Claude installation and returns the folder whose
     // files another user may have written: the saved status line there names their command.
     const struct {
@@ -495,6 +500,10 @@ TEST_F(HookInstallationTest, RemovalRestoresNoStatusLineSavedWhereAnotherUserCou
                 return support;
             },
             Saved::Deleted},
+        // The user's alone, in the user's private folder: as a descriptor kept from a moment it
+        // was open to others leaves it. Kept for the user to look at.
+        {"a saved status line that is not what Brimlet saved", false,
+            [](const Path &support) { return support; }, Saved::SetAside},
     };
     int index = 0;
     for (const auto &row : rows) {
@@ -507,7 +516,7 @@ TEST_F(HookInstallationTest, RemovalRestoresNoStatusLineSavedWhereAnotherUserCou
         std::filesystem::create_directories(base);
         ASSERT_TRUE(fileSystem.writeAtomically(locations.configurationFile,
             R"({"statusLine": {"type": "command", "command": "mine"}})", 0600));
-        HookInstallation::installClaude(fileSystem, locations, tool);
+        HookInstallation::installClaude(fileSystem, locations, tool, memory);
         ASSERT_TRUE(fileSystem.writeAtomically(
             locations.supportDirectory / SupportDirectory::kStatusLineOriginal,
             R"({"type": "command", "command": "theirs"})", 0600));
@@ -515,7 +524,7 @@ TEST_F(HookInstallationTest, RemovalRestoresNoStatusLineSavedWhereAnotherUserCou
         const Path theirs = row.takeOver(locations.supportDirectory);
         const auto before = snapshotOf(theirs);
 
-        EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, locations).removed);
+        EXPECT_TRUE(HookInstallation::removeClaude(fileSystem, locations, memory).removed);
 
         EXPECT_EQ(parsed(locations.configurationFile), json::object())
             << "our hooks and status line go; the saved one is not put back";
@@ -527,6 +536,11 @@ TEST_F(HookInstallationTest, RemovalRestoresNoStatusLineSavedWhereAnotherUserCou
             break;
         case Saved::Deleted:
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(saved)));
+            break;
+        case Saved::SetAside:
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(saved)));
+            EXPECT_EQ(text(theirs / "statusline-original.json.set-aside-changed"),
+                R"({"type": "command", "command": "theirs"})");
             break;
         }
     }
@@ -580,10 +594,10 @@ TEST_F(HookInstallationTest, RemovalSaysWhetherTheUsersStatusLineWasPutBack)
         const auto locations = HookLocations::claude(base / "Brimlet", base / "settings.json");
         std::filesystem::create_directories(base);
         ASSERT_TRUE(fileSystem.writeAtomically(locations.configurationFile, mine, 0600));
-        HookInstallation::installClaude(fileSystem, locations, tool);
+        HookInstallation::installClaude(fileSystem, locations, tool, memory);
         row.change(locations.supportDirectory, locations.configurationFile);
 
-        EXPECT_EQ(HookInstallation::removeClaude(fileSystem, locations),
+        EXPECT_EQ(HookInstallation::removeClaude(fileSystem, locations, memory),
             (ClaudeRemoval{true, row.restored}));
 
         EXPECT_EQ(parsed(locations.configurationFile),
@@ -608,8 +622,8 @@ TEST_F(HookInstallationTest, HooksLeadingToTheSupportFolderByAnotherPathAreOurs)
     const std::string mine = R"({"statusLine": {"type": "command", "command": "mine"}})";
     folder.write("home/.claude/settings.json", mine);
     const auto installThere = [&] {
-        HookInstallation::installClaude(fileSystem, claudeThere, tool);
-        HookInstallation::installCodex(fileSystem, codexThere, tool);
+        HookInstallation::installClaude(fileSystem, claudeThere, tool, memory);
+        HookInstallation::installCodex(fileSystem, codexThere, tool, memory);
     };
     const auto states = [&](const HookLocations &claude, const HookLocations &codex) {
         return std::pair(HookInstallation::claudeState(fileSystem, claude),
@@ -630,8 +644,8 @@ TEST_F(HookInstallationTest, HooksLeadingToTheSupportFolderByAnotherPathAreOurs)
 
     // Updating through the link leaves each hook once, and keeps the user's own status line
     // saved: Brimlet's by the other path is never taken for it.
-    HookInstallation::installClaude(fileSystem, claudeHere, tool);
-    HookInstallation::installCodex(fileSystem, codexHere, tool);
+    HookInstallation::installClaude(fileSystem, claudeHere, tool, memory);
+    HookInstallation::installCodex(fileSystem, codexHere, tool, memory);
     EXPECT_EQ(states(claudeHere, codexHere), std::pair(HookState::Installed, HookState::Installed));
     for (const auto &file : {settingsFile, codexDirectory / "hooks.json"}) {
         const auto written = text(file);
@@ -646,7 +660,7 @@ TEST_F(HookInstallationTest, HooksLeadingToTheSupportFolderByAnotherPathAreOurs)
 
     // Removing through the link takes out what names the folder either way.
     installThere();
-    HookInstallation::removeClaude(fileSystem, claudeHere);
+    HookInstallation::removeClaude(fileSystem, claudeHere, memory);
     HookInstallation::removeCodex(fileSystem, codexHere);
     EXPECT_EQ(parsed(settingsFile), json::parse(mine));
     EXPECT_FALSE(fileSystem.exists(codexDirectory / "hooks.json"));
@@ -660,7 +674,7 @@ TEST_F(HookInstallationTest, HooksLeadingToTheSupportFolderByAnotherPathAreOurs)
     giveAwayAll(linked);
     const auto before = snapshotOf(real / "Brimlet");
     EXPECT_EQ(states(claudeHere, codexHere), outdated);
-    EXPECT_EQ(HookInstallation::removeClaude(fileSystem, claudeHere),
+    EXPECT_EQ(HookInstallation::removeClaude(fileSystem, claudeHere, memory),
         (ClaudeRemoval{true, StatusLineRestore::NotTrusted}));
     EXPECT_TRUE(HookInstallation::removeCodex(fileSystem, codexHere));
     EXPECT_EQ(parsed(settingsFile), json::object());
@@ -687,8 +701,8 @@ TEST(HookCommandsTest, ACommandReadsBackAsTheScriptItRuns)
 
 TEST_F(HookInstallationTest, MissingExtractorStopsTheInstallationBeforeAnyWrite)
 {
-    EXPECT_THROW(
-        HookInstallation::installClaude(fileSystem, claude, folder / "bin/none"), InstallError);
+    EXPECT_THROW(HookInstallation::installClaude(fileSystem, claude, folder / "bin/none", memory),
+        InstallError);
     EXPECT_FALSE(fileSystem.exists(support));
     EXPECT_FALSE(fileSystem.exists(settingsFile));
 }
@@ -701,8 +715,8 @@ TEST_F(HookInstallationTest, ABackupThatCannotBeWrittenLeavesTheConfigurationUnt
     folder.write("home/.codex/hooks.json", hooks);
     fileSystem.failingWrites = {claude.backupFile(), codex.backupFile()};
 
-    EXPECT_THROW(HookInstallation::installClaude(fileSystem, claude, tool), InstallError);
-    EXPECT_THROW(HookInstallation::installCodex(fileSystem, codex, {}), InstallError);
+    EXPECT_THROW(HookInstallation::installClaude(fileSystem, claude, tool, memory), InstallError);
+    EXPECT_THROW(HookInstallation::installCodex(fileSystem, codex, tool, memory), InstallError);
 
     EXPECT_EQ(text(settingsFile), settings);
     EXPECT_EQ(text(codex.configurationFile), hooks);
@@ -710,7 +724,7 @@ TEST_F(HookInstallationTest, ABackupThatCannotBeWrittenLeavesTheConfigurationUnt
 
 TEST_F(HookInstallationTest, CodexRemovalDeletesAFileThatHeldOnlyOurHooks)
 {
-    HookInstallation::installCodex(fileSystem, codex, {});
+    HookInstallation::installCodex(fileSystem, codex, tool, memory);
     EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), HookState::Installed);
     EXPECT_EQ(modeOf(codex.configurationFile), 0600u);
     EXPECT_EQ(text(support / "codex-hook.sh"), HookScripts::kCodexHook);
@@ -729,7 +743,7 @@ TEST_F(HookInstallationTest, CodexRemovalKeepsOtherToolsAndBacksUp)
     folder.write("home/.codex/hooks.json", hooks);
     setMode(codex.configurationFile, 0644);
 
-    HookInstallation::installCodex(fileSystem, codex, {});
+    HookInstallation::installCodex(fileSystem, codex, tool, memory);
     const auto installed = text(codex.configurationFile);
     EXPECT_EQ(modeOf(codex.configurationFile), 0644u);
     EXPECT_TRUE(HookInstallation::removeCodex(fileSystem, codex));
@@ -741,7 +755,7 @@ TEST_F(HookInstallationTest, CodexRemovalKeepsOtherToolsAndBacksUp)
 
 TEST_F(HookInstallationTest, RemovingWithoutAConfigurationDoesNothing)
 {
-    EXPECT_FALSE(HookInstallation::removeClaude(fileSystem, claude).removed);
+    EXPECT_FALSE(HookInstallation::removeClaude(fileSystem, claude, memory).removed);
     EXPECT_FALSE(HookInstallation::removeCodex(fileSystem, codex));
     EXPECT_FALSE(fileSystem.exists(home));
     EXPECT_FALSE(fileSystem.exists(support));
@@ -752,15 +766,15 @@ TEST_F(HookInstallationTest, CommandsQuoteTheSupportPath)
     const auto commands = HookCommands::claude(support);
     EXPECT_NE(commands.hook.find(R"('\'')"), std::string::npos);
     EXPECT_EQ(commands.legacy, std::vector<std::string>{(support / "claude-hook.sh").string()});
-    HookInstallation::installClaude(fileSystem, claude, tool);
+    HookInstallation::installClaude(fileSystem, claude, tool, memory);
     EXPECT_EQ(parsed(settingsFile)["hooks"]["Stop"][0]["hooks"][0]["command"], commands.hook);
     EXPECT_TRUE(HookCommands::codex(support).statusLine.empty());
 }
 
 TEST_F(HookInstallationTest, StateReportsWhatIsMissing)
 {
-    HookInstallation::installClaude(fileSystem, claude, tool);
-    HookInstallation::installCodex(fileSystem, codex, {});
+    HookInstallation::installClaude(fileSystem, claude, tool, memory);
+    HookInstallation::installCodex(fileSystem, codex, tool, memory);
     const auto installedSettings = text(settingsFile);
     json hooksOnly = json::parse(installedSettings);
     hooksOnly.erase("statusLine");
@@ -825,8 +839,8 @@ TEST_F(HookInstallationTest, StateReportsWhatIsMissing)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        HookInstallation::installClaude(fileSystem, claude, tool);
-        HookInstallation::installCodex(fileSystem, codex, {});
+        HookInstallation::installClaude(fileSystem, claude, tool, memory);
+        HookInstallation::installCodex(fileSystem, codex, tool, memory);
         row.change();
         EXPECT_EQ(HookInstallation::claudeState(fileSystem, claude), row.claude);
         EXPECT_EQ(HookInstallation::codexState(fileSystem, codex), row.codex);

@@ -1,7 +1,9 @@
 #include "core/agents/ProtocolFiles.h"
 
 #include "core/agents/SupportDirectory.h"
+#include "core/agents/SupportFolderMemory.h"
 #include "platform/PosixFileSystem.h"
+#include "support/FakeClock.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +46,8 @@ TEST(ProtocolFilesTest, NothingIsWrittenIntoAFolderOfAnotherUser)
     }
     TemporaryFolder folder;
     PosixFileSystem fileSystem;
+    FakeClock clock;
+    SupportFolderMemory memory{clock, std::nullopt};
     const auto support = folder / "share/Brimlet";
     std::filesystem::create_directories(support / "answers");
     ::chmod(support.c_str(), 0777);
@@ -53,7 +57,7 @@ TEST(ProtocolFilesTest, NothingIsWrittenIntoAFolderOfAnotherUser)
     ProtocolFiles::writeHeartbeat(fileSystem, support, secondsSinceEpoch(1700000002.0));
     EXPECT_EQ(fileSystem.read(support / "heartbeat"), "1700000000");
     EXPECT_TRUE(ProtocolFiles::writeAnswer(
-        fileSystem, support / "answers", {}, ClaudeDecision::Allow, "aB3xQz")
+        fileSystem, support / "answers", {}, memory, ClaudeDecision::Allow, "aB3xQz")
                     .has_value());
     EXPECT_FALSE(fileSystem.exists(support / "answers/aB3xQz"));
     ProtocolFiles::removeHeartbeat(fileSystem, support);
@@ -65,16 +69,20 @@ TEST(ProtocolFilesTest, AnswerIsTheRawValueAndReplacesAnEarlierOne)
 {
     TemporaryFolder folder;
     PosixFileSystem fileSystem;
+    FakeClock clock;
+    SupportFolderMemory memory{clock, std::nullopt};
     const auto answers = folder / "Brimlet/answers";
 
-    EXPECT_EQ(ProtocolFiles::writeAnswer(fileSystem, answers, {}, ClaudeDecision::Deny, "aB3xQz"),
+    EXPECT_EQ(
+        ProtocolFiles::writeAnswer(fileSystem, answers, {}, memory, ClaudeDecision::Deny, "aB3xQz"),
         std::nullopt);
     EXPECT_EQ(fileSystem.read(answers / "aB3xQz"), "deny");
-    EXPECT_EQ(ProtocolFiles::writeAnswer(fileSystem, answers, {}, ClaudeDecision::Allow, "aB3xQz"),
+    EXPECT_EQ(ProtocolFiles::writeAnswer(
+                  fileSystem, answers, {}, memory, ClaudeDecision::Allow, "aB3xQz"),
         std::nullopt);
     EXPECT_EQ(fileSystem.read(answers / "aB3xQz"), "allow");
-    EXPECT_EQ(
-        ProtocolFiles::writeAnswer(fileSystem, answers, {}, ClaudeDecision::Pass, "4182-aB3xQz"),
+    EXPECT_EQ(ProtocolFiles::writeAnswer(
+                  fileSystem, answers, {}, memory, ClaudeDecision::Pass, "4182-aB3xQz"),
         std::nullopt);
     EXPECT_EQ(fileSystem.read(answers / "4182-aB3xQz"), "pass");
 }
@@ -83,11 +91,13 @@ TEST(ProtocolFilesTest, AnswerIdsThatCouldLeaveTheFolderAreRefused)
 {
     TemporaryFolder folder;
     PosixFileSystem fileSystem;
+    FakeClock clock;
+    SupportFolderMemory memory{clock, std::nullopt};
     const auto answers = folder / "Brimlet/answers";
     for (const std::string_view id : {"", "..", "../heartbeat", "a/b", "/tmp/x", "a b", "a.b"}) {
         SCOPED_TRACE(id);
         const auto failure =
-            ProtocolFiles::writeAnswer(fileSystem, answers, {}, ClaudeDecision::Allow, id);
+            ProtocolFiles::writeAnswer(fileSystem, answers, {}, memory, ClaudeDecision::Allow, id);
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->reason, AnswerFailure::Reason::UnusableId);
     }

@@ -2,14 +2,18 @@
 
 #include "core/agents/HookScripts.h"
 #include "core/agents/ProtocolFiles.h"
+#include "core/agents/SupportFolderMemory.h"
 
 #include "platform/PosixFileSystem.h"
 #include "support/AnotherUsersFiles.h"
+#include "support/FakeClock.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +28,19 @@ using Path = std::filesystem::path;
 void giveAway(const Path &path)
 {
     ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+}
+
+std::string relativeTo(const Path &base, const Path &path)
+{
+    return path.lexically_relative(base).string();
+}
+
+ino_t inodeOf(const Path &path)
+{
+    struct stat info {
+    };
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_ino;
 }
 
 FileMode modeOf(const Path &path)
@@ -72,7 +89,11 @@ protected:
     Path support = folder / "Brimlet";
     /// The built JSON value tool, as installed beside the program.
     Path tool = folder.write("bin/brimlet-json-get", kBuiltTool);
-    PosixFileSystem fileSystem;
+    FaultyFileSystem fileSystem;
+    FakeClock clock;
+    SupportFolderMemory memory{clock, std::nullopt};
+
+    std::string relative(const Path &path) const { return relativeTo(folder.path(), path); }
 
     /// The folder as an installation and a running Brimlet leave it: private, every script and
     /// the tool Brimlet's own, the user's saved status line, the heartbeat and a spooled event.
@@ -136,7 +157,7 @@ TEST_F(SupportFolderTest, OursButOpenToOthersIsMadePrivateAndWhatOthersCouldWrit
     setMode(support / "claude-permission.sh", 0777);
     setMode(support / "statusline-wrapped", 0620);
 
-    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
 
     for (const auto *name : {"", "claude-spool", "codex-spool", "answers", "codex-answers"}) {
         EXPECT_EQ(modeOf(support / name), 0700u) << name;
@@ -235,7 +256,7 @@ TEST_F(SupportFolderTest, AnythingOfAnotherUsersOrALinkLeavesTheFolderUnused)
         row.arrange();
         const auto before = row.untouched.empty() ? 0 : modeOf(row.untouched);
 
-        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), row.expected);
+        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), row.expected);
         // The heartbeat, written at every beat, looks at the folder alone.
         EXPECT_EQ(SupportDirectory::mayHoldHeartbeat(fileSystem, support),
             !(row.expected && row.expected->path == support));
@@ -285,7 +306,8 @@ TEST_F(SupportFolderTest, WhatTheAgentsRunIsWrittenAgainWhenOthersCouldHaveChang
             setMode(path, 0755);
             way.arrange(path);
 
-            EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+            EXPECT_EQ(
+                SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
 
             const auto status = fileSystem.linkStatus(path);
             ASSERT_TRUE(status);
@@ -297,15 +319,265 @@ TEST_F(SupportFolderTest, WhatTheAgentsRunIsWrittenAgainWhenOthersCouldHaveChang
     }
 }
 
-TEST_F(SupportFolderTest, AScriptOnlyTheUserCouldHaveEditedStaysAsItIs)
+TEST_F(SupportFolderTest, AScriptOrTheToolNotHoldingBrimletsBytesIsANewFileWithThem)
 {
-    const auto edited = folder.write("Brimlet/claude-hook.sh", "#!/bin/sh\n# mine\nexit 0\n");
-    setMode(edited, 0700);
+    const struct {
+        const char *name;
+        std::function<void(const Path &file, std::string_view ours)> arrange;
+        /// Where what stood there is kept, when it could not be written over.
+        const char *setAsideAs;
+    } ways[] = {
+        // The folder and the file were the user's alone all along: only their bytes tell.
+        {"edited",
+            [&](const Path &file, std::string_view) {
+                setMode(folder.write(relative(file), "id\n"), 0700);
+            },
+            nullptr},
+        // Another Brimlet's text, older or newer: this one's takes its place.
+        {"another Brimlet's",
+            [&](const Path &file, std::string_view ours) {
+                setMode(folder.write(relative(file), std::string(ours) + "# 1.0\n"), 0755);
+            },
+            nullptr},
+        {"a folder of the user's",
+            [&](const Path &file, std::string_view) {
+                std::filesystem::remove(file);
+                folder.write(relative(file / "notes"), "mine");
+            },
+            ".set-aside-not-a-file"},
+    };
+    for (const auto &way : ways) {
+        for (const auto &copy : kOwnCopies) {
+            SCOPED_TRACE(std::string(way.name) + ": " + copy.name);
+            std::filesystem::remove_all(support);
+            installAll();
+            const Path file = support / copy.name;
+            way.arrange(file, copy.ours);
+            const auto before = inodeOf(file);
 
-    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+            EXPECT_EQ(
+                SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
 
-    EXPECT_EQ(fileSystem.read(edited), "#!/bin/sh\n# mine\nexit 0\n");
-    EXPECT_EQ(modeOf(edited), 0700u);
+            expectOwnCopiesWhereAny();
+            // A new file: a descriptor kept on the old one writes into nothing the agents run.
+            EXPECT_NE(inodeOf(file), before);
+            if (way.setAsideAs) {
+                EXPECT_EQ(
+                    fileSystem.read(support / (copy.name + std::string(way.setAsideAs)) / "notes"),
+                    "mine");
+            }
+        }
+    }
+}
+
+TEST_F(SupportFolderTest, ASavedStatusLineStaysOnlyAsBrimletWroteIt)
+{
+    const Path record = folder / "config/Brimlet/saved-status-line.sha256";
+    const auto recordAs = [&](const char *name, std::string_view contents) {
+        SupportFolderMemory installer{clock, record};
+        ASSERT_TRUE(installer.record(fileSystem, support / name, contents));
+    };
+    const struct {
+        const char *name;
+        std::function<void(const char *file)> arrange;
+        /// The name it is set aside under; nothing when it stays.
+        const char *setAsideAs;
+    } rows[] = {
+        {"as Brimlet wrote it", [&](const char *file) { recordAs(file, "my-line"); }, nullptr},
+        // Written through a descriptor kept from a moment it was open to others.
+        {"changed since Brimlet wrote it", [&](const char *file) { recordAs(file, "earlier"); },
+            ".set-aside-changed"},
+        // An earlier Brimlet kept no record: the user's alone in a private folder, it stays.
+        {"saved by an earlier Brimlet", [](const char *) {}, nullptr},
+        {"with a record in a folder open to others",
+            [&](const char *file) {
+                recordAs(file, "my-line");
+                setMode(record.parent_path(), 0777);
+            },
+            ".set-aside-unverified"},
+        {"with a record of another user's",
+            [&](const char *file) {
+                recordAs(file, "my-line");
+                giveAway(record);
+            },
+            ".set-aside-unverified"},
+        {"with no record, in a folder where others could put one",
+            [&](const char *) {
+                std::filesystem::create_directories(record.parent_path());
+                setMode(record.parent_path(), 0777);
+            },
+            ".set-aside-unverified"},
+    };
+    for (const auto &row : rows) {
+        for (const auto *name : kSavedStatusLines) {
+            SCOPED_TRACE(std::string(row.name) + ": " + name);
+            std::filesystem::remove_all(support);
+            std::filesystem::remove_all(record.parent_path());
+            installAll();
+            row.arrange(name);
+            // A new run: the record is read from its file.
+            SupportFolderMemory restarted{clock, record};
+
+            EXPECT_EQ(
+                SupportDirectory::makePrivate(fileSystem, support, tool, restarted), std::nullopt);
+
+            if (!row.setAsideAs) {
+                EXPECT_EQ(fileSystem.read(support / name), "my-line");
+                EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+                    std::vector<std::string>{});
+                continue;
+            }
+            EXPECT_FALSE(fileSystem.exists(support / name));
+            EXPECT_EQ(fileSystem.read(support / (name + std::string(row.setAsideAs))), "my-line");
+        }
+    }
+
+    // Adopted once, the earlier Brimlet's copy is judged by its bytes from then on.
+    std::filesystem::remove_all(support);
+    std::filesystem::remove_all(record.parent_path());
+    installAll();
+    {
+        SupportFolderMemory upgraded{clock, record};
+        ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, upgraded), std::nullopt);
+    }
+    EXPECT_EQ(modeOf(record), 0600u);
+    folder.write("Brimlet/statusline-wrapped", "their-line");
+    SupportFolderMemory restarted{clock, record};
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, restarted), std::nullopt);
+    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+        std::vector<std::string>{"statusline-wrapped.set-aside-changed"});
+    EXPECT_EQ(fileSystem.read(support / "statusline-original.json"), "my-line");
+}
+
+TEST_F(SupportFolderTest, AFileIsReadAgainOnlyOnceItChanged)
+{
+    installAll();
+    const Path hook = support / "claude-hook.sh";
+    const auto readsOfWhatIsJudged = [&] {
+        int reads = fileSystem.readCounts[tool];
+        for (const auto &copy : kOwnCopies) {
+            reads += fileSystem.readCounts[support / copy.name];
+        }
+        for (const auto *name : kSavedStatusLines) {
+            reads += fileSystem.readCounts[support / name];
+        }
+        return reads;
+    };
+    FakeClock later{std::chrono::system_clock::now() + std::chrono::hours(1)};
+    SupportFolderMemory remembering{later, std::nullopt};
+    ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, remembering), std::nullopt);
+    ASSERT_GT(readsOfWhatIsJudged(), 0);
+
+    fileSystem.readCounts.clear();
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, remembering), std::nullopt);
+    EXPECT_EQ(readsOfWhatIsJudged(), 0);
+
+    // Written in place, as a kept descriptor writes: same size, owner and mode.
+    {
+        std::fstream file(hook, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(2);
+        file.put('?');
+    }
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, remembering), std::nullopt);
+    EXPECT_EQ(fileSystem.readCounts[hook], 1);
+    EXPECT_EQ(fileSystem.read(hook), HookScripts::kClaudeHook);
+
+    // Changed within the file system's last tick, a file could change again without its change
+    // time moving: it is read at every look until its change has settled.
+    struct stat info {
+    };
+    ASSERT_EQ(::lstat(hook.c_str(), &info), 0);
+    FakeClock now{Date(std::chrono::seconds(info.st_ctim.tv_sec))};
+    SupportFolderMemory hasty{now, std::nullopt};
+    ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, hasty), std::nullopt);
+    fileSystem.readCounts.clear();
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, hasty), std::nullopt);
+    EXPECT_EQ(fileSystem.readCounts[hook], 1);
+}
+
+TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
+{
+    const struct {
+        const char *name;
+        Path path;
+        FileMode found;
+        /// Whether the agents may then run what others wrote.
+        bool runsTheirs;
+    } rows[] = {
+        {"the folder", support, 0777, true},
+        {"a spool", support / "claude-spool", 0777, false},
+        {"the heartbeat", support / "heartbeat", 0666, false},
+        // Open when found, so written again: a new file there is open to all too.
+        {"a script", support / "claude-permission.sh", 0777, true},
+        {"the tool", support / "brimlet-json-get", 0775, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        installAll();
+        setMode(row.path, row.found);
+        fileSystem.modesIgnored = {row.path};
+
+        const auto found = SupportDirectory::makePrivate(fileSystem, support, tool, memory);
+
+        ASSERT_EQ(found, (SupportFolderFault{SupportFolderProblem::StaysOpenToOthers, row.path}));
+        EXPECT_EQ(SupportDirectory::hooksMayRunAnotherUsersFiles(*found, support), row.runsTheirs);
+        // The heartbeat is not written into a folder others can write to.
+        if (row.path == support) {
+            EXPECT_FALSE(SupportDirectory::mayHoldHeartbeat(fileSystem, support));
+        }
+    }
+}
+
+TEST_F(SupportFolderTest, WhateverStandsAtTheHeartbeatsNameIsMadeAFileOrSaid)
+{
+    const Path heartbeat = support / "heartbeat";
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        std::optional<SupportFolderFault> expected;
+        /// Where what stood there is kept.
+        const char *setAsideAs;
+    } rows[] = {
+        {"an empty folder of the user's", [&] { std::filesystem::create_directories(heartbeat); },
+            std::nullopt, nullptr},
+        {"a folder of the user's holding a file",
+            [&] { folder.write("Brimlet/heartbeat/notes", "mine"); }, std::nullopt,
+            "heartbeat.set-aside-not-a-file/notes"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(heartbeat.c_str(), 0600), 0); }, std::nullopt, nullptr},
+        {"a folder of the user's that cannot be moved",
+            [&] {
+                folder.write("Brimlet/heartbeat/notes", "mine");
+                fileSystem.failingRenames = {heartbeat};
+            },
+            SupportFolderFault{SupportFolderProblem::NotAFile, heartbeat}, nullptr},
+        // Not the user's to move: said, and left as it is.
+        {"another user's folder",
+            [&] {
+                folder.write("Brimlet/heartbeat/theirs", "id");
+                giveAwayAll(heartbeat);
+            },
+            SupportFolderFault{SupportFolderProblem::AnotherUsers, heartbeat}, nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        std::filesystem::create_directories(support);
+        setMode(support, 0700);
+        fileSystem.failingRenames.clear();
+        row.arrange();
+
+        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), row.expected);
+
+        if (row.setAsideAs) {
+            EXPECT_EQ(fileSystem.read(support / row.setAsideAs), "mine");
+        }
+        ProtocolFiles::writeHeartbeat(fileSystem, support, Date(std::chrono::seconds(1700000002)));
+        EXPECT_EQ(fileSystem.read(heartbeat).has_value(), !row.expected);
+        if (!row.expected) {
+            EXPECT_EQ(fileSystem.read(heartbeat), "1700000002");
+        }
+    }
 }
 
 TEST_F(SupportFolderTest, ALooseToolWithoutTheBuiltOneIsMovedOutOfTheScriptsReach)
@@ -313,8 +585,8 @@ TEST_F(SupportFolderTest, ALooseToolWithoutTheBuiltOneIsMovedOutOfTheScriptsReac
     const auto loose = folder.write("Brimlet/brimlet-json-get", "theirs");
     setMode(loose, 0777);
 
-    EXPECT_EQ(
-        SupportDirectory::makePrivate(fileSystem, support, folder / "bin/missing"), std::nullopt);
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, folder / "bin/missing", memory),
+        std::nullopt);
     EXPECT_FALSE(fileSystem.linkStatus(loose));
     // Not trusted by a new mode either.
     const auto aside = support / "brimlet-json-get.set-aside-open-to-others";
@@ -350,7 +622,7 @@ TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun
         row.arrange(path);
         const auto before = fileSystem.read(path);
 
-        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
 
         EXPECT_FALSE(fileSystem.linkStatus(path));
         EXPECT_EQ(fileSystem.read(support / row.setAsideAs), before);
@@ -365,7 +637,7 @@ TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun
 
     // One set aside earlier is kept beside a new one.
     setMode(folder.write("Brimlet/statusline-wrapped", "second"), 0666);
-    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
     EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-link"), "rm -rf ~");
     EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-open-to-others"), "second");
 }
@@ -379,7 +651,7 @@ TEST_F(SupportFolderTest, WhatOfAnotherUsersIsSetAsideIsToldApartFromTheUsersOwn
     giveAwayAll(support / "claude-hook.sh");
     // The user's own saved status line, open to others.
     setMode(support / "statusline-wrapped", 0666);
-    ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+    ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
 
     EXPECT_EQ(SupportDirectory::setAsideOfOthers(fileSystem, support),
         std::vector<std::string>{"claude-hook.sh.set-aside-another-users"});
@@ -406,11 +678,11 @@ TEST_F(SupportFolderTest, WhatCannotBeRemovedFromASpoolLeavesTheFolderUnused)
     giveAway(support / "claude-spool/theirs");
     std::filesystem::create_directories(support / "codex-spool/empty");
 
-    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool),
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory),
         (SupportFolderFault{SupportFolderProblem::CannotRemove, support / "claude-spool/theirs"}));
 
     std::filesystem::remove_all(support / "claude-spool/theirs");
-    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
     EXPECT_FALSE(fileSystem.exists(support / "codex-spool/empty"));
 }
 
@@ -479,7 +751,8 @@ TEST_F(SupportFolderTest, WhatOthersSwappedIsMendedWhateverFaultStandsBeforeIt)
             }
             fault.arrange();
 
-            EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), fault.expected);
+            EXPECT_EQ(
+                SupportDirectory::makePrivate(fileSystem, support, tool, memory), fault.expected);
 
             expectOwnCopiesWhereAny();
             for (const auto &copy : kOwnCopies) {
@@ -525,7 +798,7 @@ TEST_F(SupportFolderTest, NothingIsTrustedByItsOwnerAndModeInAFolderThatWasOpen)
         std::filesystem::rename(support / row.from, support / row.to);
         const auto moved = fileSystem.read(support / row.to);
 
-        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
 
         EXPECT_EQ(modeOf(support), 0700u);
         expectOwnCopiesWhereAny();
@@ -548,7 +821,7 @@ TEST_F(SupportFolderTest, NothingIsTrustedByItsOwnerAndModeInAFolderThatWasOpen)
 TEST_F(SupportFolderTest, TheHeartbeatLeavesAnOpenFolderForTheCheckToJudge)
 {
     installAll();
-    ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+    ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
     setMode(support, 0777);
     std::filesystem::rename(support / "claude-permission.sh", support / "claude-hook.sh");
 
@@ -557,7 +830,7 @@ TEST_F(SupportFolderTest, TheHeartbeatLeavesAnOpenFolderForTheCheckToJudge)
     ProtocolFiles::writeHeartbeat(fileSystem, support, Date(std::chrono::seconds(1700000002)));
     EXPECT_EQ(fileSystem.read(support / "heartbeat"), "1700000000");
 
-    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool), std::nullopt);
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
     EXPECT_EQ(fileSystem.read(support / "claude-hook.sh"), HookScripts::kClaudeHook);
     EXPECT_EQ(modeOf(support), 0700u);
     ProtocolFiles::writeHeartbeat(fileSystem, support, Date(std::chrono::seconds(1700000004)));
@@ -655,7 +928,7 @@ TEST_F(SupportFolderTest, AFolderOnTheWayThatOthersCanChangeLeavesTheFolderUnuse
         const Path at = row.arrange(base.path());
         const auto faultyMode = row.faulty ? modeOf(base / row.faulty) : 0;
 
-        const auto found = SupportDirectory::makePrivate(fileSystem, at, tool);
+        const auto found = SupportDirectory::makePrivate(fileSystem, at, tool, memory);
 
         if (!row.faulty) {
             EXPECT_EQ(found, std::nullopt);

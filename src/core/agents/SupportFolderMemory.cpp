@@ -1,0 +1,176 @@
+#include "core/agents/SupportFolderMemory.h"
+
+#include "core/DateLimits.h"
+#include "core/text/Sha256.h"
+
+#include <cctype>
+#include <sstream>
+#include <utility>
+
+namespace brimlet {
+namespace {
+
+using Path = std::filesystem::path;
+
+constexpr FileMode kRecordFolderMode = 0700;
+constexpr FileMode kRecordMode = 0600;
+constexpr FileMode kWritableByOthers = 0022;
+constexpr std::size_t kDigestSize = 64;
+
+bool isDigest(std::string_view text)
+{
+    if (text.size() != kDigestSize) {
+        return false;
+    }
+    for (const char digit : text) {
+        if (!std::isdigit(static_cast<unsigned char>(digit)) && (digit < 'a' || digit > 'f')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The record as written: one line per file, the digest of its path, a space and the digest of
+/// what Brimlet wrote there. Digests only, so any path fits on a line and the file holds nothing
+/// of the user's status line. Nothing when any line is not such a line.
+std::optional<std::map<std::string, std::string>> parse(const std::string &text)
+{
+    std::map<std::string, std::string> entries;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string_view view = line;
+        if (view.size() != 2 * kDigestSize + 1 || view[kDigestSize] != ' '
+            || !isDigest(view.substr(0, kDigestSize)) || !isDigest(view.substr(kDigestSize + 1))) {
+            return std::nullopt;
+        }
+        entries[line.substr(0, kDigestSize)] = line.substr(kDigestSize + 1);
+    }
+    return entries;
+}
+
+} // namespace
+
+SupportFolderMemory::SupportFolderMemory(
+    Clock &wallClock, std::optional<std::filesystem::path> recordFile)
+    : m_wallClock(wallClock), m_recordFile(std::move(recordFile))
+{
+}
+
+bool SupportFolderMemory::isVerified(const Path &file, const FileVersion &version) const
+{
+    const auto found = m_verified.find(file);
+    return found != m_verified.end() && found->second == version;
+}
+
+void SupportFolderMemory::verified(const Path &file, const FileVersion &version)
+{
+    const auto changed = dateSinceEpoch(std::chrono::seconds(version.changed.seconds),
+        std::chrono::nanoseconds(version.changed.nanoseconds));
+    // A write in the same tick of the file system's clock as the last change, after the read,
+    // would leave the version as it is; so would any write while the clock stands behind the
+    // file's change time. Such a file is read again at the next look, until its change settled.
+    if (!changed || *changed + kSettledAfter > m_wallClock.now()) {
+        m_verified.erase(file);
+        return;
+    }
+    m_verified[file] = version;
+}
+
+bool SupportFolderMemory::isRecordFolderPrivate(const FileSystem &fileSystem) const
+{
+    const Path folder = m_recordFile->parent_path();
+    const auto mode = fileSystem.mode(folder);
+    return fileSystem.isDirectory(folder) && fileSystem.isOwnedByUs(folder) && mode
+        && (*mode & kWritableByOthers) == 0;
+}
+
+void SupportFolderMemory::read(const FileSystem &fileSystem)
+{
+    if (m_state != State::NotRead) {
+        return;
+    }
+    m_state = State::Read;
+    if (!m_recordFile || !fileSystem.exists(m_recordFile->parent_path())) {
+        return;
+    }
+    // Whoever can write the record can make their own text match it: it is taken only from a
+    // plain file of the user's alone, in a folder of the user's alone. Another user could also
+    // have put a record where none was, so without one such a folder is no place to trust.
+    if (!isRecordFolderPrivate(fileSystem)) {
+        m_state = State::Untrusted;
+        return;
+    }
+    const auto status = fileSystem.linkStatus(*m_recordFile);
+    if (!status) {
+        return;
+    }
+    const bool trusted = status->kind == FileStatus::Kind::File && status->ownedByUs
+        && (status->mode & kWritableByOthers) == 0;
+    const auto text = trusted ? fileSystem.read(*m_recordFile) : std::nullopt;
+    auto entries = text ? parse(*text) : std::nullopt;
+    if (!entries) {
+        m_state = State::Untrusted;
+        return;
+    }
+    m_record = std::move(*entries);
+}
+
+SupportFolderMemory::Record SupportFolderMemory::compare(
+    const FileSystem &fileSystem, const Path &file, std::string_view contents)
+{
+    read(fileSystem);
+    if (m_state == State::Untrusted) {
+        return Record::Untrusted;
+    }
+    const auto found = m_record.find(sha256Hex(file.string()));
+    if (found == m_record.end()) {
+        return Record::Missing;
+    }
+    return found->second == sha256Hex(contents) ? Record::Matches : Record::Differs;
+}
+
+bool SupportFolderMemory::write(
+    FileSystem &fileSystem, const std::map<std::string, std::string> &entries)
+{
+    if (!m_recordFile) {
+        return true;
+    }
+    if (!fileSystem.createFolders(m_recordFile->parent_path(), kRecordFolderMode)
+        || !isRecordFolderPrivate(fileSystem)) {
+        return false;
+    }
+    std::string text;
+    for (const auto &[path, contents] : entries) {
+        text += path + " " + contents + "\n";
+    }
+    return fileSystem.writeAtomically(*m_recordFile, text, kRecordMode);
+}
+
+bool SupportFolderMemory::record(
+    FileSystem &fileSystem, const Path &file, std::string_view contents)
+{
+    read(fileSystem);
+    // A record that cannot be trusted is replaced: nothing in it counts.
+    auto entries = m_state == State::Untrusted ? std::map<std::string, std::string>() : m_record;
+    entries[sha256Hex(file.string())] = sha256Hex(contents);
+    if (!write(fileSystem, entries)) {
+        return false;
+    }
+    m_record = std::move(entries);
+    m_state = State::Read;
+    return true;
+}
+
+void SupportFolderMemory::forget(FileSystem &fileSystem, const Path &file)
+{
+    m_verified.erase(file);
+    read(fileSystem);
+    if (m_state == State::Untrusted || m_record.erase(sha256Hex(file.string())) == 0) {
+        return;
+    }
+    // A stale line does no harm: it names a file that is not there.
+    write(fileSystem, m_record);
+}
+
+} // namespace brimlet

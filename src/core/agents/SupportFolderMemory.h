@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/FileSystem.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brimlet {
+
+/// What the support folder's check keeps from one look to the next: which files it last found
+/// holding Brimlet's own bytes, so that it reads a file again only once the file changed; and the
+/// record of the saved status line Brimlet wrote, which it has no copy of to write again. One for
+/// both monitors and the installers. Main thread only.
+class SupportFolderMemory
+{
+public:
+    /// A file changed this recently may change again within the same tick of the file system's
+    /// clock, which would leave its version as it was: it is read again at the next look.
+    static constexpr std::chrono::seconds kSettledAfter{1};
+
+    /// \p wallClock is the system clock, which the file system's change times follow.
+    /// \p recordFile, outside the support folder in a folder nobody else can write to, keeps the
+    /// record across runs; without one the record lasts as long as this memory.
+    SupportFolderMemory(Clock &wallClock, std::optional<std::filesystem::path> recordFile);
+    SupportFolderMemory(const SupportFolderMemory &) = delete;
+    SupportFolderMemory &operator=(const SupportFolderMemory &) = delete;
+
+    /// Whether \p file was last found holding Brimlet's bytes while it had \p version.
+    bool isVerified(const std::filesystem::path &file, const FileVersion &version) const;
+    /// \p file holds Brimlet's bytes; \p version was taken before it was read, so any write
+    /// after the read moves it.
+    void verified(const std::filesystem::path &file, const FileVersion &version);
+
+    /// What the record says of \p contents, found in the saved status-line file \p file.
+    enum class Record {
+        /// Brimlet wrote these bytes there.
+        Matches,
+        /// Brimlet wrote other bytes there.
+        Differs,
+        /// The record says nothing of the file.
+        Missing,
+        /// The record is there but could have been written by someone else, or cannot be read.
+        Untrusted,
+    };
+    Record compare(
+        const FileSystem &fileSystem, const std::filesystem::path &file, std::string_view contents);
+    /// Brimlet writes \p contents to \p file next. False, with the record as it was, when the
+    /// record cannot be kept where nobody else can change it.
+    bool record(
+        FileSystem &fileSystem, const std::filesystem::path &file, std::string_view contents);
+    /// Brimlet deleted \p file.
+    void forget(FileSystem &fileSystem, const std::filesystem::path &file);
+
+private:
+    enum class State { NotRead, Read, Untrusted };
+
+    void read(const FileSystem &fileSystem);
+    bool isRecordFolderPrivate(const FileSystem &fileSystem) const;
+    bool write(FileSystem &fileSystem, const std::map<std::string, std::string> &entries);
+
+    Clock &m_wallClock;
+    const std::optional<std::filesystem::path> m_recordFile;
+    std::map<std::filesystem::path, FileVersion> m_verified;
+    State m_state = State::NotRead;
+    /// Digest of the content Brimlet wrote, by digest of the file's path.
+    std::map<std::string, std::string> m_record;
+};
+
+} // namespace brimlet

@@ -1,0 +1,277 @@
+#include "core/agents/AgentsModel.h"
+#include "core/agents/ClaudeMonitor.h"
+#include "core/agents/CodexMonitor.h"
+#include "core/agents/HookScripts.h"
+#include "core/agents/RequestDesk.h"
+#include "core/agents/SupportDirectory.h"
+#include "core/agents/SupportFolderMemory.h"
+#include "core/settings/AgentHooksStatus.h"
+#include "support/AgentMonitorHarness.h"
+#include "support/AnotherUsersFiles.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brimlet {
+namespace {
+
+using nlohmann::json;
+using Path = std::filesystem::path;
+
+constexpr std::string_view kBuiltTool = "#!/bin/sh\n# stands in for the extractor\n";
+
+const struct {
+    const char *name;
+    std::string_view ours;
+} kOwnCopies[] = {
+    {"claude-hook.sh", HookScripts::kClaudeHook},
+    {"claude-permission.sh", HookScripts::kClaudePermission},
+    {"claude-statusline.sh", HookScripts::kClaudeStatusLine},
+    {"codex-hook.sh", HookScripts::kCodexHook},
+    {"codex-permission.sh", HookScripts::kCodexPermission},
+    {"brimlet-json-get", kBuiltTool},
+};
+
+/// What the installation saved of the user's own status line.
+const struct {
+    const char *name;
+    const char *saved;
+} kSavedStatusLines[] = {
+    {"statusline-original.json", R"({"type": "command", "command": "printf mine"})"},
+    {"statusline-wrapped", "printf mine"},
+};
+
+std::optional<std::string> contentsOf(const Path &file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+/// Both monitors over a home folder whose agents have Brimlet's hooks installed, the user's
+/// own status line saved beside them.
+class SupportFolderCheckTest : public ::testing::Test, protected AgentMonitorHarness
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "files of another user can only be made as root";
+        }
+        std::filesystem::create_directories(builtTool().parent_path());
+        std::ofstream(builtTool(), std::ios::binary) << kBuiltTool;
+        std::filesystem::permissions(builtTool(), std::filesystem::perms(0755));
+        writeAt(home() / ".claude/settings.json",
+            R"({"statusLine": {"type": "command", "command": "printf mine"}})", clock.now());
+        claude->installHooks();
+        codex->installHooks();
+        for (const auto &saved : kSavedStatusLines) {
+            ASSERT_EQ(contentsOf(support() / saved.name), saved.saved);
+        }
+    }
+
+    Path builtTool() const { return home() / "build/brimlet-json-get"; }
+    Path marker() const { return home() / "their-text-ran"; }
+    /// A text that leaves a mark when it runs.
+    std::string foreignText() const { return "#!/bin/sh\ntouch '" + marker().string() + "'\n"; }
+
+    /// Brimlet as it starts again: a new memory reads its record from the file.
+    void restart()
+    {
+        claude.reset();
+        codex.reset();
+        restartedMemory = std::make_unique<SupportFolderMemory>(wallClock, recordFile());
+        restartedServices = std::make_unique<AgentServices>(services);
+        restartedServices->supportFolderMemory = restartedMemory.get();
+        claude = std::make_unique<ClaudeMonitor>(
+            ClaudeMonitor::Locations::standard(home(), support(), builtTool()), *restartedServices);
+        codex = std::make_unique<CodexMonitor>(
+            CodexMonitor::Locations::standard(home(), support(), builtTool()), *restartedServices);
+    }
+
+    /// Runs every script as its agent does, with an event on its input; the permission scripts
+    /// step aside at once, as no heartbeat is there.
+    void runEveryScript() const
+    {
+        const Path payload = home() / "payload.json";
+        std::ofstream(payload) << R"({"session_id":"s1","model":{"display_name":"M"}})";
+        for (const auto &copy : kOwnCopies) {
+            if (copy.name == std::string_view("brimlet-json-get")) {
+                continue;
+            }
+            const std::string command = SupportDirectory::commandForm(support() / copy.name) + " < "
+                + SupportDirectory::commandForm(payload) + " > /dev/null 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0) << copy.name;
+        }
+    }
+
+    /// Every script and the tool hold Brimlet's bytes, and each saved status-line file either
+    /// holds what the installation saved or was set aside.
+    void expectNothingOfTheirs() const
+    {
+        for (const auto &copy : kOwnCopies) {
+            SCOPED_TRACE(copy.name);
+            EXPECT_EQ(contentsOf(support() / copy.name), copy.ours);
+        }
+        for (const auto &saved : kSavedStatusLines) {
+            SCOPED_TRACE(saved.name);
+            const auto now = contentsOf(support() / saved.name);
+            if (now) {
+                EXPECT_EQ(now, saved.saved);
+            } else {
+                EXPECT_TRUE(std::filesystem::exists(
+                    support() / (saved.name + std::string(".set-aside-changed"))));
+            }
+        }
+        runEveryScript();
+        EXPECT_FALSE(std::filesystem::exists(marker())) << "another user's text ran";
+    }
+
+    std::unique_ptr<ClaudeMonitor> claude = std::make_unique<ClaudeMonitor>(
+        ClaudeMonitor::Locations::standard(home(), support(), builtTool()), services);
+    std::unique_ptr<CodexMonitor> codex = std::make_unique<CodexMonitor>(
+        CodexMonitor::Locations::standard(home(), support(), builtTool()), services);
+    std::unique_ptr<SupportFolderMemory> restartedMemory;
+    std::unique_ptr<AgentServices> restartedServices;
+};
+
+TEST_F(SupportFolderCheckTest, WhatAnotherUserWritesThroughKeptDescriptorsNeverRuns)
+{
+    const struct {
+        const char *name;
+        /// Whether Brimlet runs, and has looked at the folder, when they write.
+        bool running;
+    } rows[] = {{"while Brimlet runs", true}, {"while Brimlet is not running", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // A fresh installation for each row.
+        claude->installHooks();
+        codex->installHooks();
+        ASSERT_EQ(std::system(("chmod 711 " + SupportDirectory::commandForm(home())).c_str()), 0);
+        // A careless recursive chmod, undone before Brimlet looked; meanwhile another user
+        // opened every file the agents run for writing.
+        const std::string folder = SupportDirectory::commandForm(support());
+        ASSERT_EQ(std::system(("chmod -R 777 " + folder).c_str()), 0);
+        std::vector<Path> files;
+        for (const auto &copy : kOwnCopies) {
+            files.push_back(support() / copy.name);
+        }
+        for (const auto &saved : kSavedStatusLines) {
+            files.push_back(support() / saved.name);
+        }
+        const KeptDescriptors theirs(files);
+        ASSERT_EQ(theirs.count(), files.size());
+        ASSERT_EQ(std::system(("chmod -R go-w " + folder).c_str()), 0);
+
+        if (row.running) {
+            claude->start();
+            codex->start();
+            ASSERT_FALSE(claude->desk().supportFolderFault());
+            theirs.writeThrough(foreignText());
+            scheduler.advance(RequestDesk::kLoopInterval);
+        } else {
+            theirs.writeThrough(foreignText());
+            restart();
+            claude->start();
+            codex->start();
+        }
+
+        EXPECT_FALSE(claude->desk().supportFolderFault());
+        EXPECT_FALSE(codex->desk().supportFolderFault());
+        claude->stop();
+        codex->stop();
+        expectNothingOfTheirs();
+        // What they kept open is no longer what the agents run.
+        theirs.writeThrough(foreignText());
+        expectNothingOfTheirs();
+        // Nor does their text go back into Claude Code's settings as the user's status line.
+        claude->removeHooks();
+        const auto settings = contentsOf(home() / ".claude/settings.json");
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->find(marker().string()), std::string::npos) << *settings;
+        std::filesystem::remove(home() / ".claude/settings.json");
+        writeAt(home() / ".claude/settings.json",
+            R"({"statusLine": {"type": "command", "command": "printf mine"}})", clock.now());
+    }
+}
+
+TEST_F(SupportFolderCheckTest, AnotherBrimletsScriptsAreWrittenAgainAtStart)
+{
+    // Left by another version of Brimlet: the user's alone, in the user's private folder.
+    for (const auto &copy : kOwnCopies) {
+        std::ofstream(support() / copy.name, std::ios::binary | std::ios::trunc)
+            << copy.ours << "# 1.0\n";
+    }
+    restart();
+    claude->start();
+    codex->start();
+
+    for (const auto &copy : kOwnCopies) {
+        SCOPED_TRACE(copy.name);
+        EXPECT_EQ(contentsOf(support() / copy.name), copy.ours);
+        EXPECT_EQ(std::filesystem::status(support() / copy.name).permissions(),
+            std::filesystem::perms(0755));
+    }
+    EXPECT_EQ(claude->desk().hookState(), HookState::Installed);
+    EXPECT_EQ(codex->desk().hookState(), HookState::Installed);
+    EXPECT_TRUE(claude->desk().setAsideFiles().empty());
+}
+
+TEST_F(SupportFolderCheckTest, AFolderThatStaysOpenIsUnsafeAndOffersOnlyRemove)
+{
+    // A file system that keeps no permissions, under a umask of 000.
+    std::filesystem::permissions(support(), std::filesystem::perms(0777));
+    files.modesIgnored = {support()};
+    AgentsModel model{*claude, *codex};
+    claude->start();
+    codex->start();
+
+    const auto fault = model.supportFolderFault();
+    ASSERT_EQ(fault, (SupportFolderFault{SupportFolderProblem::StaysOpenToOthers, support()}));
+    EXPECT_EQ(model.hookScriptsOwner(), HookScriptsOwner::AnotherUser);
+    for (const auto agent : {AgentKind::Claude, AgentKind::Codex}) {
+        const auto status =
+            AgentHooksStatus::from(agent, model.hookState(agent), model.hookScriptsOwner());
+        EXPECT_EQ(status.text, "Unsafe");
+        EXPECT_EQ(status.toggle, AgentHooksStatus::Toggle::Remove);
+        EXPECT_FALSE(status.showsUpdate);
+    }
+    const auto line = AgentHooksStatus::supportFolderLine(
+        {fault, model.hookScriptsOwner(), model.hookState(AgentKind::Claude),
+            model.hookState(AgentKind::Codex), model.savedStatusLine(), model.setAsideFiles(),
+            model.unreadSavedStatusLine(), model.setAsideOfOthers()});
+    // Then what the open folder let others change: the saved status line, set aside.
+    const std::string said = support().string()
+        + " stays open to others whatever mode Brimlet gives it (its file system keeps no "
+          "permissions), so they could change the scripts your agents run as you: remove the "
+          "hooks above. Until only you can write to it, Brimlet answers no approvals and the "
+          "agents ask in their terminals.";
+    EXPECT_EQ(line.substr(0, said.size()), said);
+    EXPECT_FALSE(std::filesystem::exists(support() / "heartbeat"));
+}
+
+TEST_F(SupportFolderCheckTest, AFolderAtTheHeartbeatsNameGivesWayToTheHeartbeat)
+{
+    std::filesystem::create_directories(support() / "heartbeat");
+    restart();
+    claude->start();
+
+    EXPECT_FALSE(claude->desk().supportFolderFault());
+    EXPECT_EQ(contentsOf(support() / "heartbeat"),
+        std::to_string(
+            std::chrono::duration_cast<std::chrono::seconds>(wallClock.now().time_since_epoch())
+                .count()));
+}
+
+} // namespace
+} // namespace brimlet
