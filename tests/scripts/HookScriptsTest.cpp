@@ -747,8 +747,9 @@ TEST_P(HookScriptsTest, PermissionScriptsPrintTheAnsweredDecision)
         std::string id;
         SteadyTime answered;
     };
-    // All requests wait at once; each is told apart by its payload.
-    ProtocolFiles::writeHeartbeat(fileSystem, support, std::chrono::system_clock::now());
+    // All requests wait at once; each is told apart by its payload. The heartbeat is dated
+    // ahead, and the scripts wait long: on a loaded machine twenty scripts take seconds to start.
+    writeHeartbeat(unixNow() + 3600);
     std::vector<Waiting> waiting;
     for (const auto &row : rows) {
         for (const auto &[agent, command, spool, answers] :
@@ -757,12 +758,12 @@ TEST_P(HookScriptsTest, PermissionScriptsPrintTheAnsweredDecision)
                     "codex", codexCommand("PermissionRequest"), "codex-spool", "codex-answers"}}) {
             auto payload = fixture("claude-code/PermissionRequest.json");
             payload.insert(1, "\"row\": " + std::to_string(waiting.size()) + ", ");
-            auto script = start(command, payload, {{"BRIMLET_PERMISSION_WAIT", "10"}});
+            auto script = start(command, payload, {{"BRIMLET_PERMISSION_WAIT", "60"}});
             waiting.push_back({std::string(row.name) + " " + agent, std::move(script), payload,
                 spool, answers, row.answer, row.printed, {}, {}});
         }
     }
-    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     std::size_t published = 0;
     while (published < waiting.size() && std::chrono::steady_clock::now() < deadline) {
         published = requests("claude-spool").size() + requests("codex-spool").size();
@@ -916,7 +917,7 @@ TEST_P(HookScriptsTest, MalformedWaitsCountAsTheDefault)
         scripts.push_back(
             start(codexCommand("PermissionRequest"), "{}", {{"BRIMLET_PERMISSION_WAIT", value}}));
     }
-    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (requests("claude-spool").size() + requests("codex-spool").size() < scripts.size()
         && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
