@@ -839,7 +839,7 @@ TEST_P(HookScriptsTest, PermissionScriptsGiveUpAfterTheirWait)
     for (const auto &command :
         {claudeCommand("PermissionRequest"), codexCommand("PermissionRequest")}) {
         SCOPED_TRACE(command);
-        ProtocolFiles::writeHeartbeat(fileSystem, support, std::chrono::system_clock::now());
+        writeHeartbeat(unixNow() + 3600);
         const auto began = std::chrono::steady_clock::now();
         const auto outcome = run(command, "{}", {{"BRIMLET_PERMISSION_WAIT", "1"}});
         EXPECT_EQ(outcome.status, 0);
@@ -877,7 +877,7 @@ TEST_P(HookScriptsTest, PermissionScriptsKeepTheirWaitByTheClockOnABusyMachine)
                 while (busy.load(std::memory_order_relaxed)) {}
             });
         }
-        ProtocolFiles::writeHeartbeat(fileSystem, support, std::chrono::system_clock::now());
+        writeHeartbeat(unixNow() + 3600);
         auto environment = row.environment;
         environment["BRIMLET_PERMISSION_WAIT"] = "2";
         const auto began = std::chrono::steady_clock::now();
@@ -909,7 +909,7 @@ TEST_P(HookScriptsTest, MalformedWaitsCountAsTheDefault)
         "a[$(touch '" + marker.string() + "')]",
         "",
     };
-    ProtocolFiles::writeHeartbeat(fileSystem, support, std::chrono::system_clock::now());
+    writeHeartbeat(unixNow() + 3600);
     std::vector<std::unique_ptr<ScriptProcess>> scripts;
     for (const auto &value : values) {
         scripts.push_back(
@@ -917,21 +917,29 @@ TEST_P(HookScriptsTest, MalformedWaitsCountAsTheDefault)
         scripts.push_back(
             start(codexCommand("PermissionRequest"), "{}", {{"BRIMLET_PERMISSION_WAIT", value}}));
     }
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (requests("claude-spool").size() + requests("codex-spool").size() < scripts.size()
-        && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
-    // Still waiting well after publishing, where a zero or failed wait would have ended.
-    std::this_thread::sleep_for(400ms);
-    for (const auto &[spool, answers] :
-        {std::pair{"claude-spool", "answers"}, std::pair{"codex-spool", "codex-answers"}}) {
-        for (const auto &name : requests(spool)) {
-            ASSERT_EQ(
-                ProtocolFiles::writeAnswer(fileSystem, support / answers, BRIMLET_JSON_VALUE_TOOL,
-                    memory, ClaudeDecision::Deny, name.substr(5, name.size() - 10)),
-                std::nullopt);
+    // Each request is answered once it has stood a while, where a zero or failed wait would
+    // have ended: on a busy machine the last script publishes long after the first, and waiting
+    // for all of them would outlast the first ones' wait.
+    std::map<std::string, std::chrono::steady_clock::time_point> seen;
+    std::set<std::string> answered;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (answered.size() < scripts.size() && std::chrono::steady_clock::now() < deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        for (const auto &[spool, answers] :
+            {std::pair{"claude-spool", "answers"}, std::pair{"codex-spool", "codex-answers"}}) {
+            for (const auto &name : requests(spool)) {
+                const auto key = std::string(spool) + "/" + name;
+                const auto since = seen.try_emplace(key, now).first->second;
+                if (now - since < 400ms || !answered.insert(key).second) {
+                    continue;
+                }
+                ASSERT_EQ(ProtocolFiles::writeAnswer(fileSystem, support / answers,
+                              BRIMLET_JSON_VALUE_TOOL, memory, ClaudeDecision::Deny,
+                              name.substr(5, name.size() - 10)),
+                    std::nullopt);
+            }
         }
+        std::this_thread::sleep_for(10ms);
     }
     for (std::size_t i = 0; i < scripts.size(); ++i) {
         SCOPED_TRACE(values[i / 2]);
