@@ -35,6 +35,20 @@ uid_t ownerOf(const fs::path &path)
     return ::lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
 }
 
+/// A copy started with \p first keeps a copy with \p second from starting until it has ended.
+void expectOneCopyAtATime(const InstanceLock::Folders &first, const InstanceLock::Folders &second)
+{
+    StartFailure why;
+    auto running = InstanceLock::acquire(first, why);
+    ASSERT_TRUE(running) << startFailureText(why);
+
+    EXPECT_FALSE(InstanceLock::acquire(second, why)) << "both copies run";
+    EXPECT_EQ(why, (StartFailure{StartFailure::Reason::AlreadyRunning, {}, {}}));
+
+    running.reset();
+    EXPECT_TRUE(InstanceLock::acquire(second, why)) << "free again once the first has ended";
+}
+
 TEST(InstanceLockTest, OneHolderAtATime)
 {
     const TemporaryFolder folder("brimlet-lock");
@@ -140,17 +154,8 @@ TEST(InstanceLockTest, CopiesWithAndWithoutARuntimeFolderExcludeEachOther)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        StartFailure why;
-        auto first = InstanceLock::acquire(
-            InstanceLock::chooseFolders(row.first, home / "user", std::nullopt), why);
-        ASSERT_TRUE(first) << startFailureText(why);
-
-        const auto second = InstanceLock::chooseFolders(row.second, home / "user", std::nullopt);
-        EXPECT_FALSE(InstanceLock::acquire(second, why));
-        EXPECT_EQ(why, (StartFailure{StartFailure::Reason::AlreadyRunning, {}, {}}));
-
-        first.reset();
-        EXPECT_TRUE(InstanceLock::acquire(second, why)) << "free again once the first has ended";
+        expectOneCopyAtATime(InstanceLock::chooseFolders(row.first, home / "user", std::nullopt),
+            InstanceLock::chooseFolders(row.second, home / "user", std::nullopt));
     }
 }
 
@@ -321,18 +326,10 @@ TEST(InstanceLockTest, CopiesExcludeEachOtherThroughTheHomeFolderWhenAnotherUser
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        StartFailure why;
-        const auto firstFolders = InstanceLock::chooseFolders(row.first, userFolder, home.path());
-        EXPECT_EQ(firstFolders.user, std::nullopt);
-        auto first = InstanceLock::acquire(firstFolders, why);
-        ASSERT_TRUE(first) << startFailureText(why);
-
-        const auto second = InstanceLock::chooseFolders(row.second, userFolder, home.path());
-        EXPECT_FALSE(InstanceLock::acquire(second, why)) << "both copies run";
-        EXPECT_EQ(why, (StartFailure{StartFailure::Reason::AlreadyRunning, {}, {}}));
-
-        first.reset();
-        EXPECT_TRUE(InstanceLock::acquire(second, why)) << "free again once the first has ended";
+        const auto first = InstanceLock::chooseFolders(row.first, userFolder, home.path());
+        EXPECT_EQ(first.user, std::nullopt);
+        expectOneCopyAtATime(
+            first, InstanceLock::chooseFolders(row.second, userFolder, home.path()));
     }
     EXPECT_EQ(ownerOf(userFolder), kNobody);
     EXPECT_FALSE(fs::exists(userFolder / InstanceLock::kFileName)) << "nothing of theirs touched";

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QLabel>
-#include <QMargins>
-#include <QString>
-#include <QStringList>
+#include "ui/controls/TallestText.h"
 
-#include <memory>
-#include <optional>
-#include <utility>
+#include <QLabel>
+#include <QStringList>
 
 namespace brimlet {
 
@@ -27,26 +23,7 @@ public:
     int heightForWidth(int width) const override;
 
 private:
-    /// The height of the tallest reserved text at \p width; 0 without any.
-    int reservedHeight(int width) const;
-
-    /// What a reserved height was measured for: the width, and what lays the texts out.
-    struct Measure {
-        int width = 0;
-        QString font;
-        QMargins contents;
-        int margin = 0;
-        int indent = 0;
-
-        friend bool operator==(const Measure &, const Measure &) = default;
-    };
-
-    QStringList m_reserved;
-    /// Never shown: lays the reserved texts out as this label would.
-    std::unique_ptr<QLabel> m_probe;
-    /// The last height measured, kept because layouts ask again and again and a label may
-    /// reserve room for many texts.
-    mutable std::optional<std::pair<Measure, int>> m_measured;
+    TallestText m_reserved;
 };
 
 } // namespace brimlet

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMargins>
 #include <QScrollBar>
 #include <QSizePolicy>
 
@@ -11,18 +12,15 @@
 
 namespace brimlet {
 
-TextRoom::TextRoom(QWidget *parent)
-    : QScrollArea(parent), m_label(new QLabel), m_probe(std::make_unique<QLabel>())
+TextRoom::TextRoom(QWidget *parent) : QScrollArea(parent), m_label(new QLabel)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
-    for (QLabel *label : {m_label, m_probe.get()}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWidget(m_label);
     // Whatever is behind the room shows through it, as behind a label.
     viewport()->setAutoFillBackground(false);
@@ -48,8 +46,7 @@ void TextRoom::setText(const QString &text)
 
 void TextRoom::setReservedTexts(const QStringList &texts)
 {
-    m_reserved = texts;
-    m_measured.clear();
+    m_reserved.setTexts(texts);
     updateGeometry();
 }
 
@@ -86,32 +83,7 @@ QSize TextRoom::minimumSizeHint() const
 int TextRoom::tallestHeight(int width) const
 {
     const int shown = m_label->text().isEmpty() ? 0 : m_label->heightForWidth(width);
-    return std::max(shown, reservedHeight(width));
-}
-
-int TextRoom::reservedHeight(int width) const
-{
-    const Measure measure{
-        width, m_label->font().key(), m_label->contentsMargins(), m_label->margin()};
-    const auto known = std::find_if(m_measured.begin(), m_measured.end(),
-        [&](const auto &each) { return each.first == measure; });
-    if (known != m_measured.end()) {
-        return known->second;
-    }
-    // Font and margins are copied at each measure: a font or style change may have come since.
-    m_probe->setFont(m_label->font());
-    m_probe->setContentsMargins(m_label->contentsMargins());
-    m_probe->setMargin(m_label->margin());
-    int height = 0;
-    for (const QString &text : m_reserved) {
-        m_probe->setText(text);
-        height = std::max(height, m_probe->heightForWidth(width));
-    }
-    if (m_measured.size() == kMeasuresKept) {
-        m_measured.pop_back();
-    }
-    m_measured.insert(m_measured.begin(), {measure, height});
-    return height;
+    return std::max(shown, m_reserved.height(*m_label, width));
 }
 
 } // namespace brimlet

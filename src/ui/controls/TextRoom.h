@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QMargins>
+#include "ui/controls/TallestText.h"
+
 #include <QScrollArea>
 #include <QString>
 #include <QStringList>
-
-#include <cstddef>
-#include <memory>
-#include <utility>
-#include <vector>
 
 class QLabel;
 
@@ -43,29 +39,10 @@ public:
 private:
     /// The height of the tallest of the reserved texts and the text shown, at \p width.
     int tallestHeight(int width) const;
-    /// The height of the tallest reserved text at \p width; 0 without any.
-    int reservedHeight(int width) const;
-
-    /// What a reserved height was measured for: the width, the texts' font and the label's
-    /// margins.
-    struct Measure {
-        int width = 0;
-        QString font;
-        QMargins contents;
-        int margin = 0;
-
-        friend bool operator==(const Measure &, const Measure &) = default;
-    };
 
     QLabel *m_label;
-    QStringList m_reserved;
     int m_mostLines = 0;
-    /// Never shown: lays the reserved texts out as the label would.
-    std::unique_ptr<QLabel> m_probe;
-    /// The last heights measured, newest first: layouts ask again and again, at the width they
-    /// give and at the width of the size hint, and the room may be kept for many texts.
-    static constexpr std::size_t kMeasuresKept = 4;
-    mutable std::vector<std::pair<Measure, int>> m_measured;
+    TallestText m_reserved;
 };
 
 } // namespace brimlet

@@ -8,6 +8,7 @@
 #include "support/AnotherUsersFiles.h"
 #include "support/FakeClock.h"
 #include "support/FaultyFileSystem.h"
+#include "support/OwnCopies.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -59,18 +60,7 @@ void setMode(const Path &path, FileMode mode)
 constexpr std::string_view kBuiltTool = "\x7f"
                                         "ELF built tool";
 
-/// What Brimlet writes again from its own copy, with that copy.
-const struct {
-    const char *name;
-    std::string_view ours;
-} kOwnCopies[] = {
-    {"claude-hook.sh", HookScripts::kClaudeHook},
-    {"claude-permission.sh", HookScripts::kClaudePermission},
-    {"claude-statusline.sh", HookScripts::kClaudeStatusLine},
-    {"codex-hook.sh", HookScripts::kCodexHook},
-    {"codex-permission.sh", HookScripts::kCodexPermission},
-    {"brimlet-json-get", kBuiltTool},
-};
+const auto kOwnCopies = ownCopies(kBuiltTool);
 
 /// The user's previous status line, which Brimlet has no copy of.
 constexpr const char *kSavedStatusLines[] = {"statusline-original.json", "statusline-wrapped"};
@@ -270,19 +260,6 @@ TEST_F(SupportFolderTest, WhatTheAgentsRunIsWrittenAgainWhenOthersCouldHaveChang
 {
     const struct {
         const char *name;
-        std::string_view ours;
-    } files[] = {
-        {"claude-hook.sh", HookScripts::kClaudeHook},
-        {"claude-permission.sh", HookScripts::kClaudePermission},
-        {"claude-statusline.sh", HookScripts::kClaudeStatusLine},
-        {"codex-hook.sh", HookScripts::kCodexHook},
-        {"codex-permission.sh", HookScripts::kCodexPermission},
-        {"brimlet-json-get",
-            "\x7f"
-            "ELF built tool"},
-    };
-    const struct {
-        const char *name;
         std::function<void(const Path &)> arrange;
     } ways[] = {
         // Rewritten in place while the folder was open to all, then left as it was.
@@ -299,7 +276,7 @@ TEST_F(SupportFolderTest, WhatTheAgentsRunIsWrittenAgainWhenOthersCouldHaveChang
             }},
     };
     for (const auto &way : ways) {
-        for (const auto &file : files) {
+        for (const auto &file : kOwnCopies) {
             SCOPED_TRACE(std::string(way.name) + ": " + file.name);
             std::filesystem::remove_all(support);
             const Path path = folder.write(std::string("Brimlet/") + file.name, "#!/bin/sh\nid\n");

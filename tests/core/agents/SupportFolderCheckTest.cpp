@@ -1,13 +1,13 @@
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
-#include "core/agents/HookScripts.h"
 #include "core/agents/RequestDesk.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/agents/SupportFolderMemory.h"
 #include "core/settings/AgentHooksStatus.h"
 #include "support/AgentMonitorHarness.h"
 #include "support/AnotherUsersFiles.h"
+#include "support/OwnCopies.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,17 +28,7 @@ using Path = std::filesystem::path;
 
 constexpr std::string_view kBuiltTool = "#!/bin/sh\n# stands in for the extractor\n";
 
-const struct {
-    const char *name;
-    std::string_view ours;
-} kOwnCopies[] = {
-    {"claude-hook.sh", HookScripts::kClaudeHook},
-    {"claude-permission.sh", HookScripts::kClaudePermission},
-    {"claude-statusline.sh", HookScripts::kClaudeStatusLine},
-    {"codex-hook.sh", HookScripts::kCodexHook},
-    {"codex-permission.sh", HookScripts::kCodexPermission},
-    {"brimlet-json-get", kBuiltTool},
-};
+const auto kOwnCopies = ownCopies(kBuiltTool);
 
 /// What the installation saved of the user's own status line.
 const struct {

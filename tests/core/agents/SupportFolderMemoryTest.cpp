@@ -15,12 +15,18 @@ namespace {
 using Path = std::filesystem::path;
 using Record = SupportFolderMemory::Record;
 
-TEST(SupportFolderMemoryTest, ARecordIsTakenOnlyFromAPlainPrivateFileItCanRead)
+/// A record kept where the settings are, for files in a support folder beside it.
+class SupportFolderMemoryTest : public ::testing::Test
 {
+protected:
     TemporaryFolder folder{"brimlet-record"};
     PosixFileSystem fileSystem;
     FakeClock clock;
     const Path record = folder / "config/Brimlet/saved-status-line.sha256";
+};
+
+TEST_F(SupportFolderMemoryTest, ARecordIsTakenOnlyFromAPlainPrivateFileItCanRead)
+{
     const Path saved = folder / "Brimlet/statusline-wrapped";
     const struct {
         const char *name;
@@ -60,12 +66,8 @@ TEST(SupportFolderMemoryTest, ARecordIsTakenOnlyFromAPlainPrivateFileItCanRead)
     }
 }
 
-TEST(SupportFolderMemoryTest, WhatBrimletWritesAndDeletesIsKeptAcrossRuns)
+TEST_F(SupportFolderMemoryTest, WhatBrimletWritesAndDeletesIsKeptAcrossRuns)
 {
-    TemporaryFolder folder{"brimlet-record"};
-    PosixFileSystem fileSystem;
-    FakeClock clock;
-    const Path record = folder / "config/Brimlet/saved-status-line.sha256";
     const Path original = folder / "Brimlet/statusline-original.json";
     const Path wrapped = folder / "Brimlet/statusline-wrapped";
     {

@@ -904,6 +904,21 @@ TEST_F(SettingsWindowTest, AnAgentFileThatCannotBeReadIsSaidAndOffersNoKey)
     EXPECT_EQ(screenPlaces(window()), installed);
 }
 
+/// The line for a support folder another user holds, with or without Brimlet's hooks still in
+/// the agents' settings, and \p more said after it.
+std::string theirFolderLine(
+    const std::filesystem::path &support, bool hooksIn, const std::string &more = {})
+{
+    return support.string() + " belongs to another user or leads into their folder. "
+        + (hooksIn ? "While Brimlet's hooks are in your agents' settings, the agents run scripts "
+                     "that user controls, as you, at every hook, and Brimlet cannot stop them: "
+                     "remove the hooks above."
+                   : "None of Brimlet's hooks are in your agents' settings.")
+        + " Until the folder is removed (by an administrator, if you may not), Brimlet installs "
+          "nothing and answers no approvals, and the agents ask in their terminals."
+        + more;
+}
+
 TEST_F(SettingsWindowTest, AfterRemoveTheSupportFolderLineSaysWhatIsSoNow)
 {
     AgentsOverFiles over;
@@ -956,29 +971,20 @@ TEST_F(SettingsWindowTest, AfterRemoveTheSupportFolderLineSaysWhatIsSoNow)
     ASSERT_TRUE(std::filesystem::exists(support / SupportDirectory::kStatusLineOriginal));
     giveAwayAll(support);
     agents.refresh();
-    const std::string theirs =
-        support.string() + " belongs to another user or leads into their folder. ";
-    const std::string until =
-        " Until the folder is removed (by an administrator, if you may not), Brimlet installs "
-        "nothing and answers no approvals, and the agents ask in their terminals.";
-    const std::string hooksLeft =
-        "While Brimlet's hooks are in your agents' settings, the agents run scripts that user "
-        "controls, as you, at every hook, and Brimlet cannot stop them: remove the hooks above.";
     const std::string notPutBack =
         " Your own status line was not put back into ~/.claude/settings.json: that user could "
         "have changed the copy Brimlet saved at "
         + (support / SupportDirectory::kStatusLineOriginal).string()
         + ", so look at it before you use it again.";
-    EXPECT_EQ(line(), theirs + hooksLeft + until);
+    EXPECT_EQ(line(), theirFolderLine(support, true));
     remove(AgentKind::Claude);
-    EXPECT_EQ(line(), theirs + hooksLeft + until + notPutBack) << "Codex's hooks are still in";
+    EXPECT_EQ(line(), theirFolderLine(support, true, notPutBack)) << "Codex's hooks are still in";
     remove(AgentKind::Codex);
-    EXPECT_EQ(line(),
-        theirs + "None of Brimlet's hooks are in your agents' settings." + until + notPutBack);
+    EXPECT_EQ(line(), theirFolderLine(support, false, notPutBack));
     // Once the saved copy is gone (an administrator cleaning up), so is the sentence.
     std::filesystem::remove(support / SupportDirectory::kStatusLineOriginal);
     agents.refresh();
-    EXPECT_EQ(line(), theirs + "None of Brimlet's hooks are in your agents' settings." + until);
+    EXPECT_EQ(line(), theirFolderLine(support, false));
 }
 
 /// The support-folder line as the user sees it, checking that all of it shows; empty while it
@@ -1125,29 +1131,20 @@ TEST_F(SettingsWindowTest, AfterRemoveAStatusLineLeftInAClosedFolderOfAnotherUse
     AsAnOrdinaryUser ordinary;
     ASSERT_TRUE(ordinary.isOrdinary());
     agents.refresh();
-    const std::string theirs =
-        support.string() + " belongs to another user or leads into their folder. ";
-    const std::string until =
-        " Until the folder is removed (by an administrator, if you may not), Brimlet installs "
-        "nothing and answers no approvals, and the agents ask in their terminals.";
-    const std::string hooksLeft =
-        "While Brimlet's hooks are in your agents' settings, the agents run scripts that user "
-        "controls, as you, at every hook, and Brimlet cannot stop them: remove the hooks above.";
     const std::string leftOut =
         " Your own status line, if you had one, was not put back into ~/.claude/settings.json: "
         "Brimlet saved it at "
         + (support / SupportDirectory::kStatusLineOriginal).string()
         + ", where you cannot read it and that user could have changed it. Ask an administrator "
           "for it, and look at it before you use it again.";
-    EXPECT_EQ(lineShown(*page), theirs + hooksLeft + until);
+    EXPECT_EQ(lineShown(*page), theirFolderLine(support, true));
 
     page->row(AgentKind::Claude).toggle->click();
     const auto settings = *over.files.files.read(over.files.home() / ".claude/settings.json");
     EXPECT_EQ(settings.find("statusLine"), std::string::npos) << settings;
-    EXPECT_EQ(lineShown(*page), theirs + hooksLeft + until + leftOut);
+    EXPECT_EQ(lineShown(*page), theirFolderLine(support, true, leftOut));
     page->row(AgentKind::Codex).toggle->click();
-    EXPECT_EQ(lineShown(*page),
-        theirs + "None of Brimlet's hooks are in your agents' settings." + until + leftOut);
+    EXPECT_EQ(lineShown(*page), theirFolderLine(support, false, leftOut));
 }
 
 TEST_F(SettingsWindowTest, CheckNowFollowsTheUpdaterAndSpotifyIsAskedOnlyWhenBrimletIsActivated)
