@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -33,6 +34,31 @@ uid_t ownerOf(const fs::path &path)
     struct stat info {
     };
     return ::lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
+}
+
+/// Two copies' runtime folders, one or both left out, made private in \p home.
+struct RuntimeFolders {
+    const char *name;
+    std::optional<std::string> first;
+    std::optional<std::string> second;
+};
+std::vector<RuntimeFolders> runtimeFolderPairs(const fs::path &home)
+{
+    for (const char *name : {"runtime", "other-runtime"}) {
+        fs::create_directories(home / name);
+        ::chmod((home / name).c_str(), 0700);
+    }
+    const std::optional<std::string> runtime = (home / "runtime").string();
+    const std::optional<std::string> otherRuntime = (home / "other-runtime").string();
+    const std::optional<std::string> none;
+    return {
+        {"a runtime folder, then none", runtime, none},
+        {"none, then a runtime folder", none, runtime},
+        {"two runtime folders", runtime, otherRuntime},
+        {"the same runtime folder", runtime, runtime},
+        // Started from cron or su.
+        {"no runtime folder either time", none, none},
+    };
 }
 
 /// A copy started with \p first keeps a copy with \p second from starting until it has ended.
@@ -134,25 +160,7 @@ TEST(
 TEST(InstanceLockTest, CopiesWithAndWithoutARuntimeFolderExcludeEachOther)
 {
     const TemporaryFolder home("brimlet-lock");
-    for (const char *name : {"runtime", "other-runtime"}) {
-        fs::create_directories(home / name);
-        ::chmod((home / name).c_str(), 0700);
-    }
-    const std::optional<std::string> runtime = (home / "runtime").string();
-    const std::optional<std::string> otherRuntime = (home / "other-runtime").string();
-    const std::optional<std::string> none;
-    const struct {
-        const char *name;
-        std::optional<std::string> first;
-        std::optional<std::string> second;
-    } rows[] = {
-        {"a runtime folder, then none", runtime, none},
-        {"none, then a runtime folder", none, runtime},
-        {"two runtime folders", runtime, otherRuntime},
-        {"the same runtime folder", runtime, runtime},
-        {"no runtime folder either time", none, none},
-    };
-    for (const auto &row : rows) {
+    for (const auto &row : runtimeFolderPairs(home.path())) {
         SCOPED_TRACE(row.name);
         expectOneCopyAtATime(InstanceLock::chooseFolders(row.first, home / "user", std::nullopt),
             InstanceLock::chooseFolders(row.second, home / "user", std::nullopt));
@@ -306,25 +314,8 @@ TEST(InstanceLockTest, CopiesExcludeEachOtherThroughTheHomeFolderWhenAnotherUser
     fs::create_directories(userFolder);
     ::chmod(userFolder.c_str(), 0700);
     ASSERT_EQ(::chown(userFolder.c_str(), kNobody, kNobody), 0);
-    for (const char *name : {"run", "run2"}) {
-        fs::create_directories(home / name);
-        ::chmod((home / name).c_str(), 0700);
-    }
-    const std::optional<std::string> run = (home / "run").string();
-    const std::optional<std::string> run2 = (home / "run2").string();
-    const std::optional<std::string> none;
-    const struct {
-        const char *name;
-        std::optional<std::string> first;
-        std::optional<std::string> second;
-    } rows[] = {
-        {"two runtime folders", run, run2},
-        {"a runtime folder, then none", run, none},
-        {"none, then a runtime folder", none, run},
-        // Started from cron or su: another user's folder in /tmp no longer keeps Brimlet off.
-        {"no runtime folder either time", none, none},
-    };
-    for (const auto &row : rows) {
+    // Another user's folder in /tmp keeps no copy off, whatever runtime folders they have.
+    for (const auto &row : runtimeFolderPairs(home.path())) {
         SCOPED_TRACE(row.name);
         const auto first = InstanceLock::chooseFolders(row.first, userFolder, home.path());
         EXPECT_EQ(first.user, std::nullopt);
