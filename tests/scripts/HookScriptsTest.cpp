@@ -4,7 +4,7 @@
 #include "core/agents/SupportDirectory.h"
 #include "core/agents/SupportFolderMemory.h"
 #include "platform/PosixFileSystem.h"
-#include "support/FakeClock.h"
+#include "platform/SystemClock.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -279,7 +279,9 @@ protected:
     TemporaryFolder folder{"brimlet scripts"};
     Path support = folder / "ann's support/Brimlet";
     PosixFileSystem fileSystem;
-    FakeClock clock;
+    // The real time, as the program's: a clock standing behind the files' change times would
+    // have every answer read the whole tool again, as though it had just changed.
+    SystemClock clock;
     SupportFolderMemory memory{clock, std::nullopt};
     json claudeSettings;
     json codexHooks;
