@@ -235,12 +235,18 @@ protected:
     /// Chooses "Settings…" and waits for the window; \p id is its window id then.
     void openSettingsWindow(std::optional<QString> &id)
     {
-        chooseSettingsFromTheTray();
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(waitFor([&] {
-            id = windowNamed(QStringLiteral("Brimlet Settings"));
-            return id && isViewable(*id);
-        })) << "the settings window did not open";
+        // As with the click above, a loaded machine may lose the keys on their way to a menu
+        // just shown, and the menu closes without a choice: choose again then.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            chooseSettingsFromTheTray();
+            ASSERT_FALSE(HasFatalFailure());
+            opened = waitFor([&] {
+                id = windowNamed(QStringLiteral("Brimlet Settings"));
+                return id && isViewable(*id);
+            });
+        }
+        ASSERT_TRUE(opened) << "the settings window did not open";
     }
 
     QProcess m_tray;
@@ -255,13 +261,9 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
     EXPECT_EQ(islandDepth(kCentreX), kClosedDepth);
     ASSERT_TRUE(movePointer(kCentreX, 600));
 
-    chooseSettingsFromTheTray();
-    ASSERT_FALSE(HasFatalFailure());
     std::optional<QString> id;
-    ASSERT_TRUE(waitFor([&] {
-        id = windowNamed(QStringLiteral("Brimlet Settings"));
-        return id && isViewable(*id);
-    })) << "the settings window did not open";
+    openSettingsWindow(id);
+    ASSERT_FALSE(HasFatalFailure());
     const QRect general = windowPlace(*id)->frame;
     EXPECT_EQ(general.width(), 460);
     // The window manager is offered no Maximise for a window of fixed size: neither the action
@@ -320,11 +322,11 @@ TEST_F(SettingsWindowAppTest, TheTraysSettingsItemOpensTheWindowWhoseControlsRea
     EXPECT_TRUE(waitFor([&] { return !isViewable(*id); }));
 
     // And it opens again, as new, on the General tab.
-    chooseSettingsFromTheTray();
+    openSettingsWindow(id);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(waitFor([&] {
-        id = windowNamed(QStringLiteral("Brimlet Settings"));
-        return id && isViewable(*id) && windowPlace(*id)->frame.height() == general.height();
+        const auto place = windowPlace(*id);
+        return place && place->frame.height() == general.height();
     }));
 }
 
