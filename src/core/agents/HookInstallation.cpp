@@ -169,20 +169,18 @@ bool isUsersAlone(const FileSystem &fileSystem, const Path &folder)
         && !SupportDirectory::faultOnTheWay(fileSystem, folder);
 }
 
-/// The status line an installation saved, when nobody but the user can have written it: a plain
+/// Whether nobody but the user can have written the status line an installation saved: a plain
 /// file of the user's in the user's folder, neither open to others. Its command goes back into
 /// the agent's settings, where it runs as the user.
-std::optional<std::string> trustedSavedStatusLine(
-    const FileSystem &fileSystem, const Path &supportDirectory)
+bool savedStatusLineIsTrusted(const FileSystem &fileSystem, const Path &supportDirectory)
 {
     const Path saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
     const auto folderMode = fileSystem.mode(supportDirectory);
     const auto status = fileSystem.linkStatus(saved);
-    const bool trusted = isUsersAlone(fileSystem, supportDirectory) && folderMode
+    return isUsersAlone(fileSystem, supportDirectory) && folderMode
         && (*folderMode & SupportDirectory::kWritableByOthers) == 0 && status
         && status->kind == FileStatus::Kind::File && status->ownedByUs
         && (status->mode & SupportDirectory::kWritableByOthers) == 0;
-    return trusted ? fileSystem.read(saved) : std::nullopt;
 }
 
 /// Every command \p text runs: its hooks' and its status line's. None when it is not a JSON
@@ -488,11 +486,14 @@ ClaudeRemoval removeClaudeOver(
                return ClaudeStatusLineInstaller::isInstalled(withoutHooks, command);
            });
     const Path saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
-    auto previous = trustedSavedStatusLine(fileSystem, supportDirectory);
+    const bool trusted = savedStatusLineIsTrusted(fileSystem, supportDirectory);
+    auto previous = trusted ? fileSystem.read(saved) : std::nullopt;
     // Only what Brimlet saved goes back, where it runs as the user; one saved by an earlier
     // Brimlet, which kept no record, is as trusted as it was then (see the folder's check).
     std::optional<std::string_view> setAsideAs;
-    if (previous) {
+    if (trusted && !previous) {
+        setAsideAs = SupportDirectory::kUnreadable;
+    } else if (previous) {
         switch (memory.compare(fileSystem, saved, *previous)) {
         case SupportFolderMemory::Record::Matches:
         case SupportFolderMemory::Record::Missing:

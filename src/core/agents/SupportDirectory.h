@@ -141,6 +141,9 @@ struct SupportDirectory {
     /// scripts' reach, keeping what was set aside before; false when it could not be.
     static bool setAside(
         FileSystem &fileSystem, const std::filesystem::path &file, std::string_view why);
+    /// Why removal sets aside a saved status line of the user's alone that it cannot read (its
+    /// mode changed by hand): it cannot go back, and it is not Brimlet's to delete.
+    static constexpr std::string_view kUnreadable = "unreadable";
     /// The saved status-line files makePrivate() set aside and that are still there, by name:
     /// the user's own, which only the user can have put there.
     static std::vector<std::string> setAsideFiles(

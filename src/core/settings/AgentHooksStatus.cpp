@@ -293,21 +293,36 @@ std::string AgentHooksStatus::supportFolderText(
 std::string AgentHooksStatus::setAsideText(
     const std::vector<std::filesystem::path> &files, HookState claude)
 {
-    if (files.empty()) {
-        return {};
-    }
-    std::string listed;
+    // What removal could not read is the user's alone; anything else another user may have
+    // changed.
+    const std::string unreadableMark =
+        std::string(SupportDirectory::kSetAsideMark) + std::string(SupportDirectory::kUnreadable);
+    std::string unreadable;
+    std::string suspect;
     for (const auto &file : files) {
+        auto &listed = file.filename().string().find(unreadableMark) == std::string::npos
+            ? suspect
+            : unreadable;
         listed += (listed.empty() ? "" : ", ") + file.string();
     }
-    // Brimlet's status line runs in place of the user's only while it is installed.
-    const std::string_view meanwhile = claude == HookState::Installed
-        ? " and Claude Code shows Brimlet's own status line."
-        : ", where nothing runs it.";
-    return "Your saved status line could have been changed by another user, so Brimlet set it "
-           "aside as "
-        + listed + std::string(meanwhile)
-        + " Look at it before you use it again; this line goes once it is deleted.";
+    std::string text;
+    if (!suspect.empty()) {
+        // Brimlet's status line runs in place of the user's only while it is installed.
+        const std::string_view meanwhile = claude == HookState::Installed
+            ? " and Claude Code shows Brimlet's own status line."
+            : ", where nothing runs it.";
+        text = "Your saved status line could have been changed by another user, so Brimlet set "
+               "it aside as "
+            + suspect + std::string(meanwhile)
+            + " Look at it before you use it again; this line goes once it is deleted.";
+    }
+    if (!unreadable.empty()) {
+        text += std::string(text.empty() ? "" : " ")
+            + "Brimlet could not read the status line it saved for you, so it did not put it "
+              "back into ~/.claude/settings.json and set it aside as "
+            + unreadable + ". Make it readable to use it again; this line goes once it is deleted.";
+    }
+    return text;
 }
 
 std::string AgentHooksStatus::othersSetAsideText(const OthersSetAside &others)
@@ -359,10 +374,17 @@ std::vector<std::string> AgentHooksStatus::everySupportFolderLine(
         return supportDirectory
             / (std::string(name) + std::string(SupportDirectory::kSetAsideMark) + "open-to-others");
     };
+    const auto unreadable = supportDirectory
+        / (std::string(SupportDirectory::kStatusLineOriginal)
+            + std::string(SupportDirectory::kSetAsideMark)
+            + std::string(SupportDirectory::kUnreadable) + "-2");
     const std::vector<std::filesystem::path> setAsides[] = {{},
         {setAside(SupportDirectory::kStatusLineOriginal)},
         {setAside(SupportDirectory::kStatusLineOriginal),
-            setAside(SupportDirectory::kStatusLineWrapped)}};
+            setAside(SupportDirectory::kStatusLineWrapped)},
+        {unreadable},
+        {setAside(SupportDirectory::kStatusLineOriginal),
+            setAside(SupportDirectory::kStatusLineWrapped), unreadable}};
     const auto saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
     // None, seen there, or where the folder could not be read.
     const std::pair<std::optional<std::filesystem::path>, std::optional<std::filesystem::path>>

@@ -605,6 +605,31 @@ TEST_F(HookInstallationTest, RemovalSaysWhetherTheUsersStatusLineWasPutBack)
     }
 }
 
+TEST_F(HookInstallationTest, ASavedStatusLineTheUserMadeUnreadableIsKeptThroughRemoveAndInstall)
+{
+    // Root reads any file; the user meets a mode of 0 as an ordinary user does.
+    AsAnOrdinaryUser ordinary;
+    const std::string mine = R"({"statusLine": {"type": "command", "command": "mine"}})";
+    folder.write("home/.claude/settings.json", mine);
+    HookInstallation::installClaude(fileSystem, claude, tool, memory);
+    const Path saved = support / SupportDirectory::kStatusLineOriginal;
+    const auto savedText = text(saved);
+    ASSERT_NE(savedText.find("mine"), std::string::npos);
+    setMode(saved, 0);
+
+    EXPECT_EQ(HookInstallation::removeClaude(fileSystem, claude, memory),
+        (ClaudeRemoval{true, StatusLineRestore::NotTrusted}));
+    EXPECT_EQ(parsed(settingsFile), json::object()) << "nothing unread goes back";
+    const Path setAside = support / "statusline-original.json.set-aside-unreadable";
+    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+        std::vector<std::string>{setAside.filename().string()});
+    // Installing again, with no status line of the user's left to save, keeps it too.
+    HookInstallation::installClaude(fileSystem, claude, tool, memory);
+    setMode(setAside, 0600);
+    EXPECT_EQ(text(setAside), savedText);
+    EXPECT_FALSE(fileSystem.exists(saved));
+}
+
 TEST_F(HookInstallationTest, HooksLeadingToTheSupportFolderByAnotherPathAreOurs)
 {
     // The folder as the hooks were installed, and the same folder through a link, as an

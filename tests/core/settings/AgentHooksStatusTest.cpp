@@ -114,7 +114,23 @@ TEST(AgentHooksStatusTest, SetAsideStatusLinesAreNamedUntilTheyAreGone)
             << text;
         EXPECT_EQ(text.find("where nothing runs it") != std::string::npos, !row.saysBrimletsShows)
             << text;
+        EXPECT_EQ(text.find("could not read"), std::string::npos) << text;
     }
+    // What removal could not read is the user's own, not something another user may have
+    // changed; each is said as what it is.
+    const std::filesystem::path unread =
+        "/home/ann/.local/share/Brimlet/statusline-original.json.set-aside-unreadable";
+    EXPECT_EQ(AgentHooksStatus::setAsideText({unread}, HookState::NotInstalled),
+        "Brimlet could not read the status line it saved for you, so it did not put it back "
+        "into ~/.claude/settings.json and set it aside as "
+            + unread.string()
+            + ". Make it readable to use it again; this line goes once it is deleted.");
+    const auto both = AgentHooksStatus::setAsideText({files[0], unread}, HookState::NotInstalled);
+    EXPECT_NE(both.find("changed by another user, so Brimlet set it aside as " + files[0].string()
+                  + ", where"),
+        std::string::npos)
+        << both;
+    EXPECT_NE(both.find("set it aside as " + unread.string() + "."), std::string::npos) << both;
 }
 
 TEST(AgentHooksStatusTest, ASupportFolderOfAnotherUserSaysWhatItsScriptsDo)

@@ -1147,6 +1147,36 @@ TEST_F(SettingsWindowTest, AfterRemoveAStatusLineLeftInAClosedFolderOfAnotherUse
     EXPECT_EQ(lineShown(*page), theirFolderLine(support, false, leftOut));
 }
 
+TEST_F(SettingsWindowTest, AfterRemoveASavedStatusLineTheUserMadeUnreadableIsSaidWhereItIsKept)
+{
+    AgentsOverFiles over;
+    const auto support = over.files.support();
+    const auto settingsFile = over.files.home() / ".claude/settings.json";
+    over.files.writeAt(settingsFile, R"({"statusLine": {"type": "command", "command": "mine"}})",
+        over.files.clock.now());
+    auto *page = showAgentsTab(over.agents);
+    ASSERT_NE(page, nullptr);
+    page->row(AgentKind::Claude).toggle->click();
+    const auto saved = support / SupportDirectory::kStatusLineOriginal;
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    // Its mode changed by hand; root reads any file, the user would not.
+    std::filesystem::permissions(saved, std::filesystem::perms::none);
+    AsAnOrdinaryUser ordinary;
+
+    page->row(AgentKind::Claude).toggle->click();
+
+    EXPECT_EQ(describe(*page, AgentKind::Claude).substr(0, 13), "Not installed");
+    const auto settings = *over.files.files.read(settingsFile);
+    EXPECT_EQ(settings.find("statusLine"), std::string::npos) << settings;
+    const auto kept = support / "statusline-original.json.set-aside-unreadable";
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_EQ(lineShown(*page),
+        "Brimlet could not read the status line it saved for you, so it did not put it back into "
+        "~/.claude/settings.json and set it aside as "
+            + kept.string()
+            + ". Make it readable to use it again; this line goes once it is deleted.");
+}
+
 TEST_F(SettingsWindowTest, CheckNowFollowsTheUpdaterAndSpotifyIsAskedOnlyWhenBrimletIsActivated)
 {
     auto *checkNow = control<QPushButton>(SettingsTab::General, "checkNow");
