@@ -20,10 +20,10 @@ void TallestText::setTexts(const QStringList &texts)
     m_measured.clear();
 }
 
-int TallestText::height(const QLabel &like, int width) const
+int TallestText::height(const QLabel &like, int width, int enough) const
 {
     const Measure measure{
-        width, like.font().key(), like.contentsMargins(), like.margin(), like.indent()};
+        width, like.font().key(), like.contentsMargins(), like.margin(), like.indent(), enough};
     const auto known = std::find_if(m_measured.begin(), m_measured.end(),
         [&](const auto &each) { return each.first == measure; });
     if (known != m_measured.end()) {
@@ -38,6 +38,9 @@ int TallestText::height(const QLabel &like, int width) const
     for (const QString &text : m_texts) {
         m_probe->setText(text);
         height = std::max(height, m_probe->heightForWidth(width));
+        if (height >= enough) {
+            break;
+        }
     }
     if (m_measured.size() == kMeasuresKept) {
         m_measured.pop_back();

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,8 +25,10 @@ public:
 
     void setTexts(const QStringList &texts);
     /// The height of the tallest text at \p width in the font and margins of \p like; 0 without
-    /// any text.
-    int height(const QLabel &like, int width) const;
+    /// any text. Once a text is \p enough tall the rest are not measured and its height is given:
+    /// a room that is no taller than \p enough needs to know no more, and laying out every text
+    /// can take a noticeable while.
+    int height(const QLabel &like, int width, int enough = std::numeric_limits<int>::max()) const;
 
 private:
     /// What a height was measured for: the width, and what lays the texts out.
@@ -35,6 +38,7 @@ private:
         QMargins contents;
         int margin = 0;
         int indent = 0;
+        int enough = 0;
 
         friend bool operator==(const Measure &, const Measure &) = default;
     };

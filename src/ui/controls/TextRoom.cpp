@@ -9,6 +9,7 @@
 #include <QSizePolicy>
 
 #include <algorithm>
+#include <limits>
 
 namespace brimlet {
 
@@ -58,14 +59,14 @@ void TextRoom::setMostLines(int lines)
 
 int TextRoom::heightForWidth(int width) const
 {
-    const int tallest = tallestHeight(width);
-    if (m_mostLines == 0) {
-        return tallest;
+    int most = std::numeric_limits<int>::max();
+    if (m_mostLines > 0) {
+        const QMargins margins = m_label->contentsMargins();
+        most = m_mostLines * QFontMetrics(m_label->font()).lineSpacing() + margins.top()
+            + margins.bottom() + 2 * m_label->margin();
     }
-    const QMargins margins = m_label->contentsMargins();
-    const int most = m_mostLines * QFontMetrics(m_label->font()).lineSpacing() + margins.top()
-        + margins.bottom() + 2 * m_label->margin();
-    return std::min(tallest, most);
+    const int shown = m_label->text().isEmpty() ? 0 : m_label->heightForWidth(width);
+    return std::min(std::max(shown, m_reserved.height(*m_label, width, most)), most);
 }
 
 QSize TextRoom::sizeHint() const
@@ -78,12 +79,6 @@ QSize TextRoom::minimumSizeHint() const
 {
     // The height comes from heightForWidth(); any width will do, the text wraps to it.
     return {0, 0};
-}
-
-int TextRoom::tallestHeight(int width) const
-{
-    const int shown = m_label->text().isEmpty() ? 0 : m_label->heightForWidth(width);
-    return std::max(shown, m_reserved.height(*m_label, width));
 }
 
 } // namespace brimlet

@@ -37,9 +37,6 @@ public:
     QSize minimumSizeHint() const override;
 
 private:
-    /// The height of the tallest of the reserved texts and the text shown, at \p width.
-    int tallestHeight(int width) const;
-
     QLabel *m_label;
     int m_mostLines = 0;
     TallestText m_reserved;
