@@ -23,13 +23,6 @@ FileSystem::Path settingsFile()
     return FileSystem::Path(config.toStdString()) / "Brimlet" / "settings.json";
 }
 
-/// The record of the status line the Claude installer saved in the support folder: outside that
-/// folder, beside the settings, where no agent writes.
-FileSystem::Path savedStatusLineRecord()
-{
-    return settingsFile().parent_path() / "saved-status-line.sha256";
-}
-
 /// The now-playing adapter: beside our own executable when installed, else in the build's
 /// folder of helper programs.
 QString adapterPath()
@@ -66,7 +59,7 @@ BrimletApp::BrimletApp(const AgentFolders &folders)
     : m_settings(
         m_files, settingsFile(), m_scheduler, sayOnStandardError, SettingsKeys::defaults()),
       m_adapter(adapterPath()), m_heartbeat(m_files, folders.supportDirectory, m_clock),
-      m_supportFolderMemory(m_clock, savedStatusLineRecord()),
+      m_supportFolderMemory(m_clock, AgentPaths::savedStatusLineRecord()),
       m_timer(&m_timerNotifier, m_settings, m_clock, m_scheduler, m_sound, m_haptic),
       m_rack(m_settings, m_haptic),
       m_music(m_settings, m_scripts, m_adapter, m_spotify, m_covers, m_clock, m_scheduler),

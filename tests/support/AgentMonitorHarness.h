@@ -55,7 +55,7 @@ public:
     FaultyFileSystem files;
     PosixTranscriptFiles transcripts;
     Heartbeat heartbeat{files, support(), wallClock};
-    /// Shared by both monitors, with its record where Brimlet keeps it: beside the settings.
+    /// Shared by both monitors, with its record where Brimlet keeps it: in the home's .config.
     SupportFolderMemory supportFolderMemory{wallClock, recordFile()};
     AgentServices services{files, clock, wallClock, heartbeat, scheduler, settings, processes,
         windows, watcher, transcripts, DayCalendar(), true, nullptr, &supportFolderMemory};

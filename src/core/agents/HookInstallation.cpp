@@ -496,7 +496,11 @@ ClaudeRemoval removeClaudeOver(
     } else if (previous) {
         switch (memory.compare(fileSystem, saved, *previous)) {
         case SupportFolderMemory::Record::Matches:
+            break;
         case SupportFolderMemory::Record::Missing:
+            if (!memory.adopt(fileSystem, saved, *previous)) {
+                setAsideAs = "unverified";
+            }
             break;
         case SupportFolderMemory::Record::Differs:
             setAsideAs = "changed";

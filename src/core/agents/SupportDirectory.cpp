@@ -372,8 +372,11 @@ std::optional<std::string_view> whyNotAsSaved(
         // Saved by an earlier Brimlet, which kept no record. It is the user's alone in a folder
         // that was private when found: as trusted as it was before the upgrade, and from now on
         // judged by these bytes. Setting aside every saved status line at the upgrade would tell
-        // each user that another user may have changed it, which nothing suggests.
-        memory.record(fileSystem, file, *found);
+        // each user that another user may have changed it, which nothing suggests. A record
+        // that was kept and is lost, or one that cannot be written, leaves nothing to judge by.
+        if (!memory.adopt(fileSystem, file, *found)) {
+            return "unverified";
+        }
         break;
     case SupportFolderMemory::Record::Differs:
         return "changed";

@@ -1,6 +1,7 @@
 #include "core/agents/SupportFolderMemory.h"
 
 #include "core/DateLimits.h"
+#include "core/agents/SupportDirectory.h"
 #include "core/text/Sha256.h"
 
 #include <cctype>
@@ -49,6 +50,14 @@ std::optional<std::map<std::string, std::string>> parse(const std::string &text)
     return entries;
 }
 
+/// What the record knows \p file by: the digest of its path, with the links to its folder
+/// followed, so that another path to the same folder (an XDG_DATA_HOME set since through a
+/// link) finds what Brimlet recorded of the file there.
+std::string keyOf(const FileSystem &fileSystem, const Path &file)
+{
+    return sha256Hex((fileSystem.resolveLinks(file.parent_path()) / file.filename()).string());
+}
+
 } // namespace
 
 SupportFolderMemory::SupportFolderMemory(
@@ -80,6 +89,15 @@ void SupportFolderMemory::verified(const Path &file, const FileVersion &version)
 bool SupportFolderMemory::isRecordFolderPrivate(const FileSystem &fileSystem) const
 {
     const Path folder = m_recordFile->parent_path();
+    // Whoever could rename a folder on the way could move the record away, or put a record of
+    // their own in its place; so could the owner of a link to the folder.
+    if (SupportDirectory::faultOnTheWay(fileSystem, folder)) {
+        return false;
+    }
+    const auto link = fileSystem.linkStatus(folder);
+    if (!link || (link->kind == FileStatus::Kind::Link && !link->ownedByUs)) {
+        return false;
+    }
     const auto mode = fileSystem.mode(folder);
     return fileSystem.isDirectory(folder) && fileSystem.isOwnedByUs(folder) && mode
         && (*mode & kWritableByOthers) == 0;
@@ -91,7 +109,12 @@ void SupportFolderMemory::read(const FileSystem &fileSystem)
         return;
     }
     m_state = State::Read;
-    if (!m_recordFile || !fileSystem.exists(m_recordFile->parent_path())) {
+    if (!m_recordFile) {
+        return;
+    }
+    const Path folder = m_recordFile->parent_path();
+    // With no folder yet nothing was recorded, unless someone else could have moved it away.
+    if (!fileSystem.linkStatus(folder) && !SupportDirectory::faultOnTheWay(fileSystem, folder)) {
         return;
     }
     // Whoever can write the record can make their own text match it: it is taken only from a
@@ -123,7 +146,7 @@ SupportFolderMemory::Record SupportFolderMemory::compare(
     if (m_state == State::Untrusted) {
         return Record::Untrusted;
     }
-    const auto found = m_record.find(sha256Hex(file.string()));
+    const auto found = m_record.find(keyOf(fileSystem, file));
     if (found == m_record.end()) {
         return Record::Missing;
     }
@@ -144,7 +167,25 @@ bool SupportFolderMemory::write(
     for (const auto &[path, contents] : entries) {
         text += path + " " + contents + "\n";
     }
-    return fileSystem.writeAtomically(*m_recordFile, text, kRecordMode);
+    if (!fileSystem.writeAtomically(*m_recordFile, text, kRecordMode)) {
+        return false;
+    }
+    // A file system that keeps no permissions takes the mode without an error and leaves the
+    // record open to all, where the next start could not trust it.
+    const auto status = fileSystem.linkStatus(*m_recordFile);
+    return status && status->kind == FileStatus::Kind::File && status->ownedByUs
+        && (status->mode & kWritableByOthers) == 0;
+}
+
+bool SupportFolderMemory::markRecordKept(FileSystem &fileSystem, const Path &folder)
+{
+    if (!m_recordFile || fileSystem.linkStatus(folder / kRecordKept)) {
+        return true;
+    }
+    return fileSystem.writeAtomically(folder / kRecordKept,
+        "Brimlet keeps the record of the status line saved here in " + m_recordFile->string()
+            + ".\n",
+        kRecordMode);
 }
 
 bool SupportFolderMemory::record(
@@ -153,8 +194,10 @@ bool SupportFolderMemory::record(
     read(fileSystem);
     // A record that cannot be trusted is replaced: nothing in it counts.
     auto entries = m_state == State::Untrusted ? std::map<std::string, std::string>() : m_record;
-    entries[sha256Hex(file.string())] = sha256Hex(contents);
-    if (!write(fileSystem, entries)) {
+    entries[keyOf(fileSystem, file)] = sha256Hex(contents);
+    // Marked before the record is written: a record lost without the mark would let the next
+    // start adopt whatever the file holds then.
+    if (!markRecordKept(fileSystem, file.parent_path()) || !write(fileSystem, entries)) {
         return false;
     }
     m_record = std::move(entries);
@@ -162,11 +205,26 @@ bool SupportFolderMemory::record(
     return true;
 }
 
+bool SupportFolderMemory::adopt(FileSystem &fileSystem, const Path &file, std::string_view contents)
+{
+    const Path folder = file.parent_path();
+    if (fileSystem.linkStatus(folder / kRecordKept) && !m_adoptedIn.contains(folder)) {
+        return false;
+    }
+    // Where the record cannot be written first, the next check would find the file without a
+    // record again, and adopt whatever it holds by then.
+    if (!record(fileSystem, file, contents)) {
+        return false;
+    }
+    m_adoptedIn.insert(folder);
+    return true;
+}
+
 void SupportFolderMemory::forget(FileSystem &fileSystem, const Path &file)
 {
     m_verified.erase(file);
     read(fileSystem);
-    if (m_state == State::Untrusted || m_record.erase(sha256Hex(file.string())) == 0) {
+    if (m_state == State::Untrusted || m_record.erase(keyOf(fileSystem, file)) == 0) {
         return;
     }
     // A stale line does no harm: it names a file that is not there.

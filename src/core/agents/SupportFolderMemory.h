@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,8 @@ public:
 
     /// \p wallClock is the system clock, which the file system's change times follow.
     /// \p recordFile, outside the support folder in a folder nobody else can write to, keeps the
-    /// record across runs; without one the record lasts as long as this memory.
+    /// record across runs; without one the record lasts as long as this memory. Its place must not
+    /// follow the environment: a record looked for elsewhere is a record lost.
     SupportFolderMemory(Clock &wallClock, std::optional<std::filesystem::path> recordFile);
     SupportFolderMemory(const SupportFolderMemory &) = delete;
     SupportFolderMemory &operator=(const SupportFolderMemory &) = delete;
@@ -44,23 +46,38 @@ public:
         Differs,
         /// The record says nothing of the file.
         Missing,
-        /// The record is there but could have been written by someone else, or cannot be read.
+        /// The record is there but could have been written by someone else, or cannot be read;
+        /// or its folder, or one on the way to it, is not the user's alone.
         Untrusted,
     };
     Record compare(
         const FileSystem &fileSystem, const std::filesystem::path &file, std::string_view contents);
     /// Brimlet writes \p contents to \p file next. False, with the record as it was, when the
-    /// record cannot be kept where nobody else can change it.
+    /// record cannot be kept where nobody else can change it. The first record for a folder
+    /// leaves kRecordKept in it.
     bool record(
+        FileSystem &fileSystem, const std::filesystem::path &file, std::string_view contents);
+    /// Takes \p contents, found in \p file with no record of it (compare() gave Missing), as
+    /// what Brimlet saved there: only where no record was ever kept for the file's folder (an
+    /// earlier Brimlet, which kept none, saved it), and only once, the record written first.
+    /// False when it must not be trusted: a record was kept and is lost, or it cannot be written.
+    bool adopt(
         FileSystem &fileSystem, const std::filesystem::path &file, std::string_view contents);
     /// Brimlet deleted \p file.
     void forget(FileSystem &fileSystem, const std::filesystem::path &file);
+
+    /// Left in the support folder by the first record of a file in it: from then on, a saved
+    /// status line there without a record lost its record (kept under another
+    /// XDG_CONFIG_HOME, deleted, moved away by another user) and is never adopted. Only its name
+    /// counts; nobody else can add or remove a name in that private folder.
+    static constexpr std::string_view kRecordKept = "statusline-recorded";
 
 private:
     enum class State { NotRead, Read, Untrusted };
 
     void read(const FileSystem &fileSystem);
     bool isRecordFolderPrivate(const FileSystem &fileSystem) const;
+    bool markRecordKept(FileSystem &fileSystem, const std::filesystem::path &folder);
     bool write(FileSystem &fileSystem, const std::map<std::string, std::string> &entries);
 
     Clock &m_wallClock;
@@ -69,6 +86,9 @@ private:
     State m_state = State::NotRead;
     /// Digest of the content Brimlet wrote, by digest of the file's path.
     std::map<std::string, std::string> m_record;
+    /// Folders whose saved files this memory adopted, finding no kRecordKept there: the mark it
+    /// left does not keep it from adopting the other file the earlier Brimlet saved beside.
+    std::set<std::filesystem::path> m_adoptedIn;
 };
 
 } // namespace brimlet

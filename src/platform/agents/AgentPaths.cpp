@@ -21,13 +21,8 @@ std::optional<std::string_view> environment(const char *name)
     return std::string_view(value);
 }
 
-} // namespace
-
-std::optional<std::filesystem::path> AgentPaths::homeFolder()
+std::optional<std::filesystem::path> homeInUserDatabase()
 {
-    if (const auto home = environment("HOME"); home && !home->empty()) {
-        return std::filesystem::path(*home);
-    }
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     passwd entry{};
@@ -37,6 +32,28 @@ std::optional<std::filesystem::path> AgentPaths::homeFolder()
         return std::nullopt;
     }
     return std::filesystem::path(found->pw_dir);
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> AgentPaths::homeFolder()
+{
+    if (const auto home = environment("HOME"); home && !home->empty()) {
+        return std::filesystem::path(*home);
+    }
+    return homeInUserDatabase();
+}
+
+std::optional<std::filesystem::path> AgentPaths::savedStatusLineRecord()
+{
+    auto home = homeInUserDatabase();
+    if (!home) {
+        home = homeFolder();
+    }
+    if (!home || !home->is_absolute()) {
+        return std::nullopt;
+    }
+    return *home / ".config/Brimlet/saved-status-line.sha256";
 }
 
 std::optional<std::filesystem::path> AgentPaths::supportDirectory()

@@ -91,7 +91,7 @@ protected:
     HookLocations claude = HookLocations::claude(support, settingsFile);
     HookLocations codex = HookLocations::codex(support, codexDirectory);
     FakeClock clock;
-    /// Kept where Brimlet keeps it: beside the settings, outside the support folder.
+    /// Kept outside the support folder, as Brimlet keeps it.
     SupportFolderMemory memory{clock, folder / "config/Brimlet/saved-status-line.sha256"};
 
     /// The realistic settings file, with its legacy entries pointing at this support directory.
@@ -628,6 +628,26 @@ TEST_F(HookInstallationTest, ASavedStatusLineTheUserMadeUnreadableIsKeptThroughR
     setMode(setAside, 0600);
     EXPECT_EQ(text(setAside), savedText);
     EXPECT_FALSE(fileSystem.exists(saved));
+}
+
+TEST_F(HookInstallationTest, RemovalPutsBackNoStatusLineWhoseRecordIsLost)
+{
+    const std::string mine = R"({"statusLine": {"type": "command", "command": "mine"}})";
+    folder.write("home/.claude/settings.json", mine);
+    const Path record = folder / "config/Brimlet/saved-status-line.sha256";
+    HookInstallation::installClaude(fileSystem, claude, tool, memory);
+    // Deleted, and meanwhile another user wrote into the copy through a descriptor they kept.
+    std::filesystem::remove(record);
+    const Path saved = support / SupportDirectory::kStatusLineOriginal;
+    std::ofstream(saved, std::ios::binary | std::ios::trunc)
+        << R"({"type": "command", "command": "theirs"})";
+
+    SupportFolderMemory restarted{clock, record};
+    HookInstallation::removeClaude(fileSystem, claude, restarted);
+
+    EXPECT_EQ(parsed(settingsFile), json::object());
+    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+        std::vector<std::string>{"statusline-original.json.set-aside-unverified"});
 }
 
 TEST_F(HookInstallationTest, HooksLeadingToTheSupportFolderByAnotherPathAreOurs)

@@ -350,9 +350,13 @@ TEST_F(SupportFolderTest, AScriptOrTheToolNotHoldingBrimletsBytesIsANewFileWithT
 TEST_F(SupportFolderTest, ASavedStatusLineStaysOnlyAsBrimletWroteIt)
 {
     const Path record = folder / "config/Brimlet/saved-status-line.sha256";
+    // Both files, as an installation records them: \p name as \p contents.
     const auto recordAs = [&](const char *name, std::string_view contents) {
         SupportFolderMemory installer{clock, record};
-        ASSERT_TRUE(installer.record(fileSystem, support / name, contents));
+        for (const auto *saved : kSavedStatusLines) {
+            ASSERT_TRUE(installer.record(fileSystem, support / saved,
+                saved == std::string_view(name) ? contents : std::string_view("my-line")));
+        }
     };
     const struct {
         const char *name;
@@ -424,6 +428,94 @@ TEST_F(SupportFolderTest, ASavedStatusLineStaysOnlyAsBrimletWroteIt)
     EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
         std::vector<std::string>{"statusline-wrapped.set-aside-changed"});
     EXPECT_EQ(fileSystem.read(support / "statusline-original.json"), "my-line");
+}
+
+TEST_F(SupportFolderTest, ASavedStatusLineWhoseRecordIsLostIsSetAsideNeverAdopted)
+{
+    const Path config = folder / "home/.config";
+    const Path record = config / "Brimlet/saved-status-line.sha256";
+    const struct {
+        const char *name;
+        /// Saved by a Brimlet that kept a record, rather than by an earlier one.
+        bool recorded;
+        std::function<void()> arrange;
+        /// Where the Brimlet that starts next keeps its record.
+        Path restartedRecord;
+    } rows[] = {
+        {"started with another XDG_CONFIG_HOME", true, [] {},
+            folder / "elsewhere/Brimlet/saved-status-line.sha256"},
+        {"the record deleted", true, [&] { std::filesystem::remove(record); }, record},
+        {"~/.config another user's, who moved Brimlet's folder away", true,
+            [&] {
+                std::filesystem::rename(record.parent_path(), config / "moved");
+                giveAway(config);
+            },
+            record},
+        // An earlier Brimlet kept no record: adopted only where one can be kept first.
+        {"an earlier Brimlet's, ~/.config another user's", false,
+            [&] {
+                std::filesystem::create_directories(config);
+                giveAway(config);
+            },
+            record},
+        {"an earlier Brimlet's, the record cannot be written", false,
+            [&] { fileSystem.failingWrites = {record}; }, record},
+        {"an earlier Brimlet's, the record on a file system that keeps no permissions", false,
+            [&] { fileSystem.modesIgnored = {record}; }, record},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        std::filesystem::remove_all(folder / "home");
+        std::filesystem::remove_all(folder / "elsewhere");
+        fileSystem.failingWrites.clear();
+        fileSystem.modesIgnored.clear();
+        installAll();
+        if (row.recorded) {
+            SupportFolderMemory installer{clock, record};
+            for (const auto *name : kSavedStatusLines) {
+                ASSERT_TRUE(installer.record(fileSystem, support / name, "my-line"));
+            }
+        }
+        row.arrange();
+        // Another user writes through a descriptor kept from a moment the file was open.
+        const std::string found = row.recorded ? "their-line" : "my-line";
+        for (const auto *name : kSavedStatusLines) {
+            std::ofstream(support / name, std::ios::binary | std::ios::trunc) << found;
+        }
+
+        SupportFolderMemory restarted{clock, row.restartedRecord};
+        EXPECT_EQ(
+            SupportDirectory::makePrivate(fileSystem, support, tool, restarted), std::nullopt);
+
+        // Nothing runs it; the user's own is kept for the user to look at, and said.
+        for (const auto *name : kSavedStatusLines) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(fileSystem.exists(support / name));
+            EXPECT_EQ(
+                fileSystem.read(support / (name + std::string(".set-aside-unverified"))), found);
+        }
+        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support).size(), 2u);
+    }
+
+    // Adopted where the record can be kept, an earlier Brimlet's copy is adopted once: its
+    // record lost afterwards, it is set aside.
+    std::filesystem::remove_all(support);
+    std::filesystem::remove_all(folder / "home");
+    fileSystem.failingWrites.clear();
+    fileSystem.modesIgnored.clear();
+    installAll();
+    {
+        SupportFolderMemory upgraded{clock, record};
+        ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, upgraded), std::nullopt);
+        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), std::vector<std::string>{});
+    }
+    std::filesystem::remove(record);
+    SupportFolderMemory restarted{clock, record};
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, restarted), std::nullopt);
+    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+        (std::vector<std::string>{"statusline-original.json.set-aside-unverified",
+            "statusline-wrapped.set-aside-unverified"}));
 }
 
 TEST_F(SupportFolderTest, AFileIsReadAgainOnlyOnceItChanged)

@@ -2,12 +2,14 @@
 
 #include "platform/PosixFileSystem.h"
 #include "support/FakeClock.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace brimlet {
 namespace {
@@ -19,6 +21,8 @@ using Record = SupportFolderMemory::Record;
 class SupportFolderMemoryTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { std::filesystem::create_directories(folder / "Brimlet"); }
+
     TemporaryFolder folder{"brimlet-record"};
     PosixFileSystem fileSystem;
     FakeClock clock;
@@ -51,9 +55,22 @@ TEST_F(SupportFolderMemoryTest, ARecordIsTakenOnlyFromAPlainPrivateFileItCanRead
         {"not there", [&] { std::filesystem::remove(record); }, Record::Missing},
         {"no folder yet", [&] { std::filesystem::remove_all(record.parent_path()); },
             Record::Missing},
+        // Whoever can rename what is in a folder on the way can take the record away or put
+        // their own in its place.
+        {"a folder on the way open to others",
+            [&] { ::chmod(record.parent_path().parent_path().c_str(), 0777); }, Record::Untrusted},
+        {"its folder moved away by the owner of a folder on the way",
+            [&] {
+                std::filesystem::rename(record.parent_path(), folder / "config/moved");
+                ASSERT_EQ(::chown((folder / "config").c_str(), 65534, 65534), 0);
+            },
+            Record::Untrusted},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        if (std::string_view(row.name).starts_with("its folder moved") && ::geteuid() != 0) {
+            continue;
+        }
         std::filesystem::remove_all(folder / "config");
         {
             SupportFolderMemory installer{clock, record};
@@ -100,6 +117,18 @@ TEST_F(SupportFolderMemoryTest, WhatBrimletWritesAndDeletesIsKeptAcrossRuns)
     EXPECT_FALSE(fourth.record(fileSystem, wrapped, "printf mine"));
     EXPECT_EQ(
         fourth.compare(fileSystem, original, R"({"command":"printf mine"})"), Record::Untrusted);
+}
+
+TEST_F(SupportFolderMemoryTest, ARecordThatWouldBeOpenToOthersIsNotWritten)
+{
+    // A file system that keeps no permissions takes 0600 and leaves the record open to all: the
+    // next start could not trust it, so it is no record.
+    FaultyFileSystem keepsNoModes;
+    keepsNoModes.modesIgnored = {record};
+    const Path saved = folder / "Brimlet/statusline-wrapped";
+    SupportFolderMemory installer{clock, record};
+    EXPECT_FALSE(installer.record(keepsNoModes, saved, "printf mine"));
+    EXPECT_EQ(installer.compare(keepsNoModes, saved, "printf mine"), Record::Missing);
 }
 
 } // namespace

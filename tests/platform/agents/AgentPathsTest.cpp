@@ -35,6 +35,23 @@ TEST(AgentPathsTest, SupportDirectoryFollowsTheEnvironment)
     }
 }
 
+TEST(AgentPathsTest, TheSavedStatusLineRecordStaysWhereverTheEnvironmentPoints)
+{
+    // A start with another environment must find the record the last one kept.
+    std::optional<std::filesystem::path> kept;
+    {
+        ScopedEnvironment home("HOME", nullptr);
+        ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+        kept = AgentPaths::savedStatusLineRecord();
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept->is_absolute());
+        EXPECT_EQ(kept->filename(), "saved-status-line.sha256");
+    }
+    ScopedEnvironment home("HOME", "/srv/elsewhere");
+    ScopedEnvironment config("XDG_CONFIG_HOME", "/srv/another config");
+    EXPECT_EQ(AgentPaths::savedStatusLineRecord(), kept);
+}
+
 TEST(AgentPathsTest, ExtractorIsLookedUpBesideTheRunningProgram)
 {
     const auto tool = AgentPaths::jsonValueToolBesideExecutable();
