@@ -297,20 +297,28 @@ std::string AgentHooksStatus::setAsideText(
     // changed.
     const std::string unreadableMark =
         std::string(SupportDirectory::kSetAsideMark) + std::string(SupportDirectory::kUnreadable);
+    const std::string original = std::string(SupportDirectory::kStatusLineOriginal)
+        + std::string(SupportDirectory::kSetAsideMark);
     std::string unreadable;
     std::string suspect;
+    bool originalIsSuspect = false;
     for (const auto &file : files) {
-        auto &listed = file.filename().string().find(unreadableMark) == std::string::npos
-            ? suspect
-            : unreadable;
+        const std::string name = file.filename().string();
+        const bool isUnreadable = name.find(unreadableMark) != std::string::npos;
+        originalIsSuspect = originalIsSuspect || (!isUnreadable && name.starts_with(original));
+        auto &listed = isUnreadable ? unreadable : suspect;
         listed += (listed.empty() ? "" : ", ") + file.string();
     }
     std::string text;
     if (!suspect.empty()) {
-        // Brimlet's status line runs in place of the user's only while it is installed.
+        // Brimlet's status line runs in place of the user's only while it is installed; once it
+        // is not, the user's own is not in Claude Code's settings either while the copy that
+        // would have gone back stands set aside.
         const std::string_view meanwhile = claude == HookState::Installed
             ? " and Claude Code shows Brimlet's own status line."
-            : ", where nothing runs it.";
+            : (originalIsSuspect ? ", where nothing runs it, and did not put it back into "
+                                   "~/.claude/settings.json."
+                                 : ", where nothing runs it.");
         text = "Your saved status line could have been changed by another user, so Brimlet set "
                "it aside as "
             + suspect + std::string(meanwhile)

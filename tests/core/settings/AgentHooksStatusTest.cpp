@@ -114,7 +114,15 @@ TEST(AgentHooksStatusTest, SetAsideStatusLinesAreNamedUntilTheyAreGone)
             << text;
         EXPECT_EQ(text.find("where nothing runs it") != std::string::npos, !row.saysBrimletsShows)
             << text;
+        // Nor is the user's own in Claude Code's settings: the copy that would go back is aside.
+        EXPECT_EQ(text.find(", and did not put it back into ~/.claude/settings.json.")
+                != std::string::npos,
+            !row.saysBrimletsShows)
+            << text;
         EXPECT_EQ(text.find("could not read"), std::string::npos) << text;
+        // Without the saved setting, nothing of the user's was kept from going back.
+        const auto wrappedOnly = AgentHooksStatus::setAsideText({files[1]}, row.claude);
+        EXPECT_EQ(wrappedOnly.find("put it back"), std::string::npos) << wrappedOnly;
     }
     // What removal could not read is the user's own, not something another user may have
     // changed; each is said as what it is.
@@ -214,7 +222,7 @@ TEST(AgentHooksStatusTest, TheSupportFolderLineSaysWhatIsSoNow)
                 "\n\nYour saved status line could have been changed by another user, so Brimlet "
                 "set it aside as "
                 "/home/ann/Brimlet/statusline-original.json.set-aside-open-to-others, "
-                "where nothing runs it."},
+                "where nothing runs it, and did not put it back into ~/.claude/settings.json."},
             {"not put back", "Brimlet's own status line"}},
         {"only a set-aside file while installed",
             {std::nullopt, user, installed, none, saved, aside, std::nullopt, {}},

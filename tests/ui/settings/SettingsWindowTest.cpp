@@ -962,6 +962,30 @@ TEST_F(SettingsWindowTest, AfterRemoveTheSupportFolderLineSaysWhatIsSoNow)
     agents.refresh();
     EXPECT_EQ(line(), "");
 
+    // The saved setting itself changed since Brimlet wrote it: Remove cannot put it back, so
+    // the user's status line is gone from Claude Code's settings, and the line says so.
+    page->row(AgentKind::Claude).toggle->click();
+    const auto original = support / SupportDirectory::kStatusLineOriginal;
+    std::ofstream(original, std::ios::binary | std::ios::trunc)
+        << R"({"type": "command", "command": "theirs"})";
+    remove(AgentKind::Claude);
+    const auto settings = *files.files.read(files.home() / ".claude/settings.json");
+    ASSERT_EQ(settings.find("statusLine"), std::string::npos) << settings;
+    EXPECT_EQ(line(),
+        "Your saved status line could have been changed by another user, so Brimlet set it aside "
+        "as "
+            + original.string()
+            + ".set-aside-changed, where nothing runs it, and did not put it back into "
+              "~/.claude/settings.json. Look at it before you use it again; this line goes once "
+              "it is deleted.");
+    std::filesystem::remove(original.string() + ".set-aside-changed");
+    files.writeAt(files.home() / ".claude/settings.json",
+        R"({"statusLine": {"type": "command", "command": "mine"}})", files.clock.now());
+    page->row(AgentKind::Claude).toggle->click();
+    agents.refresh();
+    ASSERT_EQ(line(), "");
+    remove(AgentKind::Claude);
+
     if (::geteuid() != 0) {
         GTEST_SKIP() << "files of another user can only be made as root";
     }
