@@ -285,10 +285,14 @@ std::optional<SupportFolderFault> makeHeartbeatUsable(
     FileSystem &fileSystem, const Path &file, const FileStatus &status)
 {
     if (status.kind != FileStatus::Kind::File) {
-        if (fileSystem.remove(file) || SupportDirectory::setAside(fileSystem, file, "not-a-file")) {
+        if (fileSystem.remove(file)
+            || SupportDirectory::setAside(
+                fileSystem, file, status.ownedByUs ? "not-a-file" : "another-users")) {
             return std::nullopt;
         }
-        return fault(SupportFolderProblem::NotAFile, file);
+        return fault(
+            status.ownedByUs ? SupportFolderProblem::NotAFile : SupportFolderProblem::AnotherUsers,
+            file);
     }
     if (isOpenToOthers(status.mode)) {
         return setModeAndReadBack(fileSystem, file, SupportDirectory::kDataMode);
@@ -489,7 +493,12 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(FileSystem &file
     }
     const Path heartbeat = supportDirectory / kHeartbeat;
     if (const auto status = fileSystem.linkStatus(heartbeat)) {
-        auto found = faultOf(heartbeat, *status, Expected::File);
+        // Nothing standing there is ever read, and the heartbeat needs the name: anything but a
+        // file or a link gives way, whoever's it is. Moving another user's folder aside within
+        // the user's own needs no right to it.
+        const bool givesWay =
+            status->kind != FileStatus::Kind::File && status->kind != FileStatus::Kind::Link;
+        auto found = givesWay ? std::nullopt : faultOf(heartbeat, *status, Expected::File);
         if (!found) {
             found = makeHeartbeatUsable(fileSystem, heartbeat, *status);
         }

@@ -620,11 +620,18 @@ TEST_F(SupportFolderTest, WhateverStandsAtTheHeartbeatsNameIsMadeAFileOrSaid)
                 fileSystem.failingRenames = {heartbeat};
             },
             SupportFolderFault{SupportFolderProblem::NotAFile, heartbeat}, nullptr},
-        // Not the user's to move: said, and left as it is.
+        // Moved aside within the user's own folder, where the tab says whose it is.
         {"another user's folder",
             [&] {
-                folder.write("Brimlet/heartbeat/theirs", "id");
+                folder.write("Brimlet/heartbeat/notes", "mine");
                 giveAwayAll(heartbeat);
+            },
+            std::nullopt, "heartbeat.set-aside-another-users/notes"},
+        {"another user's folder that cannot be moved",
+            [&] {
+                folder.write("Brimlet/heartbeat/notes", "mine");
+                giveAwayAll(heartbeat);
+                fileSystem.failingRenames = {heartbeat};
             },
             SupportFolderFault{SupportFolderProblem::AnotherUsers, heartbeat}, nullptr},
     };
@@ -636,7 +643,12 @@ TEST_F(SupportFolderTest, WhateverStandsAtTheHeartbeatsNameIsMadeAFileOrSaid)
         fileSystem.failingRenames.clear();
         row.arrange();
 
-        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), row.expected);
+        {
+            // Without root's rights, as the user meets another user's folder.
+            AsAnOrdinaryUser ordinary;
+            EXPECT_EQ(
+                SupportDirectory::makePrivate(fileSystem, support, tool, memory), row.expected);
+        }
 
         if (row.setAsideAs) {
             EXPECT_EQ(fileSystem.read(support / row.setAsideAs), "mine");
