@@ -566,11 +566,39 @@ void installCodexOver(FileSystem &fileSystem, const HookLocations &locations,
     writeConfiguration(fileSystem, locations, text, old);
 }
 
+/// Whether \p old is exactly what installing the Codex hooks made of \p before, which holds
+/// nothing of ours: then \p before is the file as the user had it, which removal alone cannot
+/// always tell (an empty "hooks" of the user's reads as one installing added).
+bool isCodexInstalledOver(const FileSystem &fileSystem, const std::string &before,
+    const std::string &old, const HookLocations &locations)
+{
+    const auto commands = HookCommands::codex(locations.supportDirectory);
+    const auto &set = ClaudeHooksInstaller::HookSet::codex;
+    try {
+        return !ClaudeHooksInstaller::isInstalled(before, commands.hook, commands.permission, set)
+            && !ClaudeHooksInstaller::isPartlyInstalled(
+                before, commands.hook, commands.permission, set)
+            && sameFolderElsewhere(fileSystem, before, locations.supportDirectory, kCodexScripts)
+                   .empty()
+            && ClaudeHooksInstaller::installing(
+                   before, commands.hook, commands.permission, commands.legacy, set)
+            == old;
+    } catch (const InstallError &) {
+        return false;
+    }
+}
+
 bool removeCodexOver(FileSystem &fileSystem, const HookLocations &locations)
 {
     const auto old = readConfiguration(fileSystem, locations.configurationFile);
     if (!old) {
         return false;
+    }
+    // Nothing changed since the installation: the file goes back as it was, byte for byte.
+    if (const auto before = fileSystem.read(locations.backupFile());
+        before && isCodexInstalledOver(fileSystem, *before, *old, locations)) {
+        writeConfiguration(fileSystem, locations, *before, old);
+        return true;
     }
     const auto commands = HookCommands::codex(locations.supportDirectory);
     const auto text = ClaudeHooksInstaller::removing(

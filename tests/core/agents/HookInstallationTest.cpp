@@ -190,6 +190,10 @@ TEST_F(HookInstallationTest, InstallThenRemoveGivesTheAgentsFilesBackAsTheyWereW
             {{"    ", "\r\n"}}},
         {"claude settings laid out by hand", true, byHand, std::nullopt},
         {"codex hooks laid out by hand", false, byHand, std::nullopt},
+        // Nothing in them but the user's own empty "hooks", which stays.
+        {"codex hooks with only an empty hooks", false, "{\n  \"hooks\": {}\n}\n", {{"  ", "\n"}}},
+        {"codex hooks with only an empty hooks on one line", false, R"({"hooks": {}})",
+            std::nullopt},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
