@@ -160,6 +160,18 @@ HookScriptsOwner AgentsModel::hookScriptsOwner() const
         : HookScriptsOwner::User;
 }
 
+bool AgentsModel::hooksAvoidTheConfiguredPath() const
+{
+    if (!supportFolderFault()) {
+        return false;
+    }
+    const bool claude = m_claude.hooksAvoidTheConfiguredPath();
+    const bool codex = m_codex.hooksAvoidTheConfiguredPath();
+    // An agent without hooks of ours runs nothing of anyone's.
+    return (claude || codex) && (claude || hookState(AgentKind::Claude) == HookState::NotInstalled)
+        && (codex || hookState(AgentKind::Codex) == HookState::NotInstalled);
+}
+
 ClaudeUsageMonitor &AgentsModel::claudeUsage()
 {
     return m_claude.usage();

@@ -72,6 +72,11 @@ public:
     /// folder: another user's when they may lead to something another user wrote
     /// (SupportDirectory::hooksMayRunAnotherUsersFiles).
     HookScriptsOwner hookScriptsOwner() const;
+    /// Whether, while the support folder is not used, every agent that has hooks of Brimlet's
+    /// runs them by another path to the folder that avoids the fault (an XDG_DATA_HOME set since
+    /// the installation may lead through another user's link to the same folder). Reads the
+    /// agents' files; false while the folder is used.
+    bool hooksAvoidTheConfiguredPath() const;
     ClaudeUsageMonitor &claudeUsage();
     CodexUsageMonitor &codexUsage();
 

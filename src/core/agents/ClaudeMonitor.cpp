@@ -228,6 +228,12 @@ void ClaudeMonitor::installHooks()
     refresh();
 }
 
+bool ClaudeMonitor::hooksAvoidTheConfiguredPath() const
+{
+    return HookInstallation::claudeHooksAvoidTheConfiguredPath(m_services.files,
+        HookLocations::claude(m_locations.supportDirectory, m_locations.settingsFile));
+}
+
 void ClaudeMonitor::removeHooks()
 {
     const auto removal = HookInstallation::removeClaude(m_services.files,

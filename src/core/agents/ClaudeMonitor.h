@@ -77,6 +77,9 @@ public:
         return m_unreadSavedStatusLine;
     }
 
+    /// HookInstallation::claudeHooksAvoidTheConfiguredPath() for this monitor's files, read now.
+    bool hooksAvoidTheConfiguredPath() const;
+
     /// The sessions, the pending requests and the hooks' state as published; the answers,
     /// jumps and dismissals.
     RequestDesk &desk() { return m_desk; }

@@ -131,6 +131,12 @@ std::vector<ClaudePermissionRequest> CodexMonitor::readSpool()
     return requests;
 }
 
+bool CodexMonitor::hooksAvoidTheConfiguredPath() const
+{
+    return HookInstallation::codexHooksAvoidTheConfiguredPath(m_services.files,
+        HookLocations::codex(m_locations.supportDirectory, m_locations.codexDirectory));
+}
+
 void CodexMonitor::installHooks()
 {
     HookInstallation::installCodex(m_services.files,

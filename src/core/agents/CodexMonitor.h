@@ -52,6 +52,8 @@ public:
     void installHooks();
     /// Throws InstallError.
     void removeHooks();
+    /// HookInstallation::codexHooksAvoidTheConfiguredPath() for this monitor's files, read now.
+    bool hooksAvoidTheConfiguredPath() const;
 
     /// The sessions, the pending requests and the hooks' state as published; the answers,
     /// jumps and dismissals.

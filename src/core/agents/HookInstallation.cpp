@@ -614,6 +614,15 @@ bool removeCodexOver(FileSystem &fileSystem, const HookLocations &locations)
     return true;
 }
 
+/// Whether \p text runs ours only from \p elsewhere, other paths to the support folder than the
+/// configured one, each reached through folders no one else controls.
+bool onlyElsewhereBySoundPaths(const FileSystem &fileSystem, const std::vector<Path> &elsewhere)
+{
+    return !elsewhere.empty()
+        && std::all_of(elsewhere.begin(), elsewhere.end(),
+            [&](const Path &folder) { return isUsersAlone(fileSystem, folder); });
+}
+
 } // namespace
 
 HookCommands HookCommands::claude(const Path &supportDirectory)
@@ -755,6 +764,35 @@ HookState HookInstallation::codexState(const FileSystem &fileSystem, const HookL
         return HookState::Outdated;
     }
     return HookState::NotInstalled;
+}
+
+bool HookInstallation::claudeHooksAvoidTheConfiguredPath(
+    const FileSystem &fileSystem, const HookLocations &locations)
+{
+    const auto text = fileSystem.read(locations.configurationFile);
+    const auto commands = HookCommands::claude(locations.supportDirectory);
+    const auto &set = ClaudeHooksInstaller::HookSet::claude;
+    if (ClaudeStatusLineInstaller::isInstalled(text, commands.statusLine)
+        || ClaudeHooksInstaller::isInstalled(text, commands.hook, commands.permission, set)
+        || ClaudeHooksInstaller::isPartlyInstalled(text, commands.hook, commands.permission, set)) {
+        return false;
+    }
+    return onlyElsewhereBySoundPaths(fileSystem,
+        sameFolderElsewhere(fileSystem, text, locations.supportDirectory, kClaudeScripts));
+}
+
+bool HookInstallation::codexHooksAvoidTheConfiguredPath(
+    const FileSystem &fileSystem, const HookLocations &locations)
+{
+    const auto text = fileSystem.read(locations.configurationFile);
+    const auto commands = HookCommands::codex(locations.supportDirectory);
+    const auto &set = ClaudeHooksInstaller::HookSet::codex;
+    if (ClaudeHooksInstaller::isInstalled(text, commands.hook, commands.permission, set)
+        || ClaudeHooksInstaller::isPartlyInstalled(text, commands.hook, commands.permission, set)) {
+        return false;
+    }
+    return onlyElsewhereBySoundPaths(fileSystem,
+        sameFolderElsewhere(fileSystem, text, locations.supportDirectory, kCodexScripts));
 }
 
 } // namespace brimlet

@@ -120,6 +120,15 @@ struct HookInstallation {
     /// outdated, installing replaces them and removing takes them out.
     static HookState claudeState(const FileSystem &fileSystem, const HookLocations &locations);
     static HookState codexState(const FileSystem &fileSystem, const HookLocations &locations);
+
+    /// Whether the agent's commands of ours all run the scripts by another path to the support
+    /// folder than \p locations' own (see above), each through folders only the user or the
+    /// system controls: a fault on the way of the configured path does not reach what the agents
+    /// run. False when none of ours is there.
+    static bool claudeHooksAvoidTheConfiguredPath(
+        const FileSystem &fileSystem, const HookLocations &locations);
+    static bool codexHooksAvoidTheConfiguredPath(
+        const FileSystem &fileSystem, const HookLocations &locations);
 };
 
 } // namespace brimlet

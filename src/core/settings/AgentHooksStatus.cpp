@@ -82,6 +82,21 @@ std::string othersText(
           "them.";
 }
 
+/// Said while every hook of Brimlet's reaches the support folder by another path than the one
+/// with the fault.
+constexpr std::string_view kByAnotherPath =
+    "Brimlet's hooks in your agents' settings reach your folder by another path, so your agents "
+    "run your own scripts. ";
+
+/// Whether hooks that reach the support folder by another path than its own may avoid \p problem:
+/// one on the way to it, or at the folder's own name. What is in the folder, any path reaches.
+bool mayBeAvoidedByAnotherPath(SupportFolderProblem problem)
+{
+    return problem == SupportFolderProblem::ParentOfAnotherUser
+        || problem == SupportFolderProblem::ParentOpenToOthers
+        || problem == SupportFolderProblem::AnotherUsers;
+}
+
 /// A user name as long as the system's tools usually let one be, for the room the line keeps.
 constexpr std::string_view kLongUserName = "abcdefghijklmnopqrstuvwxyzabcdef";
 
@@ -219,6 +234,10 @@ std::string AgentHooksStatus::supportFolderText(
                 return path + " belongs to another user or leads into their folder. None of "
                     + "Brimlet's hooks are in your agents' settings. " + std::string(until);
             }
+            if (left == HooksLeft::ByAnotherPath) {
+                return path + " belongs to another user or leads into their folder. "
+                    + std::string(kByAnotherPath) + std::string(until);
+            }
             // The hook commands name scripts in that folder: the agents run them, not Brimlet,
             // so only taking the hooks out or mending the folder ends it.
             return path + " belongs to another user or leads into their folder. While Brimlet's "
@@ -267,25 +286,43 @@ std::string AgentHooksStatus::supportFolderText(
     case SupportFolderProblem::ParentOpenToOthers: {
         // The folder is not Brimlet's to change: only the user, or its owner, may close it.
         const std::string command = "chmod go-w " + SupportDirectory::commandForm(fault.path);
+        std::string hooks;
+        switch (left) {
+        case HooksLeft::None:
+            hooks = ". None of Brimlet's hooks are in your agents' settings. Close the folder to "
+                    "others: ";
+            break;
+        case HooksLeft::Some:
+            hooks = ", whose scripts your agents would run as you. Remove the hooks above, or "
+                    "close the folder to others: ";
+            break;
+        case HooksLeft::ByAnotherPath:
+            hooks = ". " + std::string(kByAnotherPath) + "Close the folder to others: ";
+            break;
+        }
         return path + " is on the way to Brimlet's folder and others can write to it, so they "
-            + "could put a folder of their own in place of Brimlet's"
-            + (left == HooksLeft::None
-                    ? ". None of Brimlet's hooks are in your agents' settings. Close the folder "
-                      "to others: "
-                    : ", whose scripts your agents would run as you. Remove the hooks above, or "
-                      "close the folder to others: ")
-            + command + ". Until then, Brimlet installs nothing and answers no approvals, and "
+            + "could put a folder of their own in place of Brimlet's" + hooks + command
+            + ". Until then, Brimlet installs nothing and answers no approvals, and "
             + "the agents ask in their terminals.";
     }
-    case SupportFolderProblem::ParentOfAnotherUser:
+    case SupportFolderProblem::ParentOfAnotherUser: {
+        std::string hooks;
+        switch (left) {
+        case HooksLeft::None:
+            hooks = ". None of Brimlet's hooks are in your agents' settings. ";
+            break;
+        case HooksLeft::Some:
+            hooks = ", whose scripts your agents would run as you: remove the hooks above. ";
+            break;
+        case HooksLeft::ByAnotherPath:
+            hooks = ". " + std::string(kByAnotherPath);
+            break;
+        }
         return path + " is on the way to Brimlet's folder and belongs to another user, who could "
-            + "put a folder of their own in place of Brimlet's"
-            + (left == HooksLeft::None
-                    ? std::string(". None of Brimlet's hooks are in your agents' settings. ")
-                    : std::string(
-                        ", whose scripts your agents would run as you: remove the hooks above. "))
+            + "put a folder of their own in place of Brimlet's" + hooks
             + "Until it is yours or the system's (ask an administrator), Brimlet installs "
             + "nothing and answers no approvals, and the agents ask in their terminals.";
+    }
     }
     return path + ": " + std::string(meanwhile) + ".";
 }
@@ -344,10 +381,16 @@ std::string AgentHooksStatus::othersSetAsideText(const OthersSetAside &others)
 std::string AgentHooksStatus::supportFolderLine(const SupportFolderFacts &facts)
 {
     // A file that cannot be read may still hold them.
-    const HooksLeft left =
+    HooksLeft left =
         facts.claude == HookState::NotInstalled && facts.codex == HookState::NotInstalled
         ? HooksLeft::None
         : HooksLeft::Some;
+    // Only a fault on the way to the folder can be avoided by another path to it; what is in the
+    // folder is the same whichever path leads there.
+    if (left == HooksLeft::Some && facts.hooksAvoidTheFault && facts.fault
+        && mayBeAvoidedByAnotherPath(facts.fault->problem)) {
+        left = HooksLeft::ByAnotherPath;
+    }
     std::string line = facts.fault ? supportFolderText(*facts.fault, facts.scripts, left) : "";
     // Removal restores no status line from a folder another user controls.
     if (facts.scripts == HookScriptsOwner::AnotherUser && facts.claude == HookState::NotInstalled) {
@@ -414,12 +457,17 @@ std::vector<std::string> AgentHooksStatus::everySupportFolderLine(
                     && SupportDirectory::hooksMayRunAnotherUsersFiles(*fault, supportDirectory))) {
                 continue;
             }
+            const std::vector<bool> avoided = fault && mayBeAvoidedByAnotherPath(fault->problem)
+                ? std::vector<bool>{false, true}
+                : std::vector<bool>{false};
             for (const auto claude : {HookState::NotInstalled, HookState::Installed}) {
                 for (const auto codex : {HookState::NotInstalled, HookState::Installed}) {
                     for (const auto &[seen, unread] : savedStatusLines) {
                         for (const auto &files : setAsides) {
-                            add(supportFolderLine(
-                                {fault, scripts, claude, codex, seen, files, unread, {}}));
+                            for (const bool avoids : avoided) {
+                                add(supportFolderLine({fault, scripts, claude, codex, seen, files,
+                                    unread, {}, avoids}));
+                            }
                         }
                     }
                 }

@@ -30,6 +30,9 @@ struct SupportFolderFacts {
     std::optional<std::filesystem::path> unreadSavedStatusLine;
     /// What of other users' stands set aside in the support folder.
     OthersSetAside othersSetAside;
+    /// The hooks of Brimlet's in the agents' settings all reach the support folder by another
+    /// path, one that avoids the fault (AgentsModel::hooksAvoidTheConfiguredPath()).
+    bool hooksAvoidTheFault = false;
 
     friend bool operator==(const SupportFolderFacts &, const SupportFolderFacts &) = default;
 };
@@ -72,6 +75,9 @@ struct AgentHooksStatus {
     enum class HooksLeft {
         None,
         Some,
+        /// There, but all of them reach the support folder by another path that avoids a fault
+        /// on the way to it: the agents run the user's own scripts.
+        ByAnotherPath,
     };
     /// The tab's line while the support folder is not used: what is wrong, where, what follows
     /// and what to do. \p scripts tells a support folder that is itself another user's from

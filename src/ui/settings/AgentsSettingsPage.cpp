@@ -247,7 +247,7 @@ void AgentsSettingsPage::showStatus()
         {m_agents.supportFolderFault(), m_agents.hookScriptsOwner(),
             m_agents.hookState(AgentKind::Claude), m_agents.hookState(AgentKind::Codex),
             m_agents.savedStatusLine(), m_agents.setAsideFiles(), m_agents.unreadSavedStatusLine(),
-            m_agents.setAsideOfOthers()});
+            m_agents.setAsideOfOthers(), m_agents.hooksAvoidTheConfiguredPath()});
     m_supportFolderRoom->setText(text(folderLine));
     m_supportFolderRoom->setVisible(!folderLine.empty());
     for (const AgentKind agent : kAllAgentKinds) {

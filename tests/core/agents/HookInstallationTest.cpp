@@ -696,6 +696,8 @@ TEST_F(HookInstallationTest, HooksLeadingToTheSupportFolderByAnotherPathAreOurs)
     HookInstallation::installClaude(fileSystem, claudeHere, tool, memory);
     HookInstallation::installCodex(fileSystem, codexHere, tool, memory);
     EXPECT_EQ(states(claudeHere, codexHere), std::pair(HookState::Installed, HookState::Installed));
+    EXPECT_FALSE(HookInstallation::claudeHooksAvoidTheConfiguredPath(fileSystem, claudeHere));
+    EXPECT_FALSE(HookInstallation::codexHooksAvoidTheConfiguredPath(fileSystem, codexHere));
     for (const auto &file : {settingsFile, codexDirectory / "hooks.json"}) {
         const auto written = text(file);
         EXPECT_EQ(written.find(real.string()), std::string::npos) << written;
@@ -723,6 +725,9 @@ TEST_F(HookInstallationTest, HooksLeadingToTheSupportFolderByAnotherPathAreOurs)
     giveAwayAll(linked);
     const auto before = snapshotOf(real / "Brimlet");
     EXPECT_EQ(states(claudeHere, codexHere), outdated);
+    // The hooks name the folder by the path without their link: the agents run the user's own.
+    EXPECT_TRUE(HookInstallation::claudeHooksAvoidTheConfiguredPath(fileSystem, claudeHere));
+    EXPECT_TRUE(HookInstallation::codexHooksAvoidTheConfiguredPath(fileSystem, codexHere));
     EXPECT_EQ(HookInstallation::removeClaude(fileSystem, claudeHere, memory),
         (ClaudeRemoval{true, StatusLineRestore::NotTrusted}));
     EXPECT_TRUE(HookInstallation::removeCodex(fileSystem, codexHere));

@@ -361,12 +361,38 @@ TEST(AgentHooksStatusTest, AFolderOnTheWaySaysWhoseItIsAndHowToCloseIt)
             "your agents' settings. Until it is yours or the system's (ask an administrator), "
             "Brimlet installs nothing and answers no approvals, and the agents ask in their "
             "terminals."},
+        // Installed by a path that avoids it: the agents run the user's own scripts.
+        {"open, with hooks by another path", open, HooksLeft::ByAnotherPath,
+            "/home/ann's files/.local is on the way to Brimlet's folder and others can write to "
+            "it, so they could put a folder of their own in place of Brimlet's. Brimlet's hooks "
+            "in your agents' settings reach your folder by another path, so your agents run your "
+            "own scripts. Close the folder to others: chmod go-w '/home/ann'\\''s files/.local'. "
+            "Until then, Brimlet installs nothing and answers no approvals, and the agents ask "
+            "in their terminals."},
+        {"another user's, with hooks by another path", theirs, HooksLeft::ByAnotherPath,
+            "/home/ann is on the way to Brimlet's folder and belongs to another user, who could "
+            "put a folder of their own in place of Brimlet's. Brimlet's hooks in your agents' "
+            "settings reach your folder by another path, so your agents run your own scripts. "
+            "Until it is yours or the system's (ask an administrator), Brimlet installs nothing "
+            "and answers no approvals, and the agents ask in their terminals."},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(
             AgentHooksStatus::supportFolderText(row.fault, HookScriptsOwner::AnotherUser, row.left),
             row.text);
+    }
+    // Another path to the folder avoids only what is on the way: what is in it, it reaches too.
+    const SupportFolderFault script{
+        SupportFolderProblem::CannotWriteAgain, "/home/ann/.local/share/Brimlet/claude-hook.sh"};
+    for (const auto &fault : {theirs, script}) {
+        const SupportFolderFacts facts{fault, HookScriptsOwner::AnotherUser, HookState::Outdated,
+            HookState::NotInstalled, std::nullopt, {}, std::nullopt, {},
+            /*hooksAvoidTheFault=*/true};
+        EXPECT_EQ(AgentHooksStatus::supportFolderLine(facts).find("your own scripts")
+                != std::string::npos,
+            fault == theirs)
+            << AgentHooksStatus::supportFolderLine(facts);
     }
 }
 

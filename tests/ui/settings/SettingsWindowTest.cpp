@@ -1116,9 +1116,13 @@ TEST_F(SettingsWindowTest, HooksThatReachTheSupportFolderByAnotherPathAreSaidAsB
                               "their terminals.";
     EXPECT_EQ(describe(*page, AgentKind::Claude).substr(0, 15), "Unsafe [Remove]");
     EXPECT_EQ(describe(*page, AgentKind::Codex), "Unsafe [Remove]");
-    // Nothing was removed yet, and the hooks are there to remove.
+    // Nothing was removed yet, and the hooks are there to remove; they name the folder as it
+    // was reached then, so the agents run the user's own scripts.
     EXPECT_EQ(lineShown(*page),
-        onTheWay + ", whose scripts your agents would run as you: remove the hooks above." + until);
+        onTheWay
+            + ". Brimlet's hooks in your agents' settings reach your folder by another path, so "
+              "your agents run your own scripts."
+            + until);
 
     page->row(AgentKind::Claude).toggle->click();
     page->row(AgentKind::Codex).toggle->click();
