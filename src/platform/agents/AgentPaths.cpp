@@ -3,6 +3,7 @@
 #include "core/agents/SupportDirectory.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <string>
 #include <string_view>
@@ -47,7 +48,9 @@ std::optional<std::filesystem::path> AgentPaths::homeFolder()
 std::optional<std::filesystem::path> AgentPaths::savedStatusLineRecord()
 {
     auto home = homeInUserDatabase();
-    if (!home) {
+    // Accounts made for services and containers often name a home that is not there.
+    std::error_code error;
+    if (!home || !std::filesystem::is_directory(*home, error)) {
         home = homeFolder();
     }
     if (!home || !home->is_absolute()) {

@@ -14,7 +14,7 @@ struct AgentPaths {
     /// Where Brimlet keeps the record of the status line it saved in the support folder:
     /// `.config/Brimlet` in the home folder the password database names, whatever
     /// XDG_CONFIG_HOME and HOME say, so that a start in another environment finds the same
-    /// record; $HOME only when the database names no home.
+    /// record; $HOME only when the database names no home that is there.
     static std::optional<std::filesystem::path> savedStatusLineRecord();
     /// The JSON value extractor shipped beside the running executable.
     static std::optional<std::filesystem::path> jsonValueToolBesideExecutable();
