@@ -148,7 +148,7 @@ int main(int argc, char *argv[])
     const auto home = brimlet::AgentPaths::homeFolder();
     const auto support = brimlet::AgentPaths::supportDirectory();
     if (!home || !support) {
-        return failStart({brimlet::StartFailure::Reason::NoDataFolder, {}, {}}, argc, argv);
+        return failStart({brimlet::StartFailure::Reason::NoDataFolder, {}, {}, {}}, argc, argv);
     }
 
     // One Brimlet per user: two would consume each other's spool files and answer each other's

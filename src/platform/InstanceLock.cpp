@@ -1,5 +1,8 @@
 #include "platform/InstanceLock.h"
 
+#include "core/agents/SupportDirectory.h"
+#include "platform/PosixFileSystem.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <pwd.h>
@@ -27,30 +30,52 @@ std::optional<StartFailure> prepareLockFolder(const std::filesystem::path &folde
     };
     if (::lstat(folder.c_str(), &info) != 0) {
         return StartFailure{StartFailure::Reason::LockFolderUnusable, folder.string(),
-            errorText(madeError != 0 && madeError != EEXIST ? madeError : errno)};
+            errorText(madeError != 0 && madeError != EEXIST ? madeError : errno), {}};
     }
     // In a shared folder such as /tmp another user may have taken the name first; a folder of
     // theirs, or a link they made, is not one to lock in. Once ours, /tmp's sticky bit keeps
     // anyone else from renaming it away.
     if (info.st_uid != ::geteuid()) {
-        return StartFailure{StartFailure::Reason::LockFolderOfAnotherUser, folder.string(), {}};
+        return StartFailure{StartFailure::Reason::LockFolderOfAnotherUser, folder.string(), {}, {}};
     }
     if (S_ISLNK(info.st_mode)) {
-        return StartFailure{StartFailure::Reason::LockFolderIsLink, folder.string(), {}};
+        return StartFailure{StartFailure::Reason::LockFolderIsLink, folder.string(), {}, {}};
     }
     if (!S_ISDIR(info.st_mode)) {
-        return StartFailure{StartFailure::Reason::LockFolderIsNoFolder, folder.string(), {}};
+        return StartFailure{StartFailure::Reason::LockFolderIsNoFolder, folder.string(), {}, {}};
     }
     if ((info.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
         return StartFailure{
-            StartFailure::Reason::LockFolderUnusable, folder.string(), errorText(errno)};
+            StartFailure::Reason::LockFolderUnusable, folder.string(), errorText(errno), {}};
     }
     return std::nullopt;
 }
 
+/// The lock folder in a home folder, when it can hold the lock, or why it cannot.
+struct HomeLockFolder {
+    std::optional<std::filesystem::path> folder;
+    /// Nothing when there is no home folder of ours to lock in at all.
+    std::optional<StartFailure> unusable;
+};
+
+/// What another user could use, on the way to \p folder, to put a folder of their own in its
+/// place between two starts, so that two copies would lock in two folders.
+std::optional<StartFailure> faultOnTheWay(const std::filesystem::path &folder)
+{
+    const PosixFileSystem fileSystem;
+    const auto fault = SupportDirectory::faultOnTheWay(fileSystem, folder);
+    if (!fault) {
+        return std::nullopt;
+    }
+    return StartFailure{fault->problem == SupportFolderProblem::ParentOfAnotherUser
+            ? StartFailure::Reason::FolderOnTheWayOfAnotherUser
+            : StartFailure::Reason::FolderOnTheWayOpenToOthers,
+        fault->path.string(), {}, {}};
+}
+
 /// The lock folder in \p home, made with the folders on the way when missing, if it can hold
 /// the lock.
-std::optional<std::filesystem::path> prepareHomeLockFolder(const std::filesystem::path &home)
+HomeLockFolder prepareHomeLockFolder(const std::filesystem::path &home)
 {
     // Followed through links, as home folders often are reached. Nothing is made in a home
     // folder that is not ours.
@@ -58,19 +83,23 @@ std::optional<std::filesystem::path> prepareHomeLockFolder(const std::filesystem
     };
     if (!home.is_absolute() || ::stat(home.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
         || info.st_uid != ::geteuid()) {
-        return std::nullopt;
+        return {};
     }
     const auto folder = InstanceLock::homeLockFolder(home);
+    // Judged before anything is made there. The folders made below are ours and closed.
+    if (auto fault = faultOnTheWay(folder)) {
+        return {std::nullopt, std::move(fault)};
+    }
     // Private, as the base folders of a user's data should be made.
     auto way = home;
     for (const auto &part : std::filesystem::path(InstanceLock::kHomeLockFolder).parent_path()) {
         way /= part;
         ::mkdir(way.c_str(), 0700);
     }
-    if (prepareLockFolder(folder)) {
-        return std::nullopt;
+    if (auto failure = prepareLockFolder(folder)) {
+        return {std::nullopt, std::move(failure)};
     }
-    return folder;
+    return {folder, std::nullopt};
 }
 
 /// Whether \p folder is the folder \p other is, by another name.
@@ -89,20 +118,20 @@ bool isSameFolder(
 StartFailure lockFailure(const std::filesystem::path &folder, const std::error_code &error)
 {
     if (error == std::errc::operation_would_block) {
-        return StartFailure{StartFailure::Reason::AlreadyRunning, {}, {}};
+        return StartFailure{StartFailure::Reason::AlreadyRunning, {}, {}, {}};
     }
     const auto file = folder / InstanceLock::kFileName;
     struct stat info {
     };
     if (::lstat(file.c_str(), &info) == 0) {
         if (info.st_uid != ::geteuid()) {
-            return StartFailure{StartFailure::Reason::LockFileOfAnotherUser, file.string(), {}};
+            return StartFailure{StartFailure::Reason::LockFileOfAnotherUser, file.string(), {}, {}};
         }
         if (!S_ISREG(info.st_mode)) {
-            return StartFailure{StartFailure::Reason::LockFileIsNoFile, file.string(), {}};
+            return StartFailure{StartFailure::Reason::LockFileIsNoFile, file.string(), {}, {}};
         }
     }
-    return StartFailure{StartFailure::Reason::LockFileUnusable, file.string(), error.message()};
+    return StartFailure{StartFailure::Reason::LockFileUnusable, file.string(), error.message(), {}};
 }
 
 } // namespace
@@ -130,9 +159,10 @@ InstanceLock::Folders InstanceLock::chooseFolders(std::optional<std::string_view
     }
     // Locking one folder twice would refuse this very copy.
     if (home) {
-        const auto folder = prepareHomeLockFolder(*home);
-        if (folder && !isSameFolder(*folder, folders.user)) {
-            folders.home = folder;
+        auto prepared = prepareHomeLockFolder(*home);
+        folders.homeUnusable = std::move(prepared.unusable);
+        if (prepared.folder && !isSameFolder(*prepared.folder, folders.user)) {
+            folders.home = prepared.folder;
         }
     }
     if (runtimeDirectory && !runtimeDirectory->empty()) {
@@ -181,8 +211,10 @@ bool InstanceLock::isPrivateFolder(const std::filesystem::path &folder)
 std::unique_ptr<InstanceLock> InstanceLock::acquire(const Folders &folders, StartFailure &failure)
 {
     std::optional<StartFailure> userUnusable = folders.userUnusable;
+    std::optional<StartFailure> homeUnusable = folders.homeUnusable;
     // Released on every way out but the last.
     auto taken = std::make_unique<InstanceLock>(Key{}, std::vector<int>{});
+    bool sharedTaken = false;
     // Always in this order, so two copies starting together cannot each take one of them.
     for (const std::optional<std::filesystem::path> *folder :
         {&folders.user, &folders.home, &folders.runtime}) {
@@ -195,11 +227,13 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const Folders &folders, Star
             taken->m_descriptors.insert(
                 taken->m_descriptors.end(), lock->m_descriptors.begin(), lock->m_descriptors.end());
             lock->m_descriptors.clear();
+            sharedTaken = sharedTaken || folder != &folders.runtime;
             continue;
         }
         // A home folder on a network file system may take no locks at all, which must not keep
-        // Brimlet from starting where it started before: the other folders still lock.
+        // Brimlet from starting where it started before: the user's folder still locks.
         if (folder == &folders.home && error != std::errc::operation_would_block) {
+            homeUnusable = lockFailure(**folder, error);
             continue;
         }
         const StartFailure why = lockFailure(**folder, error);
@@ -209,16 +243,23 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const Folders &folders, Star
         const bool leftInTheUserFolder = folder == &folders.user
             && (why.reason == StartFailure::Reason::LockFileOfAnotherUser
                 || why.reason == StartFailure::Reason::LockFileIsNoFile);
-        if (leftInTheUserFolder && (folders.home || folders.runtime)) {
+        if (leftInTheUserFolder) {
             userUnusable = why;
             continue;
         }
         failure = why;
         return nullptr;
     }
-    if (taken->m_descriptors.empty()) {
-        failure = userUnusable.value_or(StartFailure{
-            StartFailure::Reason::LockFolderUnusable, userFolder().string(), errorText(ENOENT)});
+    // A runtime folder is the session's: a copy started from another session, from cron or
+    // with another XDG_RUNTIME_DIR locks in another one or none. Only the user's folder and the
+    // home folder's are found by every copy, so one of them must hold the lock.
+    if (!sharedTaken) {
+        failure = userUnusable.value_or(StartFailure{StartFailure::Reason::LockFolderUnusable,
+            userFolder().string(), errorText(ENOENT), {}});
+        if (homeUnusable) {
+            failure.home =
+                StartFailure::Cause{homeUnusable->reason, homeUnusable->path, homeUnusable->error};
+        }
         return nullptr;
     }
     return taken;

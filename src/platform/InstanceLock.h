@@ -35,6 +35,9 @@ public:
         std::optional<std::filesystem::path> runtime;
         /// Why the user's folder is not there, when it is not.
         std::optional<StartFailure> userUnusable;
+        /// Why the home folder's lock folder is not there, when a home folder of the user's was
+        /// given and it is not.
+        std::optional<StartFailure> homeUnusable;
 
         friend bool operator==(const Folders &, const Folders &) = default;
     };
@@ -48,7 +51,10 @@ public:
     /// Each is created when missing and made private when ours but open to others, and left out
     /// when it is another user's, a link or no folder. Another user can take the name in /tmp
     /// first, but cannot write in the user's home folder, so the copies still exclude each other
-    /// then; the home folder's lock is left out, too, when \p home is missing or not ours. A copy
+    /// then; the home folder's lock is left out, too, when \p home is missing or not ours, or
+    /// when a folder or link on the way to it is neither the user's nor the system's, or is a
+    /// folder others may replace entries of (sticky, or group-writable by a group of the user's
+    /// alone, is closed enough): its owner could move the lock folder away between starts. A copy
     /// also locks in \p runtimeDirectory (the session's XDG_RUNTIME_DIR) when that is an absolute
     /// path to a private folder, which is used as it is.
     static Folders chooseFolders(std::optional<std::string_view> runtimeDirectory,
@@ -65,10 +71,12 @@ public:
 
     /// Takes the lock in each of \p folders, all or none, without waiting. A lock file in the
     /// user's folder that another user left, or that is no file, counts as that folder being
-    /// unusable when another folder is there to lock in; the home folder's lock counts as
-    /// unusable whenever it cannot be taken for any reason but another copy holding it. Nothing
-    /// when no lock is taken, and \p failure tells why (StartFailure::Reason::AlreadyRunning
-    /// when another copy holds one).
+    /// unusable; the home folder's lock counts as unusable whenever it cannot be taken for any
+    /// reason but another copy holding it. The user's folder or the home folder's must hold the
+    /// lock: a runtime folder alone is not found by copies from other sessions. Nothing when no
+    /// lock is taken, and \p failure tells why (StartFailure::Reason::AlreadyRunning when
+    /// another copy holds one; the user's folder's fault with the home folder's beside it when
+    /// neither can hold the lock).
     static std::unique_ptr<InstanceLock> acquire(const Folders &folders, StartFailure &failure);
 
     /// Takes an exclusive lock on the lock file in \p folder without waiting. Nothing on

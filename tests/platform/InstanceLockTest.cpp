@@ -1,5 +1,6 @@
 #include "platform/InstanceLock.h"
 
+#include "support/AnotherUsersFiles.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +37,28 @@ uid_t ownerOf(const fs::path &path)
     struct stat info {
     };
     return ::lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
+}
+
+/// Renames \p from to \p to as the user nobody, with that user's rights alone; false when the
+/// system refuses them.
+bool renameAsAnotherUser(const fs::path &from, const fs::path &to)
+{
+    // Made before the fork: the child only calls the system.
+    const std::string source = from.string();
+    const std::string target = to.string();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(2);
+        }
+        ::_exit(::rename(source.c_str(), target.c_str()) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 /// Two copies' runtime folders, one or both left out, made private in \p home.
@@ -69,7 +94,7 @@ void expectOneCopyAtATime(const InstanceLock::Folders &first, const InstanceLock
     ASSERT_TRUE(running) << startFailureText(why);
 
     EXPECT_FALSE(InstanceLock::acquire(second, why)) << "both copies run";
-    EXPECT_EQ(why, (StartFailure{StartFailure::Reason::AlreadyRunning, {}, {}}));
+    EXPECT_EQ(why, (StartFailure{StartFailure::Reason::AlreadyRunning, {}, {}, {}}));
 
     running.reset();
     EXPECT_TRUE(InstanceLock::acquire(second, why)) << "free again once the first has ended";
@@ -167,7 +192,7 @@ TEST(InstanceLockTest, CopiesWithAndWithoutARuntimeFolderExcludeEachOther)
     }
 }
 
-TEST(InstanceLockTest, WhereTheUserFolderCannotHoldTheLockOnlyACopyWithARuntimeFolderStarts)
+TEST(InstanceLockTest, WhereTheUserFolderCannotHoldTheLockOnlyACopyThatLocksInItsHomeFolderStarts)
 {
     const bool asRoot = ::geteuid() == 0;
     const TemporaryFolder home("brimlet-lock");
@@ -228,16 +253,24 @@ TEST(InstanceLockTest, WhereTheUserFolderCannotHoldTheLockOnlyACopyWithARuntimeF
         const fs::path inTheWay = *row.inTheWay ? folder / row.inTheWay : folder;
         const auto ownerBefore = ownerOf(inTheWay);
 
-        StartFailure why;
-        EXPECT_FALSE(InstanceLock::acquire(
-            InstanceLock::chooseFolders(std::nullopt, folder, std::nullopt), why));
-        EXPECT_EQ(why, (StartFailure{row.reason, inTheWay.string(), {}}));
+        // A runtime folder alone would not keep off a copy started from another session.
+        for (const std::optional<std::string> &runtime :
+            {std::optional<std::string>(), std::optional((home / "runtime").string())}) {
+            SCOPED_TRACE(runtime.value_or("no runtime folder"));
+            StartFailure why;
+            EXPECT_FALSE(InstanceLock::acquire(
+                InstanceLock::chooseFolders(runtime, folder, std::nullopt), why));
+            EXPECT_EQ(why, (StartFailure{row.reason, inTheWay.string(), {}, {}}));
+        }
 
-        const auto withRuntime =
-            InstanceLock::chooseFolders((home / "runtime").string(), folder, std::nullopt);
-        const auto first = InstanceLock::acquire(withRuntime, why);
+        const auto ownHome = home / ("home-" + std::to_string(rowNumber));
+        fs::create_directory(ownHome);
+        const auto withHome =
+            InstanceLock::chooseFolders((home / "runtime").string(), folder, ownHome);
+        StartFailure why;
+        const auto first = InstanceLock::acquire(withHome, why);
         EXPECT_TRUE(first) << startFailureText(why);
-        EXPECT_FALSE(InstanceLock::acquire(withRuntime, why)) << "the runtime folder still locks";
+        EXPECT_FALSE(InstanceLock::acquire(withHome, why)) << "the home folder still locks";
         EXPECT_EQ(why.reason, Reason::AlreadyRunning);
 
         EXPECT_TRUE(fs::exists(fs::symlink_status(inTheWay))) << "nothing in the way is removed";
@@ -251,7 +284,7 @@ TEST(InstanceLockTest, WhereTheUserFolderCannotHoldTheLockOnlyACopyWithARuntimeF
         InstanceLock::chooseFolders(std::nullopt, nowhere, std::nullopt), why));
     EXPECT_EQ(why,
         (StartFailure{StartFailure::Reason::LockFolderUnusable, nowhere.string(),
-            std::make_error_code(std::errc::no_such_file_or_directory).message()}));
+            std::make_error_code(std::errc::no_such_file_or_directory).message(), {}}));
 }
 
 TEST(InstanceLockTest, NoFolderOfAnotherUsersOrALinkIsTakenAndOursIsClosed)
@@ -420,6 +453,124 @@ TEST(InstanceLockTest, AHomeFolderThatCannotHoldTheLockIsLeftOutAndNeverKeepsACo
     if (theirHeldLock) {
         ::close(*theirHeldLock);
     }
+}
+
+TEST(InstanceLockTest, NoCopyStartsWhereAnotherUserCouldMoveTheHomeFoldersLockFolderAway)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    const TemporaryFolder root("brimlet-lock");
+    // Other users reach their own folders in it, as they would anywhere.
+    ::chmod(root.path().c_str(), 0711);
+    // That user took the name in /tmp first.
+    const auto userFolder = root / "user";
+    fs::create_directory(userFolder);
+    giveAwayAll(userFolder);
+    // Two sessions, each with a private runtime folder of its own.
+    for (const char *name : {"run", "run2"}) {
+        fs::create_directory(root / name);
+        ::chmod((root / name).c_str(), 0700);
+    }
+    const auto folderOpenToAll = [&](const char *name, unsigned mode) {
+        fs::create_directory(root / name);
+        ::chmod((root / name).c_str(), mode);
+        return root / name;
+    };
+    const auto theirOpenFolder = folderOpenToAll("theirs", 0777);
+    giveAwayAll(theirOpenFolder);
+    const auto systemsOpenFolder = folderOpenToAll("shared", 0777);
+    const auto stickyFolder = folderOpenToAll("sticky", 01777);
+
+    using Reason = StartFailure::Reason;
+    const struct {
+        const char *name;
+        std::function<void(const fs::path &home)> make;
+        /// Nothing where the home folder's lock folder can hold the lock.
+        std::optional<StartFailure::Cause> fault;
+    } rows[] = {
+        {"~/.local/state another user's",
+            [](const fs::path &home) {
+                fs::create_directories(home / ".local/state");
+                ::chmod((home / ".local/state").c_str(), 0755);
+                giveAwayAll(home / ".local/state");
+            },
+            StartFailure::Cause{Reason::FolderOnTheWayOfAnotherUser, ".local/state", {}}},
+        {"the user's link into another user's open folder",
+            [&](const fs::path &home) {
+                fs::create_directories(home / ".local");
+                fs::create_directory_symlink(theirOpenFolder, home / ".local/state");
+            },
+            StartFailure::Cause{Reason::FolderOnTheWayOfAnotherUser, theirOpenFolder.string(), {}}},
+        {"the user's link into a folder of the system's open to all",
+            [&](const fs::path &home) {
+                fs::create_directory_symlink(systemsOpenFolder, home / ".local");
+            },
+            StartFailure::Cause{
+                Reason::FolderOnTheWayOpenToOthers, systemsOpenFolder.string(), {}}},
+        {"the user's ~/.local writable by a group others are in",
+            [](const fs::path &home) {
+                fs::create_directories(home / ".local");
+                ::chmod((home / ".local").c_str(), 0770);
+                ASSERT_EQ(::chown((home / ".local").c_str(), 0, 65534), 0);
+            },
+            StartFailure::Cause{Reason::FolderOnTheWayOpenToOthers, ".local", {}}},
+        // Closed enough: nobody else can move what is ours out of a sticky folder.
+        {"the user's link into a sticky folder open to all",
+            [&](const fs::path &home) {
+                fs::create_directories(home / ".local");
+                fs::create_directory_symlink(stickyFolder, home / ".local/state");
+            },
+            std::nullopt},
+    };
+    int rowNumber = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto home = root / ("home-" + std::to_string(++rowNumber));
+        fs::create_directory(home);
+        ::chmod(home.c_str(), 0711);
+        row.make(home);
+        const auto lockFolder = InstanceLock::homeLockFolder(home);
+        std::optional<StartFailure::Cause> fault = row.fault;
+        if (fault && fs::path(fault->path).is_relative()) {
+            fault->path = (home / fault->path).string();
+        }
+
+        StartFailure why;
+        std::unique_ptr<InstanceLock> first;
+        {
+            const AsAnOrdinaryUser ordinary;
+            first = InstanceLock::acquire(
+                InstanceLock::chooseFolders((root / "run").string(), userFolder, home), why);
+        }
+        // What that user can do between two starts, where the folder it is in lets them: move
+        // the lock folder away, so that the next copy makes a new one and locks there.
+        std::error_code ignored;
+        const auto reached = fs::weakly_canonical(lockFolder, ignored);
+        renameAsAnotherUser(reached, reached.string() + "-moved");
+        StartFailure whySecond;
+        std::unique_ptr<InstanceLock> second;
+        {
+            const AsAnOrdinaryUser ordinary;
+            second = InstanceLock::acquire(
+                InstanceLock::chooseFolders((root / "run2").string(), userFolder, home), whySecond);
+        }
+        if (!fault) {
+            EXPECT_TRUE(first) << startFailureText(why);
+            EXPECT_FALSE(second) << "both copies run";
+            EXPECT_EQ(whySecond.reason, Reason::AlreadyRunning);
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(stickyFolder / "Brimlet")));
+            continue;
+        }
+        EXPECT_FALSE(first && second) << "both copies run";
+        EXPECT_FALSE(first) << "no place only the user can write is left to lock in";
+        EXPECT_EQ(
+            why, (StartFailure{Reason::LockFolderOfAnotherUser, userFolder.string(), {}, fault}))
+            << startFailureText(why);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lockFolder))) << "nothing made on that way";
+    }
+    EXPECT_TRUE(fs::is_empty(theirOpenFolder)) << "nothing made in another user's folder";
+    EXPECT_TRUE(fs::is_empty(systemsOpenFolder));
 }
 
 } // namespace

@@ -375,7 +375,16 @@ TEST_F(BrimletAgentsTest, AStartThatCannotLockSaysWhyInAWindowAndOnTheErrorOutpu
     // Changed below and put back after each row: the runner's folder for this run, or where no
     // mount namespace can be made, the machine's, while the window-system runs take turns.
     const fs::path planted = userFolder / InstanceLock::kFileName;
+    // With the home folder's lock folder another user's, so only the folder in /tmp can lock;
+    // both are said, as mending either lets Brimlet start.
+    const auto home = InstanceLock::homeFolder();
+    ASSERT_TRUE(home);
+    const fs::path homeLockFolderPath = InstanceLock::homeLockFolder(*home);
+    const GivenAway homeLockFolder(homeLockFolderPath);
+    ASSERT_TRUE(homeLockFolder.isGiven() || !fs::exists(homeLockFolderPath));
     using Reason = StartFailure::Reason;
+    const StartFailure::Cause homeFault{
+        Reason::LockFolderOfAnotherUser, homeLockFolderPath.string(), {}};
     const struct {
         const char *name;
         std::function<void()> make;
@@ -385,7 +394,7 @@ TEST_F(BrimletAgentsTest, AStartThatCannotLockSaysWhyInAWindowAndOnTheErrorOutpu
         {"the lock folder is another user's",
             [&] { ASSERT_EQ(::chown(userFolder.c_str(), 65534, 65534), 0); },
             [&] { ::chown(userFolder.c_str(), 0, 0); },
-            {Reason::LockFolderOfAnotherUser, userFolder.string(), {}}},
+            {Reason::LockFolderOfAnotherUser, userFolder.string(), {}, homeFault}},
         {"the lock folder holds another user's folder at the lock file's name",
             [&] {
                 fs::remove(planted);
@@ -394,48 +403,51 @@ TEST_F(BrimletAgentsTest, AStartThatCannotLockSaysWhyInAWindowAndOnTheErrorOutpu
                 ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
             },
             [&] { fs::remove_all(planted); },
-            {Reason::LockFileOfAnotherUser, planted.string(), {}}},
+            {Reason::LockFileOfAnotherUser, planted.string(), {}, homeFault}},
     };
-    // Started without a runtime folder, as from cron or su, and with the home folder's lock
-    // folder another user's, so only the folder in /tmp can lock.
-    const auto home = InstanceLock::homeFolder();
-    ASSERT_TRUE(home);
-    const GivenAway homeLockFolder(InstanceLock::homeLockFolder(*home));
-    ASSERT_TRUE(homeLockFolder.isGiven() || !fs::exists(InstanceLock::homeLockFolder(*home)));
-    QProcessEnvironment withoutRuntime = environment();
+    // Started from the desktop, whose private runtime folder a copy from another session would
+    // not find, and without one, as from cron or su.
+    const QProcessEnvironment withRuntime = environment();
+    ASSERT_FALSE(withRuntime.value(QStringLiteral("XDG_RUNTIME_DIR")).isEmpty());
+    QProcessEnvironment withoutRuntime = withRuntime;
     withoutRuntime.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     const QString title = QString::fromStdString(startFailureTitle());
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        row.make();
-        const struct Undo {
-            const std::function<void()> &undo;
-            ~Undo() { undo(); }
-        } undo{row.undo};
+    for (const auto &[environmentName, startEnvironment] :
+        {std::pair{"with a runtime folder", &withRuntime},
+            std::pair{"without a runtime folder", &std::as_const(withoutRuntime)}}) {
+        SCOPED_TRACE(environmentName);
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.name);
+            row.make();
+            const struct Undo {
+                const std::function<void()> &undo;
+                ~Undo() { undo(); }
+            } undo{row.undo};
 
-        start(m_second, withoutRuntime);
-        std::optional<QString> window;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                window = shownWindow(m_second.processId(), title);
-                return window || m_second.state() == QProcess::NotRunning;
-            },
-            kProgramDeadlineMs));
-        ASSERT_TRUE(window) << "ended without a window: "
-                            << m_second.readAllStandardError().toStdString();
-        const std::string said = m_second.readAllStandardError().toStdString();
-        EXPECT_NE(said.find(startFailureText(row.failure) + "\n"), std::string::npos) << said;
+            start(m_second, *startEnvironment);
+            std::optional<QString> window;
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    window = shownWindow(m_second.processId(), title);
+                    return window || m_second.state() == QProcess::NotRunning;
+                },
+                kProgramDeadlineMs));
+            ASSERT_TRUE(window) << "ended without a window: "
+                                << m_second.readAllStandardError().toStdString();
+            const std::string said = m_second.readAllStandardError().toStdString();
+            EXPECT_NE(said.find(startFailureText(row.failure) + "\n"), std::string::npos) << said;
 
-        // The window stays until it is dismissed, and the program ends with it.
-        EXPECT_EQ(m_second.state(), QProcess::Running);
-        // Pressed as a user would, on the focused window: keys sent to a window by id are
-        // synthetic events, which left later windows of this run closing as they appeared.
-        ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), *window,
-            QStringLiteral("key"), QStringLiteral("Return")}));
-        ASSERT_TRUE(m_second.waitForFinished(kProgramDeadlineMs));
-        EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(m_second.exitCode(), 1);
-        EXPECT_FALSE(fs::exists(m_support / "heartbeat")) << "nothing was started";
+            // The window stays until it is dismissed, and the program ends with it.
+            EXPECT_EQ(m_second.state(), QProcess::Running);
+            // Pressed as a user would, on the focused window: keys sent to a window by id are
+            // synthetic events, which left later windows of this run closing as they appeared.
+            ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                *window, QStringLiteral("key"), QStringLiteral("Return")}));
+            ASSERT_TRUE(m_second.waitForFinished(kProgramDeadlineMs));
+            EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(m_second.exitCode(), 1);
+            EXPECT_FALSE(fs::exists(m_support / "heartbeat")) << "nothing was started";
+        }
     }
 }
 

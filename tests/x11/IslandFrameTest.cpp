@@ -1,6 +1,7 @@
 #include "X11TestSupport.h"
 #include "app/IslandContentTable.h"
 #include "core/agents/AgentsModel.h"
+#include "core/agents/ApprovalAlert.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
 #include "core/rack/RackModel.h"
@@ -329,6 +330,18 @@ protected:
         }
     }
 
+    /// Runs \p test on a new scene with no compositor, then under each one that is installed.
+    void withAndWithoutCompositor(const std::function<void(Scene &, const char *)> &test)
+    {
+        {
+            SCOPED_TRACE("no compositor");
+            Scene scene(*m_windows);
+            ASSERT_TRUE(waitFor([] { return islandDepth(640) == 24; }));
+            test(scene, "none");
+        }
+        underEachCompositor(test);
+    }
+
     std::unique_ptr<EwmhWindowSystem> m_windows;
     RunningCompositor m_compositor;
 };
@@ -537,6 +550,110 @@ TEST_F(IslandFrameTest, AnArrivingAlertShowsNothingBelowTheIsland)
             EXPECT_EQ(columnsDrawnApart(frame, seeThrough, opaque), 0)
                 << "drawn: frame " << index << " of " << panelFrames.size();
         }
+    });
+}
+
+TEST_F(IslandFrameTest, AnAnswerNotSentGrowsTheAlertUnderKeysThatStayWhereTheyWere)
+{
+    const Backdrop backdrop;
+    withAndWithoutCompositor([&](Scene &scene, const char *compositor) {
+        const auto name = [&](const char *moment) {
+            return QStringLiteral("answer-not-sent-%1-%2")
+                .arg(QString::fromLatin1(compositor), QString::fromLatin1(moment));
+        };
+        const QRect whole = scene.panel->geometry();
+        rest(scene, whole);
+        scene.agentFiles.ask("r1", scene.clock.now());
+        scene.models.agents.ask("s1", scene.clock.now());
+        scene.refresh();
+        rest(scene, whole);
+        auto *alert = scene.panel->findChild<ApprovalAlertView *>();
+        ASSERT_NE(alert, nullptr);
+        ASSERT_TRUE(alert->request().has_value());
+        scene.clock.advance(1s);
+        alert->refresh();
+        ASSERT_TRUE(alert->allowButton()->isEnabled());
+        const auto keysOnScreen = [&] {
+            std::vector<QRect> keys;
+            for (const QWidget *key :
+                {alert->jumpButton(), alert->denyButton(), alert->allowButton()}) {
+                keys.emplace_back(key->mapToGlobal(QPoint()), key->size());
+            }
+            return keys;
+        };
+        const std::vector<QRect> before = keysOnScreen();
+        keepForEyes(rest(scene, whole), name("before"));
+
+        // Allow is clicked, and the answer cannot be written.
+        auto &files = scene.agentFiles.files;
+        files.failingWrites = {scene.agentFiles.support() / "answers/r1"};
+        const QPoint allow = before[2].center();
+        ASSERT_TRUE(movePointer(allow.x(), allow.y()));
+        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(waitFor([&] { return !alert->request()->answerFailure.empty(); }));
+        const std::string notice = scene.agentFiles.agents.answerNotSentNotice();
+        scene.models.agents.notice = notice;
+        scene.refresh();
+
+        // The island grows for the notice, its keys where they were in every frame, and nothing
+        // drawn apart from it.
+        int frames = 0;
+        for (; scene.view().isAnimating() && frames < 200; ++frames) {
+            scene.view().advanceForTesting(kFrame);
+            EXPECT_EQ(keysOnScreen(), before) << "frame " << frames;
+            const std::vector<Edge> edges = edgesOf(scene.outline(), true);
+            QImage shown;
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    shown = screenImage();
+                    return shows(shown, edges);
+                },
+                kFrameDeadlineMs));
+            const QImage frame = shown.copy(whole);
+            keepForEyes(frame,
+                name("growing") + QStringLiteral("-%1").arg(frames, 4, 10, QLatin1Char('0')));
+            EXPECT_EQ(columnsDrawnApart(frame, Backdrop::shows, Backdrop::covered), 0)
+                << "frame " << frames;
+        }
+        EXPECT_GE(frames, 3);
+        const QImage grown = rest(scene, whole);
+        keepForEyes(grown, name("after"));
+        EXPECT_EQ(keysOnScreen(), before);
+        EXPECT_EQ(columnsDrawnApart(grown, Backdrop::shows, Backdrop::covered), 0);
+        const double depth = 24
+            + ApprovalAlert::requestAlertSize(
+                ApprovalAlert::layoutNotice(notice, scene.measure).size())
+                  .height;
+        const int margin =
+            scene.view().mapToGlobal(scene.view().islandRect().toRect().topLeft()).x() + 20;
+        EXPECT_NEAR(islandDepth(margin), depth, 2);
+        // The notice is drawn under the keys, inside the island.
+        const QRect underKeys(before[0].left(), before[0].bottom() + 2,
+            before[2].right() - before[0].left(), int(depth) - before[0].bottom() - 4);
+        int lit = 0;
+        for (int y = underKeys.top(); y <= underKeys.bottom(); ++y) {
+            for (int x = underKeys.left(); x <= underKeys.right(); ++x) {
+                lit += isBlack(grown.pixelColor(x - whole.left(), y - whole.top())) ? 0 : 1;
+            }
+        }
+        EXPECT_GT(lit, 100) << "no notice under the keys";
+
+        // The second click where Allow was answers, once the fault is mended.
+        files.failingWrites.clear();
+        ASSERT_TRUE(movePointer(allow.x(), allow.y()));
+        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(waitFor([&] { return scene.agentFiles.answer("answers", "r1").has_value(); }));
+        EXPECT_EQ(scene.agentFiles.answer("answers", "r1"), "allow");
+
+        // The island closes and leaves nothing behind.
+        scene.models.agents.notice.clear();
+        scene.models.agents.answerAll();
+        scene.refresh();
+        const QImage closed = rest(scene, whole);
+        keepForEyes(closed, name("closed"));
+        EXPECT_EQ(islandDepth(640), 24);
+        EXPECT_EQ(columnsDrawnApart(closed, Backdrop::shows, Backdrop::covered), 0);
+        ASSERT_TRUE(movePointer(640, 700));
     });
 }
 

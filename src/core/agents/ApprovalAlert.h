@@ -77,8 +77,12 @@ public:
     static constexpr std::string_view kJumpHelp = "Answer in the terminal";
     /// A line of textFont(), rounded up: the room each line of a notice adds to the alert.
     static constexpr double kTextLineHeight = 15;
-    /// Between the request's text and a notice under it.
+    /// Between the answer row and a notice under it.
     static constexpr double kNoticeSpacing = 4;
+    /// The height of the request alert's content without a notice: its height below the notch
+    /// less the gap under the notch and the margin at its bottom. The answer row ends here, and
+    /// a notice goes under it, so the keys stay where the pointer found them when one appears.
+    static constexpr double kRequestContentHeight = 86;
 
     /// The 11-point medium monospaced font of the request text.
     static FontSpec textFont();
@@ -129,8 +133,9 @@ public:
     static std::vector<std::string> layoutNotice(std::string_view text, const TextMeasure &measure);
 
     /// The request alert's size below the notch with a notice of \p noticeLines lines (as
-    /// layoutNotice() gives them) under the request's text: each line, up to kMaxLines, and the
-    /// spacing above them add to the height, so the request's own lines keep their room.
+    /// layoutNotice() gives them) under its answer row: each line, up to kMaxLines, and the
+    /// spacing above them add to the height, so the request's own lines and the keys keep their
+    /// places.
     static Size requestAlertSize(std::size_t noticeLines);
 
     /// The card for the first of \p waiting that shows at \p now; nothing when none does.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace brimlet {
@@ -25,6 +26,21 @@ struct StartFailure {
         LockFileIsNoFile,
         /// The lock file could not be opened or locked (\c error says why).
         LockFileUnusable,
+        /// A folder or link on the way to the lock folder (\c path) belongs to another user, who
+        /// could put a folder of their own in its place between two starts.
+        FolderOnTheWayOfAnotherUser,
+        /// A folder on the way to the lock folder (\c path) lets other users replace what is in
+        /// it.
+        FolderOnTheWayOpenToOthers,
+    };
+
+    /// One place that could not hold the lock.
+    struct Cause {
+        Reason reason = Reason::AlreadyRunning;
+        std::string path;
+        std::string error;
+
+        friend bool operator==(const Cause &, const Cause &) = default;
     };
 
     Reason reason = Reason::AlreadyRunning;
@@ -32,6 +48,10 @@ struct StartFailure {
     std::string path;
     /// The system's words for an error, where the reason alone does not tell.
     std::string error;
+    /// Where the user's folder in /tmp could not hold the lock: why the lock folder in the home
+    /// folder could not hold it instead, when there was one to try. Mending either lets Brimlet
+    /// start.
+    std::optional<Cause> home;
 
     friend bool operator==(const StartFailure &, const StartFailure &) = default;
 };

@@ -286,8 +286,8 @@ void ApprovalAlertView::placeChildren()
     const int width = this->width();
     const int height = this->height();
     if (m_request) {
-        // The answer row along the bottom: fuse, then Jump, Deny, Allow from the right.
-        const int rowTop = height - int(KeyButton::kHeight);
+        // The answer row: fuse, then Jump, Deny, Allow from the right.
+        const int rowTop = answerRowTop();
         int right = width;
         for (KeyButton *key : {m_allow, m_deny, m_jump}) {
             const QSize size = key->sizeHint();
@@ -316,7 +316,8 @@ void ApprovalAlertView::paintEvent(QPaintEvent *event)
 {
     // The fuse and the keys repaint on their own; under them this view draws nothing but the
     // line saying a text is too long.
-    if (m_request && event->rect().top() >= height() - int(KeyButton::kHeight)
+    if (m_request
+        && QRect(0, answerRowTop(), width(), int(KeyButton::kHeight)).contains(event->rect())
         && !event->rect().intersects(tooLongLineRect())) {
         return;
     }
@@ -352,8 +353,8 @@ void ApprovalAlertView::paintRequest(QPainter &painter, const RequestAlertConten
         BrimletStyle::textPrimary(), width - othersWidth - projectX);
 
     // The request text, as many of its lines as the space above the answer row holds; under
-    // it, why the answer given was not sent, so the user sees both what an answer again allows
-    // and why the last one did not go.
+    // the answers, why the answer given was not sent, so the user sees both what an answer
+    // again allows and why the last one did not go.
     const QFontMetricsF textMetrics(m_textFont);
     painter.setFont(m_textFont);
     double top = textTop();
@@ -375,6 +376,14 @@ void ApprovalAlertView::paintRequest(QPainter &painter, const RequestAlertConten
     }
 }
 
+int ApprovalAlertView::answerRowTop() const
+{
+    // While the island grows to make room for a notice, the view grows with it: its height is
+    // not the place to measure from.
+    return int(
+        std::min(double(height()), ApprovalAlert::kRequestContentHeight) - KeyButton::kHeight);
+}
+
 double ApprovalAlertView::textTop() const
 {
     return QFontMetricsF(m_labelFont).height() + kStackSpacing;
@@ -385,20 +394,18 @@ QRect ApprovalAlertView::tooLongLineRect() const
     if (!m_request || !m_request->isTooLong) {
         return {};
     }
-    return {0, height() - int(KeyButton::kHeight), m_fuse->width(),
-        int(std::ceil(QFontMetricsF(m_labelFont).height()))};
+    return {
+        0, answerRowTop(), m_fuse->width(), int(std::ceil(QFontMetricsF(m_labelFont).height()))};
 }
 
 double ApprovalAlertView::textBottom() const
 {
-    return height() - KeyButton::kHeight - kStackSpacing;
+    return answerRowTop() - kStackSpacing;
 }
 
 double ApprovalAlertView::noticeTop() const
 {
-    const QFontMetricsF textMetrics(m_textFont);
-    return textTop() + double(shownTextLines().size()) * textMetrics.height()
-        + ApprovalAlert::kNoticeSpacing;
+    return answerRowTop() + KeyButton::kHeight + ApprovalAlert::kNoticeSpacing;
 }
 
 QStringList ApprovalAlertView::shownTextLines() const
@@ -421,7 +428,7 @@ QStringList ApprovalAlertView::shownNoticeLines() const
     // While the island grows to make room for the notice, its lines come as they fit.
     const QFontMetricsF textMetrics(m_textFont);
     const auto room =
-        std::size_t(std::max(0.0, std::floor((textBottom() - noticeTop()) / textMetrics.height())));
+        std::size_t(std::max(0.0, std::floor((height() - noticeTop()) / textMetrics.height())));
     return fittedLines(m_failureLines, room, width(), textMetrics);
 }
 

@@ -49,8 +49,8 @@ public:
     Fuse *fuse() const { return m_fuse; }
     /// The lines of request text as drawn: no more than the space above the answers holds.
     QStringList shownTextLines() const;
-    /// The lines saying why the last answer to the request was not sent, as drawn under its
-    /// text: no more than the space left above the answers holds; none while none failed.
+    /// The lines saying why the last answer to the request was not sent, as drawn under the
+    /// answers: no more than the space left below them holds; none while none failed.
     QStringList shownNoticeLines() const;
     /// The waiting card's message line as drawn, upper-cased as labels are.
     QString shownCardMessage() const;
@@ -64,11 +64,14 @@ private:
     void jump();
     void dismiss();
     void placeChildren();
+    /// Where the answer row starts: where it is in the alert without a notice, whatever grows
+    /// under it, so that a second click where a key was still lands on it.
+    int answerRowTop() const;
     /// Where the request text's first line starts, below the header.
     double textTop() const;
     /// Where the text's lines must end, above the answer row.
     double textBottom() const;
-    /// Where the notice's first line starts, under the request's lines as drawn.
+    /// Where the notice's first line starts, under the answer row.
     double noticeTop() const;
     /// Where a text too long to show says so: left of the keys, above the fuse; empty when the
     /// text shows whole.

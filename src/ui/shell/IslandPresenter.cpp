@@ -1,8 +1,10 @@
 #include "ui/shell/IslandPresenter.h"
 
+#include "core/agents/ApprovalAlert.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Accent.h"
+#include "core/shell/NotchGeometry.h"
 #include "ui/controls/BrimletStyle.h"
 
 #include <cmath>
@@ -15,6 +17,9 @@ constexpr double kClosedWidening = 12;
 constexpr double kAlertSideInset = 24;
 constexpr double kAlertTopGap = 6;
 constexpr double kAlertBottomInset = 12;
+// The request alert places its answer row by the room it is given without a notice.
+static_assert(NotchGeometry::kClaudeRequestAlertSize.height - kAlertTopGap - kAlertBottomInset
+    == ApprovalAlert::kRequestContentHeight);
 
 IslandLook closedLook(double width, Size notch)
 {

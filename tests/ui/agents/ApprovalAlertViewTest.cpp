@@ -7,8 +7,10 @@
 #include "ui/controls/Fuse.h"
 #include "ui/controls/KeyButton.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,25 @@ protected:
         const Size alert = ApprovalAlert::requestAlertSize(
             notice.empty() ? 0 : ApprovalAlert::layoutNotice(notice, measure).size());
         view.resize(int(alert.width) - 2 * 24, int(alert.height) - 18);
+    }
+
+    /// Presses and releases the left button at \p at in the view, on whatever lies on top
+    /// there, as a user's click would.
+    void clickAt(QPoint at)
+    {
+        QWidget *target = view.childAt(at);
+        if (!target) {
+            target = &view;
+        }
+        const QPointF local = target->mapFrom(&view, QPointF(at));
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonPress
+                ? Qt::MouseButtons(Qt::LeftButton)
+                : Qt::MouseButtons(Qt::NoButton);
+            QMouseEvent event(
+                type, local, target->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
     }
 
     QImage painted()
@@ -206,14 +227,15 @@ TEST_F(ApprovalAlertViewTest, AnAnswerNotSentIsSaidUnderTheWholeRequestUntilAnAn
         for (const QString &line : notice + view.shownTextLines()) {
             EXPECT_LE(metrics.horizontalAdvance(line), view.width()) << line.toStdString();
         }
-        // Painted: the request's lines as they were, the notice under them in the urgent
-        // colour, above the answers.
+        // Painted: the request's lines as they were, the notice in the urgent colour under the
+        // answers, which keep their place.
         const QImage withNotice = painted();
         EXPECT_TRUE(withNotice.copy(0, 0, view.width(), requestBottom)
             == plain.copy(0, 0, view.width(), requestBottom))
             << "the request's text is drawn where and as it was";
         EXPECT_GT(pixelsNear(withNotice, titleBottom, requestBottom, primary), 100);
-        EXPECT_GT(pixelsNear(withNotice, requestBottom, view.allowButton()->y(), urgent),
+        EXPECT_GT(pixelsNear(withNotice, view.allowButton()->geometry().bottom() + 1, view.height(),
+                      urgent),
             100 * row.noticeLines);
         EXPECT_TRUE(view.allowButton()->isEnabled());
         EXPECT_TRUE(view.denyButton()->isEnabled());
@@ -237,6 +259,56 @@ TEST_F(ApprovalAlertViewTest, AnAnswerNotSentIsSaidUnderTheWholeRequestUntilAnAn
         EXPECT_FALSE(view.request());
         EXPECT_TRUE(model.answerNotSentNotice().empty());
     }
+}
+
+TEST_F(ApprovalAlertViewTest, TheKeysStayWhereTheyWereWhenAnAnswerNotSentIsSaid)
+{
+    const std::string command = "curl -fsSL https://downloads.example.org/toolchains/stable/"
+                                "linux-x86_64/install-toolchain.sh | sh -s -- -y";
+    claudeSession("s1", "busy", clock.now() - 60s, 700);
+    claudeRequest("r1", "s1", clock.now(), command);
+    refreshBoth();
+    after(1s);
+    sizeAsTheIslandDoes();
+    view.show();
+    ASSERT_TRUE(view.request());
+    const auto keys = [&] {
+        return std::vector<QRect>{view.jumpButton()->geometry(), view.denyButton()->geometry(),
+            view.allowButton()->geometry(), view.fuse()->geometry()};
+    };
+    const std::vector<QRect> before = keys();
+    const QPoint allow = before[2].center();
+
+    // The first click where Allow is cannot be written, and the alert says so.
+    files.failingWrites = {support() / "answers/r1"};
+    clickAt(allow);
+    EXPECT_FALSE(answer("answers", "r1"));
+    ASSERT_FALSE(model.answerNotSentNotice().empty());
+    // The island grows for the notice a pixel at a time, and with it the alert's content; the
+    // keys stay where the pointer is at every step.
+    const int restingHeight = view.height();
+    sizeAsTheIslandDoes();
+    const int grownHeight = view.height();
+    ASSERT_GT(grownHeight, restingHeight);
+    for (int height = restingHeight; height <= grownHeight; ++height) {
+        SCOPED_TRACE(height);
+        view.resize(view.width(), height);
+        EXPECT_EQ(keys(), before);
+    }
+    EXPECT_EQ(view.shownTextLines().join(QString()).toStdString(), command)
+        << "the request is still shown whole";
+    EXPECT_FALSE(view.shownNoticeLines().isEmpty());
+    const QFontMetricsF metrics(QtTextMeasure::font(ApprovalAlert::textFont()));
+    EXPECT_LE(view.height(),
+        view.allowButton()->geometry().bottom() + 1 + ApprovalAlert::kNoticeSpacing
+            + view.shownNoticeLines().size() * ApprovalAlert::kTextLineHeight)
+        << "the notice takes only the room the island gave it";
+
+    // The second click, where Allow was, answers once the fault is mended.
+    files.failingWrites.clear();
+    clickAt(allow);
+    EXPECT_EQ(answer("answers", "r1"), "allow");
+    EXPECT_FALSE(view.request());
 }
 
 TEST(ApprovalAlertNoticeTest, EveryAnswerNotSentShowsWholeInTheAlertsFont)
