@@ -28,6 +28,9 @@ public:
     /// Paths on a file system that keeps no permissions, as vfat and ntfs-3g without them do: a
     /// mode change reports success and changes nothing, and a file written there is open to all.
     std::set<Path> modesIgnored;
+    /// As where leases are turned off, or the file system has none: who holds a file open for
+    /// writing is never told.
+    bool writersUntold = false;
     /// Reads asked for, failed ones included, by path.
     mutable std::map<Path, int> readCounts;
     /// Atomic writes asked for, failed ones included, by path; and those of them that asked for
@@ -76,6 +79,10 @@ public:
     std::optional<std::string> ownerName(const Path &path) const override
     {
         return m_real.ownerName(path);
+    }
+    Writers writers(const Path &file) const override
+    {
+        return writersUntold ? Writers::Unknown : m_real.writers(file);
     }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override
