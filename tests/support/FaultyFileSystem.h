@@ -28,6 +28,9 @@ public:
     /// Paths on a file system that keeps no permissions, as vfat and ntfs-3g without them do: a
     /// mode change reports success and changes nothing, and a file written there is open to all.
     std::set<Path> modesIgnored;
+    /// Paths on a file system that keeps a mode of its own, as vfat mounted with masks does: a
+    /// mode change reports success and leaves this mode, and a file written there gets it.
+    std::map<Path, FileMode> modesKept;
     /// As where leases are turned off, or the file system has none: who holds a file open for
     /// writing is never told.
     bool writersUntold = false;
@@ -98,6 +101,9 @@ public:
         if (!m_real.writeAtomically(file, contents, mode, durability, error)) {
             return false;
         }
+        if (const auto kept = modesKept.find(file); kept != modesKept.end()) {
+            return m_real.setMode(file, kept->second);
+        }
         return !modesIgnored.contains(file) || m_real.setMode(file, 0777);
     }
     bool rename(const Path &from, const Path &to) override
@@ -112,6 +118,9 @@ public:
     Path resolveLinks(const Path &path) const override { return m_real.resolveLinks(path); }
     bool setMode(const Path &path, FileMode mode) override
     {
+        if (const auto kept = modesKept.find(path); kept != modesKept.end()) {
+            return m_real.setMode(path, kept->second);
+        }
         return modesIgnored.contains(path) || m_real.setMode(path, mode);
     }
 

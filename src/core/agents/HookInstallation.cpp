@@ -103,6 +103,7 @@ void createSupportDirectory(FileSystem &fileSystem, const Path &supportDirectory
         case SupportFolderProblem::CannotRemove:
         case SupportFolderProblem::CannotWriteAgain:
         case SupportFolderProblem::StaysOpenToOthers:
+        case SupportFolderProblem::ModeNotKept:
         case SupportFolderProblem::NotAFile:
             fail(InstallError::Reason::CannotWriteScripts);
         }

@@ -234,8 +234,21 @@ std::optional<SupportFolderFault> faultOf(
     return std::nullopt;
 }
 
-/// Gives \p path \p mode, and reads it back: a file system that keeps no permissions (vfat,
-/// ntfs-3g without them) takes any mode without an error and leaves it open to all.
+/// A fault when \p found is not the mode \p asked for: a file system that keeps no permissions
+/// (vfat, ntfs-3g without them) takes any mode without an error and keeps its own, open to all
+/// or shut to the user too.
+std::optional<SupportFolderFault> faultOfMode(const Path &path, FileMode found, FileMode asked)
+{
+    if (isOpenToOthers(found)) {
+        return fault(SupportFolderProblem::StaysOpenToOthers, path);
+    }
+    if (found != asked) {
+        return fault(SupportFolderProblem::ModeNotKept, path);
+    }
+    return std::nullopt;
+}
+
+/// Gives \p path \p mode, and reads it back.
 std::optional<SupportFolderFault> setModeAndReadBack(
     FileSystem &fileSystem, const Path &path, FileMode mode)
 {
@@ -243,10 +256,10 @@ std::optional<SupportFolderFault> setModeAndReadBack(
         return fault(SupportFolderProblem::CannotMakePrivate, path);
     }
     const auto now = fileSystem.mode(path);
-    if (!now || isOpenToOthers(*now)) {
+    if (!now) {
         return fault(SupportFolderProblem::StaysOpenToOthers, path);
     }
-    return std::nullopt;
+    return faultOfMode(path, *now, mode);
 }
 
 /// A protocol folder of ours, made private with what is in it; the first thing that cannot be
@@ -306,7 +319,7 @@ std::optional<std::string> ownBytes(
 /// Written again, a file is a new one renamed over the old: a descriptor anyone kept open on
 /// the old one writes into a file nobody runs. One that cannot be written (their folder at its
 /// name, no built tool to copy) is set aside, and Brimlet's copy takes its place when it can.
-/// One written on a file system that keeps no permissions stays open to others.
+/// One written on a file system that keeps modes of its own is a fault.
 std::optional<SupportFolderFault> writeOwnCopyAgain(FileSystem &fileSystem, const Path &file,
     const std::optional<std::string> &ours, std::string_view why)
 {
@@ -321,11 +334,9 @@ std::optional<SupportFolderFault> writeOwnCopyAgain(FileSystem &fileSystem, cons
             return std::nullopt;
         }
     }
+    // One that cannot be looked at is taken to be open, as a mode that cannot be read back is.
     const auto status = fileSystem.linkStatus(file);
-    if (status && isOpenToOthers(status->mode)) {
-        return fault(SupportFolderProblem::StaysOpenToOthers, file);
-    }
-    return std::nullopt;
+    return faultOfMode(file, status ? status->mode : 0777, SupportDirectory::kScriptMode);
 }
 
 /// Why a script or the tool that only the user could have changed by its owner and mode is not
@@ -551,9 +562,10 @@ bool SupportDirectory::hooksMayRunAnotherUsersFiles(
             || (fault.path.parent_path() == supportDirectory
                 && std::any_of(std::begin(kOwnCopies), std::end(kOwnCopies),
                     [&](const OwnCopy &copy) { return fault.path.filename() == copy.name; }));
-    // A folder whose mode cannot be changed (a read-only file system) cannot be written to by
-    // others either.
+    // A folder whose mode cannot be changed (a read-only file system), or that keeps a mode
+    // closed to others, cannot be written to by them either.
     case SupportFolderProblem::CannotMakePrivate:
+    case SupportFolderProblem::ModeNotKept:
     case SupportFolderProblem::SymbolicLink:
     case SupportFolderProblem::NotAFolder:
     case SupportFolderProblem::CannotRemove:

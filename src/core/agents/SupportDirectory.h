@@ -38,6 +38,10 @@ enum class SupportFolderProblem {
     /// Ours, and its permissions were changed without an error, yet others can still write to
     /// it: a file system that keeps no permissions (vfat, ntfs-3g without them).
     StaysOpenToOthers,
+    /// Ours, and its permissions were changed without an error, yet it keeps another mode,
+    /// closed to others: a file system with modes of its own (0000, 0555), where the scripts or
+    /// Brimlet may not be able to write, read or run what they need.
+    ModeNotKept,
     /// Something other than a file stands where one belongs, and can be neither removed nor
     /// moved aside.
     NotAFile,
@@ -103,9 +107,10 @@ struct SupportDirectory {
     /// agents run as the user. So before requests are read or answers written, the folder
     /// (created when missing), the protocol's folders and files in it must all be ours: a folder
     /// that is ours but open to others is made private (0700), and so is the heartbeat (0600);
-    /// a mode is read back after it was changed, since some file systems accept any and keep
-    /// none. Anything but a file at the heartbeat's name, which would keep it from being
-    /// written, is removed, or set aside when it holds anything.
+    /// a mode is read back after it was changed or a file written, since some file systems
+    /// accept any and keep their own: any other mode is a fault. Anything but a file at the
+    /// heartbeat's name, which would keep it from being written, is removed, or set aside when it
+    /// holds anything.
     /// What others could have changed is never trusted by tightening it:
     /// - a request, answer or snapshot that is another user's, writable by others or not a file
     ///   is deleted, and so is everything in a protocol folder that was open to others;

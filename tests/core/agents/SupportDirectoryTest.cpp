@@ -474,36 +474,47 @@ TEST_F(SupportFolderTest, AFileIsReadAgainOnlyOnceItChanged)
 
 TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
 {
+    constexpr auto kOpen = SupportFolderProblem::StaysOpenToOthers;
+    constexpr auto kClosed = SupportFolderProblem::ModeNotKept;
     const struct {
         const char *name;
         Path path;
-        FileMode found;
+        /// What its file system keeps whatever mode it is given.
+        FileMode kept;
+        SupportFolderProblem problem;
         /// Whether the agents may then run what others wrote.
         bool runsTheirs;
     } rows[] = {
-        {"the folder", support, 0777, true},
-        {"a spool", support / "claude-spool", 0777, false},
-        {"the heartbeat", support / "heartbeat", 0666, false},
+        {"the folder", support, 0777, kOpen, true},
+        {"a spool", support / "claude-spool", 0777, kOpen, false},
+        {"the heartbeat", support / "heartbeat", 0666, kOpen, false},
         // Open when found, so written again: a new file there is open to all too.
-        {"a script", support / "claude-permission.sh", 0777, true},
-        {"the tool", support / "brimlet-json-get", 0775, true},
+        {"a script", support / "claude-permission.sh", 0777, kOpen, true},
+        {"the tool", support / "brimlet-json-get", 0775, kOpen, true},
+        // Closed to others, but no request can be spooled there.
+        {"the folder shut to all", support, 0000, kClosed, false},
+        {"the folder shut to writes", support, 0555, kClosed, false},
+        {"a spool shut to writes", support / "claude-spool", 0555, kClosed, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove_all(support);
         installAll();
-        setMode(row.path, row.found);
-        fileSystem.modesIgnored = {row.path};
+        setMode(row.path, row.kept);
+        fileSystem.modesKept = {{row.path, row.kept}};
+        SupportFolderMemory firstLook{clock, std::nullopt};
 
-        const auto found = SupportDirectory::makePrivate(fileSystem, support, tool, memory);
+        const auto found = SupportDirectory::makePrivate(fileSystem, support, tool, firstLook);
 
-        ASSERT_EQ(found, (SupportFolderFault{SupportFolderProblem::StaysOpenToOthers, row.path}));
+        ASSERT_EQ(found, (SupportFolderFault{row.problem, row.path}));
         EXPECT_EQ(SupportDirectory::hooksMayRunAnotherUsersFiles(*found, support), row.runsTheirs);
         // The heartbeat is not written into a folder others can write to.
-        if (row.path == support) {
+        if (row.path == support && row.problem == kOpen) {
             EXPECT_FALSE(SupportDirectory::mayHoldHeartbeat(fileSystem, support));
         }
     }
+    fileSystem.modesKept.clear();
+    setMode(support, 0700);
 }
 
 TEST_F(SupportFolderTest, WhateverStandsAtTheHeartbeatsNameIsMadeAFileOrSaid)

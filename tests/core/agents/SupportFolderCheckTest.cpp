@@ -195,6 +195,38 @@ TEST_F(SupportFolderCheckTest, WhatAnotherUserWritesThroughKeptDescriptorsNeverR
     }
 }
 
+TEST_F(SupportFolderCheckTest, AFolderThatKeepsAClosedModeIsSaid)
+{
+    for (const FileMode kept : {0555u, 0000u}) {
+        SCOPED_TRACE(kept);
+        // A file system that takes any mode and keeps its own, closed to others and to the
+        // scripts' requests too.
+        files.modesKept = {{support(), kept}};
+        std::filesystem::permissions(support(), std::filesystem::perms(kept));
+        AgentsModel model{*claude, *codex};
+        claude->start();
+        codex->start();
+
+        const auto fault = model.supportFolderFault();
+        ASSERT_EQ(fault, (SupportFolderFault{SupportFolderProblem::ModeNotKept, support()}));
+        // Nobody else can write to it.
+        EXPECT_EQ(model.hookScriptsOwner(), HookScriptsOwner::User);
+        const auto line = AgentHooksStatus::supportFolderLine(
+            {fault, model.hookScriptsOwner(), model.hookState(AgentKind::Claude),
+                model.hookState(AgentKind::Codex), model.savedStatusLine(), model.setAsideFiles(),
+                model.unreadSavedStatusLine(), model.setAsideOfOthers()});
+        const std::string said = support().string()
+            + " keeps permissions of its own whatever mode Brimlet gives it (its file system keeps "
+              "none), so your agents' requests may not get through it. Until it takes the mode "
+              "Brimlet gives it, Brimlet answers no approvals and the agents ask in their "
+              "terminals.";
+        EXPECT_EQ(line.substr(0, said.size()), said);
+        EXPECT_FALSE(std::filesystem::exists(support() / "heartbeat"));
+        claude->stop();
+        codex->stop();
+    }
+}
+
 TEST_F(SupportFolderCheckTest, AnotherBrimletsScriptsAreWrittenAgainAtStart)
 {
     // Left by another version of Brimlet: the user's alone, in the user's private folder.
