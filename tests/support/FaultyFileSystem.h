@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "platform/PosixFileSystem.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -31,6 +32,9 @@ public:
     /// Paths on a file system that keeps a mode of its own, as vfat mounted with masks does: a
     /// mode change reports success and leaves this mode, and a file written there gets it.
     std::map<Path, FileMode> modesKept;
+    /// File versions as a file system gives them that keeps times in steps of this many seconds
+    /// (FAT keeps two); as the system gives them when 0.
+    std::int64_t timeStepSeconds = 0;
     /// As where leases are turned off, or the file system has none: who holds a file open for
     /// writing is never told.
     bool writersUntold = false;
@@ -68,6 +72,12 @@ public:
         if (status && foreign.contains(path)) {
             status->ownedByUs = false;
             status->ownedByRoot = false;
+        }
+        if (status && timeStepSeconds > 0) {
+            for (auto *time : {&status->version.modified, &status->version.changed}) {
+                time->seconds -= time->seconds % timeStepSeconds;
+                time->nanoseconds = 0;
+            }
         }
         return status;
     }

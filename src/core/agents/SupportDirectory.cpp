@@ -316,39 +316,83 @@ std::optional<std::string> ownBytes(
     return copy.text ? std::optional<std::string>(*copy.text) : fileSystem.read(jsonValueTool);
 }
 
-/// Written again, a file is a new one renamed over the old: a descriptor anyone kept open on
-/// the old one writes into a file nobody runs. One that cannot be written (their folder at its
-/// name, no built tool to copy) is set aside, and Brimlet's copy takes its place when it can.
-/// One written on a file system that keeps modes of its own is a fault.
-std::optional<SupportFolderFault> writeOwnCopyAgain(FileSystem &fileSystem, const Path &file,
-    const std::optional<std::string> &ours, std::string_view why)
+/// Whether anyone but the user may hold \p file open for writing. Where the system cannot tell,
+/// a file Brimlet wrote afresh in this run is still free of them while it is as Brimlet wrote
+/// it; any other is taken to be held.
+bool mayBeHeldOpenForWriting(const FileSystem &fileSystem, SupportFolderMemory &memory,
+    const Path &file, const FileStatus &status)
+{
+    switch (fileSystem.writers(file)) {
+    case Writers::None:
+        return false;
+    case Writers::Some:
+        return true;
+    case Writers::Unknown:
+        return !memory.isAsWrittenAfresh(file, status.version);
+    }
+    return true;
+}
+
+/// Writes \p contents to \p file as a new file renamed over it and notes it in \p memory; the
+/// mode it then has, or nothing when it could not be written.
+std::optional<FileMode> writeAfresh(FileSystem &fileSystem, SupportFolderMemory &memory,
+    const Path &file, std::string_view contents, FileMode mode)
+{
+    if (!fileSystem.writeAtomically(file, contents, mode)) {
+        return std::nullopt;
+    }
+    const auto status = fileSystem.linkStatus(file);
+    memory.writtenAfresh(file, status ? std::optional(status->version) : std::nullopt);
+    // One that cannot be looked at is taken to be open, as a mode that cannot be read back is.
+    return status ? status->mode : 0777;
+}
+
+/// Written again, a file is a new one renamed over the old: a descriptor or a mapping anyone
+/// kept open on the old one writes into a file nobody runs. One that cannot be written (their
+/// folder at its name, no built tool to copy) is set aside, and Brimlet's copy takes its place
+/// when it can. One written on a file system that keeps modes of its own is a fault.
+std::optional<SupportFolderFault> writeOwnCopyAgain(FileSystem &fileSystem,
+    SupportFolderMemory &memory, const Path &file, const std::optional<std::string> &ours,
+    std::string_view why)
 {
     const auto written = [&] {
-        return ours && fileSystem.writeAtomically(file, *ours, SupportDirectory::kScriptMode);
+        return ours ? writeAfresh(fileSystem, memory, file, *ours, SupportDirectory::kScriptMode)
+                    : std::nullopt;
     };
-    if (!written()) {
+    auto mode = written();
+    if (!mode) {
         if (!SupportDirectory::setAside(fileSystem, file, why)) {
             return fault(SupportFolderProblem::CannotWriteAgain, file);
         }
-        if (!written()) {
+        mode = written();
+        if (!mode) {
             return std::nullopt;
         }
     }
-    // One that cannot be looked at is taken to be open, as a mode that cannot be read back is.
-    const auto status = fileSystem.linkStatus(file);
-    return faultOfMode(file, status ? status->mode : 0777, SupportDirectory::kScriptMode);
+    return faultOfMode(file, *mode, SupportDirectory::kScriptMode);
 }
 
-/// Why a script or the tool that only the user could have changed by its owner and mode is not
-/// Brimlet's own after all; nothing when it holds Brimlet's bytes. Another user who kept a
-/// descriptor from a moment it was open to them writes into it without changing its owner or
-/// mode; an earlier Brimlet's text is replaced as well.
-std::optional<std::string_view> whyNotOurBytes(FileSystem &fileSystem, SupportFolderMemory &memory,
-    const Path &file, const FileStatus &status, const std::optional<std::string> &ours)
+/// Why a script or the tool, found the user's alone by its owner and mode, must be written
+/// again; nothing when it holds Brimlet's bytes and nobody can write it but the user. Another
+/// user who kept a descriptor or a mapping from a moment it was open to them writes into it
+/// without changing its owner or mode, through a dirty page of the mapping without moving its
+/// times; an earlier Brimlet's text is replaced as well.
+std::optional<std::string_view> whyNotOurs(FileSystem &fileSystem, SupportFolderMemory &memory,
+    const OwnCopy &copy, const Path &file, const FileStatus &status, const Path &jsonValueTool)
 {
     if (status.kind != FileStatus::Kind::File) {
         return "not-a-file";
     }
+    // Asked first: with nobody writing, nobody but the user can change what is read below.
+    if (mayBeHeldOpenForWriting(fileSystem, memory, file, status)) {
+        return "kept-open";
+    }
+    // A script is a few hundred bytes, compared at every look; the tool is large, and read again
+    // only once it changed.
+    if (!copy.text && memory.isVerified(file, status.version)) {
+        return std::nullopt;
+    }
+    const auto ours = ownBytes(fileSystem, copy, jsonValueTool);
     if (!ours) {
         // Without the built tool there is nothing to tell Brimlet's from anyone else's.
         return "unverified";
@@ -356,24 +400,51 @@ std::optional<std::string_view> whyNotOurBytes(FileSystem &fileSystem, SupportFo
     if (fileSystem.read(file) != ours) {
         return "changed";
     }
-    memory.verified(file, status.version);
+    if (!copy.text) {
+        memory.verified(file, status.version);
+    }
     return std::nullopt;
 }
 
+/// A script or the tool as found, written again when it is not Brimlet's alone, or afresh at the
+/// first look of a run: should anything have been missed, the agents run a file made in this run.
+std::optional<SupportFolderFault> checkOwnCopy(FileSystem &fileSystem, SupportFolderMemory &memory,
+    const OwnCopy &copy, const Path &file, const FileStatus &status, const Path &jsonValueTool,
+    bool folderWasOpen)
+{
+    const auto why = folderWasOpen || othersCouldHaveWritten(status)
+        ? std::optional(whyNotTrusted(status))
+        : whyNotOurs(fileSystem, memory, copy, file, status, jsonValueTool);
+    if (why) {
+        return writeOwnCopyAgain(
+            fileSystem, memory, file, ownBytes(fileSystem, copy, jsonValueTool), *why);
+    }
+    if (memory.wasWrittenAfresh(file)) {
+        return std::nullopt;
+    }
+    const auto ours = ownBytes(fileSystem, copy, jsonValueTool);
+    // One that cannot be written now stays: it holds Brimlet's bytes, and only the user can
+    // write it. It is tried again at the next look.
+    const auto mode = ours
+        ? writeAfresh(fileSystem, memory, file, *ours, SupportDirectory::kScriptMode)
+        : std::nullopt;
+    return mode ? faultOfMode(file, *mode, SupportDirectory::kScriptMode) : std::nullopt;
+}
+
 /// Why a saved status line that only the user could have changed by its owner and mode is not
-/// what Brimlet saved; nothing when it is.
+/// what Brimlet saved; nothing when it is. One that anyone may hold open for writing is written
+/// again with the bytes it holds, so what they kept writes into a file nothing runs.
 std::optional<std::string_view> whyNotAsSaved(
     FileSystem &fileSystem, SupportFolderMemory &memory, const Path &file, const FileStatus &status)
 {
     if (status.kind != FileStatus::Kind::File) {
         return "not-a-file";
     }
-    if (memory.isVerified(file, status.version)) {
-        return std::nullopt;
-    }
+    // Asked first: with nobody writing, nobody but the user can change what is read below.
+    const bool mayBeWritten = mayBeHeldOpenForWriting(fileSystem, memory, file, status);
     const auto found = fileSystem.read(file);
     if (!found) {
-        // Nothing can run what nobody can read.
+        // Nothing can run what nobody can read; once it can be read, it is compared.
         return std::nullopt;
     }
     switch (memory.compare(fileSystem, file, *found)) {
@@ -391,7 +462,9 @@ std::optional<std::string_view> whyNotAsSaved(
     case SupportFolderMemory::Record::Untrusted:
         return "unverified";
     }
-    memory.verified(file, status.version);
+    if (mayBeWritten && !writeAfresh(fileSystem, memory, file, *found, status.mode)) {
+        return "kept-open";
+    }
     return std::nullopt;
 }
 
@@ -508,17 +581,11 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(FileSystem &file
     for (const auto &copy : kOwnCopies) {
         const Path file = supportDirectory / copy.name;
         const auto status = fileSystem.linkStatus(file);
-        if (!status || (!wasOpen && memory.isVerified(file, status->version))) {
+        if (!status) {
             continue;
         }
-        const auto ours = ownBytes(fileSystem, copy, jsonValueTool);
-        const auto why = wasOpen || othersCouldHaveWritten(*status)
-            ? std::optional(whyNotTrusted(*status))
-            : whyNotOurBytes(fileSystem, memory, file, *status, ours);
-        if (!why) {
-            continue;
-        }
-        if (auto found = writeOwnCopyAgain(fileSystem, file, ours, *why)) {
+        if (auto found =
+                checkOwnCopy(fileSystem, memory, copy, file, *status, jsonValueTool, wasOpen)) {
             faults.push_back(*found);
         }
     }

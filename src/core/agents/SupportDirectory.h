@@ -116,16 +116,23 @@ struct SupportDirectory {
     ///   is deleted, and so is everything in a protocol folder that was open to others;
     /// - a script, or the JSON value tool, is written again from Brimlet's own copy (the
     ///   scripts' texts, and \p jsonValueTool, the built tool) unless it holds exactly those
-    ///   bytes and is the user's alone: another user who kept a descriptor from a moment it was
-    ///   open to them can write into it whatever its owner and mode say. Written again means a
-    ///   new file renamed over the old, so such a descriptor writes into nothing the agents run.
-    ///   Where it cannot be written (their folder at its name, no built tool), it is set aside
-    ///   as a saved status line is, and Brimlet's copy put in its place when it can be;
+    ///   bytes, is the user's alone and nobody holds it open for writing: another user who kept
+    ///   a descriptor or a shared writable mapping from a moment it was open to them can write
+    ///   into it whatever its owner and mode say, through the mapping without moving its times,
+    ///   and while they hold it the kernel refuses to run it. Written again means a new file
+    ///   renamed over the old, so what they kept writes into nothing the agents run. Where it
+    ///   cannot be written (their folder at its name, no built tool), it is set aside as a saved
+    ///   status line is, and Brimlet's copy put in its place when it can be. Each is written
+    ///   afresh at the first look of every run, \p memory keeping which were;
     /// - a saved status line that is another user's, writable by others, a link, or whose bytes
     ///   are not those \p memory recorded when Brimlet wrote it, is set aside (renamed with
-    ///   kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it.
-    /// \p memory keeps which files held Brimlet's bytes, so a file is read again only once it
-    /// changed.
+    ///   kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it. One held open
+    ///   for writing is written again with the bytes it holds, once they are those recorded.
+    /// Where the system cannot tell whether anyone holds a file open for writing, each such file
+    /// is written again unless Brimlet wrote it afresh in this run and it is still as written
+    /// (see SupportFolderMemory::isAsWrittenAfresh()). The scripts and the saved status line are
+    /// small and compared byte for byte at every look; the tool is read again only once it
+    /// changed or the wall clock went back, as \p memory tells.
     /// While the folder was open to others, they could have renamed any of the user's files to
     /// any name in it, so then every script and the tool are written again and the saved status
     /// lines set aside whatever their owner, mode and bytes.
