@@ -193,13 +193,17 @@ struct InstalledFolder : BenchAgentServices {
         CodexMonitor::Locations::standard(home, support, BRIMLET_JSON_VALUE_TOOL), services};
 };
 
-// The check as every refresh runs it: nothing changed since the last look, so no file is read.
+// The check as every refresh runs it, nothing changed since the last look: the kernel is asked
+// whether anyone holds a file open for writing, the scripts and the saved status line are read
+// and compared, the tool is not.
 void BM_FolderCheckNothingChanged(benchmark::State &state)
 {
     InstalledFolder folder;
     SupportFolderMemory memory{folder.clock, std::nullopt};
-    // Once the files' change times are more than a second old they are remembered.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // The first look writes every copy afresh; once the tool's change time is more than two
+    // seconds old it is remembered.
+    SupportDirectory::makePrivate(folder.files, folder.support, BRIMLET_JSON_VALUE_TOOL, memory);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     SupportDirectory::makePrivate(folder.files, folder.support, BRIMLET_JSON_VALUE_TOOL, memory);
     for (auto _ : state) {
         benchmark::DoNotOptimize(SupportDirectory::makePrivate(
@@ -208,8 +212,8 @@ void BM_FolderCheckNothingChanged(benchmark::State &state)
 }
 BENCHMARK(BM_FolderCheckNothingChanged)->Unit(benchmark::kMicrosecond);
 
-// The same with nothing remembered: every script, the tool and the saved status line read and
-// compared, as at start or after every file changed.
+// The same with nothing remembered, as at start: every script, the tool and the saved status
+// line read and compared, and every script and the tool written afresh.
 void BM_FolderCheckFirstLook(benchmark::State &state)
 {
     InstalledFolder folder;

@@ -104,6 +104,8 @@ public:
     {
         return exists(path) ? std::optional<std::string>("user") : std::nullopt;
     }
+    /// Nothing else holds these files.
+    Writers writers(const Path &) const override { return Writers::None; }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode, Durability,
         std::error_code &) override
     {

@@ -66,6 +66,20 @@ struct FileStatus {
     friend bool operator==(const FileStatus &, const FileStatus &) = default;
 };
 
+/// Who holds a file open for writing, as far as the system can tell.
+enum class Writers {
+    /// Nobody: from now on only those whom its owner and mode let open it for writing can
+    /// change it.
+    None,
+    /// Someone, this process included, through a descriptor or a shared writable mapping: they
+    /// change the file whatever its owner and mode say by now, through a mapping without moving
+    /// its times, and while they hold it the kernel refuses to run it.
+    Some,
+    /// The system cannot tell: leases turned off, a file system without them, a link, anything
+    /// but a regular file of the user's.
+    Unknown,
+};
+
 /// The file operations the monitors and installers use. Every call absorbs errors: a failed read
 /// is nothing, a failed change is false.
 class FileSystem
@@ -110,6 +124,8 @@ public:
     /// The name of the user \p path itself belongs to (a link is not followed), or their number
     /// when the system has no name for them; nothing when \p path does not exist.
     virtual std::optional<std::string> ownerName(const Path &path) const = 0;
+    /// Who holds \p file open for writing, this process included.
+    virtual Writers writers(const Path &file) const = 0;
 
     /// Writes a temporary file beside \p file (named "." + its name + "." + six letters or
     /// digits), flushes it to disk unless \p durability says not to, gives it \p mode and renames

@@ -3,6 +3,7 @@
 #include "core/DateLimits.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -282,6 +283,37 @@ std::optional<std::string> PosixFileSystem::ownerName(const Path &path) const
         return std::to_string(info.st_uid);
     }
     return std::string(found->pw_name);
+}
+
+Writers PosixFileSystem::writers(const Path &file) const
+{
+    // Without O_NONBLOCK a pipe put in the file's place would wait for a writer.
+    const int descriptor =
+        ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (descriptor < 0) {
+        return Writers::Unknown;
+    }
+    // A read lease is refused with EAGAIN while anyone holds the file open for writing, a shared
+    // writable mapping included. It is refused otherwise where leases are turned off
+    // (/proc/sys/fs/leases-enable), on file systems without them (NFS) and on files that are
+    // not ours: then nobody can be ruled out. Whoever opens the file for writing while we hold
+    // the lease breaks it, and the kernel tells us with SIGIO, whose default ends the program,
+    // unless another signal is chosen: SIGURG, which is ignored unless handled, and nothing here
+    // handles it.
+    struct stat info {
+    };
+    Writers found = Writers::Unknown;
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)
+        && ::fcntl(descriptor, F_SETSIG, SIGURG) == 0) {
+        if (::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0) {
+            found = Writers::None;
+            ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
+        } else if (errno == EAGAIN) {
+            found = Writers::Some;
+        }
+    }
+    ::close(descriptor);
+    return found;
 }
 
 bool PosixFileSystem::writeAtomically(const Path &file, std::string_view contents, FileMode mode,

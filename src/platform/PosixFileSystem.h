@@ -22,6 +22,9 @@ public:
     std::optional<Path> linkTarget(const Path &link) const override;
     bool isGroupSharedWithOthers(const Path &path) const override;
     std::optional<std::string> ownerName(const Path &path) const override;
+    /// Asks for a read lease, which the kernel refuses while anyone holds the file open for
+    /// writing, and gives it back at once.
+    Writers writers(const Path &file) const override;
     /// On failure errno says why as well.
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +56,61 @@ TEST(PosixFileSystemTest, FoldersLinksAndRemoval)
     EXPECT_TRUE(fileSystem.remove(folder / "gone")); // nothing there is success
     EXPECT_FALSE(fileSystem.read(nested)); // a folder is not a file to read
     EXPECT_FALSE(fileSystem.modificationTime(folder / "gone"));
+}
+
+TEST(PosixFileSystemTest, TellsWhetherAnyoneHoldsAFileOpenForWriting)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto file = folder.write("claude-hook.sh", "#!/bin/sh\nexit 0\n");
+    static constexpr std::size_t kSize = 18;
+    const auto opened = [&](int flags) {
+        return [&, flags] {
+            const int descriptor = ::open(file.c_str(), flags | O_CLOEXEC);
+            EXPECT_GE(descriptor, 0);
+            return std::function<void()>([descriptor] { ::close(descriptor); });
+        };
+    };
+    const auto mapped = [&](int flags, int protection, int sharing) {
+        return [&, flags, protection, sharing] {
+            const int descriptor = ::open(file.c_str(), flags | O_CLOEXEC);
+            void *page = ::mmap(nullptr, kSize, protection, sharing, descriptor, 0);
+            EXPECT_NE(page, MAP_FAILED);
+            // The mapping alone holds the file from here on.
+            ::close(descriptor);
+            return std::function<void()>([page] { ::munmap(page, kSize); });
+        };
+    };
+    const struct {
+        const char *name;
+        std::function<std::function<void()>()> hold;
+        Writers writers;
+    } rows[] = {
+        {"a descriptor for reading", opened(O_RDONLY), Writers::None},
+        {"a descriptor for writing", opened(O_WRONLY), Writers::Some},
+        {"a descriptor for reading and writing", opened(O_RDWR), Writers::Some},
+        {"a shared writable mapping", mapped(O_RDWR, PROT_READ | PROT_WRITE, MAP_SHARED),
+            Writers::Some},
+        // A private mapping writes into a copy of its own, never the file.
+        {"a private writable mapping", mapped(O_RDONLY, PROT_READ | PROT_WRITE, MAP_PRIVATE),
+            Writers::None},
+    };
+    EXPECT_EQ(fileSystem.writers(file), Writers::None);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto release = row.hold();
+        EXPECT_EQ(fileSystem.writers(file), row.writers);
+        release();
+        EXPECT_EQ(fileSystem.writers(file), Writers::None);
+    }
+
+    // What is not a file cannot be told of.
+    std::filesystem::create_symlink(file, folder / "link.sh");
+    std::filesystem::create_directories(folder / "folder");
+    for (const auto *name : {"link.sh", "folder", "missing"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fileSystem.writers(folder / name), Writers::Unknown);
+    }
 }
 
 TEST(PosixFileSystemTest, OwnerAndModeFollowLinks)

@@ -852,6 +852,42 @@ TEST_P(HookScriptsTest, PermissionScriptsGiveUpAfterTheirWait)
     }
 }
 
+TEST_P(HookScriptsTest, AWaitingScriptRunsNothingWrittenOverItInPlace)
+{
+    // Run from a folder of their own, where a command written in leaves its mark.
+    const Path where = folder.write("working/.keep", "").parent_path();
+    for (const auto &[command, name, spool] :
+        {std::tuple{claudeCommand("PermissionRequest"), "claude-permission.sh", "claude-spool"},
+            std::tuple{codexCommand("PermissionRequest"), "codex-permission.sh", "codex-spool"}}) {
+        SCOPED_TRACE(name);
+        writeHeartbeat(unixNow() + 3600);
+        const auto script = std::make_unique<ScriptProcess>(
+            argvAfter("cd " + SupportDirectory::commandForm(where), command), "{}",
+            std::map<std::string, std::string>{{"BRIMLET_PERMISSION_WAIT", "2"}});
+        const auto request = waitForRequest(spool);
+        ASSERT_TRUE(request);
+        // While it waits, a descriptor another user kept writes over the whole file in place:
+        // whichever byte a shell reads next, whole lines of theirs follow.
+        const Path file = support / name;
+        const auto size = std::filesystem::file_size(file);
+        std::string theirs;
+        while (theirs.size() < size) {
+            theirs += "touch ran\n";
+        }
+        theirs.resize(size);
+        const int descriptor = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        EXPECT_EQ(::pwrite(descriptor, theirs.data(), theirs.size(), 0),
+            static_cast<ssize_t>(theirs.size()));
+        ::close(descriptor);
+
+        const auto outcome = script->finish();
+        fileSystem.remove(support / spool / *request);
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_FALSE(fileSystem.exists(where / "ran")) << "a line written after it started ran";
+    }
+}
+
 TEST_P(HookScriptsTest, PermissionScriptsKeepTheirWaitByTheClockOnABusyMachine)
 {
     // A `sleep` that takes ten times as long as asked, as its rounds do when the machine is

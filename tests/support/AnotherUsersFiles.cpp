@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
 #include <linux/capability.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -187,6 +189,144 @@ void KeptDescriptors::writeThrough(std::string_view text) const
         EXPECT_EQ(
             ::pwrite(descriptor, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
     }
+}
+
+namespace {
+
+constexpr std::size_t kMostMapped = 16;
+constexpr std::size_t kLongestText = 16384;
+
+/// What the mapping process does: maps what it may, then answers each command with one byte
+/// until the channel closes. Only calls the system and copies memory, as a forked child may.
+[[noreturn]] void keepMappings(int channel, const std::vector<std::string> &paths)
+{
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        ::_exit(1);
+    }
+    char *pages[kMostMapped];
+    std::size_t sizes[kMostMapped];
+    std::size_t count = 0;
+    for (const auto &path : paths) {
+        const int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (descriptor < 0) {
+            continue;
+        }
+        struct stat info {
+        };
+        void *page = MAP_FAILED;
+        if (::fstat(descriptor, &info) == 0 && info.st_size > 0) {
+            page = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ | PROT_WRITE,
+                MAP_SHARED, descriptor, 0);
+        }
+        // The mapping keeps the file open for writing without the descriptor.
+        ::close(descriptor);
+        if (page != MAP_FAILED) {
+            pages[count] = static_cast<char *>(page);
+            sizes[count] = static_cast<std::size_t>(info.st_size);
+            ++count;
+        }
+    }
+    char note = static_cast<char>(count);
+    if (::send(channel, &note, 1, 0) != 1) {
+        ::_exit(1);
+    }
+    static char message[kLongestText + 1];
+    for (;;) {
+        const auto received = ::recv(channel, message, sizeof message, 0);
+        if (received <= 0) {
+            ::_exit(0);
+        }
+        const std::size_t length = static_cast<std::size_t>(received) - 1;
+        for (std::size_t index = 0; index < count; ++index) {
+            if (message[0] == 'd') {
+                volatile char *first = pages[index];
+                *first = *first;
+                continue;
+            }
+            const std::size_t copied = length < sizes[index] ? length : sizes[index];
+            std::memcpy(pages[index], message + 1, copied);
+            std::memset(pages[index] + copied, '\n', sizes[index] - copied);
+        }
+        if (::send(channel, message, 1, 0) != 1) {
+            ::_exit(1);
+        }
+    }
+}
+
+} // namespace
+
+KeptMappings::KeptMappings(const std::vector<std::filesystem::path> &files)
+{
+    std::vector<std::string> paths;
+    for (const auto &file : files) {
+        paths.push_back(file.string());
+    }
+    if (paths.size() > kMostMapped) {
+        ADD_FAILURE() << "at most " << kMostMapped << " files";
+        return;
+    }
+    int channel[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0) {
+        ADD_FAILURE() << "no channel";
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        keepMappings(channel[1], paths);
+    }
+    ::close(channel[1]);
+    if (child < 0) {
+        ::close(channel[0]);
+        ADD_FAILURE() << "no process";
+        return;
+    }
+    m_channel = channel[0];
+    m_process = child;
+    char note = 0;
+    if (::recv(m_channel, &note, 1, 0) != 1) {
+        ADD_FAILURE() << "the mapping process ended";
+        return;
+    }
+    m_count = static_cast<std::size_t>(note);
+}
+
+KeptMappings::~KeptMappings()
+{
+    if (m_channel >= 0) {
+        ::close(m_channel);
+    }
+    if (m_process > 0) {
+        int status = 0;
+        ::waitpid(m_process, &status, 0);
+    }
+}
+
+std::size_t KeptMappings::count() const
+{
+    return m_count;
+}
+
+void KeptMappings::tell(char command, std::string_view text) const
+{
+    ASSERT_LE(text.size(), kLongestText);
+    std::string message(1, command);
+    message += text;
+    ASSERT_EQ(
+        ::send(m_channel, message.data(), message.size(), 0), static_cast<ssize_t>(message.size()));
+    char done = 0;
+    ASSERT_EQ(::recv(m_channel, &done, 1, 0), 1);
+    EXPECT_EQ(done, command);
+}
+
+void KeptMappings::dirty() const
+{
+    tell('d');
+}
+
+void KeptMappings::writeThrough(std::string_view text) const
+{
+    tell('w', text);
 }
 
 } // namespace brimlet

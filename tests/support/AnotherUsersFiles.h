@@ -59,4 +59,36 @@ private:
     std::vector<int> m_descriptors;
 };
 
+/// Shared writable mappings that a process of the user nobody made of \p files, as another local
+/// user can while the files and their folder are open to all, and keeps while it lives: they
+/// write into those files whatever the files' owner and mode are by then, until the files are
+/// replaced. A write through a page that is already dirty moves none of the file's times. Only
+/// root may make them; a file that could not be mapped has none.
+class KeptMappings
+{
+public:
+    explicit KeptMappings(const std::vector<std::filesystem::path> &files);
+    KeptMappings(const KeptMappings &) = delete;
+    KeptMappings &operator=(const KeptMappings &) = delete;
+    /// Ends the process, and with it the mappings.
+    ~KeptMappings();
+
+    /// How many of the files were mapped.
+    std::size_t count() const;
+    /// Writes the first byte of each file back as it is, through its mapping: the page is
+    /// dirty from then on, and the file's times move this once.
+    void dirty() const;
+    /// Makes each file hold \p text, cut to the file's size or padded with line feeds, through
+    /// its mapping.
+    void writeThrough(std::string_view text) const;
+
+private:
+    /// Sends \p command to the process and waits until it is done.
+    void tell(char command, std::string_view text = {}) const;
+
+    int m_channel = -1;
+    int m_process = -1;
+    std::size_t m_count = 0;
+};
+
 } // namespace brimlet

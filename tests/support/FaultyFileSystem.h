@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "platform/PosixFileSystem.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -28,6 +29,15 @@ public:
     /// Paths on a file system that keeps no permissions, as vfat and ntfs-3g without them do: a
     /// mode change reports success and changes nothing, and a file written there is open to all.
     std::set<Path> modesIgnored;
+    /// Paths on a file system that keeps a mode of its own, as vfat mounted with masks does: a
+    /// mode change reports success and leaves this mode, and a file written there gets it.
+    std::map<Path, FileMode> modesKept;
+    /// File versions as a file system gives them that keeps times in steps of this many seconds
+    /// (FAT keeps two); as the system gives them when 0.
+    std::int64_t timeStepSeconds = 0;
+    /// As where leases are turned off, or the file system has none: who holds a file open for
+    /// writing is never told.
+    bool writersUntold = false;
     /// Reads asked for, failed ones included, by path.
     mutable std::map<Path, int> readCounts;
     /// Atomic writes asked for, failed ones included, by path; and those of them that asked for
@@ -63,6 +73,12 @@ public:
             status->ownedByUs = false;
             status->ownedByRoot = false;
         }
+        if (status && timeStepSeconds > 0) {
+            for (auto *time : {&status->version.modified, &status->version.changed}) {
+                time->seconds -= time->seconds % timeStepSeconds;
+                time->nanoseconds = 0;
+            }
+        }
         return status;
     }
     std::optional<Path> linkTarget(const Path &link) const override
@@ -76,6 +92,10 @@ public:
     std::optional<std::string> ownerName(const Path &path) const override
     {
         return m_real.ownerName(path);
+    }
+    Writers writers(const Path &file) const override
+    {
+        return writersUntold ? Writers::Unknown : m_real.writers(file);
     }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override
@@ -91,6 +111,9 @@ public:
         if (!m_real.writeAtomically(file, contents, mode, durability, error)) {
             return false;
         }
+        if (const auto kept = modesKept.find(file); kept != modesKept.end()) {
+            return m_real.setMode(file, kept->second);
+        }
         return !modesIgnored.contains(file) || m_real.setMode(file, 0777);
     }
     bool rename(const Path &from, const Path &to) override
@@ -105,6 +128,9 @@ public:
     Path resolveLinks(const Path &path) const override { return m_real.resolveLinks(path); }
     bool setMode(const Path &path, FileMode mode) override
     {
+        if (const auto kept = modesKept.find(path); kept != modesKept.end()) {
+            return m_real.setMode(path, kept->second);
+        }
         return modesIgnored.contains(path) || m_real.setMode(path, mode);
     }
 

@@ -82,6 +82,8 @@ std::string folderFaultReason(const SupportFolderFault &fault, const std::filesy
         return place + " belongs to another user";
     case SupportFolderProblem::StaysOpenToOthers:
         return place + " stays open to other users";
+    case SupportFolderProblem::ModeNotKept:
+        return place + " doesn't keep its permissions";
     case SupportFolderProblem::NotAFile:
         return place + " is not a file";
     }

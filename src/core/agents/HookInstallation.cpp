@@ -103,6 +103,7 @@ void createSupportDirectory(FileSystem &fileSystem, const Path &supportDirectory
         case SupportFolderProblem::CannotRemove:
         case SupportFolderProblem::CannotWriteAgain:
         case SupportFolderProblem::StaysOpenToOthers:
+        case SupportFolderProblem::ModeNotKept:
         case SupportFolderProblem::NotAFile:
             fail(InstallError::Reason::CannotWriteScripts);
         }
@@ -367,6 +368,7 @@ public:
     {
         return m_inner.ownerName(path);
     }
+    Writers writers(const Path &file) const override { return m_inner.writers(file); }
     Path resolveLinks(const Path &path) const override { return m_inner.resolveLinks(path); }
 
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,

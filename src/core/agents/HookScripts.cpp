@@ -9,7 +9,11 @@ namespace brimlet {
 // an allow to the agent. A folder a script makes is 0700 whatever the agent's umask: under 002
 // it would be 0775, and the script would refuse its own folder. A temporary file that cannot be
 // completed is removed, so a full disk leaves nothing behind.
+// Each body is one group, which the shell reads whole before it runs any of it, and which never
+// ends but by exit: bash reads a script as it goes, so a file written over in place after it
+// started would otherwise have its later lines run.
 const std::string_view HookScripts::kClaudeHook = R"SH(#!/bin/sh
+{
 here="$(dirname "$0")"
 dir="$here/claude-spool"
 me=$(id -u)
@@ -20,6 +24,7 @@ mine "$dir" || exit 0
 tmp=$(mktemp "$dir/tmp.XXXXXX") || exit 0
 cat > "$tmp" && mv "$tmp" "$tmp.json" || rm -f "$tmp"
 exit 0
+}
 )SH";
 
 // The wait check keeps a malformed BRIMLET_PERMISSION_WAIT out of the arithmetic below: dash
@@ -30,6 +35,7 @@ exit 0
 // reading it in whole seconds, the script gives up in the second after the wait, never before
 // Brimlet drops the request.
 const std::string_view HookScripts::kClaudePermission = R"SH(#!/bin/sh
+{
 here="$(dirname "$0")"
 wait="${BRIMLET_PERMISSION_WAIT:-20}"
 case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
@@ -58,12 +64,14 @@ while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do
   sleep 0.2
 done
 exit 0
+}
 )SH";
 
 // Values are extracted by our own helper that the installer places beside this script. It runs
 // as the user at every refresh, so it runs only while it and its folder are the user's alone;
 // otherwise the line is the plain one printed when nothing could be read.
 const std::string_view HookScripts::kClaudeStatusLine = R"SH(#!/bin/sh
+{
 here="$(dirname "$0")"
 in=$(cat)
 me=$(id -u)
@@ -89,9 +97,11 @@ five=$(get rate_limits.five_hour.used_percentage)
 case "$five" in ''|*[!0-9.]*) ;; *) line="$line · 5h ${five%%.*}%" ;; esac
 printf '%s' "$line"
 exit 0
+}
 )SH";
 
 const std::string_view HookScripts::kCodexHook = R"SH(#!/bin/sh
+{
 here="$(dirname "$0")"
 dir="$here/codex-spool"
 me=$(id -u)
@@ -103,9 +113,11 @@ case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
 tmp=$(mktemp "$dir/tmp.XXXXXX") || exit 0
 cat > "$tmp" && mv "$tmp" "$dir/ev-$pid-${tmp##*.}.json" || rm -f "$tmp"
 exit 0
+}
 )SH";
 
 const std::string_view HookScripts::kCodexPermission = R"SH(#!/bin/sh
+{
 here="$(dirname "$0")"
 wait="${BRIMLET_PERMISSION_WAIT:-20}"
 case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
@@ -135,6 +147,7 @@ while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do
   sleep 0.2
 done
 exit 0
+}
 )SH";
 
 } // namespace brimlet

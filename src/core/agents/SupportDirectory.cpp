@@ -234,8 +234,21 @@ std::optional<SupportFolderFault> faultOf(
     return std::nullopt;
 }
 
-/// Gives \p path \p mode, and reads it back: a file system that keeps no permissions (vfat,
-/// ntfs-3g without them) takes any mode without an error and leaves it open to all.
+/// A fault when \p found is not the mode \p asked for: a file system that keeps no permissions
+/// (vfat, ntfs-3g without them) takes any mode without an error and keeps its own, open to all
+/// or shut to the user too.
+std::optional<SupportFolderFault> faultOfMode(const Path &path, FileMode found, FileMode asked)
+{
+    if (isOpenToOthers(found)) {
+        return fault(SupportFolderProblem::StaysOpenToOthers, path);
+    }
+    if (found != asked) {
+        return fault(SupportFolderProblem::ModeNotKept, path);
+    }
+    return std::nullopt;
+}
+
+/// Gives \p path \p mode, and reads it back.
 std::optional<SupportFolderFault> setModeAndReadBack(
     FileSystem &fileSystem, const Path &path, FileMode mode)
 {
@@ -243,10 +256,10 @@ std::optional<SupportFolderFault> setModeAndReadBack(
         return fault(SupportFolderProblem::CannotMakePrivate, path);
     }
     const auto now = fileSystem.mode(path);
-    if (!now || isOpenToOthers(*now)) {
+    if (!now) {
         return fault(SupportFolderProblem::StaysOpenToOthers, path);
     }
-    return std::nullopt;
+    return faultOfMode(path, *now, mode);
 }
 
 /// A protocol folder of ours, made private with what is in it; the first thing that cannot be
@@ -307,41 +320,83 @@ std::optional<std::string> ownBytes(
     return copy.text ? std::optional<std::string>(*copy.text) : fileSystem.read(jsonValueTool);
 }
 
-/// Written again, a file is a new one renamed over the old: a descriptor anyone kept open on
-/// the old one writes into a file nobody runs. One that cannot be written (their folder at its
-/// name, no built tool to copy) is set aside, and Brimlet's copy takes its place when it can.
-/// One written on a file system that keeps no permissions stays open to others.
-std::optional<SupportFolderFault> writeOwnCopyAgain(FileSystem &fileSystem, const Path &file,
-    const std::optional<std::string> &ours, std::string_view why)
+/// Whether anyone but the user may hold \p file open for writing. Where the system cannot tell,
+/// a file Brimlet wrote afresh in this run is still free of them while it is as Brimlet wrote
+/// it; any other is taken to be held.
+bool mayBeHeldOpenForWriting(const FileSystem &fileSystem, SupportFolderMemory &memory,
+    const Path &file, const FileStatus &status)
+{
+    switch (fileSystem.writers(file)) {
+    case Writers::None:
+        return false;
+    case Writers::Some:
+        return true;
+    case Writers::Unknown:
+        return !memory.isAsWrittenAfresh(file, status.version);
+    }
+    return true;
+}
+
+/// Writes \p contents to \p file as a new file renamed over it and notes it in \p memory; the
+/// mode it then has, or nothing when it could not be written.
+std::optional<FileMode> writeAfresh(FileSystem &fileSystem, SupportFolderMemory &memory,
+    const Path &file, std::string_view contents, FileMode mode)
+{
+    if (!fileSystem.writeAtomically(file, contents, mode)) {
+        return std::nullopt;
+    }
+    const auto status = fileSystem.linkStatus(file);
+    memory.writtenAfresh(file, status ? std::optional(status->version) : std::nullopt);
+    // One that cannot be looked at is taken to be open, as a mode that cannot be read back is.
+    return status ? status->mode : 0777;
+}
+
+/// Written again, a file is a new one renamed over the old: a descriptor or a mapping anyone
+/// kept open on the old one writes into a file nobody runs. One that cannot be written (their
+/// folder at its name, no built tool to copy) is set aside, and Brimlet's copy takes its place
+/// when it can. One written on a file system that keeps modes of its own is a fault.
+std::optional<SupportFolderFault> writeOwnCopyAgain(FileSystem &fileSystem,
+    SupportFolderMemory &memory, const Path &file, const std::optional<std::string> &ours,
+    std::string_view why)
 {
     const auto written = [&] {
-        return ours && fileSystem.writeAtomically(file, *ours, SupportDirectory::kScriptMode);
+        return ours ? writeAfresh(fileSystem, memory, file, *ours, SupportDirectory::kScriptMode)
+                    : std::nullopt;
     };
-    if (!written()) {
+    auto mode = written();
+    if (!mode) {
         if (!SupportDirectory::setAside(fileSystem, file, why)) {
             return fault(SupportFolderProblem::CannotWriteAgain, file);
         }
-        if (!written()) {
+        mode = written();
+        if (!mode) {
             return std::nullopt;
         }
     }
-    const auto status = fileSystem.linkStatus(file);
-    if (status && isOpenToOthers(status->mode)) {
-        return fault(SupportFolderProblem::StaysOpenToOthers, file);
-    }
-    return std::nullopt;
+    return faultOfMode(file, *mode, SupportDirectory::kScriptMode);
 }
 
-/// Why a script or the tool that only the user could have changed by its owner and mode is not
-/// Brimlet's own after all; nothing when it holds Brimlet's bytes. Another user who kept a
-/// descriptor from a moment it was open to them writes into it without changing its owner or
-/// mode; an earlier Brimlet's text is replaced as well.
-std::optional<std::string_view> whyNotOurBytes(FileSystem &fileSystem, SupportFolderMemory &memory,
-    const Path &file, const FileStatus &status, const std::optional<std::string> &ours)
+/// Why a script or the tool, found the user's alone by its owner and mode, must be written
+/// again; nothing when it holds Brimlet's bytes and nobody can write it but the user. Another
+/// user who kept a descriptor or a mapping from a moment it was open to them writes into it
+/// without changing its owner or mode, through a dirty page of the mapping without moving its
+/// times; an earlier Brimlet's text is replaced as well.
+std::optional<std::string_view> whyNotOurs(FileSystem &fileSystem, SupportFolderMemory &memory,
+    const OwnCopy &copy, const Path &file, const FileStatus &status, const Path &jsonValueTool)
 {
     if (status.kind != FileStatus::Kind::File) {
         return "not-a-file";
     }
+    // Asked first: with nobody writing, nobody but the user can change what is read below.
+    if (mayBeHeldOpenForWriting(fileSystem, memory, file, status)) {
+        return "kept-open";
+    }
+    // A script is a few hundred bytes, compared at every look; the tool is large, and read again
+    // only once it changed.
+    if (!copy.text && memory.isVerified(file, status.version)) {
+        return std::nullopt;
+    }
+    const auto ours = ownBytes(fileSystem, copy, jsonValueTool);
     if (!ours) {
         // Without the built tool there is nothing to tell Brimlet's from anyone else's.
         return "unverified";
@@ -349,24 +404,51 @@ std::optional<std::string_view> whyNotOurBytes(FileSystem &fileSystem, SupportFo
     if (fileSystem.read(file) != ours) {
         return "changed";
     }
-    memory.verified(file, status.version);
+    if (!copy.text) {
+        memory.verified(file, status.version);
+    }
     return std::nullopt;
 }
 
+/// A script or the tool as found, written again when it is not Brimlet's alone, or afresh at the
+/// first look of a run: should anything have been missed, the agents run a file made in this run.
+std::optional<SupportFolderFault> checkOwnCopy(FileSystem &fileSystem, SupportFolderMemory &memory,
+    const OwnCopy &copy, const Path &file, const FileStatus &status, const Path &jsonValueTool,
+    bool folderWasOpen)
+{
+    const auto why = folderWasOpen || othersCouldHaveWritten(status)
+        ? std::optional(whyNotTrusted(status))
+        : whyNotOurs(fileSystem, memory, copy, file, status, jsonValueTool);
+    if (why) {
+        return writeOwnCopyAgain(
+            fileSystem, memory, file, ownBytes(fileSystem, copy, jsonValueTool), *why);
+    }
+    if (memory.wasWrittenAfresh(file)) {
+        return std::nullopt;
+    }
+    const auto ours = ownBytes(fileSystem, copy, jsonValueTool);
+    // One that cannot be written now stays: it holds Brimlet's bytes, and only the user can
+    // write it. It is tried again at the next look.
+    const auto mode = ours
+        ? writeAfresh(fileSystem, memory, file, *ours, SupportDirectory::kScriptMode)
+        : std::nullopt;
+    return mode ? faultOfMode(file, *mode, SupportDirectory::kScriptMode) : std::nullopt;
+}
+
 /// Why a saved status line that only the user could have changed by its owner and mode is not
-/// what Brimlet saved; nothing when it is.
+/// what Brimlet saved; nothing when it is. One that anyone may hold open for writing is written
+/// again with the bytes it holds, so what they kept writes into a file nothing runs.
 std::optional<std::string_view> whyNotAsSaved(
     FileSystem &fileSystem, SupportFolderMemory &memory, const Path &file, const FileStatus &status)
 {
     if (status.kind != FileStatus::Kind::File) {
         return "not-a-file";
     }
-    if (memory.isVerified(file, status.version)) {
-        return std::nullopt;
-    }
+    // Asked first: with nobody writing, nobody but the user can change what is read below.
+    const bool mayBeWritten = mayBeHeldOpenForWriting(fileSystem, memory, file, status);
     const auto found = fileSystem.read(file);
     if (!found) {
-        // Nothing can run what nobody can read.
+        // Nothing can run what nobody can read; once it can be read, it is compared.
         return std::nullopt;
     }
     switch (memory.compare(fileSystem, file, *found)) {
@@ -387,7 +469,9 @@ std::optional<std::string_view> whyNotAsSaved(
     case SupportFolderMemory::Record::Untrusted:
         return "unverified";
     }
-    memory.verified(file, status.version);
+    if (mayBeWritten && !writeAfresh(fileSystem, memory, file, *found, status.mode)) {
+        return "kept-open";
+    }
     return std::nullopt;
 }
 
@@ -509,17 +593,11 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(FileSystem &file
     for (const auto &copy : kOwnCopies) {
         const Path file = supportDirectory / copy.name;
         const auto status = fileSystem.linkStatus(file);
-        if (!status || (!wasOpen && memory.isVerified(file, status->version))) {
+        if (!status) {
             continue;
         }
-        const auto ours = ownBytes(fileSystem, copy, jsonValueTool);
-        const auto why = wasOpen || othersCouldHaveWritten(*status)
-            ? std::optional(whyNotTrusted(*status))
-            : whyNotOurBytes(fileSystem, memory, file, *status, ours);
-        if (!why) {
-            continue;
-        }
-        if (auto found = writeOwnCopyAgain(fileSystem, file, ours, *why)) {
+        if (auto found =
+                checkOwnCopy(fileSystem, memory, copy, file, *status, jsonValueTool, wasOpen)) {
             faults.push_back(*found);
         }
     }
@@ -563,9 +641,10 @@ bool SupportDirectory::hooksMayRunAnotherUsersFiles(
             || (fault.path.parent_path() == supportDirectory
                 && std::any_of(std::begin(kOwnCopies), std::end(kOwnCopies),
                     [&](const OwnCopy &copy) { return fault.path.filename() == copy.name; }));
-    // A folder whose mode cannot be changed (a read-only file system) cannot be written to by
-    // others either.
+    // A folder whose mode cannot be changed (a read-only file system), or that keeps a mode
+    // closed to others, cannot be written to by them either.
     case SupportFolderProblem::CannotMakePrivate:
+    case SupportFolderProblem::ModeNotKept:
     case SupportFolderProblem::SymbolicLink:
     case SupportFolderProblem::NotAFolder:
     case SupportFolderProblem::CannotRemove:

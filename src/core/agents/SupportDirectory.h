@@ -38,6 +38,10 @@ enum class SupportFolderProblem {
     /// Ours, and its permissions were changed without an error, yet others can still write to
     /// it: a file system that keeps no permissions (vfat, ntfs-3g without them).
     StaysOpenToOthers,
+    /// Ours, and its permissions were changed without an error, yet it keeps another mode,
+    /// closed to others: a file system with modes of its own (0000, 0555), where the scripts or
+    /// Brimlet may not be able to write, read or run what they need.
+    ModeNotKept,
     /// Something other than a file stands where one belongs, and can be neither removed nor
     /// moved aside.
     NotAFile,
@@ -103,24 +107,32 @@ struct SupportDirectory {
     /// agents run as the user. So before requests are read or answers written, the folder
     /// (created when missing), the protocol's folders and files in it must all be ours: a folder
     /// that is ours but open to others is made private (0700), and so is the heartbeat (0600);
-    /// a mode is read back after it was changed, since some file systems accept any and keep
-    /// none. Anything but a file at the heartbeat's name, which would keep it from being
-    /// written, is removed, or set aside when it holds anything.
+    /// a mode is read back after it was changed or a file written, since some file systems
+    /// accept any and keep their own: any other mode is a fault. Anything but a file at the
+    /// heartbeat's name, which would keep it from being written, is removed, or set aside when it
+    /// holds anything.
     /// What others could have changed is never trusted by tightening it:
     /// - a request, answer or snapshot that is another user's, writable by others or not a file
     ///   is deleted, and so is everything in a protocol folder that was open to others;
     /// - a script, or the JSON value tool, is written again from Brimlet's own copy (the
     ///   scripts' texts, and \p jsonValueTool, the built tool) unless it holds exactly those
-    ///   bytes and is the user's alone: another user who kept a descriptor from a moment it was
-    ///   open to them can write into it whatever its owner and mode say. Written again means a
-    ///   new file renamed over the old, so such a descriptor writes into nothing the agents run.
-    ///   Where it cannot be written (their folder at its name, no built tool), it is set aside
-    ///   as a saved status line is, and Brimlet's copy put in its place when it can be;
+    ///   bytes, is the user's alone and nobody holds it open for writing: another user who kept
+    ///   a descriptor or a shared writable mapping from a moment it was open to them can write
+    ///   into it whatever its owner and mode say, through the mapping without moving its times,
+    ///   and while they hold it the kernel refuses to run it. Written again means a new file
+    ///   renamed over the old, so what they kept writes into nothing the agents run. Where it
+    ///   cannot be written (their folder at its name, no built tool), it is set aside as a saved
+    ///   status line is, and Brimlet's copy put in its place when it can be. Each is written
+    ///   afresh at the first look of every run, \p memory keeping which were;
     /// - a saved status line that is another user's, writable by others, a link, or whose bytes
     ///   are not those \p memory recorded when Brimlet wrote it, is set aside (renamed with
-    ///   kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it.
-    /// \p memory keeps which files held Brimlet's bytes, so a file is read again only once it
-    /// changed.
+    ///   kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it. One held open
+    ///   for writing is written again with the bytes it holds, once they are those recorded.
+    /// Where the system cannot tell whether anyone holds a file open for writing, each such file
+    /// is written again unless Brimlet wrote it afresh in this run and it is still as written
+    /// (see SupportFolderMemory::isAsWrittenAfresh()). The scripts and the saved status line are
+    /// small and compared byte for byte at every look; the tool is read again only once it
+    /// changed or the wall clock went back, as \p memory tells.
     /// While the folder was open to others, they could have renamed any of the user's files to
     /// any name in it, so then every script and the tool are written again and the saved status
     /// lines set aside whatever their owner, mode and bytes.

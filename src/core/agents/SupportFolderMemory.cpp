@@ -66,14 +66,28 @@ SupportFolderMemory::SupportFolderMemory(
 {
 }
 
-bool SupportFolderMemory::isVerified(const Path &file, const FileVersion &version) const
+void SupportFolderMemory::forgetIfTheClockWentBack()
 {
+    const Date now = m_wallClock.now();
+    if (m_lastLook && now < *m_lastLook) {
+        m_verified.clear();
+        for (auto &[file, version] : m_writtenAfresh) {
+            version.reset();
+        }
+    }
+    m_lastLook = now;
+}
+
+bool SupportFolderMemory::isVerified(const Path &file, const FileVersion &version)
+{
+    forgetIfTheClockWentBack();
     const auto found = m_verified.find(file);
     return found != m_verified.end() && found->second == version;
 }
 
 void SupportFolderMemory::verified(const Path &file, const FileVersion &version)
 {
+    forgetIfTheClockWentBack();
     const auto changed = dateSinceEpoch(std::chrono::seconds(version.changed.seconds),
         std::chrono::nanoseconds(version.changed.nanoseconds));
     // A write in the same tick of the file system's clock as the last change, after the read,
@@ -84,6 +98,24 @@ void SupportFolderMemory::verified(const Path &file, const FileVersion &version)
         return;
     }
     m_verified[file] = version;
+}
+
+bool SupportFolderMemory::wasWrittenAfresh(const Path &file) const
+{
+    return m_writtenAfresh.contains(file);
+}
+
+void SupportFolderMemory::writtenAfresh(const Path &file, std::optional<FileVersion> version)
+{
+    forgetIfTheClockWentBack();
+    m_writtenAfresh[file] = version;
+}
+
+bool SupportFolderMemory::isAsWrittenAfresh(const Path &file, const FileVersion &version)
+{
+    forgetIfTheClockWentBack();
+    const auto found = m_writtenAfresh.find(file);
+    return found != m_writtenAfresh.end() && found->second == version;
 }
 
 bool SupportFolderMemory::isRecordFolderPrivate(const FileSystem &fileSystem) const

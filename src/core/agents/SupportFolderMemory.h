@@ -13,16 +13,18 @@
 
 namespace brimlet {
 
-/// What the support folder's check keeps from one look to the next: which files it last found
-/// holding Brimlet's own bytes, so that it reads a file again only once the file changed; and the
-/// record of the saved status line Brimlet wrote, which it has no copy of to write again. One for
-/// both monitors and the installers. Main thread only.
+/// What the support folder's check keeps from one look to the next: which large files it last
+/// found holding Brimlet's own bytes, so that it reads such a file again only once the file
+/// changed, and which it already wrote afresh in this run; and the record of the saved status line
+/// Brimlet wrote, which it has no copy of to write again. One for both monitors and the
+/// installers. Main thread only.
 class SupportFolderMemory
 {
 public:
     /// A file changed this recently may change again within the same tick of the file system's
-    /// clock, which would leave its version as it was: it is read again at the next look.
-    static constexpr std::chrono::seconds kSettledAfter{1};
+    /// clock, which would leave its version as it was: it is read again at the next look. Some
+    /// file systems keep times in steps of two seconds.
+    static constexpr std::chrono::seconds kSettledAfter{2};
 
     /// \p wallClock is the system clock, which the file system's change times follow.
     /// \p recordFile, outside the support folder in a folder nobody else can write to, keeps the
@@ -32,11 +34,23 @@ public:
     SupportFolderMemory(const SupportFolderMemory &) = delete;
     SupportFolderMemory &operator=(const SupportFolderMemory &) = delete;
 
-    /// Whether \p file was last found holding Brimlet's bytes while it had \p version.
-    bool isVerified(const std::filesystem::path &file, const FileVersion &version) const;
+    /// Whether \p file was last found holding Brimlet's bytes while it had \p version. Once the
+    /// wall clock went back, nothing is: it passes again through the times files were changed
+    /// at, and a write at such a time leaves a file's version as it was.
+    bool isVerified(const std::filesystem::path &file, const FileVersion &version);
     /// \p file holds Brimlet's bytes; \p version was taken before it was read, so any write
     /// after the read moves it.
     void verified(const std::filesystem::path &file, const FileVersion &version);
+    /// Whether Brimlet wrote \p file afresh since this memory was made, which is once a run.
+    bool wasWrittenAfresh(const std::filesystem::path &file) const;
+    /// Brimlet wrote \p file as a new file, which then had \p version (nothing when it could not
+    /// be looked at).
+    void writtenAfresh(const std::filesystem::path &file, std::optional<FileVersion> version);
+    /// Whether \p file, with \p version, is still as Brimlet last wrote it afresh in this run:
+    /// nobody else held the new file, and to open it for writing since they would have needed
+    /// an owner or mode that let them, whose every change moves its change time. Not once the
+    /// wall clock went back since.
+    bool isAsWrittenAfresh(const std::filesystem::path &file, const FileVersion &version);
 
     /// What the record says of \p contents, found in the saved status-line file \p file.
     enum class Record {
@@ -75,6 +89,8 @@ public:
 private:
     enum class State { NotRead, Read, Untrusted };
 
+    /// Forgets every version it holds once the wall clock stands behind its last look.
+    void forgetIfTheClockWentBack();
     void read(const FileSystem &fileSystem);
     bool isRecordFolderPrivate(const FileSystem &fileSystem) const;
     bool markRecordKept(FileSystem &fileSystem, const std::filesystem::path &folder);
@@ -83,6 +99,9 @@ private:
     Clock &m_wallClock;
     const std::optional<std::filesystem::path> m_recordFile;
     std::map<std::filesystem::path, FileVersion> m_verified;
+    std::optional<Date> m_lastLook;
+    /// By file, the version it had when written, while the wall clock has not gone back since.
+    std::map<std::filesystem::path, std::optional<FileVersion>> m_writtenAfresh;
     State m_state = State::NotRead;
     /// Digest of the content Brimlet wrote, by digest of the file's path.
     std::map<std::string, std::string> m_record;

@@ -24,7 +24,7 @@ constexpr SupportFolderProblem kSupportFolderProblems[] = {SupportFolderProblem:
     SupportFolderProblem::CannotMakePrivate, SupportFolderProblem::CannotRemove,
     SupportFolderProblem::CannotWriteAgain, SupportFolderProblem::ParentOpenToOthers,
     SupportFolderProblem::ParentOfAnotherUser, SupportFolderProblem::StaysOpenToOthers,
-    SupportFolderProblem::NotAFile};
+    SupportFolderProblem::ModeNotKept, SupportFolderProblem::NotAFile};
 
 /// Said once Claude Code's status line is no longer Brimlet's while the user's own was saved in a
 /// folder another user controls, from where it is not put back.
@@ -273,6 +273,11 @@ std::string AgentHooksStatus::supportFolderText(
         return path + " stays open to others whatever mode Brimlet gives it (its file system "
             + "keeps no permissions), so they could answer your agents' requests through it. "
             + "Until only you can write to it, " + std::string(meanwhile) + ".";
+    case SupportFolderProblem::ModeNotKept:
+        // Closed to others, but perhaps to the scripts too: requests may not get through.
+        return path + " keeps permissions of its own whatever mode Brimlet gives it (its file "
+            + "system keeps none), so your agents' requests may not get through it. Until it "
+            + "takes the mode Brimlet gives it, " + std::string(meanwhile) + ".";
     case SupportFolderProblem::NotAFile:
         return path + " is not a file, and Brimlet can neither remove it nor move it aside. "
             + "Until it is removed, " + std::string(meanwhile) + ".";

@@ -94,11 +94,15 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
             "\"$here/statusline-wrapped\"; then\n"},
         {"", "tool=no\nmine \"$here/.\" && mine \"$here/brimlet-json-get\" && tool=yes\n"},
     };
+    // Each body is one group, read whole before any of it runs.
+    constexpr std::string_view kGroup[2] = {"#!/bin/sh\n{\n", "exit 0\n}\n"};
     // Sizes and line counts after the changes; each new piece must be there.
-    const auto changed = [](std::size_t bytes, long lines, std::string_view text,
+    const auto changed = [&kGroup](std::size_t bytes, long lines, std::string_view text,
                              const auto &changes, std::string_view mine) {
-        bytes += mine.size();
-        lines += std::count(mine.begin(), mine.end(), '\n');
+        bytes += mine.size() + 4;
+        lines += std::count(mine.begin(), mine.end(), '\n') + 2;
+        EXPECT_TRUE(text.starts_with(kGroup[0]));
+        EXPECT_TRUE(text.ends_with(kGroup[1]));
         EXPECT_NE(text.find(mine), std::string_view::npos);
         for (const auto &change : changes) {
             const std::string_view from = change[0];
@@ -144,8 +148,6 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.text.size(), row.size.first);
         EXPECT_EQ(std::count(row.text.begin(), row.text.end(), '\n'), row.size.second);
-        EXPECT_TRUE(row.text.starts_with("#!/bin/sh\n"));
-        EXPECT_TRUE(row.text.ends_with("exit 0\n"));
         EXPECT_EQ(row.text.find('\r'), std::string_view::npos);
     }
     for (const auto script : {HookScripts::kClaudePermission, HookScripts::kCodexPermission}) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -518,84 +519,215 @@ TEST_F(SupportFolderTest, ASavedStatusLineWhoseRecordIsLostIsSetAsideNeverAdopte
             "statusline-wrapped.set-aside-unverified"}));
 }
 
-TEST_F(SupportFolderTest, AFileIsReadAgainOnlyOnceItChanged)
+TEST_F(SupportFolderTest, SmallFilesAreComparedAtEveryLookTheToolOnlyOnceItChanged)
 {
     installAll();
     const Path hook = support / "claude-hook.sh";
-    const auto readsOfWhatIsJudged = [&] {
-        int reads = fileSystem.readCounts[tool];
-        for (const auto &copy : kOwnCopies) {
-            reads += fileSystem.readCounts[support / copy.name];
-        }
-        for (const auto *name : kSavedStatusLines) {
-            reads += fileSystem.readCounts[support / name];
+    const Path installedTool = support / "brimlet-json-get";
+    const auto readsOf = [&](const std::vector<Path> &paths) {
+        int reads = 0;
+        for (const auto &path : paths) {
+            reads += fileSystem.readCounts[path];
         }
         return reads;
     };
+    std::vector<Path> small;
+    for (const auto &copy : kOwnCopies) {
+        if (support / copy.name != installedTool) {
+            small.push_back(support / copy.name);
+        }
+    }
+    for (const auto *name : kSavedStatusLines) {
+        small.push_back(support / name);
+    }
     FakeClock later{std::chrono::system_clock::now() + std::chrono::hours(1)};
     SupportFolderMemory remembering{later, std::nullopt};
-    ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, remembering), std::nullopt);
-    ASSERT_GT(readsOfWhatIsJudged(), 0);
+    // The first look writes every copy afresh, the tool too, which the second reads again.
+    for (int look = 0; look < 2; ++look) {
+        ASSERT_EQ(
+            SupportDirectory::makePrivate(fileSystem, support, tool, remembering), std::nullopt);
+    }
 
     fileSystem.readCounts.clear();
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, remembering), std::nullopt);
-    EXPECT_EQ(readsOfWhatIsJudged(), 0);
+    EXPECT_EQ(readsOf({tool, installedTool}), 0);
+    EXPECT_EQ(readsOf(small), static_cast<int>(small.size()));
 
     // Written in place, as a kept descriptor writes: same size, owner and mode.
-    {
-        std::fstream file(hook, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(2);
-        file.put('?');
+    for (const auto &file : {hook, installedTool}) {
+        std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+        stream.seekp(2);
+        stream.put('?');
     }
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, remembering), std::nullopt);
-    EXPECT_EQ(fileSystem.readCounts[hook], 1);
     EXPECT_EQ(fileSystem.read(hook), HookScripts::kClaudeHook);
+    EXPECT_EQ(fileSystem.read(installedTool), kBuiltTool);
 
-    // Changed within the file system's last tick, a file could change again without its change
-    // time moving: it is read at every look until its change has settled.
+    // Changed within the file system's last tick, the tool could change again without its
+    // change time moving: it is read at every look until its change has settled.
     struct stat info {
     };
-    ASSERT_EQ(::lstat(hook.c_str(), &info), 0);
+    ASSERT_EQ(::lstat(installedTool.c_str(), &info), 0);
     FakeClock now{Date(std::chrono::seconds(info.st_ctim.tv_sec))};
     SupportFolderMemory hasty{now, std::nullopt};
     ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, hasty), std::nullopt);
     fileSystem.readCounts.clear();
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, hasty), std::nullopt);
-    EXPECT_EQ(fileSystem.readCounts[hook], 1);
+    EXPECT_EQ(fileSystem.readCounts[installedTool], 1);
 }
 
-TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
+TEST_F(SupportFolderTest, TheToolChangedWhereItsVersionCannotTellIsWrittenAgain)
 {
+    const Path installedTool = support / "brimlet-json-get";
+    const auto seconds = [](double count) {
+        return std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(count));
+    };
     const struct {
         const char *name;
-        Path path;
-        FileMode found;
-        /// Whether the agents may then run what others wrote.
-        bool runsTheirs;
+        /// The steps the file system keeps times in: a change in the same step leaves the tool's
+        /// version as it was.
+        std::int64_t timeStep;
+        /// How long after the tool's change Brimlet looks, and how its clock then moves before
+        /// the tool is changed again.
+        double looksAfter;
+        double thenMoves;
     } rows[] = {
-        {"the folder", support, 0777, true},
-        {"a spool", support / "claude-spool", 0777, false},
-        {"the heartbeat", support / "heartbeat", 0666, false},
-        // Open when found, so written again: a new file there is open to all too.
-        {"a script", support / "claude-permission.sh", 0777, true},
-        {"the tool", support / "brimlet-json-get", 0775, true},
+        // The clock passes again through the time the tool was changed at.
+        {"after the clock was set back", 1'000'000'000, 3600, -7200},
+        // FAT keeps times in steps of two seconds.
+        {"within the same step of two seconds", 2, 1.5, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove_all(support);
         installAll();
-        setMode(row.path, row.found);
-        fileSystem.modesIgnored = {row.path};
+        fileSystem.timeStepSeconds = row.timeStep;
+        FakeClock clock;
+        SupportFolderMemory remembering{clock, std::nullopt};
+        // The first look writes the tool afresh; the next one finds it as it is.
+        ASSERT_EQ(
+            SupportDirectory::makePrivate(fileSystem, support, tool, remembering), std::nullopt);
+        const auto status = fileSystem.linkStatus(installedTool);
+        ASSERT_TRUE(status);
+        clock.setNow(
+            Date(std::chrono::seconds(status->version.changed.seconds)) + seconds(row.looksAfter));
+        ASSERT_EQ(
+            SupportDirectory::makePrivate(fileSystem, support, tool, remembering), std::nullopt);
 
-        const auto found = SupportDirectory::makePrivate(fileSystem, support, tool, memory);
+        clock.setNow(clock.now() + seconds(row.thenMoves));
+        // Written in place by the user's own hand.
+        {
+            std::fstream stream(installedTool, std::ios::in | std::ios::out | std::ios::binary);
+            stream.seekp(2);
+            stream.put('?');
+        }
+        EXPECT_EQ(
+            SupportDirectory::makePrivate(fileSystem, support, tool, remembering), std::nullopt);
+        EXPECT_EQ(fileSystem.read(installedTool), kBuiltTool);
+        fileSystem.timeStepSeconds = 0;
+    }
+}
 
-        ASSERT_EQ(found, (SupportFolderFault{SupportFolderProblem::StaysOpenToOthers, row.path}));
+TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
+{
+    constexpr auto kOpen = SupportFolderProblem::StaysOpenToOthers;
+    constexpr auto kClosed = SupportFolderProblem::ModeNotKept;
+    const struct {
+        const char *name;
+        Path path;
+        /// What its file system keeps whatever mode it is given.
+        FileMode kept;
+        SupportFolderProblem problem;
+        /// Whether the agents may then run what others wrote.
+        bool runsTheirs;
+    } rows[] = {
+        {"the folder", support, 0777, kOpen, true},
+        {"a spool", support / "claude-spool", 0777, kOpen, false},
+        {"the heartbeat", support / "heartbeat", 0666, kOpen, false},
+        // Open when found, so written again: a new file there is open to all too.
+        {"a script", support / "claude-permission.sh", 0777, kOpen, true},
+        {"the tool", support / "brimlet-json-get", 0775, kOpen, true},
+        // Closed to others, but no request can be spooled there.
+        {"the folder shut to all", support, 0000, kClosed, false},
+        {"the folder shut to writes", support, 0555, kClosed, false},
+        {"a spool shut to writes", support / "claude-spool", 0555, kClosed, false},
+        // Written afresh, and no agent can run it.
+        {"a script that cannot run", support / "claude-permission.sh", 0644, kClosed, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        installAll();
+        setMode(row.path, row.kept);
+        fileSystem.modesKept = {{row.path, row.kept}};
+        SupportFolderMemory firstLook{clock, std::nullopt};
+
+        const auto found = SupportDirectory::makePrivate(fileSystem, support, tool, firstLook);
+
+        ASSERT_EQ(found, (SupportFolderFault{row.problem, row.path}));
         EXPECT_EQ(SupportDirectory::hooksMayRunAnotherUsersFiles(*found, support), row.runsTheirs);
         // The heartbeat is not written into a folder others can write to.
-        if (row.path == support) {
+        if (row.path == support && row.problem == kOpen) {
             EXPECT_FALSE(SupportDirectory::mayHoldHeartbeat(fileSystem, support));
         }
     }
+    fileSystem.modesKept.clear();
+    setMode(support, 0700);
+}
+
+TEST_F(SupportFolderTest, WhereWritersCannotBeToldOnlyFilesAsBrimletWroteThemAreKept)
+{
+    installAll();
+    // As where leases are turned off, or the file system has none.
+    fileSystem.writersUntold = true;
+    std::map<Path, FileMode> held;
+    for (const auto &copy : kOwnCopies) {
+        held[support / copy.name] = 0755;
+    }
+    for (const auto *name : kSavedStatusLines) {
+        held[support / name] = 0600;
+    }
+    const auto inodes = [&] {
+        std::map<Path, ino_t> found;
+        for (const auto &[file, mode] : held) {
+            found[file] = inodeOf(file);
+        }
+        return found;
+    };
+    const auto expectAllNew = [&](const std::map<Path, ino_t> &before) {
+        for (const auto &[file, inode] : inodes()) {
+            EXPECT_NE(inode, before.at(file)) << relative(file) << " is not a new file";
+        }
+    };
+
+    // Any of them may be held since before this run.
+    auto before = inodes();
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
+    expectAllNew(before);
+    // Nobody held the new files, and nobody could open them for writing since.
+    before = inodes();
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
+    EXPECT_EQ(inodes(), before);
+    // A careless chmod, undone before Brimlet looked: anyone may have opened them meanwhile.
+    for (const auto &[file, mode] : held) {
+        setMode(file, 0777);
+        setMode(file, mode);
+    }
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
+    expectAllNew(before);
+    // A clock set back passes again through the times they were changed at.
+    before = inodes();
+    clock.setNow(clock.now() - std::chrono::hours(1));
+    EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
+    expectAllNew(before);
+
+    expectOwnCopiesWhereAny();
+    for (const auto *name : kSavedStatusLines) {
+        EXPECT_EQ(fileSystem.read(support / name), "my-line");
+        EXPECT_EQ(modeOf(support / name), 0600u);
+    }
+    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), std::vector<std::string>{});
 }
 
 TEST_F(SupportFolderTest, WhateverStandsAtTheHeartbeatsNameIsMadeAFileOrSaid)

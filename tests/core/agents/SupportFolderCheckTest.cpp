@@ -195,6 +195,138 @@ TEST_F(SupportFolderCheckTest, WhatAnotherUserWritesThroughKeptDescriptorsNeverR
     }
 }
 
+TEST_F(SupportFolderCheckTest, WhatAnotherUserWritesThroughASharedMappingNeverRuns)
+{
+    const struct {
+        const char *name;
+        /// Whether Brimlet runs, and has looked at the folder, when they map the files.
+        bool running;
+    } rows[] = {{"while Brimlet runs", true}, {"while Brimlet is not running", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        claude->installHooks();
+        codex->installHooks();
+        if (row.running) {
+            restart();
+            claude->start();
+            codex->start();
+            ASSERT_FALSE(claude->desk().supportFolderFault());
+        }
+        ASSERT_EQ(std::system(("chmod 711 " + SupportDirectory::commandForm(home())).c_str()), 0);
+        // A careless recursive chmod, undone before Brimlet looked; meanwhile another user mapped
+        // every file the agents run, and wrote the first byte of each back as it was: the pages
+        // are dirty, and the files' times moved this once.
+        const std::string folder = SupportDirectory::commandForm(support());
+        ASSERT_EQ(std::system(("chmod -R 777 " + folder).c_str()), 0);
+        std::vector<Path> files;
+        for (const auto &copy : kOwnCopies) {
+            files.push_back(support() / copy.name);
+        }
+        for (const auto &saved : kSavedStatusLines) {
+            files.push_back(support() / saved.name);
+        }
+        const KeptMappings theirs(files);
+        ASSERT_EQ(theirs.count(), files.size());
+        theirs.dirty();
+        ASSERT_EQ(std::system(("chmod -R go-w " + folder).c_str()), 0);
+
+        // Brimlet looks and finds its own bytes everywhere.
+        if (row.running) {
+            scheduler.advance(RequestDesk::kLoopInterval);
+        } else {
+            restart();
+            claude->start();
+            codex->start();
+        }
+        // Then they write their own text through the dirty pages, which moves no time.
+        theirs.writeThrough(foreignText());
+        scheduler.advance(RequestDesk::kLoopInterval);
+
+        EXPECT_FALSE(claude->desk().supportFolderFault());
+        EXPECT_FALSE(codex->desk().supportFolderFault());
+        claude->stop();
+        codex->stop();
+        expectNothingOfTheirs();
+    }
+}
+
+TEST_F(SupportFolderCheckTest, DescriptorsAnotherUserKeepsWithoutWritingStopNoHook)
+{
+    const struct {
+        const char *name;
+        /// Whether Brimlet runs, and has looked at the folder, when they open the files.
+        bool running;
+    } rows[] = {{"while Brimlet runs", true}, {"while Brimlet is not running", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        claude->installHooks();
+        codex->installHooks();
+        if (row.running) {
+            restart();
+            claude->start();
+            codex->start();
+        }
+        ASSERT_EQ(std::system(("chmod 711 " + SupportDirectory::commandForm(home())).c_str()), 0);
+        // While they hold a file open for writing, the kernel refuses to run it.
+        const std::string folder = SupportDirectory::commandForm(support());
+        ASSERT_EQ(std::system(("chmod -R 777 " + folder).c_str()), 0);
+        std::vector<Path> files;
+        for (const auto &copy : kOwnCopies) {
+            files.push_back(support() / copy.name);
+        }
+        const KeptDescriptors theirs(files);
+        ASSERT_EQ(theirs.count(), files.size());
+        ASSERT_EQ(std::system(("chmod -R go-w " + folder).c_str()), 0);
+
+        if (row.running) {
+            scheduler.advance(RequestDesk::kLoopInterval);
+        } else {
+            restart();
+            claude->start();
+            codex->start();
+        }
+
+        EXPECT_FALSE(claude->desk().supportFolderFault());
+        claude->stop();
+        codex->stop();
+        // Each script as the agents run it, by its path: not "Text file busy".
+        runEveryScript();
+        EXPECT_EQ(claude->desk().hookState(), HookState::Installed);
+    }
+}
+
+TEST_F(SupportFolderCheckTest, AFolderThatKeepsAClosedModeIsSaid)
+{
+    for (const FileMode kept : {0555u, 0000u}) {
+        SCOPED_TRACE(kept);
+        // A file system that takes any mode and keeps its own, closed to others and to the
+        // scripts' requests too.
+        files.modesKept = {{support(), kept}};
+        std::filesystem::permissions(support(), std::filesystem::perms(kept));
+        AgentsModel model{*claude, *codex};
+        claude->start();
+        codex->start();
+
+        const auto fault = model.supportFolderFault();
+        ASSERT_EQ(fault, (SupportFolderFault{SupportFolderProblem::ModeNotKept, support()}));
+        // Nobody else can write to it.
+        EXPECT_EQ(model.hookScriptsOwner(), HookScriptsOwner::User);
+        const auto line = AgentHooksStatus::supportFolderLine(
+            {fault, model.hookScriptsOwner(), model.hookState(AgentKind::Claude),
+                model.hookState(AgentKind::Codex), model.savedStatusLine(), model.setAsideFiles(),
+                model.unreadSavedStatusLine(), model.setAsideOfOthers()});
+        const std::string said = support().string()
+            + " keeps permissions of its own whatever mode Brimlet gives it (its file system keeps "
+              "none), so your agents' requests may not get through it. Until it takes the mode "
+              "Brimlet gives it, Brimlet answers no approvals and the agents ask in their "
+              "terminals.";
+        EXPECT_EQ(line.substr(0, said.size()), said);
+        EXPECT_FALSE(std::filesystem::exists(support() / "heartbeat"));
+        claude->stop();
+        codex->stop();
+    }
+}
+
 TEST_F(SupportFolderCheckTest, AnotherBrimletsScriptsAreWrittenAgainAtStart)
 {
     // Left by another version of Brimlet: the user's alone, in the user's private folder.
