@@ -168,6 +168,45 @@ TEST_F(AgentsModelTest, RequestsOfEqualTimeListClaudeFirst)
     EXPECT_EQ(ids, (std::vector<std::string>{"cla000", "cla001", "4242-cdx001"}));
 }
 
+TEST_F(AgentsModelTest, CodexRequestsOfEndedClientsLeaveTheCount)
+{
+    // Four clients in one project, every hook run by Codex's shared daemon, all four asking.
+    processes.remove(4242);
+    const Date now = clock.now();
+    processes.add(5000,
+        {1, home().string() + "/.codex/packages/app-server-daemon/0.169/codex", "/home/ann/api",
+            true, now - 200s});
+    std::vector<std::string> threads;
+    for (int index = 0; index < 4; ++index) {
+        const ProcessId client = 601 + index;
+        const Date started = now - 100s + index * 20s;
+        processes.add(client, {1, "/usr/bin/codex", "/home/ann/api", true, started});
+        threads.push_back(codexThreadId(started + 2s));
+        const json request = {{"session_id", threads.back()}, {"cwd", "/home/ann/api"},
+            {"hook_event_name", "PermissionRequest"}, {"tool_name", "Bash"},
+            {"tool_input", {{"command", "ls"}}}};
+        writeAt(support() / "codex-spool" / ("perm-5000-q" + std::to_string(index) + ".json"),
+            request.dump(), now - 4s + index * 1s);
+    }
+    codex.refresh();
+    ASSERT_EQ(model.pendingRequests().size(), 4u);
+
+    processes.remove(602);
+    processes.remove(604);
+    clock.advance(2s);
+    codex.refresh();
+    const auto pending = model.pendingRequests();
+    std::vector<std::string> sessions;
+    for (const auto &request : pending) {
+        sessions.push_back(request.sessionId);
+    }
+    EXPECT_EQ(sessions, (std::vector<std::string>{threads[0], threads[2]}));
+    EXPECT_EQ(ApprovalAlert::othersText(pending.size() - 1), "+1 waiting");
+    const auto card = ApprovalAlert::waitingCard(model.waitingForApproval(), clock.now());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->othersText, "+1");
+}
+
 TEST_F(AgentsModelTest, AnswersGoToTheRequestsOwnAgent)
 {
     // The two spools name their files apart, so the same id may be held by both agents.
