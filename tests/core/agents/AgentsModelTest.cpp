@@ -594,5 +594,57 @@ TEST(AgentsModelAnswerTest, ARequestWhoseAnswerCannotBeWrittenStaysSaysWhyAndTak
     }
 }
 
+TEST(AgentsModelAnswerTest, AHeldRequestOutlastsAFaultOfItsAnswerFolderUntilItsWaitEnds)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    for (const AgentKind agent : {AgentKind::Claude, AgentKind::Codex}) {
+        SCOPED_TRACE(std::string(displayName(agent)));
+        AnswerRig rig(agent);
+        ASSERT_TRUE(rig.isPending());
+        // Another user takes the answer folder while the script waits: nothing can be answered,
+        // but the script still waits and the user may mend the folder in time.
+        const auto folder = rig.support() / rig.answerFolder();
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        rig.clock.advance(2s);
+        rig.model.refresh();
+        ASSERT_TRUE(rig.model.supportFolderFault());
+        EXPECT_TRUE(rig.isPending()) << "not turned into a card";
+        EXPECT_FALSE(
+            rig.model.answerWhileOpen(rig.agent, rig.id(), ClaudeDecision::Allow, rig.clock.now()));
+        const auto failure = rig.model.answerFailure(agent, rig.id());
+        ASSERT_TRUE(failure);
+        EXPECT_NE(
+            ApprovalAlert::answerFailureText(*failure).find("Answer not sent"), std::string::npos);
+        rig.clock.advance(2s);
+        rig.model.refresh();
+        EXPECT_TRUE(rig.isPending());
+
+        ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), ::getegid()), 0);
+        rig.clock.advance(2s);
+        rig.model.refresh();
+        ASSERT_TRUE(rig.isPending());
+        EXPECT_TRUE(
+            rig.model.answerWhileOpen(rig.agent, rig.id(), ClaudeDecision::Allow, rig.clock.now()));
+        EXPECT_EQ(rig.answer(rig.answerFolder(), rig.id()), "allow");
+        EXPECT_FALSE(rig.isPending());
+    }
+    for (const AgentKind agent : {AgentKind::Claude, AgentKind::Codex}) {
+        SCOPED_TRACE(std::string(displayName(agent)) + ", never mended");
+        AnswerRig rig(agent);
+        const auto folder = rig.support() / rig.answerFolder();
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        rig.clock.advance(17s);
+        rig.model.refresh();
+        EXPECT_TRUE(rig.isPending());
+        rig.clock.advance(3s);
+        rig.model.refresh();
+        EXPECT_FALSE(rig.isPending()) << "gone as its script gives up";
+    }
+}
+
 } // namespace
 } // namespace brimlet
