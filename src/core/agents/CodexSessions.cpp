@@ -153,7 +153,12 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
     pairWithClients(clients, std::move(held));
     for (auto it = m_records.begin(); it != m_records.end();) {
         Record &record = it->second;
-        // Held by a client of its own, or left by it: removeDead() takes it then.
+        // Its own client ended. Killed with its terminal, a client lingers a second or more
+        // before it is reaped, still answering signals but no longer listed.
+        if (record.clientIsOwn && !isRunning(clients, record.client)) {
+            it = m_records.erase(it);
+            continue;
+        }
         if (isRunning(clients, record.pid) || record.clientIsOwn) {
             ++it;
             continue;

@@ -40,9 +40,9 @@ public:
     /// kClientGrace. A session whose events come from another process (Codex's shared hook
     /// daemon) is held by the client that started its thread: in its folder, the newest client
     /// not held by another session that started before the thread did (its id is a UUIDv7,
-    /// which says when), taking the newest threads first. Once held, it goes with that client
-    /// (see removeDead()). A session whose client cannot be told that way is kept while any
-    /// client in its folder runs.
+    /// which says when), taking the newest threads first. Once held, it goes as soon as that
+    /// client is no longer among \p clients. A session whose client cannot be told that way is
+    /// kept while any client in its folder runs.
     void reconcile(const std::vector<CodexClient> &clients, Date now);
     /// Drops sessions whose client process has ended; sessions with no known process stay.
     void removeDead(const std::function<bool(ProcessId)> &isAlive);

@@ -266,10 +266,11 @@ TEST(CodexSessionsTest, ADaemonSessionGoesWithItsClientAndNoOtherKeepsIt)
     EXPECT_EQ(summaryOf(sessions, own, kNine + 100s)->pid, 1);
     EXPECT_EQ(summaryOf(sessions, unknown, kNine + 100s)->pid, 1);
 
+    // Killed, its client is no longer listed, though it answers signals until it is reaped.
     clients.erase(clients.begin());
-    living.erase(1);
     refresh(kNine + 102s);
     EXPECT_FALSE(summaryOf(sessions, own, kNine + 102s)) << "its client ended";
+    living.erase(1);
     ASSERT_TRUE(summaryOf(sessions, unknown, kNine + 102s)) << "kept by a client in its folder";
     EXPECT_EQ(summaryOf(sessions, unknown, kNine + 102s)->pid, 2);
 
