@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -83,9 +84,14 @@ std::optional<Date> wallClockOfBootTicks(std::uint64_t ticks)
     }
     using std::chrono::nanoseconds;
     using std::chrono::seconds;
+    const auto perSecond = static_cast<std::uint64_t>(ticksPerSecond);
+    // A start after now is no start the kernel gave.
+    if (ticks / perSecond > static_cast<std::uint64_t>(sinceBoot.tv_sec)) {
+        return std::nullopt;
+    }
     const auto bootNow = seconds(sinceBoot.tv_sec) + nanoseconds(sinceBoot.tv_nsec);
-    const auto started = std::chrono::duration_cast<nanoseconds>(
-        std::chrono::duration<double>(static_cast<double>(ticks) / ticksPerSecond));
+    const auto started = seconds(static_cast<std::int64_t>(ticks / perSecond))
+        + nanoseconds(static_cast<std::int64_t>((ticks % perSecond) * 1'000'000'000 / perSecond));
     const auto wallNow = seconds(wall.tv_sec) + nanoseconds(wall.tv_nsec);
     return Date(std::chrono::duration_cast<Date::duration>(wallNow - (bootNow - started)));
 }
