@@ -31,7 +31,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace brimlet {
 namespace {
@@ -225,6 +227,75 @@ TEST_F(PermissionRoundTripTest, CodexRequestsRoundTripThroughPidNamedFiles)
     model.stop();
     auto late = runScript("codex-permission.sh", codexPayload());
     EXPECT_EQ(finish(*late), "");
+}
+
+TEST_F(PermissionRoundTripTest, ACodexRequestGoesWithTheClientThatAskedThoughTheHookDaemonLivesOn)
+{
+    // Two clients in one project, and a daemon running every hook as Codex 0.169 does: each is
+    // a copy of a system program under Codex's names, so the process table sees them as it
+    // would see Codex.
+    const auto project = std::filesystem::canonical(home.path()) / "project";
+    const auto clientProgram = home / "bin/codex";
+    const auto daemonProgram = home / ".codex/packages/app-server-daemon/0.169/codex";
+    std::filesystem::create_directories(project);
+    for (const auto &[from, to] :
+        {std::pair{"/bin/sleep", clientProgram}, std::pair{"/bin/sh", daemonProgram}}) {
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(from, to);
+        std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+    }
+    std::map<char, std::unique_ptr<QProcess>> clients;
+    std::map<char, std::string> threads;
+    for (const char name : {'a', 'b'}) {
+        auto &client = clients[name] = std::make_unique<QProcess>();
+        client->setWorkingDirectory(QString::fromStdString(project.string()));
+        client->start(QString::fromStdString(clientProgram.string()), {QStringLiteral("120")});
+        ASSERT_TRUE(client->waitForStarted());
+        // Each client makes its thread as it starts, some time before the next client starts.
+        const Date made = SystemClock().now();
+        threads[name] = codexThreadId(made);
+        ASSERT_TRUE(
+            waitFor([&] { return SystemClock().now() > made + std::chrono::milliseconds(100); }));
+    }
+    std::map<char, std::unique_ptr<QProcess>> scripts;
+    const auto ask = [&](char name) {
+        json payload = codexPayload(threads[name]);
+        payload["cwd"] = project.string();
+        auto &script = scripts[name] = std::make_unique<QProcess>();
+        // The daemon's shell runs the hook, which then names the daemon as its parent.
+        script->start(QString::fromStdString(daemonProgram.string()),
+            {QStringLiteral("-c"),
+                QString::fromStdString(
+                    "/bin/sh '" + (support / "codex-permission.sh").string() + "'; exit $?")});
+        ASSERT_TRUE(script->waitForStarted());
+        script->write(QByteArray::fromStdString(payload.dump()));
+        script->closeWriteChannel();
+    };
+    model.start();
+    ask('a');
+    ask('b');
+    ASSERT_TRUE(waitFor([&] { return pendingCount(2); }));
+    for (const auto &request : model.pendingRequests()) {
+        EXPECT_FALSE(request.id.starts_with(std::to_string(::getpid()) + "-"))
+            << "the daemon's pid: " << request.id;
+    }
+
+    clients['a']->kill();
+    clients['a']->waitForFinished();
+    ASSERT_TRUE(waitFor([&] { return pendingCount(1); })) << "the asking client's request goes";
+    const auto left = model.pendingRequests()[0];
+    EXPECT_EQ(left.sessionId, threads['b']);
+    const auto sessions = codex.desk().summaries();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].pid, clients['b']->processId());
+    model.answer(left, ClaudeDecision::Allow);
+    EXPECT_NE(finish(*scripts['b']).find("\"behavior\":\"allow\""), std::string::npos);
+    scripts['a']->kill();
+    clients['b']->kill();
+    for (const auto &[name, process] : clients) {
+        process->waitForFinished();
+    }
+    scripts['a']->waitForFinished();
 }
 
 /// Hands \p path (a link itself, not its target) to the user nobody, as another local user's

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +17,17 @@ std::string agentFixture(std::string_view relativePath)
     std::ostringstream contents;
     contents << stream.rdbuf();
     return contents.str();
+}
+
+std::string codexThreadId(Date madeAt, unsigned serial)
+{
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(madeAt.time_since_epoch()).count();
+    char id[40];
+    std::snprintf(id, sizeof id, "%08llx-%04llx-7d1a-9a41-%012x",
+        static_cast<unsigned long long>(milliseconds >> 16),
+        static_cast<unsigned long long>(milliseconds & 0xffff), serial);
+    return id;
 }
 
 } // namespace brimlet

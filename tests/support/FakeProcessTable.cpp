@@ -33,6 +33,12 @@ std::optional<std::string> FakeProcessTable::workingFolder(ProcessId pid) const
     return it == m_processes.end() ? std::nullopt : it->second.cwd;
 }
 
+std::optional<Date> FakeProcessTable::startTime(ProcessId pid) const
+{
+    const auto it = m_processes.find(pid);
+    return it == m_processes.end() ? std::nullopt : it->second.started;
+}
+
 std::vector<ProcessId> FakeProcessTable::processIds() const
 {
     std::vector<ProcessId> ids;

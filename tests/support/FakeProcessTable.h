@@ -15,6 +15,7 @@ public:
         std::optional<std::string> executable;
         std::optional<std::string> cwd;
         bool alive = true;
+        std::optional<Date> started = std::nullopt;
     };
 
     /// Adds or replaces a process.
@@ -37,6 +38,7 @@ public:
     std::optional<ProcessId> parentOf(ProcessId pid) const override;
     std::optional<std::string> executablePath(ProcessId pid) const override;
     std::optional<std::string> workingFolder(ProcessId pid) const override;
+    std::optional<Date> startTime(ProcessId pid) const override;
     std::vector<ProcessId> processIds() const override;
 
 private:

@@ -80,7 +80,7 @@ std::vector<CodexClient> ProcessQueries::runningClients(const ProcessTable &proc
         if (!cwd) {
             continue;
         }
-        clients.push_back({pid, std::move(*cwd)});
+        clients.push_back({pid, std::move(*cwd), processes.startTime(pid)});
     }
     return clients;
 }

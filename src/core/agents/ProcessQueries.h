@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/agents/HostWindows.h"
 #include "core/agents/ProcessTable.h"
 
@@ -22,6 +23,8 @@ struct HostApp {
 struct CodexClient {
     ProcessId pid = 0;
     std::string cwd;
+    /// When it started; nothing when that cannot be read.
+    std::optional<Date> startedAt = std::nullopt;
 
     friend bool operator==(const CodexClient &, const CodexClient &) = default;
 };

@@ -58,19 +58,11 @@ void RequestDesk::stop()
 
 bool RequestDesk::checkSupportFolder()
 {
+    // Requests held already were read while the folder passed, and their scripts wait on: they
+    // stay until their wait is over, so the user can answer once the folder is mended. Nothing
+    // new is read meanwhile, and an answer checks the folder before anything is written.
     auto found = SupportDirectory::makePrivate(
         m_services.files, m_agent.supportDirectory, m_agent.jsonValueTool, m_folderMemory);
-    if (found) {
-        // Whatever came through the folder may have been written by someone else, and an
-        // answer would go the same way: the agents ask in their terminals instead. A request
-        // the user already answered in vain stays, so the island goes on saying why; answering
-        // it again checks the folder before anything is written.
-        for (const auto &request : std::vector(m_permissions.requests())) {
-            if (!m_answerFailures.contains(request.id)) {
-                m_permissions.remove(request.id);
-            }
-        }
-    }
     auto setAside = SupportDirectory::setAsideFiles(m_services.files, m_agent.supportDirectory);
     const bool savedStatusLine =
         m_services.files.exists(m_agent.supportDirectory / SupportDirectory::kStatusLineOriginal);

@@ -86,11 +86,11 @@ public:
 
     /// Makes the support folder ours alone where it is ours (SupportDirectory::makePrivate) and
     /// takes in the result; the monitor reads its spool only when this is true. While it is
-    /// false no answer is written and no request is held for the island, but for those whose
-    /// answer already failed: the island keeps saying why until they are answered or their wait
-    /// is over. Told to hooksChanged when the fault, the set-aside files (the user's or other
-    /// users') or the saved status line's presence change. While running, keeps or withdraws the
-    /// heartbeat.
+    /// false no answer is written and no new request is held for the island; those held already
+    /// stay until their wait is over, an answer to them saying why it was not sent, and take
+    /// an answer once the folder passes again. Told to hooksChanged when the fault, the set-aside
+    /// files (the user's or other users') or the saved status line's presence change. While
+    /// running, keeps or withdraws the heartbeat.
     bool checkSupportFolder();
     /// Why the support folder is not used, as last checked.
     const std::optional<SupportFolderFault> &supportFolderFault() const

@@ -1,12 +1,17 @@
 #include "platform/agents/ProcProcessTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -41,6 +46,54 @@ std::optional<std::string> readSmallFile(const std::filesystem::path &file)
         }
         contents.append(buffer, static_cast<std::size_t>(count));
     }
+}
+
+// The fields of a stat text after the command name, which may itself hold ")" and spaces: the
+// first is the state, the second the parent.
+std::vector<std::string_view> fieldsAfterName(std::string_view stat)
+{
+    std::vector<std::string_view> fields;
+    const auto close = stat.rfind(')');
+    if (close == std::string_view::npos) {
+        return fields;
+    }
+    std::string_view rest = stat.substr(close + 1);
+    while (!rest.empty()) {
+        const auto start = rest.find_first_not_of(" \n");
+        if (start == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(start);
+        const auto end = std::min(rest.find_first_of(" \n"), rest.size());
+        fields.push_back(rest.substr(0, end));
+        rest.remove_prefix(end);
+    }
+    return fields;
+}
+
+// The kernel counts a process's start from boot, including time suspended; the wall-clock time
+// is that much before now, read on both clocks at once.
+std::optional<Date> wallClockOfBootTicks(std::uint64_t ticks)
+{
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    timespec sinceBoot{};
+    timespec wall{};
+    if (ticksPerSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0
+        || ::clock_gettime(CLOCK_REALTIME, &wall) != 0) {
+        return std::nullopt;
+    }
+    using std::chrono::nanoseconds;
+    using std::chrono::seconds;
+    const auto perSecond = static_cast<std::uint64_t>(ticksPerSecond);
+    // A start after now is no start the kernel gave.
+    if (ticks / perSecond > static_cast<std::uint64_t>(sinceBoot.tv_sec)) {
+        return std::nullopt;
+    }
+    const auto bootNow = seconds(sinceBoot.tv_sec) + nanoseconds(sinceBoot.tv_nsec);
+    const auto started = seconds(static_cast<std::int64_t>(ticks / perSecond))
+        + nanoseconds(static_cast<std::int64_t>((ticks % perSecond) * 1'000'000'000 / perSecond));
+    const auto wallNow = seconds(wall.tv_sec) + nanoseconds(wall.tv_nsec);
+    return Date(std::chrono::duration_cast<Date::duration>(wallNow - (bootNow - started)));
 }
 
 } // namespace
@@ -83,6 +136,32 @@ std::optional<ProcessId> ProcProcessTable::parentOf(ProcessId pid) const
     }
     const auto stat = readSmallFile(m_root / std::to_string(pid) / "stat");
     return stat ? parentFromStat(*stat) : std::nullopt;
+}
+
+std::optional<std::uint64_t> ProcProcessTable::startTicksFromStat(std::string_view stat)
+{
+    // The start time is field 22 of the whole text, the 20th after the name.
+    const auto fields = fieldsAfterName(stat);
+    if (fields.size() < 20) {
+        return std::nullopt;
+    }
+    std::uint64_t ticks = 0;
+    const auto text = fields[19];
+    const auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), ticks);
+    if (error != std::errc() || next != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return ticks;
+}
+
+std::optional<Date> ProcProcessTable::startTime(ProcessId pid) const
+{
+    if (pid < 1) {
+        return std::nullopt;
+    }
+    const auto stat = readSmallFile(m_root / std::to_string(pid) / "stat");
+    const auto ticks = stat ? startTicksFromStat(*stat) : std::nullopt;
+    return ticks ? wallClockOfBootTicks(*ticks) : std::nullopt;
 }
 
 std::optional<std::string> ProcProcessTable::readLink(ProcessId pid, const char *name) const

@@ -2,7 +2,9 @@
 
 #include "core/agents/ProcessTable.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 namespace brimlet {
 
@@ -17,11 +19,14 @@ public:
     std::optional<ProcessId> parentOf(ProcessId pid) const override;
     std::optional<std::string> executablePath(ProcessId pid) const override;
     std::optional<std::string> workingFolder(ProcessId pid) const override;
+    std::optional<Date> startTime(ProcessId pid) const override;
     std::vector<ProcessId> processIds() const override;
 
     /// The parent id from the text of /proc/<pid>/stat. The command name in parentheses may
     /// itself hold ")" and spaces, so the fields are read after the last ")".
     static std::optional<ProcessId> parentFromStat(std::string_view stat);
+    /// The start time from the text of /proc/<pid>/stat, in clock ticks since the system booted.
+    static std::optional<std::uint64_t> startTicksFromStat(std::string_view stat);
 
 private:
     std::optional<std::string> readLink(ProcessId pid, const char *name) const;

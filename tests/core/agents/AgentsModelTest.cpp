@@ -168,6 +168,45 @@ TEST_F(AgentsModelTest, RequestsOfEqualTimeListClaudeFirst)
     EXPECT_EQ(ids, (std::vector<std::string>{"cla000", "cla001", "4242-cdx001"}));
 }
 
+TEST_F(AgentsModelTest, CodexRequestsOfEndedClientsLeaveTheCount)
+{
+    // Four clients in one project, every hook run by Codex's shared daemon, all four asking.
+    processes.remove(4242);
+    const Date now = clock.now();
+    processes.add(5000,
+        {1, home().string() + "/.codex/packages/app-server-daemon/0.169/codex", "/home/ann/api",
+            true, now - 200s});
+    std::vector<std::string> threads;
+    for (int index = 0; index < 4; ++index) {
+        const ProcessId client = 601 + index;
+        const Date started = now - 100s + index * 20s;
+        processes.add(client, {1, "/usr/bin/codex", "/home/ann/api", true, started});
+        threads.push_back(codexThreadId(started + 2s));
+        const json request = {{"session_id", threads.back()}, {"cwd", "/home/ann/api"},
+            {"hook_event_name", "PermissionRequest"}, {"tool_name", "Bash"},
+            {"tool_input", {{"command", "ls"}}}};
+        writeAt(support() / "codex-spool" / ("perm-5000-q" + std::to_string(index) + ".json"),
+            request.dump(), now - 4s + index * 1s);
+    }
+    codex.refresh();
+    ASSERT_EQ(model.pendingRequests().size(), 4u);
+
+    processes.remove(602);
+    processes.remove(604);
+    clock.advance(2s);
+    codex.refresh();
+    const auto pending = model.pendingRequests();
+    std::vector<std::string> sessions;
+    for (const auto &request : pending) {
+        sessions.push_back(request.sessionId);
+    }
+    EXPECT_EQ(sessions, (std::vector<std::string>{threads[0], threads[2]}));
+    EXPECT_EQ(ApprovalAlert::othersText(pending.size() - 1), "+1 waiting");
+    const auto card = ApprovalAlert::waitingCard(model.waitingForApproval(), clock.now());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->othersText, "+1");
+}
+
 TEST_F(AgentsModelTest, AnswersGoToTheRequestsOwnAgent)
 {
     // The two spools name their files apart, so the same id may be held by both agents.
@@ -552,6 +591,58 @@ TEST(AgentsModelAnswerTest, ARequestWhoseAnswerCannotBeWrittenStaysSaysWhyAndTak
                     path.written == ClaudeDecision::Pass ? 1u : 0u);
             }
         }
+    }
+}
+
+TEST(AgentsModelAnswerTest, AHeldRequestOutlastsAFaultOfItsAnswerFolderUntilItsWaitEnds)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    for (const AgentKind agent : {AgentKind::Claude, AgentKind::Codex}) {
+        SCOPED_TRACE(std::string(displayName(agent)));
+        AnswerRig rig(agent);
+        ASSERT_TRUE(rig.isPending());
+        // Another user takes the answer folder while the script waits: nothing can be answered,
+        // but the script still waits and the user may mend the folder in time.
+        const auto folder = rig.support() / rig.answerFolder();
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        rig.clock.advance(2s);
+        rig.model.refresh();
+        ASSERT_TRUE(rig.model.supportFolderFault());
+        EXPECT_TRUE(rig.isPending()) << "not turned into a card";
+        EXPECT_FALSE(
+            rig.model.answerWhileOpen(rig.agent, rig.id(), ClaudeDecision::Allow, rig.clock.now()));
+        const auto failure = rig.model.answerFailure(agent, rig.id());
+        ASSERT_TRUE(failure);
+        EXPECT_NE(
+            ApprovalAlert::answerFailureText(*failure).find("Answer not sent"), std::string::npos);
+        rig.clock.advance(2s);
+        rig.model.refresh();
+        EXPECT_TRUE(rig.isPending());
+
+        ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), ::getegid()), 0);
+        rig.clock.advance(2s);
+        rig.model.refresh();
+        ASSERT_TRUE(rig.isPending());
+        EXPECT_TRUE(
+            rig.model.answerWhileOpen(rig.agent, rig.id(), ClaudeDecision::Allow, rig.clock.now()));
+        EXPECT_EQ(rig.answer(rig.answerFolder(), rig.id()), "allow");
+        EXPECT_FALSE(rig.isPending());
+    }
+    for (const AgentKind agent : {AgentKind::Claude, AgentKind::Codex}) {
+        SCOPED_TRACE(std::string(displayName(agent)) + ", never mended");
+        AnswerRig rig(agent);
+        const auto folder = rig.support() / rig.answerFolder();
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        rig.clock.advance(17s);
+        rig.model.refresh();
+        EXPECT_TRUE(rig.isPending());
+        rig.clock.advance(3s);
+        rig.model.refresh();
+        EXPECT_FALSE(rig.isPending()) << "gone as its script gives up";
     }
 }
 

@@ -1,11 +1,17 @@
 #include "core/agents/CodexMonitor.h"
 
 #include "core/settings/SettingsKeys.h"
+#include "support/AgentFixtures.h"
 #include "support/AgentMonitorHarness.h"
 #include "support/NestedJson.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -49,6 +55,7 @@ public:
     {
         return m_inner.workingFolder(pid);
     }
+    std::optional<Date> startTime(ProcessId pid) const override { return m_inner.startTime(pid); }
     std::vector<ProcessId> processIds() const override
     {
         ++listings;
@@ -240,6 +247,99 @@ TEST_F(CodexMonitorTest, ASessionEndsWithItsClientThoughTheHookDaemonLivesOn)
     monitor.refresh();
     EXPECT_FALSE(session());
     EXPECT_TRUE(monitor.desk().pendingRequests().empty());
+}
+
+TEST(CodexMonitorDaemonTest, AClientThatEndsTakesItsOwnSessionAndRequestAlong)
+{
+    // Two clients in one project, their hooks run by the shared daemon: only the spool names'
+    // pid (the daemon's) and the thread ids' times tell them apart.
+    const struct {
+        const char *name;
+        /// Which clients have a session (1, 2 or both); the other is idle, never prompted.
+        std::vector<int> sessions;
+        std::vector<int> asking;
+        int ends;
+    } rows[] = {
+        {"both ask, the second ends", {1, 2}, {1, 2}, 2},
+        {"both ask, the first ends", {1, 2}, {1, 2}, 1},
+        {"the first asks beside an idle client, and ends", {1}, {1}, 1},
+        {"the second asks beside a finished session, and ends", {1, 2}, {2}, 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        AgentMonitorHarness harness;
+        CodexMonitor monitor{
+            CodexMonitor::Locations::standard(harness.home(), harness.support(), {}),
+            harness.services};
+        const Date now = harness.clock.now();
+        const std::string daemon =
+            harness.home().string() + "/.codex/packages/app-server-daemon/0.169/codex";
+        harness.processes.add(5000, {1, daemon, "/home/ann/api", true, now - 90s});
+        const std::map<int, ProcessId> client{{1, 601}, {2, 602}};
+        // Each client makes its thread a couple of seconds after it starts.
+        const std::map<int, std::string> thread{
+            {1, codexThreadId(now - 48s)}, {2, codexThreadId(now - 28s)}};
+        harness.processes.add(601, {1, "/usr/bin/codex", "/home/ann/api", true, now - 50s});
+        harness.processes.add(602, {1, "/usr/bin/codex", "/home/ann/api", true, now - 30s});
+        int serial = 0;
+        const auto spool = [&](std::string_view kind, int which, std::string_view event) {
+            json contents = payload(event);
+            contents["session_id"] = thread.at(which);
+            if (kind == "perm") {
+                contents["tool_name"] = "Bash";
+                contents["tool_input"] = {{"command", "cargo test"}};
+            }
+            const std::string id = "5000-q" + std::to_string(serial++) + "abcd";
+            harness.writeAt(
+                harness.support() / "codex-spool" / (std::string(kind) + "-" + id + ".json"),
+                contents.dump(), now);
+            return id;
+        };
+        for (const int which : row.sessions) {
+            spool("ev", which, "UserPromptSubmit");
+            spool("ev", which, "Stop");
+        }
+        std::map<int, std::string> requests;
+        for (const int which : row.asking) {
+            requests[which] = spool("perm", which, "PermissionRequest");
+        }
+        monitor.refresh();
+        ASSERT_EQ(monitor.desk().pendingRequests().size(), row.asking.size());
+        for (const auto &session : monitor.desk().summaries()) {
+            const int which = session.id == thread.at(1) ? 1 : 2;
+            EXPECT_EQ(session.pid, client.at(which)) << "the client that made the thread";
+        }
+
+        harness.processes.remove(client.at(row.ends));
+        harness.clock.advance(2s);
+        monitor.refresh();
+        std::vector<std::string> sessionsLeft;
+        for (const auto &session : monitor.desk().summaries()) {
+            sessionsLeft.push_back(session.id);
+        }
+        std::vector<std::string> expectedSessions;
+        for (const int which : row.sessions) {
+            if (which != row.ends) {
+                expectedSessions.push_back(thread.at(which));
+            }
+        }
+        std::sort(sessionsLeft.begin(), sessionsLeft.end());
+        std::sort(expectedSessions.begin(), expectedSessions.end());
+        EXPECT_EQ(sessionsLeft, expectedSessions);
+        std::vector<std::string> pendingLeft;
+        for (const auto &request : monitor.desk().pendingRequests()) {
+            pendingLeft.push_back(request.id);
+        }
+        std::vector<std::string> expectedPending;
+        for (const auto &[which, id] : requests) {
+            if (which != row.ends) {
+                expectedPending.push_back(id);
+            }
+        }
+        std::sort(pendingLeft.begin(), pendingLeft.end());
+        std::sort(expectedPending.begin(), expectedPending.end());
+        EXPECT_EQ(pendingLeft, expectedPending);
+    }
 }
 
 TEST_F(CodexMonitorTest, SessionsOfDeadClientsGo)

@@ -1,9 +1,14 @@
 #include "core/agents/CodexSessions.h"
 
+#include "support/AgentFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -188,6 +193,97 @@ TEST(CodexSessionsTest, SeveralSessionsInOneFolderAdoptTheSameClient)
     sessions.reconcile({{600, "/home/ann/b"}}, kNine + 100s);
     EXPECT_EQ(summaryOf(sessions, "a", kNine)->pid, 600);
     EXPECT_EQ(summaryOf(sessions, "b", kNine)->pid, 600);
+}
+
+TEST(CodexSessionsTest, SessionsOfTheHookDaemonGoToTheClientsThatMadeTheirThreads)
+{
+    // The daemon (pid 9) runs every hook; clients are told apart by when they started and when
+    // each thread was made, which its id says.
+    const Date t0 = kNine;
+    const std::string folder = "/home/ann/api";
+    const auto client = [&](ProcessId pid, std::optional<Date> started,
+                            std::string cwd = "/home/ann/api") {
+        return CodexClient{pid, std::move(cwd), started};
+    };
+    const struct {
+        const char *name;
+        std::vector<CodexClient> clients;
+        /// Session ids with the pid their events carry.
+        std::vector<std::pair<std::string, ProcessId>> sessions;
+        /// The pid each session shows afterwards, in the order of sessions.
+        std::vector<ProcessId> pids;
+    } rows[] = {
+        {"each thread made after its client started, the second client before the first thread",
+            {client(1, t0), client(2, t0 + 1s)},
+            {{codexThreadId(t0 + 3s), 9}, {codexThreadId(t0 + 5s), 9}}, {1, 2}},
+        {"a client started after the thread was made is not its",
+            {client(1, t0), client(2, t0 + 30s)}, {{codexThreadId(t0 + 2s), 9}}, {1}},
+        {"a client running its own hooks keeps its session to itself",
+            {client(1, t0), client(2, t0 + 1s)}, {{"own", 2}, {codexThreadId(t0 + 3s), 9}}, {2, 1}},
+        {"a client in another folder is never taken",
+            {client(1, t0, "/home/ann/web"), client(2, t0 + 1s)}, {{codexThreadId(t0 + 3s), 9}},
+            {2}},
+        // Made by "/new" in an open client or resumed: which client cannot be told, so the
+        // session is kept by the first client in its folder, as one with another kind of id is.
+        {"a thread made long after every client started", {client(1, t0), client(2, t0 + 1s)},
+            {{codexThreadId(t0 + 62s), 9}}, {1}},
+        {"an id that is no UUIDv7", {client(1, t0), client(2, t0 + 1s)},
+            {{"019b2c4e-7d1a-4f30-9a41-3c5e8b0d2f61", 9}}, {1}},
+        {"a client whose start cannot be read", {client(1, std::nullopt), client(2, t0 + 1s)},
+            {{codexThreadId(t0 + 500ms), 9}}, {1}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CodexSessions sessions;
+        for (const auto &[id, pid] : row.sessions) {
+            sessions.apply(event(id, t0 + 100s, Kind::Start, pid, folder));
+        }
+        sessions.reconcile(row.clients, t0 + 100s);
+        std::vector<ProcessId> pids;
+        for (const auto &[id, pid] : row.sessions) {
+            const auto summary = summaryOf(sessions, id, t0 + 100s);
+            pids.push_back(summary ? summary->pid : -1);
+        }
+        EXPECT_EQ(pids, row.pids);
+    }
+}
+
+TEST(CodexSessionsTest, ADaemonSessionGoesWithItsClientAndNoOtherKeepsIt)
+{
+    const std::string own = codexThreadId(kNine + 2s);
+    const std::string unknown = "not-a-thread-id";
+    CodexSessions sessions;
+    sessions.apply(event(own, kNine + 100s, Kind::Prompt, 9, "/home/ann/api"));
+    sessions.apply(event(unknown, kNine + 100s, Kind::Prompt, 9, "/home/ann/api"));
+    std::vector<CodexClient> clients{
+        {1, "/home/ann/api", kNine}, {2, "/home/ann/api", kNine + 50s}};
+    std::set<ProcessId> living{1, 2, 9};
+    const auto refresh = [&](Date now) {
+        sessions.reconcile(clients, now);
+        sessions.removeDead([&](ProcessId pid) { return living.contains(pid); });
+    };
+    refresh(kNine + 100s);
+    EXPECT_EQ(summaryOf(sessions, own, kNine + 100s)->pid, 1);
+    EXPECT_EQ(summaryOf(sessions, unknown, kNine + 100s)->pid, 1);
+
+    // Killed, its client is no longer listed, though it answers signals until it is reaped.
+    clients.erase(clients.begin());
+    refresh(kNine + 102s);
+    EXPECT_FALSE(summaryOf(sessions, own, kNine + 102s)) << "its client ended";
+    living.erase(1);
+    ASSERT_TRUE(summaryOf(sessions, unknown, kNine + 102s)) << "kept by a client in its folder";
+    EXPECT_EQ(summaryOf(sessions, unknown, kNine + 102s)->pid, 2);
+
+    // A late event of the daemon's for the ended session makes it anew; its client is gone, and
+    // the one left started after its thread.
+    sessions.apply(event(own, kNine + 103s, Kind::Stop, 9, "/home/ann/api"));
+    refresh(kNine + 104s);
+    EXPECT_EQ(summaryOf(sessions, own, kNine + 104s)->pid, 2) << "kept as one of unknown client";
+
+    clients.clear();
+    living.erase(2);
+    refresh(kNine + 106s);
+    EXPECT_TRUE(sessions.summaries(kNine + 106s).empty()) << "no client left in the folder";
 }
 
 TEST(CodexSessionsTest, RemoveDeadKeepsSessionsWithoutAProcess)

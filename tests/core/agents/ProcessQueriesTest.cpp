@@ -131,8 +131,11 @@ TEST(ProcessQueriesTest, ListsClientsInTableOrderAndSkipsUnreadableOnes)
     processes.addProgram(9, std::nullopt, "/home/ann/c"); // executable unreadable
     processes.addProgram(11, "/usr/bin/codex (deleted)", "/home/ann/a");
     processes.addProgram(12, "/usr/bin/codex", "");
+    const Date started = Date(std::chrono::seconds(1768467600));
+    processes.add(14, {1, "/usr/bin/codex", "/home/ann/d", true, started});
 
-    const std::vector<CodexClient> expected{{5, "/home/ann/b"}, {11, "/home/ann/a"}, {12, ""}};
+    const std::vector<CodexClient> expected{
+        {5, "/home/ann/b"}, {11, "/home/ann/a"}, {12, ""}, {14, "/home/ann/d", started}};
     EXPECT_EQ(ProcessQueries::runningClients(processes), expected);
 }
 

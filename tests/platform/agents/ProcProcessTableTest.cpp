@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <spawn.h>
@@ -165,14 +167,58 @@ TEST(ProcProcessTableTest, FindsCodexClientsWithTheirWorkingFolders)
 
     const auto clients = ProcessQueries::runningClients(table);
     const auto has = [&](ProcessId pid, const std::filesystem::path &cwd) {
-        return std::find(clients.begin(), clients.end(), CodexClient{pid, cwd.string()})
-            != clients.end();
+        return std::find_if(clients.begin(), clients.end(), [&](const CodexClient &each) {
+            return each.pid == pid && each.cwd == cwd.string() && each.startedAt;
+        }) != clients.end();
     };
     EXPECT_TRUE(has(client.pid(), work));
     EXPECT_TRUE(has(oldClient.pid(), folder.path()));
     for (const auto &each : clients) {
         EXPECT_NE(each.pid, helperProcess.pid());
         EXPECT_NE(each.pid, serverProcess.pid());
+    }
+}
+
+TEST(ProcProcessTableTest, TellsWhenAProcessStartedOnTheWallClock)
+{
+    const ProcProcessTable table;
+    const auto before = std::chrono::system_clock::now();
+    Child child("/bin/sleep", {"60"});
+    ASSERT_GT(child.pid(), 0);
+    const auto started = table.startTime(child.pid());
+    const auto after = std::chrono::system_clock::now();
+    ASSERT_TRUE(started);
+    // The kernel counts in ticks of 10 ms; a second either way allows for a busy machine's reads.
+    EXPECT_GT(*started, before - std::chrono::seconds(1));
+    EXPECT_LT(*started, after + std::chrono::seconds(1));
+    EXPECT_LE(*table.startTime(::getpid()), *started) << "this test started before its child";
+    child.end();
+    EXPECT_FALSE(table.startTime(child.pid()));
+    EXPECT_FALSE(table.startTime(0));
+}
+
+TEST(ProcProcessTableTest, ReadsTheStartAsTheTwentySecondField)
+{
+    const std::string tail = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 20 0 1 0 ";
+    const struct {
+        std::string stat;
+        std::optional<std::uint64_t> ticks;
+    } rows[] = {
+        {"1234 (bash) S 1200 1234 1234 34816 1300 4194304 843 0 0 0 1 0 0 0 20 0 1 0 48197 "
+         "9076736 1024 18446744073709551615",
+            48197},
+        {"1234 (a) b) c) R" + tail + "77 100 200", 77},
+        {"1234 (x) S" + tail + "18446744073709551615 0", 18446744073709551615u},
+        {"1234 (x) S" + tail + "77\n", 77},
+        {"1234 (x) S" + tail, std::nullopt},
+        {"1234 (x) S" + tail + "-5 0", std::nullopt},
+        {"1234 (x) S" + tail + "5x 0", std::nullopt},
+        {"1234 x S" + tail + "77 0", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.stat);
+        EXPECT_EQ(ProcProcessTable::startTicksFromStat(row.stat), row.ticks);
     }
 }
 
