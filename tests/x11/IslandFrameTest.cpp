@@ -259,6 +259,42 @@ private:
     QWidget m_window;
 };
 
+/// The pixels of \p region at least \p depth pixels from its edge.
+QRegion inside(const QRegion &region, int depth)
+{
+    QRegion kept = region;
+    for (const QPoint by :
+        {QPoint(-depth, 0), QPoint(depth, 0), QPoint(0, -depth), QPoint(0, depth)}) {
+        kept &= region.translated(by);
+    }
+    return kept;
+}
+
+/// Whether \p frame shows the backdrop anywhere in \p region.
+bool showsBackdrop(const QImage &frame, const QRegion &region)
+{
+    for (const QRect &rect : region) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                if (Backdrop::shows(frame.pixel(x, y))) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+/// The island's outline as drawn now, as pixels of the panel.
+QRegion islandPixels(const Scene &scene)
+{
+    return QRegion(scene.view()
+                       .islandPath()
+                       .translated(scene.view().mapTo(scene.panel.get(), QPoint()))
+                       .toFillPolygon()
+                       .toPolygon());
+}
+
 /// Thin columns, \p spacing apart, across \p width points about the middle of \p area, each
 /// as tall as the area.
 std::vector<QRect> columnsAcross(const QRect &area, int width, int spacing)
@@ -654,6 +690,135 @@ TEST_F(IslandFrameTest, AnAnswerNotSentGrowsTheAlertUnderKeysThatStayWhereTheyWe
         EXPECT_EQ(islandDepth(640), 24);
         EXPECT_EQ(columnsDrawnApart(closed, Backdrop::shows, Backdrop::covered), 0);
         ASSERT_TRUE(movePointer(640, 700));
+    });
+}
+
+TEST_F(IslandFrameTest, AGrowingIslandKeepsNothingOfItsEarlierEdgeInside)
+{
+    // Each row brings the island to where it starts, then sets it growing.
+    const struct {
+        const char *growth;
+        std::function<void(Scene &)> prepare;
+        std::function<void(Scene &)> grow;
+    } rows[] = {
+        {"alert arrives", [](Scene &) {},
+            [](Scene &scene) {
+                scene.agentFiles.ask("r1", scene.clock.now());
+                scene.models.agents.ask("s1", scene.clock.now());
+                scene.refresh();
+            }},
+        {"island opens", [](Scene &) {}, [](Scene &scene) { scene.island->setExpanded(true); }},
+        {"answer not sent",
+            [](Scene &scene) {
+                scene.agentFiles.ask("r1", scene.clock.now());
+                scene.models.agents.ask("s1", scene.clock.now());
+                scene.refresh();
+                rest(scene, scene.panel->geometry());
+                auto *alert = scene.panel->findChild<ApprovalAlertView *>();
+                ASSERT_NE(alert, nullptr);
+                scene.clock.advance(1s);
+                alert->refresh();
+                rest(scene, scene.panel->geometry());
+                scene.agentFiles.files.failingWrites = {scene.agentFiles.support() / "answers/r1"};
+                const KeyButton *allow = alert->allowButton();
+                const QPoint at = allow->mapToGlobal(allow->rect().center());
+                ASSERT_TRUE(movePointer(at.x(), at.y()));
+                ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+                ASSERT_TRUE(waitFor([&] { return !alert->request()->answerFailure.empty(); }));
+            },
+            [](Scene &scene) {
+                scene.models.agents.notice = scene.agentFiles.agents.answerNotSentNotice();
+                scene.refresh();
+            }},
+    };
+    const Backdrop backdrop;
+    withAndWithoutCompositor([&](Scene &scene, const char *compositor) {
+        const QRect whole = scene.panel->geometry();
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.growth);
+            row.prepare(scene);
+            if (HasFatalFailure()) {
+                return;
+            }
+            rest(scene, whole);
+            // The band along the edge drawn before the island grows: whatever of it ends up
+            // inside the island must be drawn again as its black.
+            const QRegion before = islandPixels(scene);
+            const QRegion earlierEdge = before - inside(before, 3);
+            row.grow(scene);
+
+            struct Frame {
+                QImage image;
+                QRegion island;
+            };
+            std::vector<Frame> frames;
+            for (int frame = 0; scene.view().isAnimating() && frame < 200; ++frame) {
+                scene.view().advanceForTesting(kFrame);
+                // The open island's content reaches close to its right side. A frame a pixel
+                // deeper than the last passes the edges' test before it shows: its bottom row
+                // is looked at itself, and the backdrop must show nowhere in the island.
+                std::vector<Edge> edges = edgesOf(scene.outline(), true);
+                edges.erase(edges.begin() + 1);
+                edges.back().inside.ry() += 2;
+                edges.back().outside.ry() -= 2;
+                const QRegion island = islandPixels(scene);
+                QImage shown;
+                // A frame the screen never shows fails: a frame not seen is not a clean one.
+                ASSERT_TRUE(waitFor(
+                    [&] {
+                        shown = screenImage();
+                        return shows(shown, edges)
+                            && !showsBackdrop(shown.copy(whole), inside(island, 1));
+                    },
+                    kFrameDeadlineMs))
+                    << "frame " << frame;
+                frames.push_back({shown.copy(whole), island});
+            }
+            const QImage grown = rest(scene, whole);
+            ASSERT_GE(frames.size(), 3U);
+            ASSERT_TRUE(frames.back().island.contains(before.boundingRect()))
+                << "the island did not grow";
+
+            // The earlier edge's pixels inside each frame's island, away from its own edge,
+            // where the grown island rests black: what its content draws there is left out.
+            std::size_t looked = 0;
+            for (std::size_t index = 0; index < frames.size(); ++index) {
+                const Frame &frame = frames[index];
+                keepForEyes(frame.image,
+                    QStringLiteral("growing-%1-%2-%3")
+                        .arg(QString::fromLatin1(compositor), QString::fromLatin1(row.growth))
+                        .arg(index, 3, 10, QLatin1Char('0')));
+                int left = 0;
+                QPoint first;
+                for (const QRect &rect : earlierEdge &inside(frame.island, 3)) {
+                    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                        for (int x = rect.left(); x <= rect.right(); ++x) {
+                            if (grown.pixel(x, y) != qRgb(0, 0, 0)) {
+                                continue;
+                            }
+                            ++looked;
+                            if (frame.image.pixel(x, y) != qRgb(0, 0, 0) && left++ == 0) {
+                                first = {x, y};
+                            }
+                        }
+                    }
+                }
+                EXPECT_EQ(left, 0) << "frame " << index << " of " << frames.size() << ", first at "
+                                   << first.x() << "," << first.y() << ": "
+                                   << qPrintable(QColor(frame.image.pixel(first)).name());
+            }
+            // The earlier edge was there to be looked at, in the island, in the frames.
+            EXPECT_GE(looked, 100U);
+
+            // The next row starts from a closed island.
+            scene.agentFiles.files.failingWrites.clear();
+            scene.models.agents.notice.clear();
+            scene.models.agents.answerAll();
+            scene.island->setExpanded(false);
+            scene.refresh();
+            ASSERT_TRUE(movePointer(640, 700));
+            rest(scene, whole);
+        }
     });
 }
 

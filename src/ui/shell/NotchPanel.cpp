@@ -6,6 +6,7 @@
 #include "ui/controls/BrimletStyle.h"
 #include "ui/shell/NotchView.h"
 
+#include <QEvent>
 #include <QPolygon>
 
 namespace brimlet {
@@ -42,7 +43,11 @@ void NotchPanel::setContent(NotchViewModel &model)
     delete m_view;
     m_view = new NotchView(this);
     m_view->setGeometry(rect());
-    connect(m_view, &NotchView::shapeChanged, this, &NotchPanel::applyBoundingShape);
+    // Without a compositor a new cut reaches the screen at once, the frame drawn for it only
+    // at the window's next update: cut at once, a growing island shows the last frame's edge
+    // inside it (in the black the server fills the new room with) until then. The cut waits
+    // for the frame.
+    connect(m_view, &NotchView::shapeChanged, this, [this] { m_shapePending = true; });
     m_presenter = std::make_unique<IslandPresenter>(model, *m_view, m_contents);
     m_view->show();
     applyBoundingShape();
@@ -95,6 +100,17 @@ void NotchPanel::followCompositor()
     }
 }
 
+bool NotchPanel::event(QEvent *event)
+{
+    // An update request paints the window's changed parts and puts them on screen; the
+    // outline they were drawn for is cut after them.
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::UpdateRequest && m_shapePending) {
+        applyBoundingShape();
+    }
+    return handled;
+}
+
 void NotchPanel::hide()
 {
     QWidget::hide();
@@ -124,6 +140,7 @@ void NotchPanel::applyInputRegion()
 
 void NotchPanel::applyBoundingShape()
 {
+    m_shapePending = false;
     if (!m_cutToShape || !m_view || !testAttribute(Qt::WA_WState_Created)) {
         return;
     }

@@ -36,6 +36,10 @@ public:
     /// Where clicks reach the panel, in its own coordinates.
     QRegion inputRegion() const { return m_localInputRegion; }
 
+protected:
+    /// Cuts the window to a new outline only once the frame drawn for it is on screen.
+    bool event(QEvent *event) override;
+
 private:
     void applyInputRegion();
     void applyBoundingShape();
@@ -48,6 +52,8 @@ private:
     std::vector<Rect> m_inputRegion;
     QRegion m_localInputRegion;
     bool m_cutToShape = false;
+    /// The island's outline moved since the window was last cut to it.
+    bool m_shapePending = false;
     Connection m_compositorConnection;
 };
 
