@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +128,44 @@ protected:
         EXPECT_FALSE(std::filesystem::exists(marker())) << "another user's text ran";
     }
 
+    /// Every file the agents run, and with \p savedStatusLine the saved status line's files.
+    std::vector<Path> filesTheAgentsRun(bool savedStatusLine) const
+    {
+        std::vector<Path> files;
+        for (const auto &copy : kOwnCopies) {
+            files.push_back(support() / copy.name);
+        }
+        if (savedStatusLine) {
+            for (const auto &saved : kSavedStatusLines) {
+                files.push_back(support() / saved.name);
+            }
+        }
+        return files;
+    }
+
+    /// A careless recursive chmod opens the support folder and all in it to others while
+    /// \p meanwhile lets another user take hold of its files; it is undone before Brimlet looks.
+    void openToOthersWhile(const std::function<void()> &meanwhile) const
+    {
+        ASSERT_EQ(std::system(("chmod 711 " + SupportDirectory::commandForm(home())).c_str()), 0);
+        const std::string folder = SupportDirectory::commandForm(support());
+        ASSERT_EQ(std::system(("chmod -R 777 " + folder).c_str()), 0);
+        meanwhile();
+        ASSERT_EQ(std::system(("chmod -R go-w " + folder).c_str()), 0);
+    }
+
+    /// Brimlet looks at the folder: at its next round while it runs, else as it starts again.
+    void lookAgain(bool running)
+    {
+        if (running) {
+            scheduler.advance(RequestDesk::kLoopInterval);
+        } else {
+            restart();
+            claude->start();
+            codex->start();
+        }
+    }
+
     std::unique_ptr<ClaudeMonitor> claude = std::make_unique<ClaudeMonitor>(
         ClaudeMonitor::Locations::standard(home(), support(), builtTool()), services);
     std::unique_ptr<CodexMonitor> codex = std::make_unique<CodexMonitor>(
@@ -147,21 +186,12 @@ TEST_F(SupportFolderCheckTest, WhatAnotherUserWritesThroughKeptDescriptorsNeverR
         // A fresh installation for each row.
         claude->installHooks();
         codex->installHooks();
-        ASSERT_EQ(std::system(("chmod 711 " + SupportDirectory::commandForm(home())).c_str()), 0);
-        // A careless recursive chmod, undone before Brimlet looked; meanwhile another user
-        // opened every file the agents run for writing.
-        const std::string folder = SupportDirectory::commandForm(support());
-        ASSERT_EQ(std::system(("chmod -R 777 " + folder).c_str()), 0);
-        std::vector<Path> files;
-        for (const auto &copy : kOwnCopies) {
-            files.push_back(support() / copy.name);
-        }
-        for (const auto &saved : kSavedStatusLines) {
-            files.push_back(support() / saved.name);
-        }
-        const KeptDescriptors theirs(files);
+        // Meanwhile another user opened every file the agents run for writing.
+        const auto files = filesTheAgentsRun(true);
+        std::optional<KeptDescriptors> kept;
+        ASSERT_NO_FATAL_FAILURE(openToOthersWhile([&] { kept.emplace(files); }));
+        const KeptDescriptors &theirs = *kept;
         ASSERT_EQ(theirs.count(), files.size());
-        ASSERT_EQ(std::system(("chmod -R go-w " + folder).c_str()), 0);
 
         if (row.running) {
             claude->start();
@@ -212,32 +242,19 @@ TEST_F(SupportFolderCheckTest, WhatAnotherUserWritesThroughASharedMappingNeverRu
             codex->start();
             ASSERT_FALSE(claude->desk().supportFolderFault());
         }
-        ASSERT_EQ(std::system(("chmod 711 " + SupportDirectory::commandForm(home())).c_str()), 0);
-        // A careless recursive chmod, undone before Brimlet looked; meanwhile another user mapped
-        // every file the agents run, and wrote the first byte of each back as it was: the pages
-        // are dirty, and the files' times moved this once.
-        const std::string folder = SupportDirectory::commandForm(support());
-        ASSERT_EQ(std::system(("chmod -R 777 " + folder).c_str()), 0);
-        std::vector<Path> files;
-        for (const auto &copy : kOwnCopies) {
-            files.push_back(support() / copy.name);
-        }
-        for (const auto &saved : kSavedStatusLines) {
-            files.push_back(support() / saved.name);
-        }
-        const KeptMappings theirs(files);
+        // Meanwhile another user mapped every file the agents run, and wrote the first byte of
+        // each back as it was: the pages are dirty, and the files' times moved this once.
+        const auto files = filesTheAgentsRun(true);
+        std::optional<KeptMappings> kept;
+        ASSERT_NO_FATAL_FAILURE(openToOthersWhile([&] {
+            kept.emplace(files);
+            kept->dirty();
+        }));
+        const KeptMappings &theirs = *kept;
         ASSERT_EQ(theirs.count(), files.size());
-        theirs.dirty();
-        ASSERT_EQ(std::system(("chmod -R go-w " + folder).c_str()), 0);
 
         // Brimlet looks and finds its own bytes everywhere.
-        if (row.running) {
-            scheduler.advance(RequestDesk::kLoopInterval);
-        } else {
-            restart();
-            claude->start();
-            codex->start();
-        }
+        lookAgain(row.running);
         // Then they write their own text through the dirty pages, which moves no time.
         theirs.writeThrough(foreignText());
         scheduler.advance(RequestDesk::kLoopInterval);
@@ -266,25 +283,13 @@ TEST_F(SupportFolderCheckTest, DescriptorsAnotherUserKeepsWithoutWritingStopNoHo
             claude->start();
             codex->start();
         }
-        ASSERT_EQ(std::system(("chmod 711 " + SupportDirectory::commandForm(home())).c_str()), 0);
         // While they hold a file open for writing, the kernel refuses to run it.
-        const std::string folder = SupportDirectory::commandForm(support());
-        ASSERT_EQ(std::system(("chmod -R 777 " + folder).c_str()), 0);
-        std::vector<Path> files;
-        for (const auto &copy : kOwnCopies) {
-            files.push_back(support() / copy.name);
-        }
-        const KeptDescriptors theirs(files);
-        ASSERT_EQ(theirs.count(), files.size());
-        ASSERT_EQ(std::system(("chmod -R go-w " + folder).c_str()), 0);
+        const auto files = filesTheAgentsRun(false);
+        std::optional<KeptDescriptors> kept;
+        ASSERT_NO_FATAL_FAILURE(openToOthersWhile([&] { kept.emplace(files); }));
+        ASSERT_EQ(kept->count(), files.size());
 
-        if (row.running) {
-            scheduler.advance(RequestDesk::kLoopInterval);
-        } else {
-            restart();
-            claude->start();
-            codex->start();
-        }
+        lookAgain(row.running);
 
         EXPECT_FALSE(claude->desk().supportFolderFault());
         claude->stop();
