@@ -40,6 +40,12 @@ const struct {
     {"statusline-wrapped", "printf mine"},
 };
 
+/// Whether Brimlet runs, and has looked at the folder, when another user takes hold of its files.
+const struct {
+    const char *name;
+    bool running;
+} kWhileRunningOrNot[] = {{"while Brimlet runs", true}, {"while Brimlet is not running", false}};
+
 std::optional<std::string> contentsOf(const Path &file)
 {
     std::ifstream stream(file, std::ios::binary);
@@ -154,6 +160,18 @@ protected:
         ASSERT_EQ(std::system(("chmod -R go-w " + folder).c_str()), 0);
     }
 
+    /// A fresh installation; with \p running Brimlet started again over it and has looked.
+    void installAfresh(bool running)
+    {
+        claude->installHooks();
+        codex->installHooks();
+        if (running) {
+            restart();
+            claude->start();
+            codex->start();
+        }
+    }
+
     /// Brimlet looks at the folder: at its next round while it runs, else as it starts again.
     void lookAgain(bool running)
     {
@@ -227,21 +245,10 @@ TEST_F(SupportFolderCheckTest, WhatAnotherUserWritesThroughKeptDescriptorsNeverR
 
 TEST_F(SupportFolderCheckTest, WhatAnotherUserWritesThroughASharedMappingNeverRuns)
 {
-    const struct {
-        const char *name;
-        /// Whether Brimlet runs, and has looked at the folder, when they map the files.
-        bool running;
-    } rows[] = {{"while Brimlet runs", true}, {"while Brimlet is not running", false}};
-    for (const auto &row : rows) {
+    for (const auto &row : kWhileRunningOrNot) {
         SCOPED_TRACE(row.name);
-        claude->installHooks();
-        codex->installHooks();
-        if (row.running) {
-            restart();
-            claude->start();
-            codex->start();
-            ASSERT_FALSE(claude->desk().supportFolderFault());
-        }
+        installAfresh(row.running);
+        ASSERT_FALSE(row.running && claude->desk().supportFolderFault());
         // Meanwhile another user mapped every file the agents run, and wrote the first byte of
         // each back as it was: the pages are dirty, and the files' times moved this once.
         const auto files = filesTheAgentsRun(true);
@@ -269,20 +276,9 @@ TEST_F(SupportFolderCheckTest, WhatAnotherUserWritesThroughASharedMappingNeverRu
 
 TEST_F(SupportFolderCheckTest, DescriptorsAnotherUserKeepsWithoutWritingStopNoHook)
 {
-    const struct {
-        const char *name;
-        /// Whether Brimlet runs, and has looked at the folder, when they open the files.
-        bool running;
-    } rows[] = {{"while Brimlet runs", true}, {"while Brimlet is not running", false}};
-    for (const auto &row : rows) {
+    for (const auto &row : kWhileRunningOrNot) {
         SCOPED_TRACE(row.name);
-        claude->installHooks();
-        codex->installHooks();
-        if (row.running) {
-            restart();
-            claude->start();
-            codex->start();
-        }
+        installAfresh(row.running);
         // While they hold a file open for writing, the kernel refuses to run it.
         const auto files = filesTheAgentsRun(false);
         std::optional<KeptDescriptors> kept;
