@@ -25,9 +25,10 @@
 namespace brimlet {
 
 /// What both agent monitors do alike once they have read their files: hold a permission request
-/// for the island or hand it back to the terminal, drop it when its script gives up, write the
-/// island's answers, bring a session's host forward, keep the heartbeat and the refresh loop,
-/// and publish the sessions, the pending requests and the hooks' state. What differs between
+/// for the island (its spool file with it) or hand it back to the terminal, drop it when its
+/// script gives up, write the island's answers, bring a session's host forward, keep the
+/// heartbeat and the refresh loop, and publish the sessions, the pending requests and the
+/// hooks' state. What differs between
 /// the agents (their files, their events, their sessions) comes in through Agent. Main thread
 /// only.
 class RequestDesk
@@ -106,12 +107,13 @@ public:
     /// What the folder's check keeps between looks; the installers keep its record.
     SupportFolderMemory &supportFolderMemory() { return m_folderMemory; }
 
-    /// Whether the monitor is to read the permission request spooled as \p id at \p spooled.
-    /// A request's file stays in the spool while the desk holds the request, so that a copy of
-    /// Brimlet started after this one ended finds it and shows it for the rest of its wait;
-    /// it goes when the request leaves. Not for a request held or let go already, whose file
-    /// is removed again should it have outlasted its removal, nor for one whose wait is over:
-    /// its script has given up, and its file is removed unread.
+    /// Whether the monitor is to read the permission request spooled as \p id at \p spooled;
+    /// called while the support folder passes its check. A request's file stays in the spool
+    /// while the desk holds the request, so that a copy of Brimlet started after this one ended
+    /// finds it and shows it for the rest of its wait; it goes when the request leaves. Not to
+    /// be read: a request held or let go already (a file that outlasted its removal is removed
+    /// again), and one whose wait is over, whose script has given up (its file is removed
+    /// unread).
     bool admit(std::string_view id, Date spooled);
     /// Answers "pass" to a request that could not be read, so its script stops waiting. A pass
     /// that cannot be written leaves the script to give up after its wait. The monitor removes
