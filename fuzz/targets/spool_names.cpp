@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(name.ends_with(".json"), "a Claude spool name ends in .json");
         switch (claude->kind) {
         case ClaudeSpoolName::Kind::Permission:
-            require(
-                name == "perm-" + claude->id + ".json", "a Claude request id is the whole name");
+            require(name == permissionSpoolName(claude->id),
+                "a Claude request's file is named again from its id");
             require(isAnswerableRequestId(claude->id), "a Claude request id is answerable");
             break;
         case ClaudeSpoolName::Kind::InvalidPermission:
@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (const auto codex = CodexSpoolName::parse(name)) {
         const std::string prefix = codex->kind == CodexSpoolName::Kind::Event ? "ev-" : "perm-";
         require(name == prefix + codex->id + ".json", "a Codex id is the whole name");
+        require(
+            codex->kind == CodexSpoolName::Kind::Event || name == permissionSpoolName(codex->id),
+            "a Codex request's file is named again from its id");
         require(isAnswerableRequestId(codex->id), "a Codex request id is answerable");
         require(!codex->pid || *codex->pid > 0, "a Codex pid is positive or absent");
     }

@@ -152,6 +152,86 @@ TEST_F(PermissionRoundTripTest, AllowDenyAndPassReachTheClaudeScript)
     }
 }
 
+/// The agents' side of one run of Brimlet over \p home and \p support, as a program started
+/// anew builds it over the same system: a heartbeat, monitors and model of its own.
+struct BrimletRun {
+    BrimletRun(const std::filesystem::path &home, const std::filesystem::path &support,
+        const AgentServices &system)
+        : heartbeat(system.files, support, system.wallClock), services{system.files, system.clock,
+                                                                  system.wallClock, heartbeat,
+                                                                  system.scheduler, system.settings,
+                                                                  system.processes, system.windows,
+                                                                  system.watcher,
+                                                                  system.transcripts,
+                                                                  system.calendar},
+          claude(ClaudeMonitor::Locations::standard(home, support, {}), services),
+          codex(CodexMonitor::Locations::standard(home, support, {}), services),
+          model(claude, codex)
+    {
+    }
+
+    Heartbeat heartbeat;
+    AgentServices services;
+    ClaudeMonitor claude;
+    CodexMonitor codex;
+    AgentsModel model;
+};
+
+TEST_F(PermissionRoundTripTest, ARequestWaitingWhenBrimletRestartsIsShownAndAnsweredByTheNextRun)
+{
+    enum class Ending {
+        Quits,
+        /// Nothing of a clean stop runs: the heartbeat stays until it is too old.
+        IsKilled,
+    };
+    const struct {
+        const char *name;
+        const char *script;
+        json payload;
+        AgentKind agent;
+        const char *spool;
+        Ending ending;
+    } rows[] = {
+        {"Claude, quit", "claude-permission.sh", claudePayload(), AgentKind::Claude, "claude-spool",
+            Ending::Quits},
+        {"Claude, killed", "claude-permission.sh", claudePayload(), AgentKind::Claude,
+            "claude-spool", Ending::IsKilled},
+        {"Codex, quit", "codex-permission.sh", codexPayload(), AgentKind::Codex, "codex-spool",
+            Ending::Quits},
+        {"Codex, killed", "codex-permission.sh", codexPayload(), AgentKind::Codex, "codex-spool",
+            Ending::IsKilled},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto first = std::make_unique<BrimletRun>(home.path(), support, services);
+        first->model.start();
+        // A long wait, so that a loaded machine's slow steps cannot outlast it.
+        auto script = runScript(row.script, row.payload, 120);
+        ASSERT_TRUE(waitFor([&] { return first->model.pendingRequests().size() == 1; }));
+        const auto shown = first->model.pendingRequests()[0];
+        if (row.ending == Ending::Quits) {
+            first->model.stop();
+        }
+        first.reset();
+        ASSERT_EQ(script->state(), QProcess::Running) << "its script still waits";
+
+        BrimletRun next(home.path(), support, services);
+        next.model.start();
+        ASSERT_TRUE(waitFor([&] { return next.model.pendingRequests().size() == 1; }))
+            << "shown again, with its keys";
+        const auto request = next.model.pendingRequests()[0];
+        EXPECT_EQ(request.id, shown.id);
+        EXPECT_EQ(request.text, shown.text);
+        EXPECT_EQ(request.receivedAt, shown.receivedAt) << "for the rest of its wait";
+        EXPECT_TRUE(
+            next.model.answerWhileOpen(row.agent, request.id, ClaudeDecision::Allow, clock.now()));
+        EXPECT_NE(finish(*script).find("\"behavior\":\"allow\""), std::string::npos);
+        EXPECT_TRUE(next.model.pendingRequests().empty());
+        EXPECT_TRUE(std::filesystem::is_empty(support / row.spool)) << "its file went with it";
+        next.model.stop();
+    }
+}
+
 TEST_F(PermissionRoundTripTest, AnExpiredRequestLeavesTheScriptToTheTerminal)
 {
     model.start();
@@ -164,6 +244,7 @@ TEST_F(PermissionRoundTripTest, AnExpiredRequestLeavesTheScriptToTheTerminal)
     claude.refresh();
     EXPECT_TRUE(model.pendingRequests().empty());
     EXPECT_FALSE(std::filesystem::exists(support / "answers" / id));
+    EXPECT_TRUE(std::filesystem::is_empty(support / "claude-spool")) << "its file went with it";
 }
 
 TEST_F(PermissionRoundTripTest, AfterStopANewScriptStepsAsideAtOnce)

@@ -23,6 +23,8 @@ public:
     std::set<Path> failingWrites;
     /// Renames from these paths fail.
     std::set<Path> failingRenames;
+    /// Removals of these paths fail and leave them as they are.
+    std::set<Path> failingRemoves;
     std::errc writeError = std::errc::no_space_on_device;
     /// Paths that seem to belong to another user.
     std::set<Path> foreign;
@@ -120,7 +122,10 @@ public:
     {
         return !failingRenames.contains(from) && m_real.rename(from, to);
     }
-    bool remove(const Path &path) override { return m_real.remove(path); }
+    bool remove(const Path &path) override
+    {
+        return !failingRemoves.contains(path) && m_real.remove(path);
+    }
     bool createFolders(const Path &folder, FileMode mode) override
     {
         return m_real.createFolders(folder, mode);

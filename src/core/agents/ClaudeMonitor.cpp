@@ -136,7 +136,9 @@ std::vector<ClaudePermissionRequest> ClaudeMonitor::readSpool()
     for (const auto &entry : SpoolEntry::list(m_services.files, spoolFolder())) {
         const auto name = ClaudeSpoolName::parse(entry.name);
         if (name && name->kind == ClaudeSpoolName::Kind::Permission) {
-            // A request is used whatever its age: its script may still be waiting.
+            if (!m_desk.admit(name->id, entry.time)) {
+                continue;
+            }
             const auto bytes = m_services.files.read(entry.path);
             auto request = bytes ? ClaudePermissionRequest::parse(
                                *bytes, name->id, entry.time, m_locations.home.string())
@@ -144,9 +146,10 @@ std::vector<ClaudePermissionRequest> ClaudeMonitor::readSpool()
             if (request) {
                 m_state.requestArrived(request->sessionId);
                 requests.push_back(std::move(*request));
-            } else {
-                m_desk.pass(name->id);
+                // Its file is the desk's now, kept while the request is held.
+                continue;
             }
+            m_desk.pass(name->id);
         } else if (name && name->kind == ClaudeSpoolName::Kind::Event && !(entry.time < cutoff)) {
             if (const auto bytes = m_services.files.read(entry.path)) {
                 if (const auto event = ClaudeHookEvent::parse(*bytes, entry.time)) {
@@ -154,7 +157,7 @@ std::vector<ClaudePermissionRequest> ClaudeMonitor::readSpool()
                 }
             }
         }
-        // Every entry goes, read or not, so nothing is handled twice.
+        // Every other entry goes, read or not, so nothing is handled twice.
         m_services.files.remove(entry.path);
     }
     return requests;

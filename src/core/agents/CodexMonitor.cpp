@@ -103,6 +103,10 @@ std::vector<ClaudePermissionRequest> CodexMonitor::readSpool()
     const Date cutoff = m_services.clock.now() - toDateDuration(RequestDesk::kEventMaxAge);
     for (const auto &entry : SpoolEntry::list(m_services.files, spoolFolder())) {
         const auto name = CodexSpoolName::parse(entry.name);
+        if (name && name->kind == CodexSpoolName::Kind::Permission
+            && !m_desk.admit(name->id, entry.time)) {
+            continue;
+        }
         const auto bytes = name ? m_services.files.read(entry.path) : std::nullopt;
         if (name && bytes && name->kind == CodexSpoolName::Kind::Event) {
             if (!(entry.time < cutoff)) {
@@ -124,6 +128,8 @@ std::vector<ClaudePermissionRequest> CodexMonitor::readSpool()
                 m_state.needsApproval(
                     request->sessionId, approvalMessage(request->tool), entry.time);
                 requests.push_back(std::move(*request));
+                // Its file is the desk's now, kept while the request is held.
+                continue;
             }
         }
         m_services.files.remove(entry.path);

@@ -3,6 +3,7 @@
 #include "core/agents/Heartbeat.h"
 #include "core/agents/ProcessQueries.h"
 #include "core/agents/ProtocolFiles.h"
+#include "core/agents/SpoolNames.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 
@@ -117,9 +118,40 @@ void RequestDesk::keepHeartbeat()
     }
 }
 
+bool RequestDesk::admit(std::string_view id, Date spooled)
+{
+    // Held: its file stays until the request leaves.
+    if (m_permissions.holds(id)) {
+        return false;
+    }
+    const auto letGo = m_letGo.find(id);
+    const bool taken = letGo != m_letGo.end() && letGo->second == spooled;
+    // Over: nobody can answer it any more, so it never shows, and its session is not marked.
+    if (taken || ClaudePermissions::isOver(spooled, m_services.clock.now())) {
+        m_services.files.remove(spoolFile(id));
+        return false;
+    }
+    return true;
+}
+
 void RequestDesk::pass(std::string_view id)
 {
     write(id, ClaudeDecision::Pass);
+}
+
+std::filesystem::path RequestDesk::spoolFile(std::string_view id) const
+{
+    return m_agent.spoolFolder / permissionSpoolName(id);
+}
+
+void RequestDesk::letGo(const ClaudePermissionRequest &request)
+{
+    m_letGo.insert_or_assign(request.id, request.receivedAt);
+    // A folder that fails its check is left as it was found: the file goes at the first read
+    // once the folder passes again.
+    if (!m_supportFolderFault) {
+        m_services.files.remove(spoolFile(request.id));
+    }
 }
 
 void RequestDesk::update(const std::vector<ClaudePermissionRequest> &requests, HookState hooks)
@@ -153,6 +185,7 @@ void RequestDesk::take(const std::vector<ClaudePermissionRequest> &requests)
             m_permissions.add(request);
         } else {
             pass(request.id);
+            letGo(request);
         }
     }
 }
@@ -170,11 +203,18 @@ void RequestDesk::publish()
 {
     const Date now = m_services.clock.now();
     auto summaries = m_agent.summaries(now);
+    for (const auto &request : m_permissions.takeExpired(now)) {
+        letGo(request);
+    }
     for (const auto &request : m_permissions.pending(now)) {
         if (m_agent.hasMovedOn(request, summaries)) {
             m_permissions.remove(request.id);
+            letGo(request);
         }
     }
+    // Once its wait is over a file is removed unread anyway.
+    std::erase_if(m_letGo,
+        [&](const auto &request) { return ClaudePermissions::isOver(request.second, now); });
     auto pending = m_permissions.pending(now);
     std::erase_if(m_answerFailures, [&](const auto &failure) {
         return std::none_of(pending.begin(), pending.end(),
@@ -224,6 +264,14 @@ bool RequestDesk::answer(std::string_view id, ClaudeDecision decision)
         [&](const auto &each) { return each.id == id; });
     if (request != m_pendingRequests.end() && m_agent.answered) {
         m_agent.answered(*request, decision);
+    }
+    // Only with its answer written: a request whose answer failed stays, and so does its file
+    // for a copy started after this one.
+    for (const auto &held : m_permissions.requests()) {
+        if (held.id == id) {
+            letGo(held);
+            break;
+        }
     }
     m_permissions.remove(id);
     publish();

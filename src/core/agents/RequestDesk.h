@@ -25,9 +25,10 @@
 namespace brimlet {
 
 /// What both agent monitors do alike once they have read their files: hold a permission request
-/// for the island or hand it back to the terminal, drop it when its script gives up, write the
-/// island's answers, bring a session's host forward, keep the heartbeat and the refresh loop,
-/// and publish the sessions, the pending requests and the hooks' state. What differs between
+/// for the island (its spool file with it) or hand it back to the terminal, drop it when its
+/// script gives up, write the island's answers, bring a session's host forward, keep the
+/// heartbeat and the refresh loop, and publish the sessions, the pending requests and the
+/// hooks' state. What differs between
 /// the agents (their files, their events, their sessions) comes in through Agent. Main thread
 /// only.
 class RequestDesk
@@ -106,12 +107,22 @@ public:
     /// What the folder's check keeps between looks; the installers keep its record.
     SupportFolderMemory &supportFolderMemory() { return m_folderMemory; }
 
+    /// Whether the monitor is to read the permission request spooled as \p id at \p spooled;
+    /// called while the support folder passes its check. A request's file stays in the spool
+    /// while the desk holds the request, so that a copy of Brimlet started after this one ended
+    /// finds it and shows it for the rest of its wait; it goes when the request leaves. Not to
+    /// be read: a request held or let go already (a file that outlasted its removal is removed
+    /// again), and one whose wait is over, whose script has given up (its file is removed
+    /// unread).
+    bool admit(std::string_view id, Date spooled);
     /// Answers "pass" to a request that could not be read, so its script stops waiting. A pass
-    /// that cannot be written leaves the script to give up after its wait.
+    /// that cannot be written leaves the script to give up after its wait. The monitor removes
+    /// its file.
     void pass(std::string_view id);
     /// After the monitor read its files and updated its sessions: holds each new request for the
     /// island or passes it to the terminal, clears answers nobody took, takes in the hooks' state
-    /// and publishes.
+    /// and publishes. \p requests are those the desk admitted; their files are the desk's from
+    /// now on.
     void update(const std::vector<ClaudePermissionRequest> &requests, HookState hooks);
 
     /// Writes \p decision as the answer to request \p id and drops the request; true when the
@@ -146,6 +157,9 @@ private:
     void publish();
     void scheduleExpiry();
     std::optional<AnswerFailure> write(std::string_view id, ClaudeDecision decision);
+    /// The request leaves the desk: its spool file goes, unless the folder may not be used.
+    void letGo(const ClaudePermissionRequest &request);
+    std::filesystem::path spoolFile(std::string_view id) const;
 
     AgentServices m_services;
     const Agent m_agent;
@@ -164,6 +178,9 @@ private:
     bool m_hasSavedStatusLine = false;
     OthersSetAside m_setAsideOfOthers;
     ClaudePermissions m_permissions;
+    /// Requests let go of before their wait is over, by id, with the time they were spooled:
+    /// a file that outlasted its removal is never taken again.
+    std::map<std::string, Date, std::less<>> m_letGo;
 
     bool m_running = false;
     RefreshLoop m_loop;

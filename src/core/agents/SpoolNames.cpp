@@ -51,6 +51,11 @@ bool isAnswerableRequestId(std::string_view id)
     return true;
 }
 
+std::string permissionSpoolName(std::string_view id)
+{
+    return "perm-" + std::string(id) + std::string(kJsonSuffix);
+}
+
 std::optional<ClaudeSpoolName> ClaudeSpoolName::parse(std::string_view name)
 {
     const auto stem = withoutJsonSuffix(name);

@@ -12,6 +12,9 @@ namespace brimlet {
 /// land outside its folder.
 bool isAnswerableRequestId(std::string_view id);
 
+/// The spool file name of permission request \p id, alike for both agents: "perm-<id>.json".
+std::string permissionSpoolName(std::string_view id);
+
 /// A file name in the Claude spool: "perm-<id>.json" is a permission request, any other
 /// "<name>.json" a hook event.
 struct ClaudeSpoolName {

@@ -3,6 +3,7 @@
 #include "core/agents/ApprovalAlert.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
+#include "core/settings/SettingsKeys.h"
 #include "support/AgentFixtures.h"
 #include "support/AgentMonitorHarness.h"
 
@@ -420,13 +421,15 @@ TEST_F(AgentsModelTest, TheHeartbeatLivesOnlyWhileTheWholeFolderMayBeUsed)
 }
 
 /// Both monitors over real files as the program runs them: with the built JSON value tool, its
-/// copy installed in the support folder, and one request of \p agent pending in the island.
+/// copy installed in the support folder, and one request of \p agent pending in the island,
+/// unless \p arrange, run before the monitors first look, has them hand it back at once.
 class AnswerRig : public AgentMonitorHarness
 {
 public:
     static constexpr std::string_view kBuiltTool = "#!/bin/sh\n# the built tool\n";
 
-    explicit AnswerRig(AgentKind agent) : agent(agent)
+    explicit AnswerRig(AgentKind agent, const std::function<void(AnswerRig &)> &arrange = {})
+        : agent(agent)
     {
         processes.add(4242, {1, "/usr/local/bin/codex", "/home/ann/api"});
         windows.setWindow(4242, 0x3000001);
@@ -450,6 +453,9 @@ public:
                 {"tool_input", {{"command", "ls"}}}};
             writeAt(support() / "codex-spool/perm-4242-aB3xQz.json", request.dump(), clock.now());
         }
+        if (arrange) {
+            arrange(*this);
+        }
         model.refresh();
         clock.advance(1s);
     }
@@ -461,6 +467,14 @@ public:
     {
         return agent == AgentKind::Claude ? "answers" : "codex-answers";
     }
+    std::filesystem::path spool() const
+    {
+        return support() / (agent == AgentKind::Claude ? "claude-spool" : "codex-spool");
+    }
+    /// Where the script spooled the request.
+    std::filesystem::path requestFile() const { return spool() / ("perm-" + id() + ".json"); }
+    /// The process of the session that asks.
+    ProcessId sessionPid() const { return agent == AgentKind::Claude ? 100 : 4242; }
     bool isPending() const
     {
         const auto pending = model.pendingRequests();
@@ -643,6 +657,204 @@ TEST(AgentsModelAnswerTest, AHeldRequestOutlastsAFaultOfItsAnswerFolderUntilItsW
         rig.clock.advance(3s);
         rig.model.refresh();
         EXPECT_FALSE(rig.isPending()) << "gone as its script gives up";
+    }
+}
+
+/// The monitors and model of a copy of Brimlet started over \p rig's folders after \p rig's copy
+/// ended: nothing of the earlier copy's memory, only what it left in the folders.
+struct NextCopy {
+    explicit NextCopy(AnswerRig &rig)
+        : claude(ClaudeMonitor::Locations::standard(rig.home(), rig.support(), rig.builtTool()),
+            rig.services),
+          codex(CodexMonitor::Locations::standard(rig.home(), rig.support(), rig.builtTool()),
+              rig.services),
+          model(claude, codex)
+    {
+    }
+
+    ClaudeMonitor claude;
+    CodexMonitor codex;
+    AgentsModel model;
+};
+
+TEST(AgentsModelRestartTest, ARequestWaitingWhenBrimletEndsIsShownByTheNextCopyForTheRestOfItsWait)
+{
+    enum class Ending {
+        Quits,
+        IsKilled,
+        /// Under one lock per user this cannot happen; should it, the copy stopping must not
+        /// take the request along.
+        StopsAsTheNextStarts,
+    };
+    const struct {
+        const char *name;
+        Ending ending;
+        /// Between the end of one copy and the start of the next.
+        Seconds gap;
+        bool shown;
+    } rows[] = {
+        {"quits", Ending::Quits, Seconds(5.0), true},
+        {"is killed", Ending::IsKilled, Seconds(5.0), true},
+        {"stops as the next starts", Ending::StopsAsTheNextStarts, Seconds(0.0), true},
+        // The script has given up and the terminal asks.
+        {"quits, and the next starts after the wait", Ending::Quits, Seconds(19.0), false},
+        {"is killed, and the next starts after the wait", Ending::IsKilled, Seconds(19.0), false},
+    };
+    for (const AgentKind agent : {AgentKind::Claude, AgentKind::Codex}) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(displayName(agent)) + ", the copy " + row.name);
+            AnswerRig rig(agent);
+            rig.model.start();
+            ASSERT_TRUE(rig.isPending());
+            const auto shown = rig.model.pendingRequests().front();
+            if (row.ending == Ending::Quits) {
+                rig.model.stop();
+            }
+            rig.clock.advance(row.gap);
+            ASSERT_TRUE(rig.exists(rig.requestFile())) << "what the next copy is to find";
+
+            NextCopy next(rig);
+            next.model.start();
+            if (row.ending == Ending::StopsAsTheNextStarts) {
+                rig.model.stop();
+            }
+            EXPECT_FALSE(rig.answer(rig.answerFolder(), rig.id())) << "nothing answered it";
+            if (!row.shown) {
+                EXPECT_TRUE(next.model.pendingRequests().empty());
+                if (agent == AgentKind::Codex) {
+                    // Claude's card follows Claude Code's own file; Codex's would follow the
+                    // request alone.
+                    EXPECT_TRUE(next.model.waitingForApproval().empty()) << "nor a card";
+                }
+                EXPECT_FALSE(rig.exists(rig.requestFile())) << "its file goes too";
+                continue;
+            }
+            const auto pending = next.model.pendingRequests();
+            ASSERT_EQ(pending.size(), 1u);
+            EXPECT_EQ(pending[0], shown) << "the same request, for the rest of its wait";
+            EXPECT_TRUE(next.model.answerWhileOpen(
+                agent, rig.id(), ClaudeDecision::Allow, rig.clock.now()));
+            EXPECT_EQ(rig.answer(rig.answerFolder(), rig.id()), "allow");
+            EXPECT_FALSE(rig.exists(rig.requestFile()));
+            EXPECT_TRUE(next.model.pendingRequests().empty());
+        }
+    }
+}
+
+TEST(AgentsModelRestartTest, EveryWayARequestLeavesTakesItsFileAndNoLaterCopyAnswersItAgain)
+{
+    const auto sessionEvent = [](AnswerRig &rig, std::string_view event) {
+        const json payload = {
+            {"session_id", "codex-s"}, {"cwd", "/home/ann/api"}, {"hook_event_name", event}};
+        rig.writeAt(rig.spool() / "ev-4242-ev0001.json", payload.dump(), rig.clock.now());
+    };
+    const struct {
+        const char *name;
+        /// Before the monitors first read the request.
+        std::function<void(AnswerRig &)> arrange;
+        /// Once it is held.
+        std::function<void(AnswerRig &)> leave;
+        std::optional<std::string> written;
+        std::optional<AgentKind> only;
+    } rows[] = {
+        {"Allow", {},
+            [](AnswerRig &rig) {
+                rig.model.answerWhileOpen(
+                    rig.agent, rig.id(), ClaudeDecision::Allow, rig.clock.now());
+            },
+            "allow", {}},
+        {"Deny", {},
+            [](AnswerRig &rig) {
+                rig.model.answerWhileOpen(
+                    rig.agent, rig.id(), ClaudeDecision::Deny, rig.clock.now());
+            },
+            "deny", {}},
+        {"Jump", {},
+            [](AnswerRig &rig) { rig.model.passAndJump(rig.agent, rig.id(), rig.clock.now()); },
+            "pass", {}},
+        {"its wait ran out", {},
+            [](AnswerRig &rig) {
+                rig.clock.advance(19s);
+                rig.model.refresh();
+            },
+            std::nullopt, {}},
+        {"its session ended", {},
+            [&](AnswerRig &rig) {
+                if (rig.agent == AgentKind::Claude) {
+                    rig.processes.setAlive(rig.sessionPid(), false);
+                    std::filesystem::remove(rig.home() / ".claude/sessions/claude-s.json");
+                } else {
+                    sessionEvent(rig, "SessionEnd");
+                }
+                rig.model.refresh();
+            },
+            std::nullopt, {}},
+        {"its session moved on", {},
+            [&](AnswerRig &rig) {
+                if (rig.agent == AgentKind::Claude) {
+                    const json session = {{"pid", 100}, {"sessionId", "claude-s"},
+                        {"cwd", "/home/ann/proj"}, {"status", "idle"},
+                        {"statusUpdatedAt",
+                            std::chrono::duration_cast<std::chrono::milliseconds>(
+                                rig.clock.now().time_since_epoch())
+                                .count()}};
+                    rig.writeAt(rig.home() / ".claude/sessions/claude-s.json", session.dump(),
+                        rig.clock.now());
+                } else {
+                    sessionEvent(rig, "PostToolUse");
+                }
+                rig.model.refresh();
+            },
+            std::nullopt, {}},
+        {"its approval dismissed", {}, [](AnswerRig &rig) { rig.model.dismissApproval("codex-s"); },
+            std::nullopt, AgentKind::Codex},
+        {"its wait ran out while the folder failed its check", {},
+            [](AnswerRig &rig) {
+                rig.files.foreign = {rig.support() / rig.answerFolder()};
+                std::filesystem::create_directories(rig.support() / rig.answerFolder());
+                rig.model.refresh();
+                ASSERT_TRUE(rig.model.supportFolderFault());
+                rig.clock.advance(19s);
+                rig.model.refresh();
+                EXPECT_TRUE(rig.exists(rig.requestFile())) << "a faulty folder is left as found";
+                rig.files.foreign.clear();
+                rig.model.refresh();
+                ASSERT_FALSE(rig.model.supportFolderFault());
+            },
+            std::nullopt, {}},
+        {"handed back for answering from the island off",
+            [](AnswerRig &rig) { rig.settings.set(SettingsKeys::claudeAnswerFromIsland, false); },
+            {}, "pass", {}},
+        {"handed back for its host in front",
+            [](AnswerRig &rig) { rig.windows.setActiveProcess(rig.sessionPid()); }, {}, "pass", {}},
+        {"unreadable", [](AnswerRig &rig) { rig.writeAt(rig.requestFile(), "{", rig.clock.now()); },
+            {}, "pass", {}},
+    };
+    for (const AgentKind agent : {AgentKind::Claude, AgentKind::Codex}) {
+        for (const auto &row : rows) {
+            if (row.only && *row.only != agent) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(displayName(agent)) + ", " + row.name);
+            AnswerRig rig(agent, row.arrange);
+            if (row.leave) {
+                ASSERT_TRUE(rig.isPending());
+                ASSERT_TRUE(rig.exists(rig.requestFile())) << "kept while it waits";
+                row.leave(rig);
+            }
+            EXPECT_FALSE(rig.isPending());
+            EXPECT_EQ(rig.answer(rig.answerFolder(), rig.id()), row.written);
+            EXPECT_TRUE(std::filesystem::is_empty(rig.spool())) << "nothing piles up";
+
+            // The script takes its answer; the copy looks again, and a copy started later too.
+            std::filesystem::remove(rig.support() / rig.answerFolder() / rig.id());
+            rig.model.refresh();
+            NextCopy next(rig);
+            next.model.refresh();
+            EXPECT_TRUE(next.model.pendingRequests().empty());
+            EXPECT_FALSE(rig.isPending());
+            EXPECT_FALSE(rig.answer(rig.answerFolder(), rig.id())) << "answered once at most";
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/agents/ClaudeMonitor.h"
 
+#include "core/agents/ClaudePermissions.h"
 #include "core/settings/SettingsKeys.h"
 #include "support/AgentFixtures.h"
 #include "support/AgentMonitorHarness.h"
@@ -93,13 +94,14 @@ TEST_F(ClaudeMonitorTest, HoldsARequestOfAKnownSessionAndPublishesIt)
     EXPECT_EQ(request.receivedAt, clock.now() - 1s) << "the spool file's time";
     EXPECT_EQ(request.agent, AgentKind::Claude);
     EXPECT_EQ(changeCount, 1);
-    EXPECT_TRUE(std::filesystem::is_empty(spool()));
+    EXPECT_TRUE(exists(spool() / "perm-Ab3xZ9.json")) << "kept while it waits";
     EXPECT_FALSE(answer("answers", "Ab3xZ9"));
 
     monitor.desk().answer("Ab3xZ9", ClaudeDecision::Allow);
     EXPECT_EQ(answer("answers", "Ab3xZ9"), "allow");
     EXPECT_TRUE(monitor.desk().pendingRequests().empty());
     EXPECT_EQ(changeCount, 2);
+    EXPECT_TRUE(std::filesystem::is_empty(spool()));
 }
 
 TEST_F(ClaudeMonitorTest, HandsRequestsBackToTheTerminalUnlessBothSettingsAreOn)
@@ -183,16 +185,19 @@ TEST_F(ClaudeMonitorTest, AnswersPassForUnreadableRequestsAndDropsEveryFile)
     EXPECT_TRUE(exists(spool() / "tmp.Ab12Cd"));
 }
 
-TEST_F(ClaudeMonitorTest, OldRequestsAreStillAnsweredButOldEventsAreDroppedUnread)
+TEST_F(ClaudeMonitorTest, RequestsPastTheirWaitAndDayOldEventsAreDroppedUnread)
 {
     settings.set(SettingsKeys::claudeAnswerFromIsland, false);
     writeSession("busy", clock.now() - 3s);
     spoolPermission("old003", clock.now() - 72h);
+    spoolPermission("over20", clock.now() - toDateDuration(ClaudePermissions::kWait));
     json notification = {{"session_id", kSession}, {"hook_event_name", "Notification"},
         {"notification_type", "permission_prompt"}, {"message", "old question"}};
     writeAt(spool() / "tmp.Old001.json", notification.dump(), clock.now() - 25h);
     monitor.refresh();
-    EXPECT_EQ(answer("answers", "old003"), "pass") << "a three-day-old request is still handled";
+    // Their scripts have given up: the terminal asks, and an answer would go unread.
+    EXPECT_FALSE(answer("answers", "old003"));
+    EXPECT_FALSE(answer("answers", "over20"));
     ASSERT_EQ(monitor.desk().summaries().size(), 1u);
     EXPECT_EQ(monitor.desk().summaries()[0].status.kind, ClaudeSessionStatus::Kind::Working)
         << "the day-old notification was not applied";
@@ -418,6 +423,45 @@ TEST_F(ClaudeMonitorTest, AnUnansweredRequestExpiresWhenItsScriptGivesUp)
     EXPECT_TRUE(monitor.desk().pendingRequests().empty());
     EXPECT_EQ(changeCount, before + 1);
     EXPECT_FALSE(answer("answers", "expire"));
+}
+
+TEST_F(ClaudeMonitorTest, AKeptRequestIsTakenOnceThoughItsFileOutlastsItsAnswer)
+{
+    monitor.start();
+    spoolPermission("kept01", clock.now());
+    watcher.change(spool());
+    ASSERT_EQ(pendingIds(), std::vector<std::string>{"kept01"});
+    const int changes = changeCount;
+    const auto file = spool() / "perm-kept01.json";
+    // Every look at the spool finds its file while the request waits.
+    for (int turn = 0; turn < 3; ++turn) {
+        scheduler.advance(RequestDesk::kLoopInterval);
+        watcher.change(spool());
+    }
+    EXPECT_EQ(pendingIds(), std::vector<std::string>{"kept01"});
+    EXPECT_EQ(changeCount, changes);
+    EXPECT_TRUE(exists(file));
+    EXPECT_FALSE(answer("answers", "kept01"));
+
+    files.failingRemoves = {file};
+    ASSERT_TRUE(monitor.desk().answer("kept01", ClaudeDecision::Allow));
+    EXPECT_EQ(answer("answers", "kept01"), "allow");
+    std::filesystem::remove(support() / "answers/kept01"); // the script took it
+    for (int turn = 0; turn < 3; ++turn) {
+        scheduler.advance(RequestDesk::kLoopInterval);
+        watcher.change(spool());
+    }
+    EXPECT_TRUE(exists(file));
+    EXPECT_TRUE(monitor.desk().pendingRequests().empty()) << "not taken again";
+    EXPECT_FALSE(answer("answers", "kept01")) << "not answered again";
+    EXPECT_EQ(changeCount, changes + 1);
+
+    // Once it may go, it goes as soon as its wait is over.
+    files.failingRemoves.clear();
+    scheduler.advance(ClaudePermissions::kWait);
+    EXPECT_FALSE(exists(file));
+    EXPECT_TRUE(monitor.desk().pendingRequests().empty());
+    EXPECT_FALSE(answer("answers", "kept01"));
 }
 
 TEST_F(ClaudeMonitorTest, ARefreshThatChangesNothingStaysQuiet)
