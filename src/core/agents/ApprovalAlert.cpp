@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
 
 namespace brimlet {
@@ -310,6 +311,37 @@ std::vector<std::string> ApprovalAlert::layoutNotice(
         lines.back() = endingInEllipsis(lines.back(), font, measure);
     }
     return lines;
+}
+
+std::vector<std::string> ApprovalAlert::noticeInRoom(
+    std::string_view text, const std::vector<std::string> &lines, std::size_t room)
+{
+    if (room >= lines.size()) {
+        return lines;
+    }
+    std::vector<std::string> shown(lines.begin(), lines.begin() + std::ptrdiff_t(room));
+    if (shown.empty()) {
+        return shown;
+    }
+    // The lines stand in the text in order, a space apart where they broke between words.
+    std::size_t at = 0;
+    for (std::size_t index = 0; index < room; ++index) {
+        while (at < text.size() && text[at] == ' ') {
+            ++at;
+        }
+        if (!text.substr(at).starts_with(lines[index])) {
+            // Not cut from this text: the words it holds are all there is to run on with.
+            for (std::size_t rest = room; rest < lines.size(); ++rest) {
+                shown.back() += " " + lines[rest];
+            }
+            return shown;
+        }
+        if (index + 1 < room) {
+            at += lines[index].size();
+        }
+    }
+    shown.back() = std::string(text.substr(at));
+    return shown;
 }
 
 Size ApprovalAlert::requestAlertSize(std::size_t noticeLines)

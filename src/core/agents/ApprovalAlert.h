@@ -131,6 +131,11 @@ public:
     /// \p text broken between words into lines no wider than kTextWidth in textFont(); a word
     /// wider than a line is broken inside. Beyond kMaxLines the last line ends in an ellipsis.
     static std::vector<std::string> layoutNotice(std::string_view text, const TextMeasure &measure);
+    /// The first \p room of \p lines, which layoutNotice() made of \p text; when fewer fit than
+    /// there are, the last of them runs on with the rest of \p text as it stands there, the
+    /// spaces the breaks left out included, for the view to end in an ellipsis where it must.
+    static std::vector<std::string> noticeInRoom(
+        std::string_view text, const std::vector<std::string> &lines, std::size_t room);
 
     /// The request alert's size below the notch with a notice of \p noticeLines lines (as
     /// layoutNotice() gives them) under its answer row: each line, up to kMaxLines, and the

@@ -123,7 +123,7 @@ void drawRequestLine(
 }
 
 /// As many of \p lines as \p room holds; when fewer fit than there are, the last one shown runs
-/// on and ends in an ellipsis at \p width.
+/// on and ends in an ellipsis at \p width. For lines broken with nothing left out between them.
 QStringList fittedLines(const std::vector<std::string> &lines, std::size_t room, double width,
     const QFontMetricsF &metrics)
 {
@@ -429,7 +429,15 @@ QStringList ApprovalAlertView::shownNoticeLines() const
     const QFontMetricsF textMetrics(m_textFont);
     const auto room =
         std::size_t(std::max(0.0, std::floor((height() - noticeTop()) / textMetrics.height())));
-    return fittedLines(m_failureLines, room, width(), textMetrics);
+    QStringList lines;
+    for (const auto &line :
+        ApprovalAlert::noticeInRoom(m_request->answerFailure, m_failureLines, room)) {
+        lines.push_back(text(line));
+    }
+    if (room < m_failureLines.size() && !lines.isEmpty()) {
+        lines.back() = textMetrics.elidedText(lines.back(), Qt::ElideRight, width());
+    }
+    return lines;
 }
 
 double ApprovalAlertView::cardColumnWidth() const

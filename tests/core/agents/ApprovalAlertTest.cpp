@@ -271,6 +271,38 @@ TEST(ApprovalAlertTest, ANoticeBreaksBetweenWordsAndEndsInAnEllipsisWhenItCannot
     }
 }
 
+TEST(ApprovalAlertTest, ANoticeWithFewerLinesThanItHasRunsOnWithTheRestOfItsText)
+{
+    const FakeTextMeasure measure;
+    // 71 glyphs fit a line.
+    const std::string word(40, 'w');
+    const std::string path(100, 'p');
+    const std::string said = "Answer not sent: Brimlet's answers belongs to another user. Answer "
+                             "again or in the terminal.";
+    const struct {
+        const char *name;
+        std::string text;
+        std::size_t room;
+        std::vector<std::string> shown;
+    } rows[] = {
+        {"broken between words: the space the break left out comes back", word + " x" + word, 1,
+            {word + " x" + word}},
+        {"a word broken inside runs on without one", path, 1, {path}},
+        {"everything fits", word + " " + word, 2, {word, word}},
+        {"more room than lines", "Answer not sent.", 3, {"Answer not sent."}},
+        {"no room", word + " " + word, 0, {}},
+        {"said whole", said, 1, {said}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto lines = ApprovalAlert::layoutNotice(row.text, measure);
+        EXPECT_EQ(ApprovalAlert::noticeInRoom(row.text, lines, row.room), row.shown);
+    }
+    // Lines that were not cut from the text run on with their own words.
+    EXPECT_EQ(ApprovalAlert::noticeInRoom("elsewhere", {"one two", "three"}, 1),
+        std::vector<std::string>{"one two three"});
+}
+
 TEST(ApprovalAlertTest, ANoticeMakesTheRequestAlertTallerByItsLinesAlone)
 {
     const struct {

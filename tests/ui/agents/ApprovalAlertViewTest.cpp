@@ -20,6 +20,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 namespace brimlet {
 namespace {
 
@@ -184,6 +186,13 @@ TEST_F(ApprovalAlertViewTest, AnAnswerNotSentIsSaidUnderTheWholeRequestUntilAnAn
             QStringLiteral("Answer not sent: Brimlet's answers is a symbolic link. Answer again "
                            "or in the terminal."),
             2},
+        // Broken after a short first line, which leaves room for the next line's first words
+        // while the alert grows.
+        {"the answers folder another user's", "r3",
+            [&] { ASSERT_EQ(::chown((support() / "answers").c_str(), 65534, 65534), 0); },
+            QStringLiteral("Answer not sent: Brimlet's answers belongs to another user. Answer "
+                           "again or in the terminal."),
+            2},
     };
     const QFontMetricsF metrics(QtTextMeasure::font(ApprovalAlert::textFont()));
     const QColor urgent = BrimletStyle::urgentColor(Accent::Lime);
@@ -212,9 +221,22 @@ TEST_F(ApprovalAlertViewTest, AnAnswerNotSentIsSaidUnderTheWholeRequestUntilAnAn
         EXPECT_EQ(view.request()->requestId, row.id);
         EXPECT_EQ(QString::fromStdString(view.request()->answerFailure), row.said);
         EXPECT_EQ(QString::fromStdString(model.answerNotSentNotice()), row.said);
-        // The island makes room for the notice under the request, which keeps its place.
+        // The island makes room for the notice under the request, which keeps its place. While
+        // it grows, the lines that fit so far say the notice's words as they stand in it, the
+        // last one running on into an ellipsis.
         const int heightBefore = view.height();
         sizeAsTheIslandDoes();
+        const int grownHeight = view.height();
+        for (int height = heightBefore; height <= grownHeight; ++height) {
+            SCOPED_TRACE(height);
+            view.resize(view.width(), height);
+            for (QString line : view.shownNoticeLines()) {
+                if (line.endsWith(kEllipsis)) {
+                    line.chop(kEllipsis.size());
+                }
+                EXPECT_TRUE(row.said.contains(line)) << line.toStdString();
+            }
+        }
         EXPECT_EQ(view.height(),
             heightBefore
                 + int(ApprovalAlert::kNoticeSpacing
@@ -253,6 +275,8 @@ TEST_F(ApprovalAlertViewTest, AnAnswerNotSentIsSaidUnderTheWholeRequestUntilAnAn
         files.failingWrites.clear();
         if (std::filesystem::is_symlink(support() / "answers")) {
             std::filesystem::remove(support() / "answers");
+        } else {
+            ASSERT_EQ(::chown((support() / "answers").c_str(), ::geteuid(), ::getegid()), 0);
         }
         view.denyButton()->click();
         EXPECT_EQ(answer("answers", row.id), "deny");
