@@ -40,6 +40,13 @@ std::optional<Date> threadStart(std::string_view id)
             milliseconds = milliseconds * 16 + static_cast<std::uint64_t>(value);
         }
     }
+    // 48 bits of milliseconds reach past what the clock can hold (the year 2262): such a time
+    // is unknown.
+    const auto latest =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Date::duration::max()).count();
+    if (milliseconds > static_cast<std::uint64_t>(latest)) {
+        return std::nullopt;
+    }
     return Date(std::chrono::duration_cast<Date::duration>(
         std::chrono::milliseconds(static_cast<std::int64_t>(milliseconds))));
 }

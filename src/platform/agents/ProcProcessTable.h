@@ -2,6 +2,7 @@
 
 #include "core/agents/ProcessTable.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -27,6 +28,11 @@ public:
     static std::optional<ProcessId> parentFromStat(std::string_view stat);
     /// The start time from the text of /proc/<pid>/stat, in clock ticks since the system booted.
     static std::optional<std::uint64_t> startTicksFromStat(std::string_view stat);
+    /// The wall-clock time of a start \p ticks clock ticks after boot, given how long ago the
+    /// system booted (\p sinceBoot, suspended time included) and the wall-clock time \p wallNow
+    /// read at the same moment. Nothing for a start after that moment, to the nanosecond.
+    static std::optional<Date> wallClockOfStart(std::uint64_t ticks, std::uint64_t ticksPerSecond,
+        std::chrono::nanoseconds sinceBoot, Date wallNow);
 
 private:
     std::optional<std::string> readLink(ProcessId pid, const char *name) const;

@@ -231,6 +231,8 @@ TEST(CodexSessionsTest, SessionsOfTheHookDaemonGoToTheClientsThatMadeTheirThread
             {{"019b2c4e-7d1a-4f30-9a41-3c5e8b0d2f61", 9}}, {1}},
         {"a client whose start cannot be read", {client(1, std::nullopt), client(2, t0 + 1s)},
             {{codexThreadId(t0 + 500ms), 9}}, {1}},
+        {"an id dated after the last day the clock can hold", {client(1, t0), client(2, t0 + 1s)},
+            {{"ffffffff-ffff-7fff-bfff-ffffffffffff", 9}}, {1}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

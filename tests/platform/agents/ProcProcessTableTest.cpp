@@ -10,9 +10,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -195,6 +199,55 @@ TEST(ProcProcessTableTest, TellsWhenAProcessStartedOnTheWallClock)
     child.end();
     EXPECT_FALSE(table.startTime(child.pid()));
     EXPECT_FALSE(table.startTime(0));
+}
+
+TEST(ProcProcessTableTest, AStartAfterNowIsUnknownToTheNanosecond)
+{
+    using std::chrono::nanoseconds;
+    using std::chrono::seconds;
+    const Date wallNow = Date(seconds(1768467600));
+    // 100 ticks a second; the system booted 1000.5 s ago.
+    const nanoseconds sinceBoot = seconds(1000) + nanoseconds(500'000'000);
+    const struct {
+        const char *name;
+        std::uint64_t ticks;
+        std::optional<Date> started;
+    } rows[] = {
+        {"at boot", 0, wallNow - sinceBoot},
+        {"a second ago", 99'950, wallNow - seconds(1)},
+        {"at this moment", 100'050, wallNow},
+        {"10 ms from now, in the same whole second", 100'051, std::nullopt},
+        {"in the next second", 100'100, std::nullopt},
+        {"more ticks than nanoseconds can count", 18446744073709551615u, std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(
+            ProcProcessTable::wallClockOfStart(row.ticks, 100, sinceBoot, wallNow), row.started);
+    }
+    EXPECT_EQ(ProcProcessTable::wallClockOfStart(0, 0, sinceBoot, wallNow), std::nullopt);
+}
+
+TEST(ProcProcessTableTest, AProcessTheTableSaysStartsAfterNowHasNoStart)
+{
+    // A process table under another root, whose stat says the process starts a day from now.
+    const TemporaryFolder root("brimlet-proc");
+    const auto stat = [&](ProcessId pid, std::uint64_t ticks) {
+        std::filesystem::create_directories(root / std::to_string(pid));
+        std::ofstream(root / std::to_string(pid) / "stat")
+            << pid << " (codex) S 1 1 1 0 -1 4194304 0 0 0 0 0 0 0 0 20 0 1 0 " << ticks
+            << " 9076736 1024 18446744073709551615\n";
+    };
+    timespec sinceBoot{};
+    ASSERT_EQ(::clock_gettime(CLOCK_BOOTTIME, &sinceBoot), 0);
+    const auto ticksPerSecond = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+    stat(10, 0);
+    stat(11, (static_cast<std::uint64_t>(sinceBoot.tv_sec) + 86400) * ticksPerSecond);
+    const ProcProcessTable table(root.path());
+    const auto booted = table.startTime(10);
+    ASSERT_TRUE(booted) << "the kernel's own start";
+    EXPECT_LT(*booted, std::chrono::system_clock::now());
+    EXPECT_EQ(table.startTime(11), std::nullopt);
 }
 
 TEST(ProcProcessTableTest, ReadsTheStartAsTheTwentySecondField)
