@@ -177,6 +177,29 @@ std::optional<Date> ProcProcessTable::startTime(ProcessId pid) const
         seconds(sinceBoot.tv_sec) + nanoseconds(sinceBoot.tv_nsec), wallNow);
 }
 
+std::vector<std::string> ProcProcessTable::argumentsFromCommandLine(std::string_view text)
+{
+    std::vector<std::string> arguments;
+    while (!text.empty()) {
+        const auto end = std::min(text.find('\0'), text.size());
+        arguments.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return arguments;
+}
+
+std::optional<std::vector<std::string>> ProcProcessTable::commandLine(ProcessId pid) const
+{
+    if (pid < 1) {
+        return std::nullopt;
+    }
+    const auto text = readSmallFile(m_root / std::to_string(pid) / "cmdline");
+    if (!text) {
+        return std::nullopt;
+    }
+    return argumentsFromCommandLine(*text);
+}
+
 std::optional<std::string> ProcProcessTable::readLink(ProcessId pid, const char *name) const
 {
     if (pid < 1) {

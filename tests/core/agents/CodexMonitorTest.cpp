@@ -56,6 +56,10 @@ public:
         return m_inner.workingFolder(pid);
     }
     std::optional<Date> startTime(ProcessId pid) const override { return m_inner.startTime(pid); }
+    std::optional<std::vector<std::string>> commandLine(ProcessId pid) const override
+    {
+        return m_inner.commandLine(pid);
+    }
     std::vector<ProcessId> processIds() const override
     {
         ++listings;
