@@ -27,8 +27,9 @@ public:
     /// the client made as it started; one made later ("/new") could be any older client's.
     static constexpr Seconds kThreadStartWindow{60.0};
     /// How long a client usually takes from its start to its first thread while the shared hook
-    /// daemon runs (2.3 to 4.8 s measured on busy machines): of several clients that could have
-    /// made a thread, the one that started about this long before it is taken for its maker.
+    /// daemon runs (1.6 s measured at a load of 4, up to 4.8 s on busier machines): of several
+    /// clients that could have made a thread, the one that started about this long before it is
+    /// taken for its maker.
     static constexpr Seconds kUsualThreadMakingTime{3.0};
 
     /// Creates, changes or (for a session end) removes the record of the event's session.
