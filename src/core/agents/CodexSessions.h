@@ -51,8 +51,8 @@ public:
     /// request can still be answered, and idle for kClientGrace after its last event.
     ///
     /// Each session is shown with one of its running possible clients (for Jump and the
-    /// frontmost test): the one it was shown with while that one runs, otherwise the most
-    /// likely maker of its thread.
+    /// frontmost test): the one it was shown with while that one runs and is not found to be
+    /// certainly another session's, otherwise the most likely maker of its thread.
     void reconcile(const std::vector<CodexClient> &clients, Date now);
     /// Drops sessions none of whose clients is alive; a session whose client is unknown goes
     /// when the process that ran its hooks has ended, and one with no known process stays.
