@@ -34,6 +34,7 @@
 #include <string>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -377,6 +378,89 @@ TEST_F(PermissionRoundTripTest, ACodexRequestGoesWithTheClientThatAskedThoughThe
         process->waitForFinished();
     }
     scripts['a']->waitForFinished();
+}
+
+TEST_F(PermissionRoundTripTest, AClientStartedCloseToAnotherKeepsItsRequestWhenTheOtherIsKilled)
+{
+    // Two clients of one project started within the time Codex takes to make a thread, so that
+    // either could have made either thread; the daemon runs every hook.
+    const auto project = std::filesystem::canonical(home.path()) / "project";
+    const auto clientProgram = home / "bin/codex";
+    const auto daemonProgram = home / ".codex/packages/app-server-daemon/0.169/codex";
+    std::filesystem::create_directories(project);
+    for (const auto &[from, to] :
+        {std::pair{"/bin/sleep", clientProgram}, std::pair{"/bin/sh", daemonProgram}}) {
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(from, to);
+        std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+    }
+    const struct {
+        const char *name;
+        std::vector<char> asking;
+        char killed;
+        char answered;
+    } rows[] = {
+        {"the first asks, the second is killed", {'a'}, 'b', 'a'},
+        {"the second asks, the first is killed", {'b'}, 'a', 'b'},
+        {"both ask, the first is killed", {'a', 'b'}, 'a', 'b'},
+        {"both ask, the second is killed", {'a', 'b'}, 'b', 'a'},
+    };
+    model.start();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::map<char, std::unique_ptr<QProcess>> clients;
+        for (const char name : {'a', 'b'}) {
+            auto &client = clients[name] = std::make_unique<QProcess>();
+            client->setWorkingDirectory(QString::fromStdString(project.string()));
+            client->start(QString::fromStdString(clientProgram.string()), {QStringLiteral("120")});
+            ASSERT_TRUE(client->waitForStarted());
+        }
+        // Each made its thread as both had started, the first one first.
+        std::map<char, std::string> threads;
+        const Date made = SystemClock().now();
+        threads['a'] = codexThreadId(made, 1);
+        threads['b'] = codexThreadId(made + std::chrono::milliseconds(100), 2);
+        std::map<char, std::unique_ptr<QProcess>> scripts;
+        for (const char name : row.asking) {
+            json payload = codexPayload(threads[name]);
+            payload["cwd"] = project.string();
+            auto &script = scripts[name] = std::make_unique<QProcess>();
+            script->start(QString::fromStdString(daemonProgram.string()),
+                {QStringLiteral("-c"),
+                    QString::fromStdString(
+                        "/bin/sh '" + (support / "codex-permission.sh").string() + "'; exit $?")});
+            ASSERT_TRUE(script->waitForStarted());
+            script->write(QByteArray::fromStdString(payload.dump()));
+            script->closeWriteChannel();
+        }
+        ASSERT_TRUE(waitFor([&] { return pendingCount(row.asking.size()); }));
+
+        clients[row.killed]->kill();
+        clients[row.killed]->waitForFinished();
+        // Reaped, the killed client is no longer listed.
+        codex.refresh();
+        const auto pending = model.pendingRequests();
+        const auto live = std::find_if(pending.begin(), pending.end(),
+            [&](const auto &request) { return request.sessionId == threads[row.answered]; });
+        ASSERT_NE(live, pending.end()) << "the live client's request is held";
+        const auto request = *live;
+        model.answer(request, ClaudeDecision::Allow);
+        EXPECT_NE(finish(*scripts[row.answered]).find("\"behavior\":\"allow\""), std::string::npos);
+        for (auto &[name, script] : scripts) {
+            script->kill();
+            script->waitForFinished();
+        }
+        for (auto &[name, client] : clients) {
+            client->kill();
+            client->waitForFinished();
+        }
+        // Nothing of this row is left for the next.
+        for (const auto &[name, thread] : threads) {
+            model.dismissApproval(thread);
+        }
+        codex.refresh();
+        ASSERT_TRUE(waitFor([&] { return pendingCount(0); }));
+    }
 }
 
 /// Hands \p path (a link itself, not its target) to the user nobody, as another local user's

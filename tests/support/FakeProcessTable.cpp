@@ -39,6 +39,12 @@ std::optional<Date> FakeProcessTable::startTime(ProcessId pid) const
     return it == m_processes.end() ? std::nullopt : it->second.started;
 }
 
+std::optional<std::vector<std::string>> FakeProcessTable::commandLine(ProcessId pid) const
+{
+    const auto it = m_processes.find(pid);
+    return it == m_processes.end() ? std::nullopt : it->second.arguments;
+}
+
 std::vector<ProcessId> FakeProcessTable::processIds() const
 {
     std::vector<ProcessId> ids;

@@ -3,6 +3,8 @@
 #include "core/agents/ProcessTable.h"
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace brimlet {
 
@@ -16,6 +18,8 @@ public:
         std::optional<std::string> cwd;
         bool alive = true;
         std::optional<Date> started = std::nullopt;
+        /// Its command line, program name first.
+        std::optional<std::vector<std::string>> arguments = std::nullopt;
     };
 
     /// Adds or replaces a process.
@@ -39,6 +43,7 @@ public:
     std::optional<std::string> executablePath(ProcessId pid) const override;
     std::optional<std::string> workingFolder(ProcessId pid) const override;
     std::optional<Date> startTime(ProcessId pid) const override;
+    std::optional<std::vector<std::string>> commandLine(ProcessId pid) const override;
     std::vector<ProcessId> processIds() const override;
 
 private:

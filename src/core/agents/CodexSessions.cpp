@@ -1,11 +1,14 @@
 #include "core/agents/CodexSessions.h"
 
+#include "core/agents/ClaudePermissions.h"
 #include "core/agents/ClaudeSessions.h"
 #include "core/text/PathText.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 namespace brimlet {
 namespace {
@@ -40,15 +43,33 @@ std::optional<Date> threadStart(std::string_view id)
             milliseconds = milliseconds * 16 + static_cast<std::uint64_t>(value);
         }
     }
+    // 48 bits of milliseconds reach past what the clock can hold (the year 2262): such a time
+    // is unknown.
+    const auto latest =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Date::duration::max()).count();
+    if (milliseconds > static_cast<std::uint64_t>(latest)) {
+        return std::nullopt;
+    }
     return Date(std::chrono::duration_cast<Date::duration>(
         std::chrono::milliseconds(static_cast<std::int64_t>(milliseconds))));
 }
 
-bool isRunning(const std::vector<CodexClient> &clients, std::optional<ProcessId> pid)
+// Clients are told apart by pid and start: a pid is used again by processes started later.
+bool sameProcess(const CodexClient &a, const CodexClient &b)
 {
-    return pid && std::any_of(clients.begin(), clients.end(), [&](const auto &client) {
-        return client.pid == *pid;
-    });
+    return a.pid == b.pid && a.startedAt == b.startedAt;
+}
+
+bool holds(const std::vector<CodexClient> &clients, const CodexClient &client)
+{
+    return std::any_of(clients.begin(), clients.end(),
+        [&](const CodexClient &each) { return sameProcess(each, client); });
+}
+
+// Whether \p client had started by \p time; a start that cannot be read may have been.
+bool startedBy(const CodexClient &client, Date time)
+{
+    return !client.startedAt || *client.startedAt <= time;
 }
 
 } // namespace
@@ -59,15 +80,20 @@ void CodexSessions::apply(const CodexHookEvent &event)
         m_records.erase(event.sessionId);
         return;
     }
-    auto found = m_records.find(event.sessionId);
-    if (found == m_records.end()) {
-        found = m_records.emplace(event.sessionId, Record{}).first;
-    }
-    Record &record = found->second;
+    Record &record = recordOf(event.sessionId);
     if (event.pid) {
+        // Another process runs its hooks now: a client resumed it.
+        if (record.pid != event.pid) {
+            record.ownClient.reset();
+        }
         record.pid = event.pid;
+        record.pidNamedAt = std::max(record.pidNamedAt, event.time);
     }
-    if (!event.cwd.empty()) {
+    if (!event.cwd.empty() && event.cwd != record.cwd) {
+        // The clients seen were those of another folder.
+        record.seenClients.clear();
+        record.runningClients.clear();
+        record.shownClient.reset();
         record.cwd = event.cwd;
     }
     record.lastEventAt = std::max(record.lastEventAt, event.time);
@@ -106,13 +132,20 @@ void CodexSessions::apply(const CodexHookEvent &event)
     }
 }
 
-void CodexSessions::needsApproval(std::string_view sessionId, std::string message, Date at)
+CodexSessions::Record &CodexSessions::recordOf(std::string_view sessionId)
 {
     auto found = m_records.find(sessionId);
     if (found == m_records.end()) {
-        found = m_records.emplace(std::string(sessionId), Record{}).first;
+        Record record;
+        record.threadStart = threadStart(sessionId);
+        found = m_records.emplace(std::string(sessionId), std::move(record)).first;
     }
-    Record &record = found->second;
+    return found->second;
+}
+
+void CodexSessions::needsApproval(std::string_view sessionId, std::string message, Date at)
+{
+    Record &record = recordOf(sessionId);
     record.approval = Approval{std::move(message), at};
     record.approvalDismissed = false;
     record.lastEventAt = std::max(record.lastEventAt, at);
@@ -139,88 +172,177 @@ void CodexSessions::dismissApproval(std::string_view sessionId)
     }
 }
 
-void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
+std::vector<CodexClient> CodexSessions::possibleClients(const Record &record)
 {
-    // A client that runs its hooks itself names itself in every event.
-    std::set<ProcessId> held;
-    for (auto &[id, record] : m_records) {
-        if (isRunning(clients, record.pid)) {
-            record.client.reset();
-            record.clientIsOwn = false;
-            held.insert(*record.pid);
+    std::vector<CodexClient> makers;
+    std::vector<CodexClient> senders;
+    for (const auto &client : record.seenClients) {
+        if (record.threadStart && startedBy(client, *record.threadStart)) {
+            makers.push_back(client);
+        }
+        if (startedBy(client, record.lastEventAt)) {
+            senders.push_back(client);
         }
     }
-    pairWithClients(clients, std::move(held));
-    for (auto it = m_records.begin(); it != m_records.end();) {
-        Record &record = it->second;
-        // Its own client ended. Killed with its terminal, a client lingers a second or more
-        // before it is reaped, still answering signals but no longer listed.
-        if (record.clientIsOwn && !isRunning(clients, record.client)) {
-            it = m_records.erase(it);
-            continue;
-        }
-        if (isRunning(clients, record.pid) || record.clientIsOwn) {
-            ++it;
-            continue;
-        }
-        const auto sameFolder = std::find_if(clients.begin(), clients.end(),
-            [&](const auto &client) { return client.cwd == record.cwd; });
-        if (sameFolder != clients.end()) {
-            record.client = sameFolder->pid;
-            ++it;
-            continue;
-        }
-        const auto kind = status(record, now).kind;
-        const bool busy = kind == ClaudeSessionStatus::Kind::NeedsApproval
-            || kind == ClaudeSessionStatus::Kind::Working;
-        if (!busy && longerAgoThan(record.lastEventAt, now, kClientGrace)) {
-            it = m_records.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // No client seen could have made the thread: it was resumed, or made by a client that had
+    // ended before the session was first heard of.
+    return makers.empty() ? senders : makers;
 }
 
-void CodexSessions::pairWithClients(
-    const std::vector<CodexClient> &clients, std::set<ProcessId> held)
+void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
 {
-    struct Thread {
-        Date start;
-        Record *record = nullptr;
-    };
-    std::vector<Thread> threads;
+    // A client that runs its hooks itself names itself in its events, and is no other
+    // session's.
+    std::vector<CodexClient> runningOwnHooks;
+    std::vector<const Record *> ownClientRuns;
     for (auto &[id, record] : m_records) {
-        const bool ownClientEnded =
-            record.clientIsOwn && record.client && !isRunning(clients, record.client);
-        if (isRunning(clients, record.pid) || ownClientEnded) {
+        const auto own = std::find_if(clients.begin(), clients.end(), [&](const auto &client) {
+            return record.pid && client.pid == *record.pid && startedBy(client, record.pidNamedAt);
+        });
+        if (own != clients.end()) {
+            record.ownClient = *own;
+            runningOwnHooks.push_back(*own);
+            ownClientRuns.push_back(&record);
+        }
+    }
+    for (auto &[id, record] : m_records) {
+        if (record.ownClient) {
             continue;
         }
-        if (const auto start = threadStart(id)) {
-            threads.push_back({*start, &record});
+        std::erase_if(record.seenClients,
+            [&](const CodexClient &client) { return holds(runningOwnHooks, client); });
+        for (const auto &client : clients) {
+            const bool couldMake = record.threadStart && startedBy(client, *record.threadStart);
+            if (client.cwd == record.cwd && !holds(runningOwnHooks, client)
+                && !holds(record.seenClients, client)
+                && (couldMake || startedBy(client, record.lastEventAt))) {
+                record.seenClients.push_back(client);
+            }
+        }
+    }
+
+    // A client works on one thread at a time: one that can only be another session's, which
+    // still had events after this session's thread was made, did not make this thread. It is
+    // ruled out only where another client is left, so that a client running several threads
+    // at once never leaves one of them without a client.
+    std::vector<std::pair<Record *, std::vector<CodexClient>>> possible;
+    for (auto &[id, record] : m_records) {
+        if (!record.ownClient) {
+            possible.emplace_back(&record, possibleClients(record));
+        }
+    }
+    for (bool ruledOut = true; ruledOut;) {
+        ruledOut = false;
+        for (auto &[record, candidates] : possible) {
+            for (const auto &[other, theirs] : possible) {
+                if (other == record || theirs.size() != 1 || candidates.size() < 2
+                    || !record->threadStart || other->lastEventAt <= *record->threadStart) {
+                    continue;
+                }
+                ruledOut |= std::erase_if(candidates, [&](const CodexClient &client) {
+                    return sameProcess(client, theirs.front());
+                }) > 0;
+            }
+        }
+    }
+
+    for (auto &[record, candidates] : possible) {
+        record->runningClients.clear();
+        for (const auto &client : clients) {
+            if (holds(candidates, client)) {
+                record->runningClients.push_back(client);
+            }
+        }
+    }
+    std::vector<std::string> ended;
+    for (auto &[id, record] : m_records) {
+        if (record.ownClient) {
+            // Killed with its terminal, a client lingers a second or more before it is reaped,
+            // still answering signals but no longer listed.
+            if (std::find(ownClientRuns.begin(), ownClientRuns.end(), &record)
+                == ownClientRuns.end()) {
+                ended.push_back(id);
+            } else {
+                record.runningClients = {*record.ownClient};
+            }
+            continue;
+        }
+        if (!record.runningClients.empty()) {
+            continue;
+        }
+        const auto candidates = std::find_if(possible.begin(), possible.end(),
+            [&](const auto &entry) { return entry.first == &record; });
+        // Every client that could be its own has ended.
+        if (candidates != possible.end() && !candidates->second.empty()) {
+            ended.push_back(id);
+            continue;
+        }
+        // No client that could be its own was ever seen: it stays while it works and while its
+        // request can be answered.
+        bool keep = false;
+        const auto current = status(record, now);
+        switch (current.kind) {
+        case ClaudeSessionStatus::Kind::NeedsApproval:
+            keep = !longerAgoThan(current.time, now, ClaudePermissions::kWait);
+            break;
+        case ClaudeSessionStatus::Kind::Working:
+            keep = true;
+            break;
+        case ClaudeSessionStatus::Kind::Finished:
+        case ClaudeSessionStatus::Kind::Idle:
+            keep = !longerAgoThan(record.lastEventAt, now, kClientGrace);
+            break;
+        }
+        if (!keep) {
+            ended.push_back(id);
+        }
+    }
+    for (const auto &id : ended) {
+        m_records.erase(id);
+    }
+    showWithClients();
+}
+
+void CodexSessions::showWithClients()
+{
+    std::vector<CodexClient> shown;
+    std::vector<Record *> unshown;
+    for (auto &[id, record] : m_records) {
+        if (record.ownClient) {
+            record.shownClient = record.ownClient;
+        } else if (record.shownClient && holds(record.runningClients, *record.shownClient)) {
+            // A session shown with a running client is never handed to another.
+            shown.push_back(*record.shownClient);
+        } else {
+            record.shownClient.reset();
+            if (!record.runningClients.empty()) {
+                unshown.push_back(&record);
+            }
         }
     }
     // The newest thread first: a client started between an older thread's client and that
     // thread is then left to the newer thread it more likely made.
-    std::stable_sort(threads.begin(), threads.end(),
-        [](const Thread &a, const Thread &b) { return a.start > b.start; });
-    for (const Thread &thread : threads) {
-        const CodexClient *newest = nullptr;
-        for (const auto &client : clients) {
-            const bool mayHaveStarted = client.startedAt && *client.startedAt <= thread.start
-                && thread.start - *client.startedAt <= toDateDuration(kThreadStartWindow);
-            if (client.cwd == thread.record->cwd && !held.contains(client.pid) && mayHaveStarted
-                && (!newest || *client.startedAt > *newest->startedAt)) {
-                newest = &client;
-            }
-        }
-        if (newest) {
-            thread.record->client = newest->pid;
-            thread.record->clientIsOwn = true;
-            held.insert(newest->pid);
-        } else if (thread.record->clientIsOwn) {
-            thread.record->client.reset();
-            thread.record->clientIsOwn = false;
-        }
+    std::stable_sort(unshown.begin(), unshown.end(), [](const Record *a, const Record *b) {
+        return a->threadStart && (!b->threadStart || *a->threadStart > *b->threadStart);
+    });
+    for (Record *record : unshown) {
+        // Clients shown with no other session first; of those, the one that started about as
+        // long before the thread as a client takes to make its first; then the first listed.
+        const auto rank = [&](const CodexClient &client) {
+            const auto makingTime = record->threadStart && client.startedAt
+                ? std::optional<Seconds>(*record->threadStart - *client.startedAt)
+                : std::nullopt;
+            const bool asItStarted =
+                makingTime && *makingTime >= Seconds::zero() && *makingTime <= kThreadStartWindow;
+            return std::tuple(record->threadStart && holds(shown, client), !asItStarted,
+                asItStarted ? std::chrono::abs(*makingTime - kUsualThreadMakingTime)
+                            : Seconds::zero());
+        };
+        const auto best =
+            std::min_element(record->runningClients.begin(), record->runningClients.end(),
+                [&](const CodexClient &a, const CodexClient &b) { return rank(a) < rank(b); });
+        record->shownClient = *best;
+        shown.push_back(*best);
     }
 }
 
@@ -228,8 +350,11 @@ void CodexSessions::removeDead(const std::function<bool(ProcessId)> &isAlive)
 {
     std::erase_if(m_records, [&](const auto &entry) {
         const auto &record = entry.second;
-        const auto process = record.client ? record.client : record.pid;
-        return process && !isAlive(*process);
+        if (!record.runningClients.empty()) {
+            return std::none_of(record.runningClients.begin(), record.runningClients.end(),
+                [&](const CodexClient &client) { return isAlive(client.pid); });
+        }
+        return record.pid && !isAlive(*record.pid);
     });
 }
 
@@ -255,7 +380,7 @@ std::vector<ClaudeSessionSummary> CodexSessions::summaries(Date now) const
         ClaudeSessionSummary summary;
         summary.id = id;
         summary.name = std::string(lastPathComponent(record.cwd.empty() ? id : record.cwd));
-        summary.pid = record.client.value_or(record.pid.value_or(0));
+        summary.pid = record.shownClient ? record.shownClient->pid : record.pid.value_or(0);
         summary.status = status(record, now);
         summary.activity = record.activity;
         summary.agent = AgentKind::Codex;

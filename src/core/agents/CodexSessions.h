@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,31 +19,43 @@ namespace brimlet {
 class CodexSessions
 {
 public:
-    /// How long a session without a running client survives after its last event.
+    /// How long a session none of whose possible clients was ever seen survives its last event.
     static constexpr Seconds kClientGrace{60.0};
     static constexpr Seconds kFinishedExpiry{5.0};
     static constexpr Seconds kStaleAfter{600.0};
+    /// How long after its client started a Codex thread may begin and still count as the one
+    /// the client made as it started; one made later ("/new") could be any older client's.
+    static constexpr Seconds kThreadStartWindow{60.0};
+    /// How long a client usually takes from its start to its first thread while the shared hook
+    /// daemon runs (1.6 s measured at a load of 4, up to 4.8 s on busier machines): of several
+    /// clients that could have made a thread, the one that started about this long before it is
+    /// taken for its maker.
+    static constexpr Seconds kUsualThreadMakingTime{3.0};
 
     /// Creates, changes or (for a session end) removes the record of the event's session.
     void apply(const CodexHookEvent &event);
     /// The session waits for an answer to a permission request since \p at.
     void needsApproval(std::string_view sessionId, std::string message, Date at);
     void approvalAnswered(std::string_view sessionId);
-    /// How long after its client started a Codex thread may begin and still be told to be that
-    /// client's: a client makes its first thread as it starts (seconds on a busy machine, some
-    /// more when it first starts the shared hook daemon), while one made later by an open client
-    /// ("/new") would otherwise be given to another client that started before it.
-    static constexpr Seconds kThreadStartWindow{60.0};
 
-    /// Keeps sessions whose client runs and drops finished or idle ones without a client after
-    /// kClientGrace. A session whose events come from another process (Codex's shared hook
-    /// daemon) is held by the client that started its thread: in its folder, the newest client
-    /// not held by another session that started before the thread did (its id is a UUIDv7,
-    /// which says when), taking the newest threads first. Once held, it goes as soon as that
-    /// client is no longer among \p clients. A session whose client cannot be told that way is
-    /// kept while any client in its folder runs.
+    /// Keeps each session while a client that could be its client runs, and drops the others.
+    ///
+    /// A session whose hooks its client runs itself goes with that client. One whose hooks run
+    /// in another process (Codex's shared hook daemon) could be any client of its folder that
+    /// started before its thread was made (its id is a UUIDv7, which says when) and is not
+    /// certainly another session's; where no such client was ever seen (a resumed thread, an id
+    /// of another form), any client of its folder that started before its latest event. Clients
+    /// are told apart by pid and start, and remembered after they end, so that a session goes
+    /// as soon as every client that could be its own has ended, and stays while one runs. A
+    /// session none of whose possible clients was ever seen stays while it works or while its
+    /// request can still be answered, and idle for kClientGrace after its last event.
+    ///
+    /// Each session is shown with one of its running possible clients (for Jump and the
+    /// frontmost test): the one it was shown with while that one runs and is not found to be
+    /// certainly another session's, otherwise the most likely maker of its thread.
     void reconcile(const std::vector<CodexClient> &clients, Date now);
-    /// Drops sessions whose client process has ended; sessions with no known process stay.
+    /// Drops sessions none of whose clients is alive; a session whose client is unknown goes
+    /// when the process that ran its hooks has ended, and one with no known process stays.
     void removeDead(const std::function<bool(ProcessId)> &isAlive);
     void markSeen(std::string_view sessionId);
     void dismissApproval(std::string_view sessionId);
@@ -60,11 +71,19 @@ private:
     struct Record {
         /// The process that ran the hooks of the latest event that named one.
         std::optional<ProcessId> pid;
-        /// The client the session is kept alive by, when its hooks run in another process.
-        std::optional<ProcessId> client;
-        /// Whether that client started the session's thread, rather than only working in its
-        /// folder.
-        bool clientIsOwn = false;
+        /// When an event last named that process: a process of that id started later is
+        /// another one.
+        Date pidNamedAt = Date::min();
+        /// When the session's thread was made, where its id says.
+        std::optional<Date> threadStart;
+        /// The client that runs the session's hooks itself, once listed.
+        std::optional<CodexClient> ownClient;
+        /// Every listed client that could have been the session's, ended ones included.
+        std::vector<CodexClient> seenClients;
+        /// Those that could be its client and still ran at the last reconcile, in list order.
+        std::vector<CodexClient> runningClients;
+        /// The one of them the session is shown with.
+        std::optional<CodexClient> shownClient;
         std::string cwd;
         std::optional<Date> workingSince;
         std::optional<Approval> approval;
@@ -75,10 +94,14 @@ private:
         Date lastEventAt = Date::min();
     };
 
+    Record &recordOf(std::string_view sessionId);
     static ClaudeSessionStatus status(const Record &record, Date now);
-    /// Gives each session whose hooks run apart from its client the client that started its
-    /// thread, where that can be told; \p held are the clients already running sessions.
-    void pairWithClients(const std::vector<CodexClient> &clients, std::set<ProcessId> held);
+    /// The seen clients that could be the record's client, before ruling out those certainly
+    /// another session's.
+    static std::vector<CodexClient> possibleClients(const Record &record);
+    /// Shows each session with a running possible client: the one it was shown with while that
+    /// one runs, otherwise the most likely maker of its thread.
+    void showWithClients();
 
     std::map<std::string, Record, std::less<>> m_records;
 };

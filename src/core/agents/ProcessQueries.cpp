@@ -1,5 +1,7 @@
 #include "core/agents/ProcessQueries.h"
 
+#include <filesystem>
+
 namespace brimlet {
 namespace {
 
@@ -65,6 +67,42 @@ bool ProcessQueries::isCodexExecutable(std::string_view executablePath)
     return name == "codex";
 }
 
+std::string ProcessQueries::codexFolder(
+    const std::string &workingFolder, const std::vector<std::string> &arguments)
+{
+    // The CLI takes "--cd DIR", "--cd=DIR", "-C DIR", "-CDIR" and "-C=DIR", once at the top
+    // and once after a subcommand, the later winning; nothing after "--" is an option.
+    std::optional<std::string> folder;
+    for (std::size_t index = 1; index < arguments.size(); ++index) {
+        const std::string_view argument = arguments[index];
+        if (argument == "--") {
+            break;
+        }
+        if (argument == "--cd" || argument == "-C") {
+            if (index + 1 < arguments.size()) {
+                folder = arguments[++index];
+            }
+        } else if (argument.starts_with("--cd=")) {
+            folder = std::string(argument.substr(5));
+        } else if (argument.starts_with("-C")) {
+            const auto value = argument.substr(argument.starts_with("-C=") ? 3 : 2);
+            folder = std::string(value);
+        }
+    }
+    // Codex refuses an empty folder and does not start.
+    if (!folder || folder->empty()) {
+        return workingFolder;
+    }
+    // Codex works out "." and ".." in the text, as here, and leaves links as they are.
+    std::filesystem::path path = std::filesystem::path(workingFolder) / *folder;
+    path = path.lexically_normal();
+    std::string text = path.string();
+    while (text.size() > 1 && text.ends_with('/')) {
+        text.pop_back();
+    }
+    return text;
+}
+
 std::vector<CodexClient> ProcessQueries::runningClients(const ProcessTable &processes)
 {
     std::vector<CodexClient> clients;
@@ -76,11 +114,14 @@ std::vector<CodexClient> ProcessQueries::runningClients(const ProcessTable &proc
         if (!path || !isCodexExecutable(*path)) {
             continue;
         }
-        auto cwd = processes.workingFolder(pid);
+        const auto cwd = processes.workingFolder(pid);
         if (!cwd) {
             continue;
         }
-        clients.push_back({pid, std::move(*cwd), processes.startTime(pid)});
+        // The client stays in the folder it was started in; its --cd names its sessions' folder.
+        const auto arguments = processes.commandLine(pid);
+        clients.push_back(
+            {pid, arguments ? codexFolder(*cwd, *arguments) : *cwd, processes.startTime(pid)});
     }
     return clients;
 }

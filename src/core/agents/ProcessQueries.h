@@ -22,6 +22,7 @@ struct HostApp {
 /// A running Codex CLI client and the folder it works in.
 struct CodexClient {
     ProcessId pid = 0;
+    /// The folder its sessions work in, as Codex names it in their events.
     std::string cwd;
     /// When it started; nothing when that cannot be read.
     std::optional<Date> startedAt = std::nullopt;
@@ -53,8 +54,13 @@ public:
     /// True for an executable whose file name is exactly "codex" (a binary replaced by an
     /// upgrade still counts) and whose path nowhere mentions "app-server".
     static bool isCodexExecutable(std::string_view executablePath);
+    /// The folder a Codex client's sessions work in: the last --cd (-C) among \p arguments
+    /// (program name first) in any form the CLI accepts, taken from \p workingFolder when
+    /// relative and with "." and ".." worked out as Codex does; \p workingFolder without one.
+    static std::string codexFolder(
+        const std::string &workingFolder, const std::vector<std::string> &arguments);
     /// The running Codex clients in process-table order. A client whose working folder cannot
-    /// be read is left out.
+    /// be read is left out; one whose command line cannot be read works in its working folder.
     static std::vector<CodexClient> runningClients(const ProcessTable &processes);
 };
 

@@ -32,8 +32,12 @@ public:
     virtual std::optional<std::string> executablePath(ProcessId pid) const = 0;
     /// The process's current working folder; nothing when it cannot be read.
     virtual std::optional<std::string> workingFolder(ProcessId pid) const = 0;
-    /// When the process started, in wall-clock time; nothing when it cannot be read.
+    /// When the process started, in wall-clock time; nothing when it cannot be read or would lie
+    /// after now.
     virtual std::optional<Date> startTime(ProcessId pid) const = 0;
+    /// The arguments the process was started with, its program name first; nothing when they
+    /// cannot be read.
+    virtual std::optional<std::vector<std::string>> commandLine(ProcessId pid) const = 0;
     /// The ids of every running process, in the table's own order.
     virtual std::vector<ProcessId> processIds() const = 0;
 };

@@ -71,31 +71,6 @@ std::vector<std::string_view> fieldsAfterName(std::string_view stat)
     return fields;
 }
 
-// The kernel counts a process's start from boot, including time suspended; the wall-clock time
-// is that much before now, read on both clocks at once.
-std::optional<Date> wallClockOfBootTicks(std::uint64_t ticks)
-{
-    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    timespec sinceBoot{};
-    timespec wall{};
-    if (ticksPerSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0
-        || ::clock_gettime(CLOCK_REALTIME, &wall) != 0) {
-        return std::nullopt;
-    }
-    using std::chrono::nanoseconds;
-    using std::chrono::seconds;
-    const auto perSecond = static_cast<std::uint64_t>(ticksPerSecond);
-    // A start after now is no start the kernel gave.
-    if (ticks / perSecond > static_cast<std::uint64_t>(sinceBoot.tv_sec)) {
-        return std::nullopt;
-    }
-    const auto bootNow = seconds(sinceBoot.tv_sec) + nanoseconds(sinceBoot.tv_nsec);
-    const auto started = seconds(static_cast<std::int64_t>(ticks / perSecond))
-        + nanoseconds(static_cast<std::int64_t>((ticks % perSecond) * 1'000'000'000 / perSecond));
-    const auto wallNow = seconds(wall.tv_sec) + nanoseconds(wall.tv_nsec);
-    return Date(std::chrono::duration_cast<Date::duration>(wallNow - (bootNow - started)));
-}
-
 } // namespace
 
 ProcProcessTable::ProcProcessTable(std::filesystem::path procRoot) : m_root(std::move(procRoot)) {}
@@ -154,6 +129,30 @@ std::optional<std::uint64_t> ProcProcessTable::startTicksFromStat(std::string_vi
     return ticks;
 }
 
+std::optional<Date> ProcProcessTable::wallClockOfStart(std::uint64_t ticks,
+    std::uint64_t ticksPerSecond, std::chrono::nanoseconds sinceBoot, Date wallNow)
+{
+    using std::chrono::nanoseconds;
+    using std::chrono::seconds;
+    if (ticksPerSecond == 0 || sinceBoot < nanoseconds::zero()) {
+        return std::nullopt;
+    }
+    // Whole seconds first, so that no count of ticks overflows the nanoseconds; then exactly,
+    // since a start later in the current second is no more a start the kernel gave.
+    const std::uint64_t wholeSeconds = ticks / ticksPerSecond;
+    if (wholeSeconds
+        > static_cast<std::uint64_t>(std::chrono::duration_cast<seconds>(sinceBoot).count())) {
+        return std::nullopt;
+    }
+    const auto started = seconds(static_cast<std::int64_t>(wholeSeconds))
+        + nanoseconds(
+            static_cast<std::int64_t>((ticks % ticksPerSecond) * 1'000'000'000 / ticksPerSecond));
+    if (started > sinceBoot) {
+        return std::nullopt;
+    }
+    return wallNow - std::chrono::duration_cast<Date::duration>(sinceBoot - started);
+}
+
 std::optional<Date> ProcProcessTable::startTime(ProcessId pid) const
 {
     if (pid < 1) {
@@ -161,7 +160,44 @@ std::optional<Date> ProcProcessTable::startTime(ProcessId pid) const
     }
     const auto stat = readSmallFile(m_root / std::to_string(pid) / "stat");
     const auto ticks = stat ? startTicksFromStat(*stat) : std::nullopt;
-    return ticks ? wallClockOfBootTicks(*ticks) : std::nullopt;
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    // The kernel counts a process's start from boot, suspended time included; the wall-clock
+    // time is that much before now, read on both clocks at once.
+    timespec sinceBoot{};
+    timespec wall{};
+    if (!ticks || ticksPerSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0
+        || ::clock_gettime(CLOCK_REALTIME, &wall) != 0) {
+        return std::nullopt;
+    }
+    using std::chrono::nanoseconds;
+    using std::chrono::seconds;
+    const Date wallNow(std::chrono::duration_cast<Date::duration>(
+        seconds(wall.tv_sec) + nanoseconds(wall.tv_nsec)));
+    return wallClockOfStart(*ticks, static_cast<std::uint64_t>(ticksPerSecond),
+        seconds(sinceBoot.tv_sec) + nanoseconds(sinceBoot.tv_nsec), wallNow);
+}
+
+std::vector<std::string> ProcProcessTable::argumentsFromCommandLine(std::string_view text)
+{
+    std::vector<std::string> arguments;
+    while (!text.empty()) {
+        const auto end = std::min(text.find('\0'), text.size());
+        arguments.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return arguments;
+}
+
+std::optional<std::vector<std::string>> ProcProcessTable::commandLine(ProcessId pid) const
+{
+    if (pid < 1) {
+        return std::nullopt;
+    }
+    const auto text = readSmallFile(m_root / std::to_string(pid) / "cmdline");
+    if (!text) {
+        return std::nullopt;
+    }
+    return argumentsFromCommandLine(*text);
 }
 
 std::optional<std::string> ProcProcessTable::readLink(ProcessId pid, const char *name) const

@@ -9,8 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brimlet {
@@ -56,6 +61,10 @@ public:
         return m_inner.workingFolder(pid);
     }
     std::optional<Date> startTime(ProcessId pid) const override { return m_inner.startTime(pid); }
+    std::optional<std::vector<std::string>> commandLine(ProcessId pid) const override
+    {
+        return m_inner.commandLine(pid);
+    }
     std::vector<ProcessId> processIds() const override
     {
         ++listings;
@@ -339,6 +348,216 @@ TEST(CodexMonitorDaemonTest, AClientThatEndsTakesItsOwnSessionAndRequestAlong)
         std::sort(pendingLeft.begin(), pendingLeft.end());
         std::sort(expectedPending.begin(), expectedPending.end());
         EXPECT_EQ(pendingLeft, expectedPending);
+    }
+}
+
+/// Two Codex clients and the shared hook daemon over a fake process table, times in seconds after
+/// the first client started.
+class TwoCodexClients
+{
+public:
+    struct Client {
+        double startedAt = 0;
+        /// The folder it was started in.
+        std::string folder = "/home/ann/api";
+        /// Its command line after the program name.
+        std::optional<std::vector<std::string>> arguments = std::vector<std::string>{};
+    };
+
+    explicit TwoCodexClients(std::vector<Client> clients) : m_clients(std::move(clients))
+    {
+        harness.processes.add(kDaemon,
+            {1, harness.home().string() + "/.codex/packages/app-server-daemon/0.169/codex",
+                "/home/ann", true, at(-30)});
+        for (std::size_t index = 0; index < m_clients.size(); ++index) {
+            const Client &client = m_clients[index];
+            std::optional<std::vector<std::string>> commandLine;
+            if (client.arguments) {
+                commandLine = *client.arguments;
+                commandLine->insert(commandLine->begin(), "/usr/bin/codex");
+            }
+            harness.processes.add(pid(index),
+                {1, "/usr/bin/codex", client.folder, true, at(client.startedAt), commandLine});
+            harness.windows.setWindow(pid(index), window(index));
+        }
+    }
+
+    static constexpr ProcessId kDaemon = 5000;
+    static ProcessId pid(std::size_t client) { return 601 + static_cast<ProcessId>(client); }
+    static WindowId window(std::size_t client) { return 0x100 + client; }
+    /// The first client started a minute before the monitor's clock.
+    Date at(double seconds) const
+    {
+        return m_firstStart + std::chrono::duration_cast<Date::duration>(Seconds(seconds));
+    }
+
+    /// The daemon spools an event of the session of the thread made at \p madeAt, now or at
+    /// \p spooledAt.
+    void spool(std::string_view kind, double madeAt, std::string_view event,
+        const std::string &folder, std::optional<double> spooledAt = std::nullopt)
+    {
+        json contents = payload(event);
+        contents["session_id"] = codexThreadId(at(madeAt));
+        contents["cwd"] = folder;
+        if (kind == "perm") {
+            contents["tool_name"] = "Bash";
+            contents["tool_input"] = {{"command", "cargo test"}};
+        }
+        const std::string name = std::string(kind) + "-" + std::to_string(kDaemon) + "-q"
+            + std::to_string(m_serial++) + "abcd.json";
+        harness.writeAt(harness.support() / "codex-spool" / name, contents.dump(),
+            spooledAt ? at(*spooledAt) : harness.clock.now());
+    }
+    std::optional<ClaudeSessionSummary> session(double madeAt) const
+    {
+        for (const auto &each : monitor.desk().summaries()) {
+            if (each.id == codexThreadId(at(madeAt))) {
+                return each;
+            }
+        }
+        return std::nullopt;
+    }
+    /// A refresh after \p seconds.
+    void refreshAfter(double seconds)
+    {
+        harness.clock.advance(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Seconds(seconds)));
+        monitor.refresh();
+    }
+
+    AgentMonitorHarness harness;
+    CodexMonitor monitor{
+        CodexMonitor::Locations::standard(harness.home(), harness.support(), {}), harness.services};
+
+private:
+    std::vector<Client> m_clients;
+    Date m_firstStart = harness.clock.now() - std::chrono::seconds(60);
+    int m_serial = 0;
+};
+
+TEST(CodexMonitorDaemonTest, AGuessAtWhoAskedNeverHidesALiveRequest)
+{
+    // A client makes its thread 2.9 to 4.8 s after it starts on a busy machine; a second client
+    // of the folder started in that time could as well have made it. Either may ask, either may
+    // be killed.
+    enum class After {
+        /// The asker lives: its request is held for its whole wait and can be answered.
+        Held,
+        /// The asker was killed, but the client left could have made its thread: the request
+        /// keeps its wait, and the card stays while that client runs.
+        HeldWhileAnotherCouldBeItsClient,
+        /// Every client that could have made its thread has ended: the request goes now.
+        Gone,
+        /// No client could ever be told for it: the request keeps its wait, and then goes.
+        HeldUntilItsWaitEnds,
+    };
+    struct Row {
+        std::string name;
+        std::vector<TwoCodexClients::Client> clients;
+        std::size_t asker;
+        /// When the asker made its thread, in seconds after the first client started.
+        double threadMadeAt;
+        std::size_t killed;
+        After after;
+        /// Where the session's events say it works.
+        std::string folder = "/home/ann/api";
+        /// When the asker made an earlier thread that went quiet before this one ("/new").
+        std::optional<double> earlierThread = std::nullopt;
+    };
+    std::vector<Row> rows;
+    for (const double apart : {0.7, 1.4, 3.2, 4.8}) {
+        for (const double makingTime : {2.9, 4.8}) {
+            for (const std::size_t asker : {0u, 1u}) {
+                const double threadMadeAt = (asker == 0 ? 0 : apart) + makingTime;
+                const double otherStart = asker == 0 ? apart : 0;
+                char name[80];
+                std::snprintf(name, sizeof name, "%.1f s apart, thread after %.1f s, the %s asks, ",
+                    apart, makingTime, asker == 0 ? "first" : "second");
+                rows.push_back({name + std::string("the other is killed"), {{0}, {apart}}, asker,
+                    threadMadeAt, 1 - asker, After::Held});
+                rows.push_back({name + std::string("the asker is killed"), {{0}, {apart}}, asker,
+                    threadMadeAt, asker,
+                    otherStart <= threadMadeAt ? After::HeldWhileAnotherCouldBeItsClient
+                                               : After::Gone});
+            }
+        }
+    }
+    // "/new" in the first client, 10 s after the second started; its first thread went quiet.
+    rows.push_back({"/new in the older client, the newer one is killed", {{0}, {40}}, 0, 50, 1,
+        After::Held, "/home/ann/api", 3});
+    rows.push_back({"/new in the older client, which is killed", {{0}, {40}}, 0, 50, 0,
+        After::HeldWhileAnotherCouldBeItsClient, "/home/ann/api", 3});
+    // A client started elsewhere with --cd works in that folder.
+    const TwoCodexClients::Client elsewhere{
+        0, "/home/ann", std::vector<std::string>{"--cd", "api"}};
+    rows.push_back({"--cd, the asker alone in its folder is killed", {elsewhere, {10, "/tmp"}}, 0,
+        3, 0, After::Gone});
+    rows.push_back({"--cd, the asker is killed, the other started after its thread",
+        {elsewhere, {10}}, 0, 3, 0, After::Gone});
+    rows.push_back({"--cd, the other is killed", {elsewhere, {1.4}}, 0, 4.8, 1, After::Held});
+    rows.push_back({"-C=DIR, the other is killed",
+        {{0, "/", std::vector<std::string>{"-C=/home/ann/api"}}, {1.4}}, 0, 4.8, 1, After::Held});
+    // Its command line cannot be read: its folder cannot be told.
+    rows.push_back({"a client whose folder cannot be known is killed",
+        {{0, "/home/ann", std::nullopt}, {1.4, "/tmp"}}, 0, 3, 0, After::HeldUntilItsWaitEnds});
+
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TwoCodexClients codex(row.clients);
+        auto &harness = codex.harness;
+        const std::size_t other = 1 - row.asker;
+        if (row.earlierThread) {
+            codex.spool("ev", *row.earlierThread, "UserPromptSubmit", row.folder, 10);
+            codex.spool("ev", *row.earlierThread, "Stop", row.folder, 12);
+        }
+        codex.spool("ev", row.threadMadeAt, "UserPromptSubmit", row.folder);
+        codex.spool("perm", row.threadMadeAt, "PermissionRequest", row.folder);
+        codex.refreshAfter(0);
+        ASSERT_EQ(codex.monitor.desk().pendingRequests().size(), 1u);
+        const auto request = codex.monitor.desk().pendingRequests()[0];
+
+        harness.processes.remove(TwoCodexClients::pid(row.killed));
+        codex.refreshAfter(2);
+        const bool held = codex.monitor.desk().pendingRequests().size() == 1;
+        switch (row.after) {
+        case After::Held: {
+            EXPECT_TRUE(held) << "the live asker's request is still held";
+            if (!held) {
+                continue;
+            }
+            EXPECT_EQ(codex.session(row.threadMadeAt)->pid, TwoCodexClients::pid(row.asker));
+            codex.refreshAfter(17);
+            EXPECT_EQ(codex.monitor.desk().pendingRequests().size(), 1u) << "for its whole wait";
+            EXPECT_TRUE(codex.monitor.desk().answer(request.id, ClaudeDecision::Allow));
+            EXPECT_EQ(harness.answer("codex-answers", request.id), "allow");
+            codex.monitor.desk().jump(request.sessionId);
+            EXPECT_EQ(harness.windows.activations(),
+                std::vector<WindowId>{TwoCodexClients::window(row.asker)})
+                << "Jump raises the window of the client that asked";
+            break;
+        }
+        case After::HeldWhileAnotherCouldBeItsClient:
+            EXPECT_TRUE(held) << "a guess drops no request";
+            codex.refreshAfter(19);
+            EXPECT_TRUE(codex.monitor.desk().pendingRequests().empty()) << "its wait is over";
+            EXPECT_TRUE(codex.session(row.threadMadeAt)) << "the card, while a client could be its";
+            harness.processes.remove(TwoCodexClients::pid(other));
+            codex.refreshAfter(2);
+            EXPECT_FALSE(codex.session(row.threadMadeAt));
+            break;
+        case After::Gone:
+            EXPECT_FALSE(held);
+            EXPECT_FALSE(codex.session(row.threadMadeAt));
+            break;
+        case After::HeldUntilItsWaitEnds:
+            EXPECT_TRUE(held);
+            codex.refreshAfter(17);
+            EXPECT_TRUE(codex.session(row.threadMadeAt)) << "while its request can be answered";
+            codex.refreshAfter(2);
+            EXPECT_TRUE(codex.monitor.desk().pendingRequests().empty());
+            EXPECT_FALSE(codex.session(row.threadMadeAt)) << "not for as long as the daemon lives";
+            break;
+        }
     }
 }
 

@@ -169,8 +169,10 @@ TEST(CodexSessionsTest, ReconcileKeepsAdoptsOrDrops)
         {"working without client stays",
             [&](CodexSessions &s) { s.apply(event("s", now - 300s, Kind::Prompt, 999, "/x")); },
             999},
-        {"waiting without client stays",
-            [&](CodexSessions &s) { s.needsApproval("s", "run", now - 300s); }, 0},
+        {"waiting without client stays while its request can be answered",
+            [&](CodexSessions &s) { s.needsApproval("s", "run", now - 20s); }, 0},
+        {"waiting without client goes once its request is over",
+            [&](CodexSessions &s) { s.needsApproval("s", "run", now - 21s); }, std::nullopt},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -231,6 +233,14 @@ TEST(CodexSessionsTest, SessionsOfTheHookDaemonGoToTheClientsThatMadeTheirThread
             {{"019b2c4e-7d1a-4f30-9a41-3c5e8b0d2f61", 9}}, {1}},
         {"a client whose start cannot be read", {client(1, std::nullopt), client(2, t0 + 1s)},
             {{codexThreadId(t0 + 500ms), 9}}, {1}},
+        {"an id dated after the last day the clock can hold", {client(1, t0), client(2, t0 + 1s)},
+            {{"ffffffff-ffff-7fff-bfff-ffffffffffff", 9}}, {1}},
+        // Clients started in the time a client takes to make its first thread: the one that
+        // started about that long before the thread is taken for its maker.
+        {"the second started while the first made its thread",
+            {client(1, t0), client(2, t0 + 700ms)}, {{codexThreadId(t0 + 3200ms), 9}}, {1}},
+        {"the second made its thread", {client(1, t0), client(2, t0 + 700ms)},
+            {{codexThreadId(t0 + 3900ms), 9}}, {2}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -284,6 +294,60 @@ TEST(CodexSessionsTest, ADaemonSessionGoesWithItsClientAndNoOtherKeepsIt)
     living.erase(2);
     refresh(kNine + 106s);
     EXPECT_TRUE(sessions.summaries(kNine + 106s).empty()) << "no client left in the folder";
+}
+
+TEST(CodexSessionsTest, ASessionShownWithARunningClientIsNeverHandedToAnother)
+{
+    // The second client started while the first made the thread, and is listed late.
+    const std::string thread = codexThreadId(kNine + 3s);
+    const CodexClient first{1, "/home/ann/api", kNine};
+    const CodexClient second{2, "/home/ann/api", kNine + 2s};
+    const struct {
+        const char *name;
+        CodexClient ends;
+        CodexClient left;
+    } rows[] = {
+        {"the client listed late ends", second, first},
+        {"the client shown ends", first, second},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CodexSessions sessions;
+        sessions.apply(event(thread, kNine + 100s, Kind::Prompt, 9, "/home/ann/api"));
+        sessions.reconcile({first}, kNine + 100s);
+        EXPECT_EQ(summaryOf(sessions, thread, kNine + 100s)->pid, 1);
+        sessions.reconcile({first, second}, kNine + 102s);
+        EXPECT_EQ(summaryOf(sessions, thread, kNine + 102s)->pid, 1) << "not handed over";
+
+        // Either could have made the thread: it stays while one of them runs.
+        sessions.reconcile({row.left}, kNine + 104s);
+        ASSERT_TRUE(summaryOf(sessions, thread, kNine + 104s));
+        EXPECT_EQ(summaryOf(sessions, thread, kNine + 104s)->pid, row.left.pid);
+        sessions.reconcile({}, kNine + 106s);
+        EXPECT_FALSE(summaryOf(sessions, thread, kNine + 106s));
+    }
+}
+
+TEST(CodexSessionsTest, AClientIsKnownByItsPidAndItsStart)
+{
+    // Once a session's client has ended, a later process given the same pid is not its client.
+    const struct {
+        const char *name;
+        std::string id;
+        ProcessId eventPid;
+    } rows[] = {
+        {"a client running its own hooks", "own", 501},
+        {"a client of the hook daemon", codexThreadId(kNine + 3s), 9},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CodexSessions sessions;
+        sessions.apply(event(row.id, kNine + 10s, Kind::Prompt, row.eventPid, "/home/ann/api"));
+        sessions.reconcile({{501, "/home/ann/api", kNine}}, kNine + 10s);
+        EXPECT_EQ(summaryOf(sessions, row.id, kNine + 10s)->pid, 501);
+        sessions.reconcile({{501, "/home/ann/api", kNine + 20s}}, kNine + 30s);
+        EXPECT_FALSE(summaryOf(sessions, row.id, kNine + 30s));
+    }
 }
 
 TEST(CodexSessionsTest, RemoveDeadKeepsSessionsWithoutAProcess)

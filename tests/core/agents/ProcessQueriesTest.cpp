@@ -139,5 +139,55 @@ TEST(ProcessQueriesTest, ListsClientsInTableOrderAndSkipsUnreadableOnes)
     EXPECT_EQ(ProcessQueries::runningClients(processes), expected);
 }
 
+TEST(ProcessQueriesTest, ACodexClientWorksWhereItsLastCdArgumentSays)
+{
+    // The forms the CLI accepts, as it reads them: "." and ".." worked out in the text, links
+    // left as they are.
+    const struct {
+        std::vector<std::string> arguments;
+        std::string folder;
+    } rows[] = {
+        {{}, "/home/ann"},
+        {{"--cd", "/srv/api"}, "/srv/api"},
+        {{"--cd=/srv/api"}, "/srv/api"},
+        {{"-C", "/srv/api"}, "/srv/api"},
+        {{"-C/srv/api"}, "/srv/api"},
+        {{"-C=/srv/api"}, "/srv/api"},
+        {{"-C", "api"}, "/home/ann/api"},
+        {{"--cd=../bob/./api/"}, "/home/bob/api"},
+        {{"-C", "/srv/link/../api//"}, "/srv/api"},
+        {{"-C", "."}, "/home/ann"},
+        {{"-C", "/"}, "/"},
+        {{"-m", "gpt-5", "--cd", "/a", "exec", "-C", "/b", "fix it"}, "/b"},
+        {{"fix -C /etc", "--cd", "/a"}, "/a"},
+        {{"--", "-C", "/a"}, "/home/ann"},
+        {{"-C"}, "/home/ann"},
+        {{"--cd="}, "/home/ann"},
+        {{"--cdx", "/a", "-Cx"}, "/home/ann/x"},
+    };
+    for (const auto &row : rows) {
+        std::string trace;
+        for (const auto &argument : row.arguments) {
+            trace += " '" + argument + "'";
+        }
+        SCOPED_TRACE(trace);
+        std::vector<std::string> arguments = row.arguments;
+        arguments.insert(arguments.begin(), "/usr/bin/codex");
+        EXPECT_EQ(ProcessQueries::codexFolder("/home/ann", arguments), row.folder);
+    }
+}
+
+TEST(ProcessQueriesTest, ClientsStartedWithCdWorkInThatFolder)
+{
+    FakeProcessTable processes;
+    processes.add(5,
+        {1, "/usr/bin/codex", "/home/ann", true, std::nullopt,
+            std::vector<std::string>{"codex", "--cd", "api"}});
+    // Its command line cannot be read: it works where it runs.
+    processes.add(6, {1, "/usr/bin/codex", "/home/ann/web"});
+    const std::vector<CodexClient> expected{{5, "/home/ann/api"}, {6, "/home/ann/web"}};
+    EXPECT_EQ(ProcessQueries::runningClients(processes), expected);
+}
+
 } // namespace
 } // namespace brimlet

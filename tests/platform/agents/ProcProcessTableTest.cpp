@@ -10,9 +10,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -91,6 +95,21 @@ private:
     std::FILE *m_output = nullptr;
 };
 
+/// Waits until \p pid has a command line: a process being started has none until its new program
+/// has set up its arguments, which may be after its starter went on.
+bool hasCommandLine(const ProcessTable &table, ProcessId pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto arguments = table.commandLine(pid);
+        if (arguments && !arguments->empty()) {
+            return true;
+        }
+        ::usleep(1000);
+    }
+    return false;
+}
+
 TEST(ProcProcessTableTest, ReadsParentsOfAChildAndAGrandchild)
 {
     const ProcProcessTable table;
@@ -153,6 +172,13 @@ TEST(ProcProcessTableTest, FindsCodexClientsWithTheirWorkingFolders)
     const std::string server = copy(folder.path() / "app-server" / "codex");
 
     Child client(codex, {"60"}, work);
+    // Started elsewhere, it names its folder with --cd. A shell stands in, as sleep takes no
+    // options; it waits for its sleep rather than becoming it.
+    std::filesystem::create_directories(bin / "shell");
+    std::filesystem::copy_file("/bin/sh", bin / "shell/codex");
+    std::filesystem::permissions(bin / "shell/codex", std::filesystem::perms::owner_all);
+    Child cdClient((bin / "shell/codex").string(), {"-c", "sleep 60; true", "--cd", "my project"},
+        folder.path());
     Child helperProcess(helper, {"60"}, work);
     Child serverProcess(server, {"60"}, work);
     // A client whose binary was replaced while it ran, as an upgrade does.
@@ -162,6 +188,7 @@ TEST(ProcProcessTableTest, FindsCodexClientsWithTheirWorkingFolders)
     ASSERT_GT(client.pid(), 0);
 
     const ProcProcessTable table;
+    ASSERT_TRUE(hasCommandLine(table, cdClient.pid()));
     EXPECT_EQ(table.workingFolder(client.pid()), work.string());
     EXPECT_EQ(table.executablePath(oldClient.pid()), codex + " (deleted)");
 
@@ -173,6 +200,7 @@ TEST(ProcProcessTableTest, FindsCodexClientsWithTheirWorkingFolders)
     };
     EXPECT_TRUE(has(client.pid(), work));
     EXPECT_TRUE(has(oldClient.pid(), folder.path()));
+    EXPECT_TRUE(has(cdClient.pid(), work));
     for (const auto &each : clients) {
         EXPECT_NE(each.pid, helperProcess.pid());
         EXPECT_NE(each.pid, serverProcess.pid());
@@ -195,6 +223,82 @@ TEST(ProcProcessTableTest, TellsWhenAProcessStartedOnTheWallClock)
     child.end();
     EXPECT_FALSE(table.startTime(child.pid()));
     EXPECT_FALSE(table.startTime(0));
+}
+
+TEST(ProcProcessTableTest, AStartAfterNowIsUnknownToTheNanosecond)
+{
+    using std::chrono::nanoseconds;
+    using std::chrono::seconds;
+    const Date wallNow = Date(seconds(1768467600));
+    // 100 ticks a second; the system booted 1000.5 s ago.
+    const nanoseconds sinceBoot = seconds(1000) + nanoseconds(500'000'000);
+    const struct {
+        const char *name;
+        std::uint64_t ticks;
+        std::optional<Date> started;
+    } rows[] = {
+        {"at boot", 0, wallNow - sinceBoot},
+        {"a second ago", 99'950, wallNow - seconds(1)},
+        {"at this moment", 100'050, wallNow},
+        {"10 ms from now, in the same whole second", 100'051, std::nullopt},
+        {"in the next second", 100'100, std::nullopt},
+        {"more ticks than nanoseconds can count", 18446744073709551615u, std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(
+            ProcProcessTable::wallClockOfStart(row.ticks, 100, sinceBoot, wallNow), row.started);
+    }
+    EXPECT_EQ(ProcProcessTable::wallClockOfStart(0, 0, sinceBoot, wallNow), std::nullopt);
+}
+
+TEST(ProcProcessTableTest, AProcessTheTableSaysStartsAfterNowHasNoStart)
+{
+    // A process table under another root, whose stat says the process starts a day from now.
+    const TemporaryFolder root("brimlet-proc");
+    const auto stat = [&](ProcessId pid, std::uint64_t ticks) {
+        std::filesystem::create_directories(root / std::to_string(pid));
+        std::ofstream(root / std::to_string(pid) / "stat")
+            << pid << " (codex) S 1 1 1 0 -1 4194304 0 0 0 0 0 0 0 0 20 0 1 0 " << ticks
+            << " 9076736 1024 18446744073709551615\n";
+    };
+    timespec sinceBoot{};
+    ASSERT_EQ(::clock_gettime(CLOCK_BOOTTIME, &sinceBoot), 0);
+    const auto ticksPerSecond = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+    stat(10, 0);
+    stat(11, (static_cast<std::uint64_t>(sinceBoot.tv_sec) + 86400) * ticksPerSecond);
+    const ProcProcessTable table(root.path());
+    const auto booted = table.startTime(10);
+    ASSERT_TRUE(booted) << "the kernel's own start";
+    EXPECT_LT(*booted, std::chrono::system_clock::now());
+    EXPECT_EQ(table.startTime(11), std::nullopt);
+}
+
+TEST(ProcProcessTableTest, ReadsACommandLineArgumentByArgument)
+{
+    const ProcProcessTable table;
+    // A shell waiting for its sleep keeps its own command line, empty and spaced arguments too.
+    Child child("/bin/sh", {"-c", "sleep 60; true", "", "a b"});
+    ASSERT_GT(child.pid(), 0);
+    ASSERT_TRUE(hasCommandLine(table, child.pid()));
+    EXPECT_EQ(table.commandLine(child.pid()),
+        (std::vector<std::string>{"/bin/sh", "-c", "sleep 60; true", "", "a b"}));
+    child.end();
+    EXPECT_FALSE(table.commandLine(child.pid()));
+    EXPECT_FALSE(table.commandLine(0));
+
+    const struct {
+        std::string_view text;
+        std::vector<std::string> arguments;
+    } rows[] = {
+        {std::string_view("codex\0--cd\0/srv/api\0", 20), {"codex", "--cd", "/srv/api"}},
+        {std::string_view("codex\0\0x\0", 9), {"codex", "", "x"}},
+        {"codex", {"codex"}},
+        {"", {}},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(ProcProcessTable::argumentsFromCommandLine(row.text), row.arguments);
+    }
 }
 
 TEST(ProcProcessTableTest, ReadsTheStartAsTheTwentySecondField)
