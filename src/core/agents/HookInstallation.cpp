@@ -1,6 +1,7 @@
 #include "core/agents/HookInstallation.h"
 
 #include "core/FileSystem.h"
+#include "core/FoldersOnTheWay.h"
 #include "core/agents/ClaudeHooksInstaller.h"
 #include "core/agents/ClaudeStatusLineInstaller.h"
 #include "core/agents/HookScripts.h"
@@ -166,8 +167,7 @@ bool isUsersFolder(const FileSystem &fileSystem, const Path &folder)
 /// one else could replace: what is in it is the user's to keep or delete.
 bool isUsersAlone(const FileSystem &fileSystem, const Path &folder)
 {
-    return isUsersFolder(fileSystem, folder)
-        && !SupportDirectory::faultOnTheWay(fileSystem, folder);
+    return isUsersFolder(fileSystem, folder) && !FoldersOnTheWay::firstFault(fileSystem, folder);
 }
 
 /// Whether nobody but the user can have written the status line an installation saved: a plain

@@ -1,13 +1,11 @@
 #include "core/agents/SupportDirectory.h"
 
+#include "core/FoldersOnTheWay.h"
 #include "core/agents/HookScripts.h"
 #include "core/agents/SupportFolderMemory.h"
 
 #include <algorithm>
 #include <cctype>
-#include <deque>
-#include <set>
-#include <utility>
 #include <vector>
 
 namespace brimlet {
@@ -111,106 +109,22 @@ std::string_view whyNotTrusted(const FileStatus &status)
     return isOpenToOthers(status.mode) ? "open-to-others" : "folder-open-to-others";
 }
 
-/// Whether a folder on the way to the support folder lets others replace what is in it. The
-/// sticky bit keeps them from moving or deleting what is not theirs; a group of the user's
-/// alone (a umask of 002 with a group per user) is no one else.
-bool letsOthersReplaceEntries(
-    const FileSystem &fileSystem, const Path &folder, const FileStatus &status)
-{
-    constexpr FileMode kSticky = 01000;
-    constexpr FileMode kWritableByGroup = 0020;
-    constexpr FileMode kWritableByAll = 0002;
-    if ((status.mode & kSticky) != 0) {
-        return false;
-    }
-    return (status.mode & kWritableByAll) != 0
-        || ((status.mode & kWritableByGroup) != 0 && fileSystem.isGroupSharedWithOthers(folder));
-}
-
 /// The folders and links on the way to \p supportDirectory that another user could use to put
-/// a folder of their own in its place: it is followed as the system follows it, links and all,
-/// and each folder a name is looked up in, and each link followed, must be the user's or the
-/// system's, and the folders closed to others. The support folder itself (and its own link) is
-/// the folder check's to judge.
+/// a folder of their own in its place. The support folder itself (and its own link) is the
+/// folder check's to judge.
 std::vector<SupportFolderFault> faultsOnTheWay(
     const FileSystem &fileSystem, const Path &supportDirectory)
 {
     std::vector<SupportFolderFault> found;
-    if (!supportDirectory.is_absolute()) {
-        return found;
-    }
-    // Each name still to follow, and whether it is the last one of the path as written.
-    std::deque<std::pair<Path, bool>> names;
-    for (const auto &name : supportDirectory.relative_path()) {
-        if (!name.empty()) {
-            names.emplace_back(name, false);
-        }
-    }
-    if (names.empty()) {
-        return found;
-    }
-    names.back().second = true;
-    std::set<Path> judged;
-    const auto judge = [&](const Path &path, const FileStatus &status) {
-        if (!judged.insert(path).second) {
-            return;
-        }
-        if (!status.ownedByUs && !status.ownedByRoot) {
-            found.push_back({SupportFolderProblem::ParentOfAnotherUser, path});
-        } else if (status.kind == FileStatus::Kind::Folder
-            && letsOthersReplaceEntries(fileSystem, path, status)) {
-            found.push_back({SupportFolderProblem::ParentOpenToOthers, path});
-        }
-    };
-    Path current = supportDirectory.root_path();
-    if (const auto root = fileSystem.linkStatus(current)) {
-        judge(current, *root);
-    }
-    // As many as the system follows before it gives up.
-    constexpr int kMostLinks = 40;
-    int links = 0;
-    while (!names.empty()) {
-        const auto [name, lastAsWritten] = names.front();
-        names.pop_front();
-        if (name == ".") {
-            continue;
-        }
-        if (name == "..") {
-            // Every folder in current is a real one, so its parent is where ".." leads.
-            current = current.parent_path();
-            continue;
-        }
-        const Path next = current / name;
-        const auto status = fileSystem.linkStatus(next);
-        if (!status) {
+    for (const auto &fault : FoldersOnTheWay::faults(fileSystem, supportDirectory)) {
+        switch (fault.problem) {
+        case FoldersOnTheWay::Problem::OpenToOthers:
+            found.push_back({SupportFolderProblem::ParentOpenToOthers, fault.path});
+            break;
+        case FoldersOnTheWay::Problem::OfAnotherUser:
+            found.push_back({SupportFolderProblem::ParentOfAnotherUser, fault.path});
             break;
         }
-        if (status->kind == FileStatus::Kind::Link) {
-            if (!lastAsWritten) {
-                judge(next, *status);
-            }
-            const auto target = fileSystem.linkTarget(next);
-            if (!target || ++links > kMostLinks) {
-                break;
-            }
-            std::vector<std::pair<Path, bool>> leadsTo;
-            for (const auto &part : target->relative_path()) {
-                if (!part.empty()) {
-                    leadsTo.emplace_back(part, false);
-                }
-            }
-            names.insert(names.begin(), leadsTo.begin(), leadsTo.end());
-            if (target->is_absolute()) {
-                current = target->root_path();
-            }
-            continue;
-        }
-        // The support folder itself, where all links have led.
-        if (names.empty() || status->kind != FileStatus::Kind::Folder) {
-            break;
-        }
-        judge(next, *status);
-        current = next;
     }
     return found;
 }
@@ -705,16 +619,6 @@ std::vector<std::string> SupportDirectory::setAsideOfOthers(
     }
     std::sort(found.begin(), found.end());
     return found;
-}
-
-std::optional<SupportFolderFault> SupportDirectory::faultOnTheWay(
-    const FileSystem &fileSystem, const Path &supportDirectory)
-{
-    const auto faults = faultsOnTheWay(fileSystem, supportDirectory);
-    if (faults.empty()) {
-        return std::nullopt;
-    }
-    return faults.front();
 }
 
 void SupportDirectory::removeLeftoverTemporaryFiles(

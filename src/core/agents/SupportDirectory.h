@@ -136,9 +136,8 @@ struct SupportDirectory {
     /// While the folder was open to others, they could have renamed any of the user's files to
     /// any name in it, so then every script and the tool are written again and the saved status
     /// lines set aside whatever their owner, mode and bytes.
-    /// The folders on the way to it, followed through links, must be the user's or the
-    /// system's and closed to others (sticky ones, and those open only to a group of the user's
-    /// alone, are closed enough); Brimlet does not change them.
+    /// The folders on the way to it must let no one else put a folder of their own in its place
+    /// (see FoldersOnTheWay); Brimlet does not change them.
     /// Every repair is made whatever else is found. Nothing when the folder may then be used;
     /// otherwise the first fault left, those that may leave the agents running what another
     /// user wrote (see hooksMayRunAnotherUsersFiles()) before the others. A fault found by
@@ -164,11 +163,6 @@ struct SupportDirectory {
     /// makePrivate() set it aside, or they put it there under such a name while they could. The
     /// user may not be able to delete it (a folder of theirs with something in it).
     static std::vector<std::string> setAsideOfOthers(
-        const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
-    /// The first folder or link on the way to \p supportDirectory, followed as the system follows
-    /// it, that another user could use to put a folder of their own in its place (see
-    /// makePrivate()); nothing when there is none. Changes nothing.
-    static std::optional<SupportFolderFault> faultOnTheWay(
         const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
     /// Whether, with \p fault the first makePrivate() gave for \p supportDirectory, the agents'
     /// hook commands may lead to something another user wrote: the folder is theirs or leads

@@ -1,7 +1,7 @@
 #include "core/agents/SupportFolderMemory.h"
 
 #include "core/DateLimits.h"
-#include "core/agents/SupportDirectory.h"
+#include "core/FoldersOnTheWay.h"
 #include "core/text/Sha256.h"
 
 #include <cctype>
@@ -123,7 +123,7 @@ bool SupportFolderMemory::isRecordFolderPrivate(const FileSystem &fileSystem) co
     const Path folder = m_recordFile->parent_path();
     // Whoever could rename a folder on the way could move the record away, or put a record of
     // their own in its place; so could the owner of a link to the folder.
-    if (SupportDirectory::faultOnTheWay(fileSystem, folder)) {
+    if (FoldersOnTheWay::firstFault(fileSystem, folder)) {
         return false;
     }
     const auto link = fileSystem.linkStatus(folder);
@@ -146,7 +146,7 @@ void SupportFolderMemory::read(const FileSystem &fileSystem)
     }
     const Path folder = m_recordFile->parent_path();
     // With no folder yet nothing was recorded, unless someone else could have moved it away.
-    if (!fileSystem.linkStatus(folder) && !SupportDirectory::faultOnTheWay(fileSystem, folder)) {
+    if (!fileSystem.linkStatus(folder) && !FoldersOnTheWay::firstFault(fileSystem, folder)) {
         return;
     }
     // Whoever can write the record can make their own text match it: it is taken only from a

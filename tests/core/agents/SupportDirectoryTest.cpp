@@ -1052,6 +1052,8 @@ TEST_F(SupportFolderTest, TheHeartbeatLeavesAnOpenFolderForTheCheckToJudge)
 
 TEST_F(SupportFolderTest, AFolderOnTheWayThatOthersCanChangeLeavesTheFolderUnused)
 {
+    // Which folders on the way let others in is FoldersOnTheWay's to judge; here, that the check
+    // says so and leaves them as they are.
     const struct {
         const char *name;
         /// Makes the folders under \p base and gives where the support folder is.
@@ -1067,39 +1069,6 @@ TEST_F(SupportFolderTest, AFolderOnTheWayThatOthersCanChangeLeavesTheFolderUnuse
                 return base / "share/Brimlet";
             },
             "share", SupportFolderProblem::ParentOpenToOthers},
-        {"open to all, two up",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "local/share");
-                setMode(base / "local", 0777);
-                return base / "local/share/Brimlet";
-            },
-            "local", SupportFolderProblem::ParentOpenToOthers},
-        // Nobody can move or delete what is not theirs there.
-        {"open to all with the sticky bit",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "share");
-                setMode(base / "share", 01777);
-                return base / "share/Brimlet";
-            },
-            nullptr, {}},
-        // A umask of 002 with a group of the user's own: root, here.
-        {"open to a group of the user's alone",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "share");
-                setMode(base / "share", 0775);
-                EXPECT_EQ(::chown((base / "share").c_str(), ::geteuid(), 0), 0);
-                return base / "share/Brimlet";
-            },
-            nullptr, {}},
-        // The primary group of nobody.
-        {"open to a group with another user in it",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "share");
-                setMode(base / "share", 0775);
-                EXPECT_EQ(::chown((base / "share").c_str(), ::geteuid(), 65534), 0);
-                return base / "share/Brimlet";
-            },
-            "share", SupportFolderProblem::ParentOpenToOthers},
         {"another user's, closed",
             [](const Path &base) {
                 std::filesystem::create_directories(base / "share");
@@ -1108,30 +1077,6 @@ TEST_F(SupportFolderTest, AFolderOnTheWayThatOthersCanChangeLeavesTheFolderUnuse
                 return base / "share/Brimlet";
             },
             "share", SupportFolderProblem::ParentOfAnotherUser},
-        {"reached through a link into a folder open to all",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "data/share");
-                setMode(base / "data", 0777);
-                std::filesystem::create_directory_symlink("data/share", base / "share");
-                return base / "share/Brimlet";
-            },
-            "data", SupportFolderProblem::ParentOpenToOthers},
-        {"reached through another user's link",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "data/share");
-                std::filesystem::create_directory_symlink(base / "data/share", base / "share");
-                giveAway(base / "share");
-                return base / "share/Brimlet";
-            },
-            "share", SupportFolderProblem::ParentOfAnotherUser},
-        {"the folder a link of the user's into a folder open to all",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "data/Brimlet");
-                setMode(base / "data", 0777);
-                std::filesystem::create_directory_symlink(base / "data/Brimlet", base / "Brimlet");
-                return base / "Brimlet";
-            },
-            "data", SupportFolderProblem::ParentOpenToOthers},
         {"private all the way", [](const Path &base) { return base / "share/Brimlet"; }, nullptr,
             {}},
     };
