@@ -349,21 +349,29 @@ std::optional<SupportFolderFault> checkOwnCopy(FileSystem &fileSystem, SupportFo
     return mode ? faultOfMode(file, *mode, SupportDirectory::kScriptMode) : std::nullopt;
 }
 
-/// Why a saved status line that only the user could have changed by its owner and mode is not
-/// what Brimlet saved; nothing when it is. One that anyone may hold open for writing is written
-/// again with the bytes it holds, so what they kept writes into a file nothing runs.
-std::optional<std::string_view> whyNotAsSaved(
+/// What the check does with a saved status line: sets it aside, and why, or keeps it.
+struct SavedStatusLineOutcome {
+    /// Set aside under this reason; nothing when it stays.
+    std::optional<std::string_view> setAsideAs = std::nullopt;
+    /// Kept and written again, with a mode that did not take.
+    std::optional<SupportFolderFault> fault = std::nullopt;
+};
+
+/// A saved status line that only the user could have changed by its owner and mode: kept when
+/// it is what Brimlet saved, else set aside. One that anyone may hold open for writing is
+/// written again with the bytes it holds, so what they kept writes into a file nothing runs.
+SavedStatusLineOutcome checkSavedStatusLine(
     FileSystem &fileSystem, SupportFolderMemory &memory, const Path &file, const FileStatus &status)
 {
     if (status.kind != FileStatus::Kind::File) {
-        return "not-a-file";
+        return {.setAsideAs = "not-a-file"};
     }
     // Asked first: with nobody writing, nobody but the user can change what is read below.
     const bool mayBeWritten = mayBeHeldOpenForWriting(fileSystem, memory, file, status);
     const auto found = fileSystem.read(file);
     if (!found) {
         // Nothing can run what nobody can read; once it can be read, it is compared.
-        return std::nullopt;
+        return {};
     }
     switch (memory.compare(fileSystem, file, *found)) {
     case SupportFolderMemory::Record::Matches:
@@ -375,18 +383,24 @@ std::optional<std::string_view> whyNotAsSaved(
         // each user that another user may have changed it, which nothing suggests. A record
         // that was kept and is lost, or one that cannot be written, leaves nothing to judge by.
         if (!memory.adopt(fileSystem, file, *found)) {
-            return "unverified";
+            return {.setAsideAs = "unverified"};
         }
         break;
     case SupportFolderMemory::Record::Differs:
-        return "changed";
+        return {.setAsideAs = "changed"};
     case SupportFolderMemory::Record::Untrusted:
-        return "unverified";
+        return {.setAsideAs = "unverified"};
     }
-    if (mayBeWritten && !writeAfresh(fileSystem, memory, file, *found, status.mode)) {
-        return "kept-open";
+    if (!mayBeWritten) {
+        return {};
     }
-    return std::nullopt;
+    const auto mode = writeAfresh(fileSystem, memory, file, *found, status.mode);
+    if (!mode) {
+        return {.setAsideAs = "kept-open"};
+    }
+    // As with the scripts: a file system that gives new files a mode of its own may leave it
+    // open to others, or shut to the user.
+    return {.fault = faultOfMode(file, *mode, status.mode)};
 }
 
 /// The support folder itself as found, created private when missing: a folder of ours, reached
@@ -523,11 +537,14 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(FileSystem &file
         if (!status) {
             continue;
         }
-        const auto why = wasOpen || othersCouldHaveWritten(*status)
-            ? std::optional(whyNotTrusted(*status))
-            : whyNotAsSaved(fileSystem, memory, file, *status);
-        if (why && !setAside(fileSystem, file, *why)) {
+        const auto outcome = wasOpen || othersCouldHaveWritten(*status)
+            ? SavedStatusLineOutcome{.setAsideAs = whyNotTrusted(*status)}
+            : checkSavedStatusLine(fileSystem, memory, file, *status);
+        if (outcome.setAsideAs && !setAside(fileSystem, file, *outcome.setAsideAs)) {
             faults.push_back({SupportFolderProblem::CannotWriteAgain, file});
+        }
+        if (outcome.fault) {
+            others.push_back(*outcome.fault);
         }
     }
     faults.insert(faults.end(), others.begin(), others.end());
@@ -550,11 +567,13 @@ bool SupportDirectory::hooksMayRunAnotherUsersFiles(
         // user's.
         return fault.path == supportDirectory;
     case SupportFolderProblem::StaysOpenToOthers:
-        // Others can write to the folder, or to a file the agents run, whatever its mode says.
+        // Others can write to the folder, or to a file the agents run, whatever its mode says:
+        // the status-line script runs the saved command.
         return fault.path == supportDirectory
             || (fault.path.parent_path() == supportDirectory
-                && std::any_of(std::begin(kOwnCopies), std::end(kOwnCopies),
-                    [&](const OwnCopy &copy) { return fault.path.filename() == copy.name; }));
+                && (fault.path.filename() == kStatusLineWrapped
+                    || std::any_of(std::begin(kOwnCopies), std::end(kOwnCopies),
+                        [&](const OwnCopy &copy) { return fault.path.filename() == copy.name; })));
     // A folder whose mode cannot be changed (a read-only file system), or that keeps a mode
     // closed to others, cannot be written to by them either.
     case SupportFolderProblem::CannotMakePrivate:

@@ -641,6 +641,9 @@ TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
         SupportFolderProblem problem;
         /// Whether the agents may then run what others wrote.
         bool runsTheirs;
+        /// Found as installed, private, but anyone may hold it open for writing: written again
+        /// with the bytes it holds.
+        bool heldOpen = false;
     } rows[] = {
         {"the folder", support, 0777, kOpen, true},
         {"a spool", support / "claude-spool", 0777, kOpen, false},
@@ -654,14 +657,25 @@ TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
         {"a spool shut to writes", support / "claude-spool", 0555, kClosed, false},
         // Written afresh, and no agent can run it.
         {"a script that cannot run", support / "claude-permission.sh", 0644, kClosed, false},
+        // Written again as someone may hold it open: the status-line script runs it.
+        {"a saved status line", support / "statusline-wrapped", 0666, kOpen, true, true},
+        {"a saved status line shut to the user", support / "statusline-original.json", 0000,
+            kClosed, false, true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove_all(support);
         installAll();
-        setMode(row.path, row.kept);
+        if (!row.heldOpen) {
+            setMode(row.path, row.kept);
+        }
         fileSystem.modesKept = {{row.path, row.kept}};
+        // Where it cannot be told, anyone may hold any of them.
+        fileSystem.writersUntold = row.heldOpen;
         SupportFolderMemory firstLook{clock, std::nullopt};
+        for (const auto *name : kSavedStatusLines) {
+            ASSERT_TRUE(firstLook.record(fileSystem, support / name, "my-line"));
+        }
 
         const auto found = SupportDirectory::makePrivate(fileSystem, support, tool, firstLook);
 
@@ -673,6 +687,7 @@ TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
         }
     }
     fileSystem.modesKept.clear();
+    fileSystem.writersUntold = false;
     setMode(support, 0700);
 }
 
