@@ -323,6 +323,13 @@ TEST_F(SupportFolderTest, AScriptOrTheToolNotHoldingBrimletsBytesIsANewFileWithT
                 folder.write(relative(file / "notes"), "mine");
             },
             ".set-aside-not-a-file"},
+        // Holds nothing to keep, and is never opened: that would wait for a writer.
+        {"a pipe",
+            [&](const Path &file, std::string_view) {
+                std::filesystem::remove(file);
+                ASSERT_EQ(::mkfifo(file.c_str(), 0700), 0);
+            },
+            nullptr},
     };
     for (const auto &way : ways) {
         for (const auto &copy : kOwnCopies) {
