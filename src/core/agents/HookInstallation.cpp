@@ -489,9 +489,11 @@ ClaudeRemoval removeClaudeOver(
            });
     const Path saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
     const bool trusted = savedStatusLineIsTrusted(fileSystem, supportDirectory);
+    // Asked before it is read: with nobody writing, nobody but the user can change it meanwhile.
+    const Writers writers = trusted ? fileSystem.writers(saved) : Writers::Unknown;
     auto previous = trusted ? fileSystem.read(saved) : std::nullopt;
     // Only what Brimlet saved goes back, where it runs as the user; one saved by an earlier
-    // Brimlet, which kept no record, is as trusted as it was then (see the folder's check).
+    // Brimlet is adopted as the folder's check adopts it.
     std::optional<std::string_view> setAsideAs;
     if (trusted && !previous) {
         setAsideAs = SupportDirectory::kUnreadable;
@@ -500,8 +502,8 @@ ClaudeRemoval removeClaudeOver(
         case SupportFolderMemory::Record::Matches:
             break;
         case SupportFolderMemory::Record::Missing:
-            if (!memory.adopt(fileSystem, saved, *previous)) {
-                setAsideAs = "unverified";
+            if (!memory.adopt(fileSystem, saved, *previous, writers)) {
+                setAsideAs = writers == Writers::Some ? "kept-open" : "unverified";
             }
             break;
         case SupportFolderMemory::Record::Differs:

@@ -234,13 +234,13 @@ std::optional<std::string> ownBytes(
     return copy.text ? std::optional<std::string>(*copy.text) : fileSystem.read(jsonValueTool);
 }
 
-/// Whether anyone but the user may hold \p file open for writing. Where the system cannot tell,
-/// a file Brimlet wrote afresh in this run is still free of them while it is as Brimlet wrote
-/// it; any other is taken to be held.
-bool mayBeHeldOpenForWriting(const FileSystem &fileSystem, SupportFolderMemory &memory,
-    const Path &file, const FileStatus &status)
+/// Whether anyone but the user may hold \p file open for writing, as \p writers tells. Where the
+/// system cannot tell, a file Brimlet wrote afresh in this run is still free of them while it
+/// is as Brimlet wrote it; any other is taken to be held.
+bool mayBeHeldOpenForWriting(
+    Writers writers, SupportFolderMemory &memory, const Path &file, const FileStatus &status)
 {
-    switch (fileSystem.writers(file)) {
+    switch (writers) {
     case Writers::None:
         return false;
     case Writers::Some:
@@ -302,7 +302,7 @@ std::optional<std::string_view> whyNotOurs(FileSystem &fileSystem, SupportFolder
         return "not-a-file";
     }
     // Asked first: with nobody writing, nobody but the user can change what is read below.
-    if (mayBeHeldOpenForWriting(fileSystem, memory, file, status)) {
+    if (mayBeHeldOpenForWriting(fileSystem.writers(file), memory, file, status)) {
         return "kept-open";
     }
     // A script is a few hundred bytes, compared at every look; the tool is large, and read again
@@ -367,7 +367,7 @@ SavedStatusLineOutcome checkSavedStatusLine(
         return {.setAsideAs = "not-a-file"};
     }
     // Asked first: with nobody writing, nobody but the user can change what is read below.
-    const bool mayBeWritten = mayBeHeldOpenForWriting(fileSystem, memory, file, status);
+    const Writers writers = fileSystem.writers(file);
     const auto found = fileSystem.read(file);
     if (!found) {
         // Nothing can run what nobody can read; once it can be read, it is compared.
@@ -377,13 +377,13 @@ SavedStatusLineOutcome checkSavedStatusLine(
     case SupportFolderMemory::Record::Matches:
         break;
     case SupportFolderMemory::Record::Missing:
-        // Saved by an earlier Brimlet, which kept no record. It is the user's alone in a folder
-        // that was private when found: as trusted as it was before the upgrade, and from now on
-        // judged by these bytes. Setting aside every saved status line at the upgrade would tell
-        // each user that another user may have changed it, which nothing suggests. A record
-        // that was kept and is lost, or one that cannot be written, leaves nothing to judge by.
-        if (!memory.adopt(fileSystem, file, *found)) {
-            return {.setAsideAs = "unverified"};
+        // Saved by an earlier Brimlet: taken as its record says, or, saved before any record
+        // was kept, as trusted as it was before the upgrade where nobody can have written it
+        // since. Setting aside every saved status line at the upgrade would tell each user that
+        // another user may have changed it, which nothing suggests; one anyone may hold open
+        // could hold anything.
+        if (!memory.adopt(fileSystem, file, *found, writers)) {
+            return {.setAsideAs = writers == Writers::Some ? "kept-open" : "unverified"};
         }
         break;
     case SupportFolderMemory::Record::Differs:
@@ -391,7 +391,7 @@ SavedStatusLineOutcome checkSavedStatusLine(
     case SupportFolderMemory::Record::Untrusted:
         return {.setAsideAs = "unverified"};
     }
-    if (!mayBeWritten) {
+    if (!mayBeHeldOpenForWriting(writers, memory, file, status)) {
         return {};
     }
     const auto mode = writeAfresh(fileSystem, memory, file, *found, status.mode);

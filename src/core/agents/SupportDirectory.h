@@ -126,8 +126,11 @@ struct SupportDirectory {
     ///   afresh at the first look of every run, \p memory keeping which were;
     /// - a saved status line that is another user's, writable by others, a link, or whose bytes
     ///   are not those \p memory recorded when Brimlet wrote it, is set aside (renamed with
-    ///   kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it. One held open
-    ///   for writing is written again with the bytes it holds, once they are those recorded.
+    ///   kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it. One an earlier
+    ///   Brimlet saved is judged by the record it kept, and one saved before any record was kept
+    ///   is adopted only where nobody holds it open for writing (SupportFolderMemory::adopt()).
+    ///   One held open for writing is written again with the bytes it holds, once they are
+    ///   those recorded, and its mode read back.
     /// Where the system cannot tell whether anyone holds a file open for writing, each such file
     /// is written again unless Brimlet wrote it afresh in this run and it is still as written
     /// (see SupportFolderMemory::isAsWrittenAfresh()). The scripts and the saved status line are

@@ -3,6 +3,7 @@
 #include "core/agents/HookScripts.h"
 #include "core/agents/ProtocolFiles.h"
 #include "core/agents/SupportFolderMemory.h"
+#include "core/text/Sha256.h"
 
 #include "platform/PosixFileSystem.h"
 #include "support/AnotherUsersFiles.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -526,6 +528,114 @@ TEST_F(SupportFolderTest, ASavedStatusLineWhoseRecordIsLostIsSetAsideNeverAdopte
             "statusline-wrapped.set-aside-unverified"}));
 }
 
+TEST_F(SupportFolderTest,
+    ASavedStatusLineAnEarlierBrimletLeftIsAdoptedOnlyWhereNothingCanHaveChangedIt)
+{
+    // This Brimlet keeps its record in the home's .config; an earlier one kept its own beside
+    // its settings, under XDG_CONFIG_HOME, naming each file by its path as given.
+    const Path record = folder / "home/.config/Brimlet/saved-status-line.sha256";
+    const Path earlier = folder / "xdg/Brimlet/saved-status-line.sha256";
+    const auto keep = [&](const Path &at, const Path &file, std::string_view contents) {
+        std::filesystem::create_directories(at.parent_path());
+        setMode(at.parent_path(), 0700);
+        std::ofstream(at, std::ios::binary | std::ios::app)
+            << sha256Hex(file.string()) << ' ' << sha256Hex(contents) << '\n';
+        setMode(at, 0600);
+    };
+    const auto keepBoth = [&](const Path &at) {
+        for (const auto *name : kSavedStatusLines) {
+            keep(at, support / name, "my-line");
+        }
+    };
+    // Held open for writing by this process, as another user's descriptor would hold it.
+    std::vector<int> held;
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        /// The name both are set aside under; nothing when they stay.
+        const char *setAsideAs;
+    } rows[] = {
+        {"recorded as saved", [&] { keepBoth(earlier); }, nullptr},
+        {"recorded, changed since",
+            [&] {
+                for (const auto *name : kSavedStatusLines) {
+                    keep(earlier, support / name, "their-line");
+                }
+            },
+            ".set-aside-changed"},
+        {"recorded as saved, and as changed in another record",
+            [&] {
+                keepBoth(earlier);
+                for (const auto *name : kSavedStatusLines) {
+                    keep(record, support / name, "their-line");
+                }
+            },
+            ".set-aside-changed"},
+        {"a record that does not hold them",
+            [&] { keep(earlier, folder / "elsewhere/statusline-wrapped", "my-line"); },
+            ".set-aside-unverified"},
+        {"a record in a folder open to others",
+            [&] {
+                keepBoth(earlier);
+                setMode(earlier.parent_path(), 0777);
+            },
+            ".set-aside-unverified"},
+        // Where this Brimlet keeps its record, with no mark in the folder: the earlier one's.
+        {"recorded where this Brimlet keeps its record", [&] { keepBoth(record); }, nullptr},
+        // No record anywhere: saved before any Brimlet kept one.
+        {"no record, nobody holds them", [] {}, nullptr},
+        {"no record, held open for writing",
+            [&] {
+                for (const auto *name : kSavedStatusLines) {
+                    held.push_back(::open((support / name).c_str(), O_WRONLY | O_CLOEXEC));
+                }
+            },
+            ".set-aside-kept-open"},
+        {"no record, where writers cannot be told", [&] { fileSystem.writersUntold = true; },
+            ".set-aside-unverified"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        std::filesystem::remove_all(folder / "home");
+        std::filesystem::remove_all(folder / "xdg");
+        installAll();
+        row.arrange();
+        {
+            SupportFolderMemory upgraded{clock, record, {earlier}};
+            EXPECT_EQ(
+                SupportDirectory::makePrivate(fileSystem, support, tool, upgraded), std::nullopt);
+        }
+        for (const int descriptor : held) {
+            ::close(descriptor);
+        }
+        held.clear();
+        fileSystem.writersUntold = false;
+
+        for (const auto *name : kSavedStatusLines) {
+            SCOPED_TRACE(name);
+            if (!row.setAsideAs) {
+                EXPECT_EQ(fileSystem.read(support / name), "my-line");
+                continue;
+            }
+            EXPECT_FALSE(fileSystem.exists(support / name));
+            EXPECT_EQ(fileSystem.read(support / (name + std::string(row.setAsideAs))), "my-line");
+        }
+        if (row.setAsideAs) {
+            continue;
+        }
+        // Adopted into this Brimlet's record, marked: with the earlier record gone, a change
+        // found later is set aside, never adopted.
+        std::filesystem::remove_all(folder / "xdg");
+        folder.write("Brimlet/statusline-wrapped", "their-line");
+        SupportFolderMemory later{clock, record, {earlier}};
+        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, later), std::nullopt);
+        EXPECT_EQ(fileSystem.read(support / "statusline-original.json"), "my-line");
+        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+            std::vector<std::string>{"statusline-wrapped.set-aside-changed"});
+    }
+}
+
 TEST_F(SupportFolderTest, SmallFilesAreComparedAtEveryLookTheToolOnlyOnceItChanged)
 {
     installAll();
@@ -701,6 +811,10 @@ TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
 TEST_F(SupportFolderTest, WhereWritersCannotBeToldOnlyFilesAsBrimletWroteThemAreKept)
 {
     installAll();
+    // Saved by this Brimlet: one without a record is never adopted where writers cannot be told.
+    for (const auto *name : kSavedStatusLines) {
+        ASSERT_TRUE(memory.record(fileSystem, support / name, "my-line"));
+    }
     // As where leases are turned off, or the file system has none.
     fileSystem.writersUntold = true;
     std::map<Path, FileMode> held;
