@@ -424,6 +424,44 @@ std::optional<SupportFolderFault> folderFault(FileSystem &fileSystem, const Path
     return std::nullopt;
 }
 
+/// Whether \p name is one a saved status-line file is set aside under.
+bool isSavedStatusLineSetAside(std::string_view name)
+{
+    return std::any_of(
+        std::begin(kSavedStatusLine), std::end(kSavedStatusLine), [&](std::string_view saved) {
+            return name.size() > saved.size() + SupportDirectory::kSetAsideMark.size()
+                && name.starts_with(saved)
+                && name.substr(saved.size()).starts_with(SupportDirectory::kSetAsideMark);
+        });
+}
+
+/// What stands in \p supportDirectory under a name with kSetAsideMark: the user's saved
+/// status-line files, and what is other users' whatever its name. Another user's file at a saved
+/// status line's name is theirs, not the user's line: it is said as theirs, once among others
+/// however many they made.
+SupportFolderMemory::SetAsideFound setAsideIn(
+    const FileSystem &fileSystem, const Path &supportDirectory)
+{
+    SupportFolderMemory::SetAsideFound found;
+    for (const auto &name : fileSystem.list(supportDirectory)) {
+        if (name.find(SupportDirectory::kSetAsideMark) == std::string::npos) {
+            continue;
+        }
+        const auto status = fileSystem.linkStatus(supportDirectory / name);
+        if (!status) {
+            continue;
+        }
+        if (!status->ownedByUs) {
+            found.others.push_back(name);
+        } else if (isSavedStatusLineSetAside(name)) {
+            found.users.push_back(name);
+        }
+    }
+    std::sort(found.users.begin(), found.users.end());
+    std::sort(found.others.begin(), found.others.end());
+    return found;
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> SupportDirectory::locate(
@@ -602,42 +640,40 @@ bool SupportDirectory::setAside(FileSystem &fileSystem, const Path &file, std::s
 std::vector<std::string> SupportDirectory::setAsideFiles(
     const FileSystem &fileSystem, const Path &supportDirectory)
 {
-    std::vector<std::string> found;
-    for (const auto &name : fileSystem.list(supportDirectory)) {
-        const bool setAside = std::any_of(
-            std::begin(kSavedStatusLine), std::end(kSavedStatusLine), [&](std::string_view saved) {
-                return name.size() > saved.size() + kSetAsideMark.size() && name.starts_with(saved)
-                    && std::string_view(name).substr(saved.size()).starts_with(kSetAsideMark);
-            });
-        if (!setAside) {
-            continue;
-        }
-        // Another user's is not the user's status line, whatever its name: it is said as theirs,
-        // once among others however many they made.
-        const auto status = fileSystem.linkStatus(supportDirectory / name);
-        if (status && status->ownedByUs) {
-            found.push_back(name);
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+    return setAsideIn(fileSystem, supportDirectory).users;
 }
 
 std::vector<std::string> SupportDirectory::setAsideOfOthers(
     const FileSystem &fileSystem, const Path &supportDirectory)
 {
-    std::vector<std::string> found;
-    for (const auto &name : fileSystem.list(supportDirectory)) {
-        if (name.find(kSetAsideMark) == std::string::npos) {
-            continue;
-        }
-        const auto status = fileSystem.linkStatus(supportDirectory / name);
-        if (status && !status->ownedByUs) {
-            found.push_back(name);
+    return setAsideIn(fileSystem, supportDirectory).others;
+}
+
+std::optional<FileVersion> SupportDirectory::folderVersion(
+    const FileSystem &fileSystem, const Path &supportDirectory)
+{
+    auto status = fileSystem.linkStatus(supportDirectory);
+    // A link of the user's to the folder keeps its own version whatever the folder holds.
+    if (status && status->kind == FileStatus::Kind::Link) {
+        status = fileSystem.linkStatus(fileSystem.resolveLinks(supportDirectory));
+    }
+    if (!status || status->kind != FileStatus::Kind::Folder) {
+        return std::nullopt;
+    }
+    return status->version;
+}
+
+const SupportFolderMemory::SetAsideFound &SupportDirectory::setAsideEntries(
+    const FileSystem &fileSystem, const Path &supportDirectory, SupportFolderMemory &memory)
+{
+    // Taken before the names are listed: anything added, removed or renamed after it moves it.
+    const auto version = folderVersion(fileSystem, supportDirectory);
+    if (version) {
+        if (const auto *found = memory.lastLookAt(supportDirectory, *version)) {
+            return *found;
         }
     }
-    std::sort(found.begin(), found.end());
-    return found;
+    return memory.looked(supportDirectory, version, setAsideIn(fileSystem, supportDirectory));
 }
 
 void SupportDirectory::removeLeftoverTemporaryFiles(

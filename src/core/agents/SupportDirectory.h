@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/FileSystem.h"
+#include "core/agents/SupportFolderMemory.h"
 
 #include <chrono>
 
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace brimlet {
-
-class SupportFolderMemory;
 
 /// Why the support folder cannot carry the agents' requests and answers.
 enum class SupportFolderProblem {
@@ -167,6 +166,15 @@ struct SupportDirectory {
     /// user may not be able to delete it (a folder of theirs with something in it).
     static std::vector<std::string> setAsideOfOthers(
         const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
+    /// The support folder's version now, its links followed; nothing when it is no folder.
+    static std::optional<FileVersion> folderVersion(
+        const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
+    /// setAsideFiles() and setAsideOfOthers() as one look at the folder's names finds them,
+    /// kept in \p memory and looked for again only once the folder changed otherwise than by
+    /// Brimlet's heartbeat: thousands of another user's entries are judged once, not at every
+    /// check. Valid until the next call.
+    static const SupportFolderMemory::SetAsideFound &setAsideEntries(const FileSystem &fileSystem,
+        const std::filesystem::path &supportDirectory, SupportFolderMemory &memory);
     /// Whether, with \p fault the first makePrivate() gave for \p supportDirectory, the agents'
     /// hook commands may lead to something another user wrote: the folder is theirs or leads
     /// into theirs, one on the way to it is theirs or open to others, or something the agents

@@ -96,6 +96,8 @@ void SupportFolderMemory::forgetIfTheClockWentBack()
     const Date now = m_wallClock.now();
     if (m_lastLook && now < *m_lastLook) {
         m_verified.clear();
+        // A change time may come again.
+        m_looks.clear();
         for (auto &[file, version] : m_writtenAfresh) {
             version.reset();
         }
@@ -141,6 +143,37 @@ bool SupportFolderMemory::isAsWrittenAfresh(const Path &file, const FileVersion 
     forgetIfTheClockWentBack();
     const auto found = m_writtenAfresh.find(file);
     return found != m_writtenAfresh.end() && found->second == version;
+}
+
+const SupportFolderMemory::SetAsideFound *SupportFolderMemory::lastLookAt(
+    const Path &folder, const FileVersion &version)
+{
+    forgetIfTheClockWentBack();
+    const auto look = m_looks.find(folder);
+    if (look == m_looks.end() || look->second.version != version
+        || m_wallClock.now() - look->second.at >= kLookStandsFor) {
+        return nullptr;
+    }
+    return &look->second.found;
+}
+
+const SupportFolderMemory::SetAsideFound &SupportFolderMemory::looked(
+    const Path &folder, std::optional<FileVersion> version, SetAsideFound found)
+{
+    forgetIfTheClockWentBack();
+    auto &look = m_looks[folder];
+    found.look = ++m_lookCount;
+    look = {version, m_wallClock.now(), std::move(found)};
+    return look.found;
+}
+
+void SupportFolderMemory::wroteHeartbeat(
+    const Path &folder, const FileVersion &before, const FileVersion &after)
+{
+    const auto look = m_looks.find(folder);
+    if (look != m_looks.end() && look->second.version == before) {
+        look->second.version = after;
+    }
 }
 
 SupportFolderMemory::Found SupportFolderMemory::readRecord(

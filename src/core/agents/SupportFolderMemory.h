@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -16,9 +17,9 @@ namespace brimlet {
 
 /// What the support folder's check keeps from one look to the next: which large files it last
 /// found holding Brimlet's own bytes, so that it reads such a file again only once the file
-/// changed, and which it already wrote afresh in this run; and the record of the saved status line
-/// Brimlet wrote, which it has no copy of to write again. One for both monitors and the
-/// installers. Main thread only.
+/// changed, which it already wrote afresh in this run, and what it last found set aside in the
+/// folder; and the record of the saved status line Brimlet wrote, which it has no copy of to
+/// write again. One for both monitors and the installers. Main thread only.
 class SupportFolderMemory
 {
 public:
@@ -88,6 +89,37 @@ public:
     /// Brimlet deleted \p file.
     void forget(FileSystem &fileSystem, const std::filesystem::path &file);
 
+    /// What a look at the names in a folder found set aside there (see
+    /// SupportDirectory::setAsideEntries()).
+    struct SetAsideFound {
+        /// The user's saved status-line files, by name, in order.
+        std::vector<std::string> users;
+        /// What is other users', by name, in order.
+        std::vector<std::string> others;
+        /// Which look found it: each look that lists the names again has a number of its own,
+        /// so a caller compares what it found only once it changed.
+        std::uint64_t look = 0;
+    };
+    /// A look stands at most this long. A change in the same tick of the file system's clock
+    /// as the one a look saw, or as Brimlet's own heartbeat, leaves the folder's version as it
+    /// was: it is seen at the next look after this.
+    static constexpr std::chrono::minutes kLookStandsFor{5};
+    /// What the last look at \p folder found, when \p version, the folder's now, is the one that
+    /// look listed it at, or one that only Brimlet's heartbeat led to since (wroteHeartbeat()),
+    /// and the look is younger than kLookStandsFor; nothing otherwise, or once the wall clock
+    /// went back. Valid until the next call.
+    const SetAsideFound *lastLookAt(
+        const std::filesystem::path &folder, const FileVersion &version);
+    /// A look listed \p folder at \p version, taken before it listed, and found \p found; kept
+    /// only with a version. Valid until the next call.
+    const SetAsideFound &looked(const std::filesystem::path &folder,
+        std::optional<FileVersion> version, SetAsideFound found);
+    /// Brimlet wrote the heartbeat in \p folder, which took it from version \p before to
+    /// \p after: the heartbeat adds, removes and renames nothing set aside, so a look at
+    /// \p before still holds.
+    void wroteHeartbeat(
+        const std::filesystem::path &folder, const FileVersion &before, const FileVersion &after);
+
     /// Left in the support folder by the first record of a file in it: from then on, a saved
     /// status line there without a record lost its record (kept under another
     /// XDG_CONFIG_HOME, deleted, moved away by another user) and is never adopted. Without it,
@@ -136,6 +168,14 @@ private:
     /// Whether any Brimlet's record was there at the first look: a saved file it does not hold
     /// lost its record, or was never Brimlet's.
     bool m_recordFound = false;
+    struct Look {
+        std::optional<FileVersion> version;
+        Date at;
+        SetAsideFound found;
+    };
+    /// The last look at each folder.
+    std::map<std::filesystem::path, Look> m_looks;
+    std::uint64_t m_lookCount = 0;
     /// Folders whose saved files this memory adopted, finding no kRecordKept there: the mark it
     /// left does not keep it from adopting the other file the earlier Brimlet saved beside.
     std::set<std::filesystem::path> m_adoptedIn;

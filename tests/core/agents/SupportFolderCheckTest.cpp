@@ -494,6 +494,69 @@ TEST_F(SupportFolderCheckTest, AFolderThatStaysOpenIsUnsafeAndOffersOnlyRemove)
     EXPECT_FALSE(std::filesystem::exists(support() / "heartbeat"));
 }
 
+TEST_F(SupportFolderCheckTest, WhatIsSetAsideIsLookedForAgainOnlyOnceTheFolderChanged)
+{
+    // Another user's, dropped in while the folder was open and set aside: there may be
+    // thousands.
+    const auto theirs = [&](const std::string &name) {
+        const Path file = support() / name;
+        std::ofstream(file) << "theirs";
+        giveAwayAll(file);
+        return file;
+    };
+    for (int index = 0; index < 20; ++index) {
+        theirs("claude-hook.sh.set-aside-another-users-" + std::to_string(index));
+    }
+    const Path changing = theirs("statusline-wrapped.set-aside-changed");
+    restart();
+    claude->start();
+    codex->start();
+    ASSERT_EQ(claude->desk().setAsideOfOthers().paths.size(), 21u);
+    ASSERT_TRUE(claude->desk().setAsideFiles().empty());
+    // A turn of the loops two seconds on: the heartbeat is written again at each.
+    const auto turn = [&] {
+        wallClock.advance(RequestDesk::kLoopInterval);
+        scheduler.advance(RequestDesk::kLoopInterval);
+    };
+    const auto heartbeat = [&] { return contentsOf(support() / "heartbeat"); };
+
+    // While nothing but the heartbeat changes the folder, its names are not listed again.
+    files.listCounts.clear();
+    for (int round = 0; round < 3; ++round) {
+        const auto before = heartbeat();
+        turn();
+        EXPECT_NE(heartbeat(), before);
+    }
+    EXPECT_EQ(files.listCounts[support()], 0);
+
+    // Anything else is found at the next turn: a new entry of another user's,
+    theirs("codex-hook.sh.set-aside-another-users");
+    turn();
+    EXPECT_EQ(claude->desk().setAsideOfOthers().paths.size(), 22u);
+    EXPECT_EQ(codex->desk().setAsideOfOthers().paths.size(), 22u);
+    // and one of theirs that became the user's under the same name.
+    const Path mine = support() / "mine";
+    std::ofstream(mine) << "printf mine";
+    std::filesystem::rename(mine, changing);
+    turn();
+    EXPECT_EQ(claude->desk().setAsideOfOthers().paths.size(), 21u);
+    EXPECT_EQ(claude->desk().setAsideFiles(),
+        std::vector<std::string>{"statusline-wrapped.set-aside-changed"});
+
+    // A change within the same tick of the file system's clock as the one before leaves the
+    // folder's version as it was: it is found once the look is old enough.
+    files.timeStepSeconds = 1'000'000'000;
+    turn();
+    std::ofstream(mine) << "mine";
+    std::filesystem::rename(mine, support() / "claude-hook.sh.set-aside-another-users-0");
+    wallClock.advance(SupportFolderMemory::kLookStandsFor);
+    turn();
+    EXPECT_EQ(claude->desk().setAsideOfOthers().paths.size(), 20u);
+    files.timeStepSeconds = 0;
+    claude->stop();
+    codex->stop();
+}
+
 TEST_F(SupportFolderCheckTest, AFolderAtTheHeartbeatsNameGivesWayToTheHeartbeat)
 {
     std::filesystem::create_directories(support() / "heartbeat");
