@@ -3,6 +3,8 @@
 
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
+#include "core/agents/Heartbeat.h"
+#include "core/agents/RequestDesk.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/agents/SupportFolderMemory.h"
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -224,6 +227,91 @@ void BM_FolderCheckFirstLook(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FolderCheckFirstLook)->Unit(benchmark::kMicrosecond);
+
+/// The system clock moved on by hand, as two seconds pass between two turns of the loops.
+class SteppedClock final : public Clock
+{
+public:
+    Date now() const override { return std::chrono::system_clock::now() + m_ahead; }
+    MonotonicTime monotonicNow() const override
+    {
+        return std::chrono::steady_clock::now() + m_ahead;
+    }
+    void step(std::chrono::seconds by) { m_ahead += by; }
+
+private:
+    std::chrono::seconds m_ahead{0};
+};
+
+/// The installed folder with both monitors running over it as the program runs them, sharing
+/// what the check keeps between looks, with \p othersSetAside entries of another user's set
+/// aside in it. The heartbeat follows a clock moved by hand, so each turn writes it as every turn
+/// two seconds apart does.
+struct FolderWithOthersSetAside : BenchAgentServices {
+    explicit FolderWithOthersSetAside(int othersSetAside)
+    {
+        application();
+        Bench::write(home / ".claude/settings.json",
+            json{{"statusLine", {{"type", "command"}, {"command", "printf mine"}}}}.dump());
+        claude.installHooks();
+        codex.installHooks();
+        for (int index = 0; index < othersSetAside; ++index) {
+            const auto file =
+                support / ("claude-hook.sh.set-aside-another-users-" + std::to_string(index));
+            Bench::write(file, "theirs");
+            // As another local user's: the benchmark runs as root, as the tests do.
+            if (::lchown(file.c_str(), 65534, 65534) != 0) {
+                ok = false;
+            }
+        }
+    }
+    ~FolderWithOthersSetAside()
+    {
+        claude.stop();
+        codex.stop();
+    }
+
+    /// One turn of both loops, two seconds after the last: each monitor checks the folder, and
+    /// the first of them writes the heartbeat.
+    void turn()
+    {
+        beatClock.step(std::chrono::seconds(2));
+        claude.desk().checkSupportFolder();
+        codex.desk().checkSupportFolder();
+    }
+
+    SupportFolderMemory memory{clock, std::nullopt};
+    SteppedClock beatClock;
+    Heartbeat steppedHeartbeat{files, support, beatClock};
+    AgentServices shared{files, clock, beatClock, steppedHeartbeat, scheduler, settings, processes,
+        windows, watcher, transcripts, DayCalendar::local(), true, nullptr, &memory};
+    ClaudeMonitor claude{
+        ClaudeMonitor::Locations::standard(home, support, BRIMLET_JSON_VALUE_TOOL), shared};
+    CodexMonitor codex{
+        CodexMonitor::Locations::standard(home, support, BRIMLET_JSON_VALUE_TOOL), shared};
+    bool ok = true;
+};
+
+// One turn of both loops while nothing happens. With 3,000 entries of another user's set aside
+// it should cost what it costs with none.
+void BM_FolderCheckIdleBothMonitors(benchmark::State &state)
+{
+    FolderWithOthersSetAside folder{static_cast<int>(state.range(0))};
+    if (!folder.ok) {
+        state.SkipWithError("another user's files can only be made as root");
+        return;
+    }
+    // The first looks write every copy afresh and judge every entry; once the tool's change time
+    // is more than two seconds old it is remembered.
+    folder.claude.start();
+    folder.codex.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    folder.turn();
+    for (auto _ : state) {
+        folder.turn();
+    }
+}
+BENCHMARK(BM_FolderCheckIdleBothMonitors)->Arg(0)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace brimlet

@@ -59,7 +59,8 @@ BrimletApp::BrimletApp(const AgentFolders &folders)
     : m_settings(
         m_files, settingsFile(), m_scheduler, sayOnStandardError, SettingsKeys::defaults()),
       m_adapter(adapterPath()), m_heartbeat(m_files, folders.supportDirectory, m_clock),
-      m_supportFolderMemory(m_clock, AgentPaths::savedStatusLineRecord()),
+      m_supportFolderMemory(m_clock, AgentPaths::savedStatusLineRecord(),
+          AgentPaths::earlierSavedStatusLineRecords()),
       m_timer(&m_timerNotifier, m_settings, m_clock, m_scheduler, m_sound, m_haptic),
       m_rack(m_settings, m_haptic),
       m_music(m_settings, m_scripts, m_adapter, m_spotify, m_covers, m_clock, m_scheduler),

@@ -1,6 +1,6 @@
 #include "platform/InstanceLock.h"
 
-#include "core/agents/SupportDirectory.h"
+#include "core/FoldersOnTheWay.h"
 #include "platform/PosixFileSystem.h"
 
 #include <cerrno>
@@ -63,11 +63,11 @@ struct HomeLockFolder {
 std::optional<StartFailure> faultOnTheWay(const std::filesystem::path &folder)
 {
     const PosixFileSystem fileSystem;
-    const auto fault = SupportDirectory::faultOnTheWay(fileSystem, folder);
+    const auto fault = FoldersOnTheWay::firstFault(fileSystem, folder);
     if (!fault) {
         return std::nullopt;
     }
-    return StartFailure{fault->problem == SupportFolderProblem::ParentOfAnotherUser
+    return StartFailure{fault->problem == FoldersOnTheWay::Problem::OfAnotherUser
             ? StartFailure::Reason::FolderOnTheWayOfAnotherUser
             : StartFailure::Reason::FolderOnTheWayOpenToOthers,
         fault->path.string(), {}, {}};

@@ -1,5 +1,6 @@
 #include "platform/PosixFileSystem.h"
 
+#include "support/AnotherUsersFiles.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +113,43 @@ TEST(PosixFileSystemTest, TellsWhetherAnyoneHoldsAFileOpenForWriting)
         SCOPED_TRACE(name);
         EXPECT_EQ(fileSystem.writers(folder / name), Writers::Unknown);
     }
+}
+
+TEST(PosixFileSystemTest, APipeIsToldOfWithoutWaitingForAWriter)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto pipe = folder / "claude-hook.sh";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    auto asked = std::async(std::launch::async, [&] { return fileSystem.writers(pipe); });
+    if (asked.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the question waits for a writer";
+        // A writer lets it go, so the test ends.
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        asked.wait();
+        ::close(writer);
+        return;
+    }
+    EXPECT_EQ(asked.get(), Writers::Unknown);
+}
+
+TEST(PosixFileSystemTest, AnotherUsersFileCannotBeToldOfWithoutRootsRights)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made as root";
+    }
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    // Readable by all, so only the question itself is refused.
+    const auto file = folder.write("claude-hook.sh", "#!/bin/sh\nexit 0\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+
+    // Root may ask of any file; the user meets another user's file without that right.
+    const AsAnOrdinaryUser ordinary;
+    ASSERT_TRUE(ordinary.isOrdinary());
+    EXPECT_EQ(fileSystem.writers(file), Writers::Unknown);
 }
 
 TEST(PosixFileSystemTest, OwnerAndModeFollowLinks)

@@ -20,8 +20,9 @@
 namespace brimlet {
 namespace {
 
-/// Root's rights that pass over a file's owner and mode.
-constexpr int kOverridingModes[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+/// Root's rights that pass over a file's owner and mode, a lease on another user's file
+/// included.
+constexpr int kOverridingModes[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_LEASE};
 
 /// Turns those rights on or off for this thread alone; false when they were not all on before,
 /// or could not be changed.

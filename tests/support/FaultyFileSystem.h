@@ -42,12 +42,18 @@ public:
     bool writersUntold = false;
     /// Reads asked for, failed ones included, by path.
     mutable std::map<Path, int> readCounts;
+    /// Listings asked for, by folder.
+    mutable std::map<Path, int> listCounts;
     /// Atomic writes asked for, failed ones included, by path; and those of them that asked for
     /// a flush to disk.
     std::map<Path, int> writeCounts;
     std::map<Path, int> syncedWriteCounts;
 
-    std::vector<std::string> list(const Path &folder) const override { return m_real.list(folder); }
+    std::vector<std::string> list(const Path &folder) const override
+    {
+        ++listCounts[folder];
+        return m_real.list(folder);
+    }
     std::optional<std::string> read(const Path &file, std::error_code &error) const override
     {
         ++readCounts[file];

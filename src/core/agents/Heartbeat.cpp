@@ -15,14 +15,15 @@ void Heartbeat::start()
     ++m_running;
 }
 
-void Heartbeat::beat()
+bool Heartbeat::beat()
 {
     const Date now = m_wallClock.now();
     // A clock set back makes the last write seem to come from the future: write then too.
     if (m_lastWrite && now >= *m_lastWrite && now - *m_lastWrite < toDateDuration(kMinimumGap)) {
-        return;
+        return false;
     }
     write();
+    return true;
 }
 
 void Heartbeat::withdraw()

@@ -30,8 +30,8 @@ public:
     /// Whether a monitor has started and not stopped.
     bool isRunning() const { return m_running > 0; }
     /// The folder passed its check: writes the heartbeat unless it was written within
-    /// kMinimumGap.
-    void beat();
+    /// kMinimumGap. Whether it wrote.
+    bool beat();
     /// The folder failed its check: the file goes, so the scripts step aside instead of sending
     /// requests nobody will answer.
     void withdraw();

@@ -1,6 +1,7 @@
 #include "core/agents/HookInstallation.h"
 
 #include "core/FileSystem.h"
+#include "core/FoldersOnTheWay.h"
 #include "core/agents/ClaudeHooksInstaller.h"
 #include "core/agents/ClaudeStatusLineInstaller.h"
 #include "core/agents/HookScripts.h"
@@ -166,8 +167,7 @@ bool isUsersFolder(const FileSystem &fileSystem, const Path &folder)
 /// one else could replace: what is in it is the user's to keep or delete.
 bool isUsersAlone(const FileSystem &fileSystem, const Path &folder)
 {
-    return isUsersFolder(fileSystem, folder)
-        && !SupportDirectory::faultOnTheWay(fileSystem, folder);
+    return isUsersFolder(fileSystem, folder) && !FoldersOnTheWay::firstFault(fileSystem, folder);
 }
 
 /// Whether nobody but the user can have written the status line an installation saved: a plain
@@ -489,9 +489,11 @@ ClaudeRemoval removeClaudeOver(
            });
     const Path saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
     const bool trusted = savedStatusLineIsTrusted(fileSystem, supportDirectory);
+    // Asked before it is read: with nobody writing, nobody but the user can change it meanwhile.
+    const Writers writers = trusted ? fileSystem.writers(saved) : Writers::Unknown;
     auto previous = trusted ? fileSystem.read(saved) : std::nullopt;
     // Only what Brimlet saved goes back, where it runs as the user; one saved by an earlier
-    // Brimlet, which kept no record, is as trusted as it was then (see the folder's check).
+    // Brimlet is adopted as the folder's check adopts it.
     std::optional<std::string_view> setAsideAs;
     if (trusted && !previous) {
         setAsideAs = SupportDirectory::kUnreadable;
@@ -500,8 +502,8 @@ ClaudeRemoval removeClaudeOver(
         case SupportFolderMemory::Record::Matches:
             break;
         case SupportFolderMemory::Record::Missing:
-            if (!memory.adopt(fileSystem, saved, *previous)) {
-                setAsideAs = "unverified";
+            if (!memory.adopt(fileSystem, saved, *previous, writers)) {
+                setAsideAs = writers == Writers::Some ? "kept-open" : "unverified";
             }
             break;
         case SupportFolderMemory::Record::Differs:

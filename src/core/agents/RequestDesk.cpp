@@ -64,14 +64,18 @@ bool RequestDesk::checkSupportFolder()
     // new is read meanwhile, and an answer checks the folder before anything is written.
     auto found = SupportDirectory::makePrivate(
         m_services.files, m_agent.supportDirectory, m_agent.jsonValueTool, m_folderMemory);
-    auto setAside = SupportDirectory::setAsideFiles(m_services.files, m_agent.supportDirectory);
+    const auto &setAside = SupportDirectory::setAsideEntries(
+        m_services.files, m_agent.supportDirectory, m_folderMemory);
     const bool savedStatusLine =
         m_services.files.exists(m_agent.supportDirectory / SupportDirectory::kStatusLineOriginal);
-    const bool othersChanged = takeSetAsideOfOthers();
-    if (found != m_supportFolderFault || setAside != m_setAsideFiles
+    // There may be thousands of them: compared only when the folder was looked at again.
+    const bool othersChanged =
+        setAside.look != m_setAsideLook && takeSetAsideOfOthers(setAside.others);
+    m_setAsideLook = setAside.look;
+    if (found != m_supportFolderFault || setAside.users != m_setAsideFiles
         || savedStatusLine != m_hasSavedStatusLine || othersChanged) {
         m_supportFolderFault = std::move(found);
-        m_setAsideFiles = std::move(setAside);
+        m_setAsideFiles = setAside.users;
         m_hasSavedStatusLine = savedStatusLine;
         m_agent.hooksChanged();
     }
@@ -83,15 +87,15 @@ bool RequestDesk::checkSupportFolder()
     return !m_supportFolderFault;
 }
 
-bool RequestDesk::takeSetAsideOfOthers()
+bool RequestDesk::takeSetAsideOfOthers(const std::vector<std::string> &names)
 {
-    std::vector<std::filesystem::path> paths;
-    for (const auto &name :
-        SupportDirectory::setAsideOfOthers(m_services.files, m_agent.supportDirectory)) {
-        paths.push_back(m_agent.supportDirectory / name);
-    }
-    if (paths == m_setAsideOfOthers.paths) {
+    if (names == m_setAsideOfOthersNames) {
         return false;
+    }
+    m_setAsideOfOthersNames = names;
+    std::vector<std::filesystem::path> paths;
+    for (const auto &name : names) {
+        paths.push_back(m_agent.supportDirectory / name);
     }
     // Whose they are is looked up only when they change: there may be thousands of them.
     std::set<std::string> owners;
@@ -113,8 +117,17 @@ void RequestDesk::keepHeartbeat()
     // be written or trusted.
     if (m_supportFolderFault) {
         m_services.heartbeat.withdraw();
-    } else {
-        m_services.heartbeat.beat();
+        return;
+    }
+    // Brimlet's own change of the folder at every beat leaves what was found set aside in it as
+    // it was.
+    const auto before = SupportDirectory::folderVersion(m_services.files, m_agent.supportDirectory);
+    if (!m_services.heartbeat.beat() || !before) {
+        return;
+    }
+    if (const auto after =
+            SupportDirectory::folderVersion(m_services.files, m_agent.supportDirectory)) {
+        m_folderMemory.wroteHeartbeat(m_agent.supportDirectory, *before, *after);
     }
 }
 

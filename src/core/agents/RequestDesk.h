@@ -14,6 +14,7 @@
 #include "core/agents/SupportDirectory.h"
 #include "core/agents/SupportFolderMemory.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -152,8 +153,8 @@ private:
     void keepHeartbeat();
     void take(const std::vector<ClaudePermissionRequest> &requests);
     void setHookState(HookState state);
-    /// Looks again at what of other users' is set aside; whether that changed.
-    bool takeSetAsideOfOthers();
+    /// Takes in what of other users' a check found set aside, by name; whether that changed.
+    bool takeSetAsideOfOthers(const std::vector<std::string> &names);
     void publish();
     void scheduleExpiry();
     std::optional<AnswerFailure> write(std::string_view id, ClaudeDecision decision);
@@ -177,6 +178,9 @@ private:
     std::vector<std::string> m_setAsideFiles;
     bool m_hasSavedStatusLine = false;
     OthersSetAside m_setAsideOfOthers;
+    std::vector<std::string> m_setAsideOfOthersNames;
+    /// The look at the folder they were taken from (SupportFolderMemory::SetAsideFound::look).
+    std::uint64_t m_setAsideLook = 0;
     ClaudePermissions m_permissions;
     /// Requests let go of before their wait is over, by id, with the time they were spooled:
     /// a file that outlasted its removal is never taken again.

@@ -1,13 +1,11 @@
 #include "core/agents/SupportDirectory.h"
 
+#include "core/FoldersOnTheWay.h"
 #include "core/agents/HookScripts.h"
 #include "core/agents/SupportFolderMemory.h"
 
 #include <algorithm>
 #include <cctype>
-#include <deque>
-#include <set>
-#include <utility>
 #include <vector>
 
 namespace brimlet {
@@ -111,106 +109,22 @@ std::string_view whyNotTrusted(const FileStatus &status)
     return isOpenToOthers(status.mode) ? "open-to-others" : "folder-open-to-others";
 }
 
-/// Whether a folder on the way to the support folder lets others replace what is in it. The
-/// sticky bit keeps them from moving or deleting what is not theirs; a group of the user's
-/// alone (a umask of 002 with a group per user) is no one else.
-bool letsOthersReplaceEntries(
-    const FileSystem &fileSystem, const Path &folder, const FileStatus &status)
-{
-    constexpr FileMode kSticky = 01000;
-    constexpr FileMode kWritableByGroup = 0020;
-    constexpr FileMode kWritableByAll = 0002;
-    if ((status.mode & kSticky) != 0) {
-        return false;
-    }
-    return (status.mode & kWritableByAll) != 0
-        || ((status.mode & kWritableByGroup) != 0 && fileSystem.isGroupSharedWithOthers(folder));
-}
-
 /// The folders and links on the way to \p supportDirectory that another user could use to put
-/// a folder of their own in its place: it is followed as the system follows it, links and all,
-/// and each folder a name is looked up in, and each link followed, must be the user's or the
-/// system's, and the folders closed to others. The support folder itself (and its own link) is
-/// the folder check's to judge.
+/// a folder of their own in its place. The support folder itself (and its own link) is the
+/// folder check's to judge.
 std::vector<SupportFolderFault> faultsOnTheWay(
     const FileSystem &fileSystem, const Path &supportDirectory)
 {
     std::vector<SupportFolderFault> found;
-    if (!supportDirectory.is_absolute()) {
-        return found;
-    }
-    // Each name still to follow, and whether it is the last one of the path as written.
-    std::deque<std::pair<Path, bool>> names;
-    for (const auto &name : supportDirectory.relative_path()) {
-        if (!name.empty()) {
-            names.emplace_back(name, false);
-        }
-    }
-    if (names.empty()) {
-        return found;
-    }
-    names.back().second = true;
-    std::set<Path> judged;
-    const auto judge = [&](const Path &path, const FileStatus &status) {
-        if (!judged.insert(path).second) {
-            return;
-        }
-        if (!status.ownedByUs && !status.ownedByRoot) {
-            found.push_back({SupportFolderProblem::ParentOfAnotherUser, path});
-        } else if (status.kind == FileStatus::Kind::Folder
-            && letsOthersReplaceEntries(fileSystem, path, status)) {
-            found.push_back({SupportFolderProblem::ParentOpenToOthers, path});
-        }
-    };
-    Path current = supportDirectory.root_path();
-    if (const auto root = fileSystem.linkStatus(current)) {
-        judge(current, *root);
-    }
-    // As many as the system follows before it gives up.
-    constexpr int kMostLinks = 40;
-    int links = 0;
-    while (!names.empty()) {
-        const auto [name, lastAsWritten] = names.front();
-        names.pop_front();
-        if (name == ".") {
-            continue;
-        }
-        if (name == "..") {
-            // Every folder in current is a real one, so its parent is where ".." leads.
-            current = current.parent_path();
-            continue;
-        }
-        const Path next = current / name;
-        const auto status = fileSystem.linkStatus(next);
-        if (!status) {
+    for (const auto &fault : FoldersOnTheWay::faults(fileSystem, supportDirectory)) {
+        switch (fault.problem) {
+        case FoldersOnTheWay::Problem::OpenToOthers:
+            found.push_back({SupportFolderProblem::ParentOpenToOthers, fault.path});
+            break;
+        case FoldersOnTheWay::Problem::OfAnotherUser:
+            found.push_back({SupportFolderProblem::ParentOfAnotherUser, fault.path});
             break;
         }
-        if (status->kind == FileStatus::Kind::Link) {
-            if (!lastAsWritten) {
-                judge(next, *status);
-            }
-            const auto target = fileSystem.linkTarget(next);
-            if (!target || ++links > kMostLinks) {
-                break;
-            }
-            std::vector<std::pair<Path, bool>> leadsTo;
-            for (const auto &part : target->relative_path()) {
-                if (!part.empty()) {
-                    leadsTo.emplace_back(part, false);
-                }
-            }
-            names.insert(names.begin(), leadsTo.begin(), leadsTo.end());
-            if (target->is_absolute()) {
-                current = target->root_path();
-            }
-            continue;
-        }
-        // The support folder itself, where all links have led.
-        if (names.empty() || status->kind != FileStatus::Kind::Folder) {
-            break;
-        }
-        judge(next, *status);
-        current = next;
     }
     return found;
 }
@@ -320,13 +234,13 @@ std::optional<std::string> ownBytes(
     return copy.text ? std::optional<std::string>(*copy.text) : fileSystem.read(jsonValueTool);
 }
 
-/// Whether anyone but the user may hold \p file open for writing. Where the system cannot tell,
-/// a file Brimlet wrote afresh in this run is still free of them while it is as Brimlet wrote
-/// it; any other is taken to be held.
-bool mayBeHeldOpenForWriting(const FileSystem &fileSystem, SupportFolderMemory &memory,
-    const Path &file, const FileStatus &status)
+/// Whether anyone but the user may hold \p file open for writing, as \p writers tells. Where the
+/// system cannot tell, a file Brimlet wrote afresh in this run is still free of them while it
+/// is as Brimlet wrote it; any other is taken to be held.
+bool mayBeHeldOpenForWriting(
+    Writers writers, SupportFolderMemory &memory, const Path &file, const FileStatus &status)
 {
-    switch (fileSystem.writers(file)) {
+    switch (writers) {
     case Writers::None:
         return false;
     case Writers::Some:
@@ -388,7 +302,7 @@ std::optional<std::string_view> whyNotOurs(FileSystem &fileSystem, SupportFolder
         return "not-a-file";
     }
     // Asked first: with nobody writing, nobody but the user can change what is read below.
-    if (mayBeHeldOpenForWriting(fileSystem, memory, file, status)) {
+    if (mayBeHeldOpenForWriting(fileSystem.writers(file), memory, file, status)) {
         return "kept-open";
     }
     // A script is a few hundred bytes, compared at every look; the tool is large, and read again
@@ -435,44 +349,58 @@ std::optional<SupportFolderFault> checkOwnCopy(FileSystem &fileSystem, SupportFo
     return mode ? faultOfMode(file, *mode, SupportDirectory::kScriptMode) : std::nullopt;
 }
 
-/// Why a saved status line that only the user could have changed by its owner and mode is not
-/// what Brimlet saved; nothing when it is. One that anyone may hold open for writing is written
-/// again with the bytes it holds, so what they kept writes into a file nothing runs.
-std::optional<std::string_view> whyNotAsSaved(
+/// What the check does with a saved status line: sets it aside, and why, or keeps it.
+struct SavedStatusLineOutcome {
+    /// Set aside under this reason; nothing when it stays.
+    std::optional<std::string_view> setAsideAs = std::nullopt;
+    /// Kept and written again, with a mode that did not take.
+    std::optional<SupportFolderFault> fault = std::nullopt;
+};
+
+/// A saved status line that only the user could have changed by its owner and mode: kept when
+/// it is what Brimlet saved, else set aside. One that anyone may hold open for writing is
+/// written again with the bytes it holds, so what they kept writes into a file nothing runs.
+SavedStatusLineOutcome checkSavedStatusLine(
     FileSystem &fileSystem, SupportFolderMemory &memory, const Path &file, const FileStatus &status)
 {
     if (status.kind != FileStatus::Kind::File) {
-        return "not-a-file";
+        return {.setAsideAs = "not-a-file"};
     }
     // Asked first: with nobody writing, nobody but the user can change what is read below.
-    const bool mayBeWritten = mayBeHeldOpenForWriting(fileSystem, memory, file, status);
+    const Writers writers = fileSystem.writers(file);
     const auto found = fileSystem.read(file);
     if (!found) {
         // Nothing can run what nobody can read; once it can be read, it is compared.
-        return std::nullopt;
+        return {};
     }
     switch (memory.compare(fileSystem, file, *found)) {
     case SupportFolderMemory::Record::Matches:
         break;
     case SupportFolderMemory::Record::Missing:
-        // Saved by an earlier Brimlet, which kept no record. It is the user's alone in a folder
-        // that was private when found: as trusted as it was before the upgrade, and from now on
-        // judged by these bytes. Setting aside every saved status line at the upgrade would tell
-        // each user that another user may have changed it, which nothing suggests. A record
-        // that was kept and is lost, or one that cannot be written, leaves nothing to judge by.
-        if (!memory.adopt(fileSystem, file, *found)) {
-            return "unverified";
+        // Saved by an earlier Brimlet: taken as its record says, or, saved before any record
+        // was kept, as trusted as it was before the upgrade where nobody can have written it
+        // since. Setting aside every saved status line at the upgrade would tell each user that
+        // another user may have changed it, which nothing suggests; one anyone may hold open
+        // could hold anything.
+        if (!memory.adopt(fileSystem, file, *found, writers)) {
+            return {.setAsideAs = writers == Writers::Some ? "kept-open" : "unverified"};
         }
         break;
     case SupportFolderMemory::Record::Differs:
-        return "changed";
+        return {.setAsideAs = "changed"};
     case SupportFolderMemory::Record::Untrusted:
-        return "unverified";
+        return {.setAsideAs = "unverified"};
     }
-    if (mayBeWritten && !writeAfresh(fileSystem, memory, file, *found, status.mode)) {
-        return "kept-open";
+    if (!mayBeHeldOpenForWriting(writers, memory, file, status)) {
+        return {};
     }
-    return std::nullopt;
+    const auto mode = writeAfresh(fileSystem, memory, file, *found, status.mode);
+    if (!mode) {
+        return {.setAsideAs = "kept-open"};
+    }
+    // As with the scripts: a file system that gives new files a mode of its own may leave it
+    // open to others, or shut to the user.
+    return {.fault = faultOfMode(file, *mode, status.mode)};
 }
 
 /// The support folder itself as found, created private when missing: a folder of ours, reached
@@ -494,6 +422,44 @@ std::optional<SupportFolderFault> folderFault(FileSystem &fileSystem, const Path
         return fault(SupportFolderProblem::AnotherUsers, supportDirectory);
     }
     return std::nullopt;
+}
+
+/// Whether \p name is one a saved status-line file is set aside under.
+bool isSavedStatusLineSetAside(std::string_view name)
+{
+    return std::any_of(
+        std::begin(kSavedStatusLine), std::end(kSavedStatusLine), [&](std::string_view saved) {
+            return name.size() > saved.size() + SupportDirectory::kSetAsideMark.size()
+                && name.starts_with(saved)
+                && name.substr(saved.size()).starts_with(SupportDirectory::kSetAsideMark);
+        });
+}
+
+/// What stands in \p supportDirectory under a name with kSetAsideMark: the user's saved
+/// status-line files, and what is other users' whatever its name. Another user's file at a saved
+/// status line's name is theirs, not the user's line: it is said as theirs, once among others
+/// however many they made.
+SupportFolderMemory::SetAsideFound setAsideIn(
+    const FileSystem &fileSystem, const Path &supportDirectory)
+{
+    SupportFolderMemory::SetAsideFound found;
+    for (const auto &name : fileSystem.list(supportDirectory)) {
+        if (name.find(SupportDirectory::kSetAsideMark) == std::string::npos) {
+            continue;
+        }
+        const auto status = fileSystem.linkStatus(supportDirectory / name);
+        if (!status) {
+            continue;
+        }
+        if (!status->ownedByUs) {
+            found.others.push_back(name);
+        } else if (isSavedStatusLineSetAside(name)) {
+            found.users.push_back(name);
+        }
+    }
+    std::sort(found.users.begin(), found.users.end());
+    std::sort(found.others.begin(), found.others.end());
+    return found;
 }
 
 } // namespace
@@ -609,11 +575,14 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(FileSystem &file
         if (!status) {
             continue;
         }
-        const auto why = wasOpen || othersCouldHaveWritten(*status)
-            ? std::optional(whyNotTrusted(*status))
-            : whyNotAsSaved(fileSystem, memory, file, *status);
-        if (why && !setAside(fileSystem, file, *why)) {
+        const auto outcome = wasOpen || othersCouldHaveWritten(*status)
+            ? SavedStatusLineOutcome{.setAsideAs = whyNotTrusted(*status)}
+            : checkSavedStatusLine(fileSystem, memory, file, *status);
+        if (outcome.setAsideAs && !setAside(fileSystem, file, *outcome.setAsideAs)) {
             faults.push_back({SupportFolderProblem::CannotWriteAgain, file});
+        }
+        if (outcome.fault) {
+            others.push_back(*outcome.fault);
         }
     }
     faults.insert(faults.end(), others.begin(), others.end());
@@ -636,11 +605,13 @@ bool SupportDirectory::hooksMayRunAnotherUsersFiles(
         // user's.
         return fault.path == supportDirectory;
     case SupportFolderProblem::StaysOpenToOthers:
-        // Others can write to the folder, or to a file the agents run, whatever its mode says.
+        // Others can write to the folder, or to a file the agents run, whatever its mode says:
+        // the status-line script runs the saved command.
         return fault.path == supportDirectory
             || (fault.path.parent_path() == supportDirectory
-                && std::any_of(std::begin(kOwnCopies), std::end(kOwnCopies),
-                    [&](const OwnCopy &copy) { return fault.path.filename() == copy.name; }));
+                && (fault.path.filename() == kStatusLineWrapped
+                    || std::any_of(std::begin(kOwnCopies), std::end(kOwnCopies),
+                        [&](const OwnCopy &copy) { return fault.path.filename() == copy.name; })));
     // A folder whose mode cannot be changed (a read-only file system), or that keeps a mode
     // closed to others, cannot be written to by them either.
     case SupportFolderProblem::CannotMakePrivate:
@@ -669,52 +640,40 @@ bool SupportDirectory::setAside(FileSystem &fileSystem, const Path &file, std::s
 std::vector<std::string> SupportDirectory::setAsideFiles(
     const FileSystem &fileSystem, const Path &supportDirectory)
 {
-    std::vector<std::string> found;
-    for (const auto &name : fileSystem.list(supportDirectory)) {
-        const bool setAside = std::any_of(
-            std::begin(kSavedStatusLine), std::end(kSavedStatusLine), [&](std::string_view saved) {
-                return name.size() > saved.size() + kSetAsideMark.size() && name.starts_with(saved)
-                    && std::string_view(name).substr(saved.size()).starts_with(kSetAsideMark);
-            });
-        if (!setAside) {
-            continue;
-        }
-        // Another user's is not the user's status line, whatever its name: it is said as theirs,
-        // once among others however many they made.
-        const auto status = fileSystem.linkStatus(supportDirectory / name);
-        if (status && status->ownedByUs) {
-            found.push_back(name);
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+    return setAsideIn(fileSystem, supportDirectory).users;
 }
 
 std::vector<std::string> SupportDirectory::setAsideOfOthers(
     const FileSystem &fileSystem, const Path &supportDirectory)
 {
-    std::vector<std::string> found;
-    for (const auto &name : fileSystem.list(supportDirectory)) {
-        if (name.find(kSetAsideMark) == std::string::npos) {
-            continue;
-        }
-        const auto status = fileSystem.linkStatus(supportDirectory / name);
-        if (status && !status->ownedByUs) {
-            found.push_back(name);
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+    return setAsideIn(fileSystem, supportDirectory).others;
 }
 
-std::optional<SupportFolderFault> SupportDirectory::faultOnTheWay(
+std::optional<FileVersion> SupportDirectory::folderVersion(
     const FileSystem &fileSystem, const Path &supportDirectory)
 {
-    const auto faults = faultsOnTheWay(fileSystem, supportDirectory);
-    if (faults.empty()) {
+    auto status = fileSystem.linkStatus(supportDirectory);
+    // A link of the user's to the folder keeps its own version whatever the folder holds.
+    if (status && status->kind == FileStatus::Kind::Link) {
+        status = fileSystem.linkStatus(fileSystem.resolveLinks(supportDirectory));
+    }
+    if (!status || status->kind != FileStatus::Kind::Folder) {
         return std::nullopt;
     }
-    return faults.front();
+    return status->version;
+}
+
+const SupportFolderMemory::SetAsideFound &SupportDirectory::setAsideEntries(
+    const FileSystem &fileSystem, const Path &supportDirectory, SupportFolderMemory &memory)
+{
+    // Taken before the names are listed: anything added, removed or renamed after it moves it.
+    const auto version = folderVersion(fileSystem, supportDirectory);
+    if (version) {
+        if (const auto *found = memory.lastLookAt(supportDirectory, *version)) {
+            return *found;
+        }
+    }
+    return memory.looked(supportDirectory, version, setAsideIn(fileSystem, supportDirectory));
 }
 
 void SupportDirectory::removeLeftoverTemporaryFiles(

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/FileSystem.h"
+#include "core/agents/SupportFolderMemory.h"
 
 #include <chrono>
 
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace brimlet {
-
-class SupportFolderMemory;
 
 /// Why the support folder cannot carry the agents' requests and answers.
 enum class SupportFolderProblem {
@@ -126,8 +125,11 @@ struct SupportDirectory {
     ///   afresh at the first look of every run, \p memory keeping which were;
     /// - a saved status line that is another user's, writable by others, a link, or whose bytes
     ///   are not those \p memory recorded when Brimlet wrote it, is set aside (renamed with
-    ///   kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it. One held open
-    ///   for writing is written again with the bytes it holds, once they are those recorded.
+    ///   kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it. One an earlier
+    ///   Brimlet saved is judged by the record it kept, and one saved before any record was kept
+    ///   is adopted only where nobody holds it open for writing (SupportFolderMemory::adopt()).
+    ///   One held open for writing is written again with the bytes it holds, once they are
+    ///   those recorded, and its mode read back.
     /// Where the system cannot tell whether anyone holds a file open for writing, each such file
     /// is written again unless Brimlet wrote it afresh in this run and it is still as written
     /// (see SupportFolderMemory::isAsWrittenAfresh()). The scripts and the saved status line are
@@ -136,9 +138,8 @@ struct SupportDirectory {
     /// While the folder was open to others, they could have renamed any of the user's files to
     /// any name in it, so then every script and the tool are written again and the saved status
     /// lines set aside whatever their owner, mode and bytes.
-    /// The folders on the way to it, followed through links, must be the user's or the
-    /// system's and closed to others (sticky ones, and those open only to a group of the user's
-    /// alone, are closed enough); Brimlet does not change them.
+    /// The folders on the way to it must let no one else put a folder of their own in its place
+    /// (see FoldersOnTheWay); Brimlet does not change them.
     /// Every repair is made whatever else is found. Nothing when the folder may then be used;
     /// otherwise the first fault left, those that may leave the agents running what another
     /// user wrote (see hooksMayRunAnotherUsersFiles()) before the others. A fault found by
@@ -165,11 +166,15 @@ struct SupportDirectory {
     /// user may not be able to delete it (a folder of theirs with something in it).
     static std::vector<std::string> setAsideOfOthers(
         const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
-    /// The first folder or link on the way to \p supportDirectory, followed as the system follows
-    /// it, that another user could use to put a folder of their own in its place (see
-    /// makePrivate()); nothing when there is none. Changes nothing.
-    static std::optional<SupportFolderFault> faultOnTheWay(
+    /// The support folder's version now, its links followed; nothing when it is no folder.
+    static std::optional<FileVersion> folderVersion(
         const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
+    /// setAsideFiles() and setAsideOfOthers() as one look at the folder's names finds them,
+    /// kept in \p memory and looked for again only once the folder changed otherwise than by
+    /// Brimlet's heartbeat: thousands of another user's entries are judged once, not at every
+    /// check. Valid until the next call.
+    static const SupportFolderMemory::SetAsideFound &setAsideEntries(const FileSystem &fileSystem,
+        const std::filesystem::path &supportDirectory, SupportFolderMemory &memory);
     /// Whether, with \p fault the first makePrivate() gave for \p supportDirectory, the agents'
     /// hook commands may lead to something another user wrote: the folder is theirs or leads
     /// into theirs, one on the way to it is theirs or open to others, or something the agents

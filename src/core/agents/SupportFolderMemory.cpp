@@ -1,7 +1,7 @@
 #include "core/agents/SupportFolderMemory.h"
 
 #include "core/DateLimits.h"
-#include "core/agents/SupportDirectory.h"
+#include "core/FoldersOnTheWay.h"
 #include "core/text/Sha256.h"
 
 #include <cctype>
@@ -58,11 +58,36 @@ std::string keyOf(const FileSystem &fileSystem, const Path &file)
     return sha256Hex((fileSystem.resolveLinks(file.parent_path()) / file.filename()).string());
 }
 
+/// What an earlier Brimlet's record knew \p file by: the digest of its path as given.
+std::string earlierKeyOf(const Path &file)
+{
+    return sha256Hex(file.string());
+}
+
+/// Whether nobody but the user can add, remove or rename what is in \p folder. Whoever could
+/// rename a folder on the way could move a record away, or put a record of their own in its
+/// place; so could the owner of a link to the folder.
+bool isPrivateFolder(const FileSystem &fileSystem, const Path &folder)
+{
+    if (FoldersOnTheWay::firstFault(fileSystem, folder)) {
+        return false;
+    }
+    const auto link = fileSystem.linkStatus(folder);
+    if (!link || (link->kind == FileStatus::Kind::Link && !link->ownedByUs)) {
+        return false;
+    }
+    const auto mode = fileSystem.mode(folder);
+    return fileSystem.isDirectory(folder) && fileSystem.isOwnedByUs(folder) && mode
+        && (*mode & kWritableByOthers) == 0;
+}
+
 } // namespace
 
-SupportFolderMemory::SupportFolderMemory(
-    Clock &wallClock, std::optional<std::filesystem::path> recordFile)
-    : m_wallClock(wallClock), m_recordFile(std::move(recordFile))
+SupportFolderMemory::SupportFolderMemory(Clock &wallClock,
+    std::optional<std::filesystem::path> recordFile,
+    std::vector<std::filesystem::path> earlierRecords)
+    : m_wallClock(wallClock), m_recordFile(std::move(recordFile)),
+      m_earlierRecordFiles(std::move(earlierRecords))
 {
 }
 
@@ -71,6 +96,8 @@ void SupportFolderMemory::forgetIfTheClockWentBack()
     const Date now = m_wallClock.now();
     if (m_lastLook && now < *m_lastLook) {
         m_verified.clear();
+        // A change time may come again.
+        m_looks.clear();
         for (auto &[file, version] : m_writtenAfresh) {
             version.reset();
         }
@@ -118,21 +145,64 @@ bool SupportFolderMemory::isAsWrittenAfresh(const Path &file, const FileVersion 
     return found != m_writtenAfresh.end() && found->second == version;
 }
 
-bool SupportFolderMemory::isRecordFolderPrivate(const FileSystem &fileSystem) const
+const SupportFolderMemory::SetAsideFound *SupportFolderMemory::lastLookAt(
+    const Path &folder, const FileVersion &version)
 {
-    const Path folder = m_recordFile->parent_path();
-    // Whoever could rename a folder on the way could move the record away, or put a record of
-    // their own in its place; so could the owner of a link to the folder.
-    if (SupportDirectory::faultOnTheWay(fileSystem, folder)) {
-        return false;
+    forgetIfTheClockWentBack();
+    const auto look = m_looks.find(folder);
+    if (look == m_looks.end() || look->second.version != version
+        || m_wallClock.now() - look->second.at >= kLookStandsFor) {
+        return nullptr;
     }
-    const auto link = fileSystem.linkStatus(folder);
-    if (!link || (link->kind == FileStatus::Kind::Link && !link->ownedByUs)) {
-        return false;
+    return &look->second.found;
+}
+
+const SupportFolderMemory::SetAsideFound &SupportFolderMemory::looked(
+    const Path &folder, std::optional<FileVersion> version, SetAsideFound found)
+{
+    forgetIfTheClockWentBack();
+    auto &look = m_looks[folder];
+    found.look = ++m_lookCount;
+    look = {version, m_wallClock.now(), std::move(found)};
+    return look.found;
+}
+
+void SupportFolderMemory::wroteHeartbeat(
+    const Path &folder, const FileVersion &before, const FileVersion &after)
+{
+    const auto look = m_looks.find(folder);
+    if (look != m_looks.end() && look->second.version == before) {
+        look->second.version = after;
     }
-    const auto mode = fileSystem.mode(folder);
-    return fileSystem.isDirectory(folder) && fileSystem.isOwnedByUs(folder) && mode
-        && (*mode & kWritableByOthers) == 0;
+}
+
+SupportFolderMemory::Found SupportFolderMemory::readRecord(
+    const FileSystem &fileSystem, const Path &recordFile)
+{
+    const Path folder = recordFile.parent_path();
+    // With no folder yet nothing was recorded, unless someone else could have moved it away.
+    if (!fileSystem.linkStatus(folder)) {
+        return {FoldersOnTheWay::firstFault(fileSystem, folder) ? Found::Kind::Untrusted
+                                                                : Found::Kind::None};
+    }
+    // Whoever can write the record can make their own text match it: it is taken only from a
+    // plain file of the user's alone, in a folder of the user's alone. Another user could also
+    // have put a record where none was, so without one such a folder is no place to trust.
+    if (!isPrivateFolder(fileSystem, folder)) {
+        return {Found::Kind::Untrusted};
+    }
+    const auto status = fileSystem.linkStatus(recordFile);
+    if (!status) {
+        return {};
+    }
+    const bool trusted = status->kind == FileStatus::Kind::File && status->ownedByUs
+        && (status->mode & kWritableByOthers) == 0;
+    const auto text = trusted ? fileSystem.read(recordFile) : std::nullopt;
+    auto entries = text ? parse(*text) : std::nullopt;
+    if (!entries) {
+        return {Found::Kind::Untrusted};
+    }
+    return {Found::Kind::Trusted, std::move(*entries)};
 }
 
 void SupportFolderMemory::read(const FileSystem &fileSystem)
@@ -141,34 +211,62 @@ void SupportFolderMemory::read(const FileSystem &fileSystem)
         return;
     }
     m_state = State::Read;
-    if (!m_recordFile) {
-        return;
+    if (m_recordFile) {
+        auto found = readRecord(fileSystem, *m_recordFile);
+        m_recordFound = found.kind != Found::Kind::None;
+        if (found.kind == Found::Kind::Untrusted) {
+            m_state = State::Untrusted;
+        }
+        m_record = std::move(found.entries);
     }
-    const Path folder = m_recordFile->parent_path();
-    // With no folder yet nothing was recorded, unless someone else could have moved it away.
-    if (!fileSystem.linkStatus(folder) && !SupportDirectory::faultOnTheWay(fileSystem, folder)) {
-        return;
+    for (const auto &earlier : m_earlierRecordFiles) {
+        if (earlier == m_recordFile) {
+            continue;
+        }
+        auto found = readRecord(fileSystem, earlier);
+        switch (found.kind) {
+        case Found::Kind::None:
+            break;
+        case Found::Kind::Trusted:
+            m_recordFound = true;
+            m_earlierRecords.push_back(std::move(found.entries));
+            break;
+        case Found::Kind::Untrusted:
+            m_recordFound = true;
+            m_earlierRecordUntrusted = true;
+            break;
+        }
     }
-    // Whoever can write the record can make their own text match it: it is taken only from a
-    // plain file of the user's alone, in a folder of the user's alone. Another user could also
-    // have put a record where none was, so without one such a folder is no place to trust.
-    if (!isRecordFolderPrivate(fileSystem)) {
-        m_state = State::Untrusted;
-        return;
+}
+
+bool SupportFolderMemory::keepsRecordOf(const FileSystem &fileSystem, const Path &folder) const
+{
+    // Without a file, everything in the record was written by this memory.
+    return !m_recordFile || m_adoptedIn.contains(folder)
+        || fileSystem.linkStatus(folder / kRecordKept).has_value();
+}
+
+std::optional<std::string> SupportFolderMemory::earlierDigest(
+    const FileSystem &fileSystem, const Path &file, const std::string &digest) const
+{
+    const std::string keys[] = {keyOf(fileSystem, file), earlierKeyOf(file)};
+    std::optional<std::string> found;
+    const auto lookIn = [&](const Entries &entries) {
+        for (const auto &key : keys) {
+            const auto entry = entries.find(key);
+            // One that differs is kept: an earlier Brimlet may have saved these bytes once, and
+            // other bytes since.
+            if (entry != entries.end() && (!found || *found == digest)) {
+                found = entry->second;
+            }
+        }
+    };
+    // An earlier Brimlet kept its record where this one keeps its own, and left no mark.
+    lookIn(m_record);
+    for (const auto &entries : m_earlierRecords) {
+        lookIn(entries);
     }
-    const auto status = fileSystem.linkStatus(*m_recordFile);
-    if (!status) {
-        return;
-    }
-    const bool trusted = status->kind == FileStatus::Kind::File && status->ownedByUs
-        && (status->mode & kWritableByOthers) == 0;
-    const auto text = trusted ? fileSystem.read(*m_recordFile) : std::nullopt;
-    auto entries = text ? parse(*text) : std::nullopt;
-    if (!entries) {
-        m_state = State::Untrusted;
-        return;
-    }
-    m_record = std::move(*entries);
+    return found;
 }
 
 SupportFolderMemory::Record SupportFolderMemory::compare(
@@ -178,21 +276,26 @@ SupportFolderMemory::Record SupportFolderMemory::compare(
     if (m_state == State::Untrusted) {
         return Record::Untrusted;
     }
-    const auto found = m_record.find(keyOf(fileSystem, file));
-    if (found == m_record.end()) {
-        return Record::Missing;
+    const std::string digest = sha256Hex(contents);
+    if (keepsRecordOf(fileSystem, file.parent_path())) {
+        const auto found = m_record.find(keyOf(fileSystem, file));
+        if (found != m_record.end()) {
+            return found->second == digest ? Record::Matches : Record::Differs;
+        }
     }
-    return found->second == sha256Hex(contents) ? Record::Matches : Record::Differs;
+    if (const auto earlier = earlierDigest(fileSystem, file, digest)) {
+        return *earlier == digest ? Record::Missing : Record::Differs;
+    }
+    return m_earlierRecordUntrusted ? Record::Untrusted : Record::Missing;
 }
 
-bool SupportFolderMemory::write(
-    FileSystem &fileSystem, const std::map<std::string, std::string> &entries)
+bool SupportFolderMemory::write(FileSystem &fileSystem, const Entries &entries)
 {
     if (!m_recordFile) {
         return true;
     }
     if (!fileSystem.createFolders(m_recordFile->parent_path(), kRecordFolderMode)
-        || !isRecordFolderPrivate(fileSystem)) {
+        || !isPrivateFolder(fileSystem, m_recordFile->parent_path())) {
         return false;
     }
     std::string text;
@@ -225,7 +328,7 @@ bool SupportFolderMemory::record(
 {
     read(fileSystem);
     // A record that cannot be trusted is replaced: nothing in it counts.
-    auto entries = m_state == State::Untrusted ? std::map<std::string, std::string>() : m_record;
+    auto entries = m_state == State::Untrusted ? Entries() : m_record;
     entries[keyOf(fileSystem, file)] = sha256Hex(contents);
     // Marked before the record is written: a record lost without the mark would let the next
     // start adopt whatever the file holds then.
@@ -237,10 +340,24 @@ bool SupportFolderMemory::record(
     return true;
 }
 
-bool SupportFolderMemory::adopt(FileSystem &fileSystem, const Path &file, std::string_view contents)
+bool SupportFolderMemory::adopt(
+    FileSystem &fileSystem, const Path &file, std::string_view contents, Writers writers)
 {
+    read(fileSystem);
+    if (earlierDigest(fileSystem, file, sha256Hex(contents)) == sha256Hex(contents)) {
+        // What an earlier Brimlet recorded goes into this one's record, with its mark: should
+        // the earlier record go, the file is still judged by these bytes.
+        return record(fileSystem, file, contents);
+    }
     const Path folder = file.parent_path();
-    if (fileSystem.linkStatus(folder / kRecordKept) && !m_adoptedIn.contains(folder)) {
+    // A record was kept, and does not hold the file: lost, or the file never was Brimlet's.
+    if (m_recordFound
+        || (fileSystem.linkStatus(folder / kRecordKept) && !m_adoptedIn.contains(folder))) {
+        return false;
+    }
+    // Saved before any Brimlet kept a record: whoever held it open for writing may have written
+    // anything into it, and where that cannot be told, so may anyone who did.
+    if (writers != Writers::None) {
         return false;
     }
     // Where the record cannot be written first, the next check would find the file without a
@@ -256,7 +373,13 @@ void SupportFolderMemory::forget(FileSystem &fileSystem, const Path &file)
 {
     m_verified.erase(file);
     read(fileSystem);
-    if (m_state == State::Untrusted || m_record.erase(keyOf(fileSystem, file)) == 0) {
+    if (m_state == State::Untrusted) {
+        return;
+    }
+    // Also what an earlier Brimlet recorded there, under the path as given.
+    const auto erased =
+        m_record.erase(keyOf(fileSystem, file)) + m_record.erase(earlierKeyOf(file));
+    if (erased == 0) {
         return;
     }
     // A stale line does no harm: it names a file that is not there.

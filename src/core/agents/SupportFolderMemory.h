@@ -4,20 +4,22 @@
 #include "core/FileSystem.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brimlet {
 
 /// What the support folder's check keeps from one look to the next: which large files it last
 /// found holding Brimlet's own bytes, so that it reads such a file again only once the file
-/// changed, and which it already wrote afresh in this run; and the record of the saved status line
-/// Brimlet wrote, which it has no copy of to write again. One for both monitors and the
-/// installers. Main thread only.
+/// changed, which it already wrote afresh in this run, and what it last found set aside in the
+/// folder; and the record of the saved status line Brimlet wrote, which it has no copy of to
+/// write again. One for both monitors and the installers. Main thread only.
 class SupportFolderMemory
 {
 public:
@@ -30,7 +32,11 @@ public:
     /// \p recordFile, outside the support folder in a folder nobody else can write to, keeps the
     /// record across runs; without one the record lasts as long as this memory. Its place must not
     /// follow the environment: a record looked for elsewhere is a record lost.
-    SupportFolderMemory(Clock &wallClock, std::optional<std::filesystem::path> recordFile);
+    /// \p earlierRecords are where earlier Brimlets kept theirs, which left no kRecordKept and
+    /// named each file by its path as given: read at the first look, trusted by the same rules,
+    /// never written.
+    SupportFolderMemory(Clock &wallClock, std::optional<std::filesystem::path> recordFile,
+        std::vector<std::filesystem::path> earlierRecords = {});
     SupportFolderMemory(const SupportFolderMemory &) = delete;
     SupportFolderMemory &operator=(const SupportFolderMemory &) = delete;
 
@@ -52,15 +58,15 @@ public:
     /// wall clock went back since.
     bool isAsWrittenAfresh(const std::filesystem::path &file, const FileVersion &version);
 
-    /// What the record says of \p contents, found in the saved status-line file \p file.
+    /// What the records say of \p contents, found in the saved status-line file \p file.
     enum class Record {
-        /// Brimlet wrote these bytes there.
+        /// This Brimlet wrote these bytes there.
         Matches,
-        /// Brimlet wrote other bytes there.
+        /// A Brimlet, this one or an earlier one, wrote other bytes there.
         Differs,
-        /// The record says nothing of the file.
+        /// This Brimlet's record says nothing of the file: adopt() decides.
         Missing,
-        /// The record is there but could have been written by someone else, or cannot be read;
+        /// A record is there but could have been written by someone else, or cannot be read;
         /// or its folder, or one on the way to it, is not the user's alone.
         Untrusted,
     };
@@ -71,40 +77,105 @@ public:
     /// leaves kRecordKept in it.
     bool record(
         FileSystem &fileSystem, const std::filesystem::path &file, std::string_view contents);
-    /// Takes \p contents, found in \p file with no record of it (compare() gave Missing), as
-    /// what Brimlet saved there: only where no record was ever kept for the file's folder (an
-    /// earlier Brimlet, which kept none, saved it), and only once, the record written first.
-    /// False when it must not be trusted: a record was kept and is lost, or it cannot be written.
-    bool adopt(
-        FileSystem &fileSystem, const std::filesystem::path &file, std::string_view contents);
+    /// Takes \p contents, found in \p file with nothing of it in this Brimlet's record
+    /// (compare() gave Missing), into the record, written first: where an earlier Brimlet's
+    /// record holds these bytes; or, where no Brimlet ever kept a record (an earlier one, which
+    /// kept none, saved it), only if nothing can have changed the file since: \p writers, asked
+    /// before \p contents was read, found nobody holding it open for writing. False when it must
+    /// not be trusted: a record was kept and does not hold it, someone may hold it open, or the
+    /// record cannot be written.
+    bool adopt(FileSystem &fileSystem, const std::filesystem::path &file, std::string_view contents,
+        Writers writers);
     /// Brimlet deleted \p file.
     void forget(FileSystem &fileSystem, const std::filesystem::path &file);
 
+    /// What a look at the names in a folder found set aside there (see
+    /// SupportDirectory::setAsideEntries()).
+    struct SetAsideFound {
+        /// The user's saved status-line files, by name, in order.
+        std::vector<std::string> users;
+        /// What is other users', by name, in order.
+        std::vector<std::string> others;
+        /// Which look found it: each look that lists the names again has a number of its own,
+        /// so a caller compares what it found only once it changed.
+        std::uint64_t look = 0;
+    };
+    /// A look stands at most this long. A change in the same tick of the file system's clock
+    /// as the one a look saw, or as Brimlet's own heartbeat, leaves the folder's version as it
+    /// was: it is seen at the next look after this.
+    static constexpr std::chrono::minutes kLookStandsFor{5};
+    /// What the last look at \p folder found, when \p version, the folder's now, is the one that
+    /// look listed it at, or one that only Brimlet's heartbeat led to since (wroteHeartbeat()),
+    /// and the look is younger than kLookStandsFor; nothing otherwise, or once the wall clock
+    /// went back. Valid until the next call.
+    const SetAsideFound *lastLookAt(
+        const std::filesystem::path &folder, const FileVersion &version);
+    /// A look listed \p folder at \p version, taken before it listed, and found \p found; kept
+    /// only with a version. Valid until the next call.
+    const SetAsideFound &looked(const std::filesystem::path &folder,
+        std::optional<FileVersion> version, SetAsideFound found);
+    /// Brimlet wrote the heartbeat in \p folder, which took it from version \p before to
+    /// \p after: the heartbeat adds, removes and renames nothing set aside, so a look at
+    /// \p before still holds.
+    void wroteHeartbeat(
+        const std::filesystem::path &folder, const FileVersion &before, const FileVersion &after);
+
     /// Left in the support folder by the first record of a file in it: from then on, a saved
     /// status line there without a record lost its record (kept under another
-    /// XDG_CONFIG_HOME, deleted, moved away by another user) and is never adopted. Only its name
-    /// counts; nobody else can add or remove a name in that private folder.
+    /// XDG_CONFIG_HOME, deleted, moved away by another user) and is never adopted. Without it,
+    /// what the record holds for the folder was written by an earlier Brimlet, which left none.
+    /// Only its name counts; nobody else can add or remove a name in that private folder.
     static constexpr std::string_view kRecordKept = "statusline-recorded";
 
 private:
     enum class State { NotRead, Read, Untrusted };
 
+    /// Digest of the content written, by digest of the file's path.
+    using Entries = std::map<std::string, std::string>;
+    /// A record file as found.
+    struct Found {
+        enum class Kind { None, Trusted, Untrusted };
+        Kind kind = Kind::None;
+        Entries entries = {};
+    };
+
     /// Forgets every version it holds once the wall clock stands behind its last look.
     void forgetIfTheClockWentBack();
     void read(const FileSystem &fileSystem);
-    bool isRecordFolderPrivate(const FileSystem &fileSystem) const;
+    static Found readRecord(const FileSystem &fileSystem, const std::filesystem::path &recordFile);
+    /// Whether this Brimlet keeps the record of the saved files in \p folder: it left
+    /// kRecordKept there, or adopted one there in this run.
+    bool keepsRecordOf(const FileSystem &fileSystem, const std::filesystem::path &folder) const;
+    /// What an earlier Brimlet's record holds for \p file: the digest of what it wrote there.
+    /// Where they disagree, the first that differs from \p digest.
+    std::optional<std::string> earlierDigest(const FileSystem &fileSystem,
+        const std::filesystem::path &file, const std::string &digest) const;
     bool markRecordKept(FileSystem &fileSystem, const std::filesystem::path &folder);
-    bool write(FileSystem &fileSystem, const std::map<std::string, std::string> &entries);
+    bool write(FileSystem &fileSystem, const Entries &entries);
 
     Clock &m_wallClock;
     const std::optional<std::filesystem::path> m_recordFile;
+    const std::vector<std::filesystem::path> m_earlierRecordFiles;
     std::map<std::filesystem::path, FileVersion> m_verified;
     std::optional<Date> m_lastLook;
     /// By file, the version it had when written, while the wall clock has not gone back since.
     std::map<std::filesystem::path, std::optional<FileVersion>> m_writtenAfresh;
     State m_state = State::NotRead;
-    /// Digest of the content Brimlet wrote, by digest of the file's path.
-    std::map<std::string, std::string> m_record;
+    Entries m_record;
+    /// What earlier Brimlets' records hold, each as read at the first look.
+    std::vector<Entries> m_earlierRecords;
+    bool m_earlierRecordUntrusted = false;
+    /// Whether any Brimlet's record was there at the first look: a saved file it does not hold
+    /// lost its record, or was never Brimlet's.
+    bool m_recordFound = false;
+    struct Look {
+        std::optional<FileVersion> version;
+        Date at;
+        SetAsideFound found;
+    };
+    /// The last look at each folder.
+    std::map<std::filesystem::path, Look> m_looks;
+    std::uint64_t m_lookCount = 0;
     /// Folders whose saved files this memory adopted, finding no kRecordKept there: the mark it
     /// left does not keep it from adopting the other file the earlier Brimlet saved beside.
     std::set<std::filesystem::path> m_adoptedIn;

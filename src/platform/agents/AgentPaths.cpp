@@ -2,6 +2,7 @@
 
 #include "core/agents/SupportDirectory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -12,6 +13,8 @@
 
 namespace brimlet {
 namespace {
+
+constexpr std::string_view kRecordName = "saved-status-line.sha256";
 
 std::optional<std::string_view> environment(const char *name)
 {
@@ -56,7 +59,29 @@ std::optional<std::filesystem::path> AgentPaths::savedStatusLineRecord()
     if (!home || !home->is_absolute()) {
         return std::nullopt;
     }
-    return *home / ".config/Brimlet/saved-status-line.sha256";
+    return *home / ".config/Brimlet" / kRecordName;
+}
+
+std::vector<std::filesystem::path> AgentPaths::earlierSavedStatusLineRecords()
+{
+    std::vector<std::filesystem::path> found;
+    const auto add = [&](const std::filesystem::path &config) {
+        const auto record = config / "Brimlet" / kRecordName;
+        if (std::find(found.begin(), found.end(), record) == found.end()
+            && record != savedStatusLineRecord()) {
+            found.push_back(record);
+        }
+    };
+    // As the settings are found; a relative XDG_CONFIG_HOME is invalid, and no record can be
+    // told from where it led.
+    if (const auto config = environment("XDG_CONFIG_HOME");
+        config && !config->empty() && config->front() == '/') {
+        add(*config);
+    }
+    if (const auto home = homeFolder(); home && home->is_absolute()) {
+        add(*home / ".config");
+    }
+    return found;
 }
 
 std::optional<std::filesystem::path> AgentPaths::supportDirectory()

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace brimlet {
 
@@ -16,6 +17,10 @@ struct AgentPaths {
     /// XDG_CONFIG_HOME and HOME say, so that a start in another environment finds the same
     /// record; $HOME only when the database names no home that is there.
     static std::optional<std::filesystem::path> savedStatusLineRecord();
+    /// Where earlier Brimlets kept that record, beside their settings: under XDG_CONFIG_HOME
+    /// when it is an absolute path, and under `.config` in the home folder; the one above left
+    /// out.
+    static std::vector<std::filesystem::path> earlierSavedStatusLineRecords();
     /// The JSON value extractor shipped beside the running executable.
     static std::optional<std::filesystem::path> jsonValueToolBesideExecutable();
 };

@@ -5,6 +5,7 @@
 #include "core/agents/SupportDirectory.h"
 #include "core/agents/SupportFolderMemory.h"
 #include "core/settings/AgentHooksStatus.h"
+#include "core/text/Sha256.h"
 #include "platform/PosixFileSystem.h"
 #include "support/AnotherUsersFiles.h"
 #include "support/FakeClock.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -652,6 +654,77 @@ TEST_F(HookInstallationTest, RemovalPutsBackNoStatusLineWhoseRecordIsLost)
     EXPECT_EQ(parsed(settingsFile), json::object());
     EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
         std::vector<std::string>{"statusline-original.json.set-aside-unverified"});
+}
+
+TEST_F(
+    HookInstallationTest, RemovalPutsBackAnEarlierBrimletsStatusLineOnlyWhereNothingCouldChangeIt)
+{
+    const std::string mine = R"({"statusLine": {"type": "command", "command": "mine"}})";
+    const std::string theirs = R"({"type": "command", "command": "theirs"})";
+    const Path record = folder / "config/Brimlet/saved-status-line.sha256";
+    const Path earlier = folder / "xdg/Brimlet/saved-status-line.sha256";
+    const Path saved = support / SupportDirectory::kStatusLineOriginal;
+    // Held open for writing by this process, as another user's descriptor would hold it.
+    int held = -1;
+    const struct {
+        const char *name;
+        /// Whether the earlier Brimlet recorded what the installation saved, or kept no record.
+        bool recorded;
+        /// Whether their command was written into the saved file since.
+        bool written;
+        std::function<void()> arrange;
+        /// The name it is set aside under; nothing when it goes back.
+        const char *setAsideAs;
+    } rows[] = {
+        {"recorded as saved", true, false, [] {}, nullptr},
+        {"recorded, written since", true, true, [] {},
+            "statusline-original.json.set-aside-changed"},
+        {"no record, nobody holds it", false, false, [] {}, nullptr},
+        {"no record, held open for writing", false, false,
+            [&] { held = ::open(saved.c_str(), O_WRONLY | O_CLOEXEC); },
+            "statusline-original.json.set-aside-kept-open"},
+        {"no record, where writers cannot be told", false, false,
+            [&] { fileSystem.writersUntold = true; },
+            "statusline-original.json.set-aside-unverified"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        std::filesystem::remove_all(folder / "config");
+        std::filesystem::remove_all(folder / "xdg");
+        folder.write("home/.claude/settings.json", mine);
+        {
+            SupportFolderMemory installer{clock, record};
+            HookInstallation::installClaude(fileSystem, claude, tool, installer);
+        }
+        const auto savedText = text(saved);
+        // As the earlier Brimlet left it: its record beside its settings, no mark.
+        std::filesystem::remove_all(folder / "config");
+        std::filesystem::remove(support / SupportFolderMemory::kRecordKept);
+        if (row.recorded) {
+            std::filesystem::create_directories(earlier.parent_path());
+            setMode(earlier.parent_path(), 0700);
+            std::ofstream(earlier)
+                << sha256Hex(saved.string()) << ' ' << sha256Hex(savedText) << '\n';
+            setMode(earlier, 0600);
+        }
+        if (row.written) {
+            std::ofstream(saved, std::ios::binary | std::ios::trunc) << theirs;
+        }
+        row.arrange();
+
+        SupportFolderMemory upgraded{clock, record, {earlier}};
+        HookInstallation::removeClaude(fileSystem, claude, upgraded);
+        if (held >= 0) {
+            ::close(held);
+            held = -1;
+        }
+        fileSystem.writersUntold = false;
+
+        EXPECT_EQ(parsed(settingsFile), row.setAsideAs ? json::object() : json::parse(mine));
+        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+            row.setAsideAs ? std::vector<std::string>{row.setAsideAs} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(HookInstallationTest, HooksLeadingToTheSupportFolderByAnotherPathAreOurs)

@@ -3,6 +3,7 @@
 #include "core/agents/HookScripts.h"
 #include "core/agents/ProtocolFiles.h"
 #include "core/agents/SupportFolderMemory.h"
+#include "core/text/Sha256.h"
 
 #include "platform/PosixFileSystem.h"
 #include "support/AnotherUsersFiles.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -323,6 +325,13 @@ TEST_F(SupportFolderTest, AScriptOrTheToolNotHoldingBrimletsBytesIsANewFileWithT
                 folder.write(relative(file / "notes"), "mine");
             },
             ".set-aside-not-a-file"},
+        // Holds nothing to keep, and is never opened: that would wait for a writer.
+        {"a pipe",
+            [&](const Path &file, std::string_view) {
+                std::filesystem::remove(file);
+                ASSERT_EQ(::mkfifo(file.c_str(), 0700), 0);
+            },
+            nullptr},
     };
     for (const auto &way : ways) {
         for (const auto &copy : kOwnCopies) {
@@ -519,6 +528,114 @@ TEST_F(SupportFolderTest, ASavedStatusLineWhoseRecordIsLostIsSetAsideNeverAdopte
             "statusline-wrapped.set-aside-unverified"}));
 }
 
+TEST_F(SupportFolderTest,
+    ASavedStatusLineAnEarlierBrimletLeftIsAdoptedOnlyWhereNothingCanHaveChangedIt)
+{
+    // This Brimlet keeps its record in the home's .config; an earlier one kept its own beside
+    // its settings, under XDG_CONFIG_HOME, naming each file by its path as given.
+    const Path record = folder / "home/.config/Brimlet/saved-status-line.sha256";
+    const Path earlier = folder / "xdg/Brimlet/saved-status-line.sha256";
+    const auto keep = [&](const Path &at, const Path &file, std::string_view contents) {
+        std::filesystem::create_directories(at.parent_path());
+        setMode(at.parent_path(), 0700);
+        std::ofstream(at, std::ios::binary | std::ios::app)
+            << sha256Hex(file.string()) << ' ' << sha256Hex(contents) << '\n';
+        setMode(at, 0600);
+    };
+    const auto keepBoth = [&](const Path &at) {
+        for (const auto *name : kSavedStatusLines) {
+            keep(at, support / name, "my-line");
+        }
+    };
+    // Held open for writing by this process, as another user's descriptor would hold it.
+    std::vector<int> held;
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        /// The name both are set aside under; nothing when they stay.
+        const char *setAsideAs;
+    } rows[] = {
+        {"recorded as saved", [&] { keepBoth(earlier); }, nullptr},
+        {"recorded, changed since",
+            [&] {
+                for (const auto *name : kSavedStatusLines) {
+                    keep(earlier, support / name, "their-line");
+                }
+            },
+            ".set-aside-changed"},
+        {"recorded as saved, and as changed in another record",
+            [&] {
+                keepBoth(earlier);
+                for (const auto *name : kSavedStatusLines) {
+                    keep(record, support / name, "their-line");
+                }
+            },
+            ".set-aside-changed"},
+        {"a record that does not hold them",
+            [&] { keep(earlier, folder / "elsewhere/statusline-wrapped", "my-line"); },
+            ".set-aside-unverified"},
+        {"a record in a folder open to others",
+            [&] {
+                keepBoth(earlier);
+                setMode(earlier.parent_path(), 0777);
+            },
+            ".set-aside-unverified"},
+        // Where this Brimlet keeps its record, with no mark in the folder: the earlier one's.
+        {"recorded where this Brimlet keeps its record", [&] { keepBoth(record); }, nullptr},
+        // No record anywhere: saved before any Brimlet kept one.
+        {"no record, nobody holds them", [] {}, nullptr},
+        {"no record, held open for writing",
+            [&] {
+                for (const auto *name : kSavedStatusLines) {
+                    held.push_back(::open((support / name).c_str(), O_WRONLY | O_CLOEXEC));
+                }
+            },
+            ".set-aside-kept-open"},
+        {"no record, where writers cannot be told", [&] { fileSystem.writersUntold = true; },
+            ".set-aside-unverified"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        std::filesystem::remove_all(folder / "home");
+        std::filesystem::remove_all(folder / "xdg");
+        installAll();
+        row.arrange();
+        {
+            SupportFolderMemory upgraded{clock, record, {earlier}};
+            EXPECT_EQ(
+                SupportDirectory::makePrivate(fileSystem, support, tool, upgraded), std::nullopt);
+        }
+        for (const int descriptor : held) {
+            ::close(descriptor);
+        }
+        held.clear();
+        fileSystem.writersUntold = false;
+
+        for (const auto *name : kSavedStatusLines) {
+            SCOPED_TRACE(name);
+            if (!row.setAsideAs) {
+                EXPECT_EQ(fileSystem.read(support / name), "my-line");
+                continue;
+            }
+            EXPECT_FALSE(fileSystem.exists(support / name));
+            EXPECT_EQ(fileSystem.read(support / (name + std::string(row.setAsideAs))), "my-line");
+        }
+        if (row.setAsideAs) {
+            continue;
+        }
+        // Adopted into this Brimlet's record, marked: with the earlier record gone, a change
+        // found later is set aside, never adopted.
+        std::filesystem::remove_all(folder / "xdg");
+        folder.write("Brimlet/statusline-wrapped", "their-line");
+        SupportFolderMemory later{clock, record, {earlier}};
+        EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, later), std::nullopt);
+        EXPECT_EQ(fileSystem.read(support / "statusline-original.json"), "my-line");
+        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+            std::vector<std::string>{"statusline-wrapped.set-aside-changed"});
+    }
+}
+
 TEST_F(SupportFolderTest, SmallFilesAreComparedAtEveryLookTheToolOnlyOnceItChanged)
 {
     installAll();
@@ -641,6 +758,9 @@ TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
         SupportFolderProblem problem;
         /// Whether the agents may then run what others wrote.
         bool runsTheirs;
+        /// Found as installed, private, but anyone may hold it open for writing: written again
+        /// with the bytes it holds.
+        bool heldOpen = false;
     } rows[] = {
         {"the folder", support, 0777, kOpen, true},
         {"a spool", support / "claude-spool", 0777, kOpen, false},
@@ -654,14 +774,25 @@ TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
         {"a spool shut to writes", support / "claude-spool", 0555, kClosed, false},
         // Written afresh, and no agent can run it.
         {"a script that cannot run", support / "claude-permission.sh", 0644, kClosed, false},
+        // Written again as someone may hold it open: the status-line script runs it.
+        {"a saved status line", support / "statusline-wrapped", 0666, kOpen, true, true},
+        {"a saved status line shut to the user", support / "statusline-original.json", 0000,
+            kClosed, false, true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove_all(support);
         installAll();
-        setMode(row.path, row.kept);
+        if (!row.heldOpen) {
+            setMode(row.path, row.kept);
+        }
         fileSystem.modesKept = {{row.path, row.kept}};
+        // Where it cannot be told, anyone may hold any of them.
+        fileSystem.writersUntold = row.heldOpen;
         SupportFolderMemory firstLook{clock, std::nullopt};
+        for (const auto *name : kSavedStatusLines) {
+            ASSERT_TRUE(firstLook.record(fileSystem, support / name, "my-line"));
+        }
 
         const auto found = SupportDirectory::makePrivate(fileSystem, support, tool, firstLook);
 
@@ -673,12 +804,17 @@ TEST_F(SupportFolderTest, AModeThatDoesNotTakeIsAFault)
         }
     }
     fileSystem.modesKept.clear();
+    fileSystem.writersUntold = false;
     setMode(support, 0700);
 }
 
 TEST_F(SupportFolderTest, WhereWritersCannotBeToldOnlyFilesAsBrimletWroteThemAreKept)
 {
     installAll();
+    // Saved by this Brimlet: one without a record is never adopted where writers cannot be told.
+    for (const auto *name : kSavedStatusLines) {
+        ASSERT_TRUE(memory.record(fileSystem, support / name, "my-line"));
+    }
     // As where leases are turned off, or the file system has none.
     fileSystem.writersUntold = true;
     std::map<Path, FileMode> held;
@@ -1052,6 +1188,8 @@ TEST_F(SupportFolderTest, TheHeartbeatLeavesAnOpenFolderForTheCheckToJudge)
 
 TEST_F(SupportFolderTest, AFolderOnTheWayThatOthersCanChangeLeavesTheFolderUnused)
 {
+    // Which folders on the way let others in is FoldersOnTheWay's to judge; here, that the check
+    // says so and leaves them as they are.
     const struct {
         const char *name;
         /// Makes the folders under \p base and gives where the support folder is.
@@ -1067,39 +1205,6 @@ TEST_F(SupportFolderTest, AFolderOnTheWayThatOthersCanChangeLeavesTheFolderUnuse
                 return base / "share/Brimlet";
             },
             "share", SupportFolderProblem::ParentOpenToOthers},
-        {"open to all, two up",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "local/share");
-                setMode(base / "local", 0777);
-                return base / "local/share/Brimlet";
-            },
-            "local", SupportFolderProblem::ParentOpenToOthers},
-        // Nobody can move or delete what is not theirs there.
-        {"open to all with the sticky bit",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "share");
-                setMode(base / "share", 01777);
-                return base / "share/Brimlet";
-            },
-            nullptr, {}},
-        // A umask of 002 with a group of the user's own: root, here.
-        {"open to a group of the user's alone",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "share");
-                setMode(base / "share", 0775);
-                EXPECT_EQ(::chown((base / "share").c_str(), ::geteuid(), 0), 0);
-                return base / "share/Brimlet";
-            },
-            nullptr, {}},
-        // The primary group of nobody.
-        {"open to a group with another user in it",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "share");
-                setMode(base / "share", 0775);
-                EXPECT_EQ(::chown((base / "share").c_str(), ::geteuid(), 65534), 0);
-                return base / "share/Brimlet";
-            },
-            "share", SupportFolderProblem::ParentOpenToOthers},
         {"another user's, closed",
             [](const Path &base) {
                 std::filesystem::create_directories(base / "share");
@@ -1108,30 +1213,6 @@ TEST_F(SupportFolderTest, AFolderOnTheWayThatOthersCanChangeLeavesTheFolderUnuse
                 return base / "share/Brimlet";
             },
             "share", SupportFolderProblem::ParentOfAnotherUser},
-        {"reached through a link into a folder open to all",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "data/share");
-                setMode(base / "data", 0777);
-                std::filesystem::create_directory_symlink("data/share", base / "share");
-                return base / "share/Brimlet";
-            },
-            "data", SupportFolderProblem::ParentOpenToOthers},
-        {"reached through another user's link",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "data/share");
-                std::filesystem::create_directory_symlink(base / "data/share", base / "share");
-                giveAway(base / "share");
-                return base / "share/Brimlet";
-            },
-            "share", SupportFolderProblem::ParentOfAnotherUser},
-        {"the folder a link of the user's into a folder open to all",
-            [](const Path &base) {
-                std::filesystem::create_directories(base / "data/Brimlet");
-                setMode(base / "data", 0777);
-                std::filesystem::create_directory_symlink(base / "data/Brimlet", base / "Brimlet");
-                return base / "Brimlet";
-            },
-            "data", SupportFolderProblem::ParentOpenToOthers},
         {"private all the way", [](const Path &base) { return base / "share/Brimlet"; }, nullptr,
             {}},
     };

@@ -5,6 +5,7 @@
 #include "core/agents/SupportDirectory.h"
 #include "core/agents/SupportFolderMemory.h"
 #include "core/settings/AgentHooksStatus.h"
+#include "core/text/Sha256.h"
 #include "support/AgentMonitorHarness.h"
 #include "support/AnotherUsersFiles.h"
 #include "support/OwnCopies.h"
@@ -82,12 +83,14 @@ protected:
     /// A text that leaves a mark when it runs.
     std::string foreignText() const { return "#!/bin/sh\ntouch '" + marker().string() + "'\n"; }
 
-    /// Brimlet as it starts again: a new memory reads its record from the file.
-    void restart()
+    /// Brimlet as it starts again: a new memory reads its record from the file, and those
+    /// \p earlierRecords an earlier Brimlet kept.
+    void restart(std::vector<Path> earlierRecords = {})
     {
         claude.reset();
         codex.reset();
-        restartedMemory = std::make_unique<SupportFolderMemory>(wallClock, recordFile());
+        restartedMemory = std::make_unique<SupportFolderMemory>(
+            wallClock, recordFile(), std::move(earlierRecords));
         restartedServices = std::make_unique<AgentServices>(services);
         restartedServices->supportFolderMemory = restartedMemory.get();
         claude = std::make_unique<ClaudeMonitor>(
@@ -243,6 +246,114 @@ TEST_F(SupportFolderCheckTest, WhatAnotherUserWritesThroughKeptDescriptorsNeverR
     }
 }
 
+TEST_F(
+    SupportFolderCheckTest, AnUpgradeAdoptsNothingAnotherUserWroteAndRemovePutsNothingOfTheirsBack)
+{
+    // The earlier Brimlet kept its record beside its settings, under XDG_CONFIG_HOME, naming each
+    // file by its path as given, and left no mark in the support folder.
+    const Path earlierRecord = home() / "xdg-config/Brimlet/saved-status-line.sha256";
+    const std::string theirLine = "touch '" + marker().string() + "'";
+    const std::string theirOriginal = json{{"type", "command"}, {"command", theirLine}}.dump();
+    const struct {
+        const char *name;
+        /// Whether the earlier Brimlet's record is there.
+        bool recorded;
+        /// Whether they still hold the files open for writing at the upgrade.
+        bool stillHeld;
+        /// Whether they write their command through what they hold.
+        bool write;
+        /// The name each saved file is set aside under; nothing when it stays.
+        const char *setAsideAs;
+    } rows[] = {
+        {"written, then closed", true, false, true, ".set-aside-changed"},
+        {"written, still held", true, true, true, ".set-aside-changed"},
+        // The bytes are still those the earlier Brimlet recorded: what they hold writes into
+        // nothing once the files are written again.
+        {"held without writing", true, true, false, nullptr},
+        // Saved before any Brimlet kept a record: nothing tells what they wrote, so nothing they
+        // may hold is adopted.
+        {"written and held, no record kept", false, true, true, ".set-aside-kept-open"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(marker());
+        installAfresh(false);
+        // The installation as the earlier Brimlet left it.
+        std::filesystem::remove(recordFile());
+        std::filesystem::remove(support() / SupportFolderMemory::kRecordKept);
+        std::filesystem::remove_all(earlierRecord.parent_path());
+        if (row.recorded) {
+            std::filesystem::create_directories(earlierRecord.parent_path());
+            std::filesystem::permissions(earlierRecord.parent_path(), std::filesystem::perms(0700));
+            std::ofstream record(earlierRecord, std::ios::binary);
+            for (const auto &saved : kSavedStatusLines) {
+                record << sha256Hex((support() / saved.name).string()) << ' '
+                       << sha256Hex(saved.saved) << '\n';
+            }
+        }
+        // The user's folder open for a moment, in which another user opens the saved files.
+        std::optional<KeptDescriptors> original;
+        std::optional<KeptDescriptors> wrapped;
+        ASSERT_NO_FATAL_FAILURE(openToOthersWhile([&] {
+            original.emplace(std::vector<Path>{support() / "statusline-original.json"});
+            wrapped.emplace(std::vector<Path>{support() / "statusline-wrapped"});
+        }));
+        ASSERT_EQ(original->count() + wrapped->count(), 2u);
+        if (row.write) {
+            original->writeThrough(theirOriginal);
+            wrapped->writeThrough(theirLine);
+        }
+        if (!row.stillHeld) {
+            original.reset();
+            wrapped.reset();
+        }
+
+        // The upgrade.
+        restart({earlierRecord});
+        AgentsModel model{*claude, *codex};
+        claude->start();
+        codex->start();
+
+        EXPECT_FALSE(model.supportFolderFault());
+        std::vector<std::string> setAside;
+        for (const auto &saved : kSavedStatusLines) {
+            SCOPED_TRACE(saved.name);
+            if (!row.setAsideAs) {
+                EXPECT_EQ(contentsOf(support() / saved.name), saved.saved);
+                continue;
+            }
+            // Kept for the user to look at, and said.
+            EXPECT_FALSE(exists(support() / saved.name));
+            setAside.push_back(saved.name + std::string(row.setAsideAs));
+            EXPECT_TRUE(exists(support() / setAside.back()));
+        }
+        EXPECT_EQ(claude->desk().setAsideFiles(), setAside);
+        claude->stop();
+        codex->stop();
+        runEveryScript();
+        if (wrapped) {
+            // What they still hold writes into nothing the status line runs.
+            wrapped->writeThrough(theirLine);
+            original->writeThrough(theirOriginal);
+            runEveryScript();
+        }
+        EXPECT_FALSE(exists(marker())) << "their command ran as the user";
+
+        claude->removeHooks();
+        const auto settings = contentsOf(home() / ".claude/settings.json");
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->find(marker().string()), std::string::npos) << *settings;
+        // Only a status line verified by the record goes back.
+        EXPECT_EQ(json::parse(*settings).contains("statusLine"), !row.setAsideAs) << *settings;
+        for (const auto &name : setAside) {
+            std::filesystem::remove(support() / name);
+        }
+        std::filesystem::remove(home() / ".claude/settings.json");
+        writeAt(home() / ".claude/settings.json",
+            R"({"statusLine": {"type": "command", "command": "printf mine"}})", clock.now());
+    }
+}
+
 TEST_F(SupportFolderCheckTest, WhatAnotherUserWritesThroughASharedMappingNeverRuns)
 {
     for (const auto &row : kWhileRunningOrNot) {
@@ -381,6 +492,69 @@ TEST_F(SupportFolderCheckTest, AFolderThatStaysOpenIsUnsafeAndOffersOnlyRemove)
           "agents ask in their terminals.";
     EXPECT_EQ(line.substr(0, said.size()), said);
     EXPECT_FALSE(std::filesystem::exists(support() / "heartbeat"));
+}
+
+TEST_F(SupportFolderCheckTest, WhatIsSetAsideIsLookedForAgainOnlyOnceTheFolderChanged)
+{
+    // Another user's, dropped in while the folder was open and set aside: there may be
+    // thousands.
+    const auto theirs = [&](const std::string &name) {
+        const Path file = support() / name;
+        std::ofstream(file) << "theirs";
+        giveAwayAll(file);
+        return file;
+    };
+    for (int index = 0; index < 20; ++index) {
+        theirs("claude-hook.sh.set-aside-another-users-" + std::to_string(index));
+    }
+    const Path changing = theirs("statusline-wrapped.set-aside-changed");
+    restart();
+    claude->start();
+    codex->start();
+    ASSERT_EQ(claude->desk().setAsideOfOthers().paths.size(), 21u);
+    ASSERT_TRUE(claude->desk().setAsideFiles().empty());
+    // A turn of the loops two seconds on: the heartbeat is written again at each.
+    const auto turn = [&] {
+        wallClock.advance(RequestDesk::kLoopInterval);
+        scheduler.advance(RequestDesk::kLoopInterval);
+    };
+    const auto heartbeat = [&] { return contentsOf(support() / "heartbeat"); };
+
+    // While nothing but the heartbeat changes the folder, its names are not listed again.
+    files.listCounts.clear();
+    for (int round = 0; round < 3; ++round) {
+        const auto before = heartbeat();
+        turn();
+        EXPECT_NE(heartbeat(), before);
+    }
+    EXPECT_EQ(files.listCounts[support()], 0);
+
+    // Anything else is found at the next turn: a new entry of another user's,
+    theirs("codex-hook.sh.set-aside-another-users");
+    turn();
+    EXPECT_EQ(claude->desk().setAsideOfOthers().paths.size(), 22u);
+    EXPECT_EQ(codex->desk().setAsideOfOthers().paths.size(), 22u);
+    // and one of theirs that became the user's under the same name.
+    const Path mine = support() / "mine";
+    std::ofstream(mine) << "printf mine";
+    std::filesystem::rename(mine, changing);
+    turn();
+    EXPECT_EQ(claude->desk().setAsideOfOthers().paths.size(), 21u);
+    EXPECT_EQ(claude->desk().setAsideFiles(),
+        std::vector<std::string>{"statusline-wrapped.set-aside-changed"});
+
+    // A change within the same tick of the file system's clock as the one before leaves the
+    // folder's version as it was: it is found once the look is old enough.
+    files.timeStepSeconds = 1'000'000'000;
+    turn();
+    std::ofstream(mine) << "mine";
+    std::filesystem::rename(mine, support() / "claude-hook.sh.set-aside-another-users-0");
+    wallClock.advance(SupportFolderMemory::kLookStandsFor);
+    turn();
+    EXPECT_EQ(claude->desk().setAsideOfOthers().paths.size(), 20u);
+    files.timeStepSeconds = 0;
+    claude->stop();
+    codex->stop();
 }
 
 TEST_F(SupportFolderCheckTest, AFolderAtTheHeartbeatsNameGivesWayToTheHeartbeat)

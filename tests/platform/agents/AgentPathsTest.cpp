@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -50,6 +51,33 @@ TEST(AgentPathsTest, TheSavedStatusLineRecordStaysWhereverTheEnvironmentPoints)
     ScopedEnvironment home("HOME", "/srv/elsewhere");
     ScopedEnvironment config("XDG_CONFIG_HOME", "/srv/another config");
     EXPECT_EQ(AgentPaths::savedStatusLineRecord(), kept);
+}
+
+TEST(AgentPathsTest, EarlierRecordsAreLookedForBesideTheSettings)
+{
+    const auto record = [](const std::string &config) {
+        return std::filesystem::path(config) / "Brimlet/saved-status-line.sha256";
+    };
+    ScopedEnvironment home("HOME", "/srv/ann");
+    {
+        ScopedEnvironment config("XDG_CONFIG_HOME", "/srv/ann config");
+        EXPECT_EQ(AgentPaths::earlierSavedStatusLineRecords(),
+            (std::vector<std::filesystem::path>{
+                record("/srv/ann config"), record("/srv/ann/.config")}));
+    }
+    // Unset, empty or relative, XDG_CONFIG_HOME leaves the home's .config alone.
+    for (const char *value : {static_cast<const char *>(nullptr), "", "relative"}) {
+        SCOPED_TRACE(value ? value : "unset");
+        ScopedEnvironment config("XDG_CONFIG_HOME", value);
+        EXPECT_EQ(AgentPaths::earlierSavedStatusLineRecords(),
+            std::vector<std::filesystem::path>{record("/srv/ann/.config")});
+    }
+    // Where this Brimlet keeps its own, it is read as its own.
+    const auto own = AgentPaths::savedStatusLineRecord();
+    ASSERT_TRUE(own);
+    ScopedEnvironment config("XDG_CONFIG_HOME", own->parent_path().parent_path().c_str());
+    ScopedEnvironment sameHome("HOME", own->parent_path().parent_path().parent_path().c_str());
+    EXPECT_TRUE(AgentPaths::earlierSavedStatusLineRecords().empty());
 }
 
 TEST(AgentPathsTest, ExtractorIsLookedUpBesideTheRunningProgram)
