@@ -97,6 +97,45 @@ protected:
     }
     bool pendingCount(std::size_t count) { return model.pendingRequests().size() == count; }
 
+    /// A project in the home folder, and copies of system programs under Codex's names, so that
+    /// the process table sees them as it would see Codex 0.169: a client (sleep) and the daemon
+    /// that runs every hook (a shell).
+    struct CodexPrograms {
+        std::filesystem::path project;
+        std::filesystem::path client;
+        std::filesystem::path daemon;
+    };
+    CodexPrograms installCodexPrograms()
+    {
+        CodexPrograms programs{std::filesystem::canonical(home.path()) / "project",
+            home / "bin/codex", home / ".codex/packages/app-server-daemon/0.169/codex"};
+        std::filesystem::create_directories(programs.project);
+        for (const auto &[from, to] :
+            {std::pair{"/bin/sleep", programs.client}, std::pair{"/bin/sh", programs.daemon}}) {
+            std::filesystem::create_directories(to.parent_path());
+            std::filesystem::copy_file(from, to);
+            std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+        }
+        return programs;
+    }
+    /// The daemon's shell runs the permission hook for a request of \p thread in the project,
+    /// so that the hook names the daemon as its parent.
+    std::unique_ptr<QProcess> askThroughDaemon(
+        const CodexPrograms &programs, const std::string &thread)
+    {
+        json payload = codexPayload(thread);
+        payload["cwd"] = programs.project.string();
+        auto script = std::make_unique<QProcess>();
+        script->start(QString::fromStdString(programs.daemon.string()),
+            {QStringLiteral("-c"),
+                QString::fromStdString(
+                    "/bin/sh '" + (support / "codex-permission.sh").string() + "'; exit $?")});
+        EXPECT_TRUE(script->waitForStarted());
+        script->write(QByteArray::fromStdString(payload.dump()));
+        script->closeWriteChannel();
+        return script;
+    }
+
     TemporaryFolder home{"brimlet-roundtrip"};
     std::filesystem::path support = home / "support";
     // The logic's clock starts at the real time so that spool files' times fit it; tests move it.
@@ -313,25 +352,14 @@ TEST_F(PermissionRoundTripTest, CodexRequestsRoundTripThroughPidNamedFiles)
 
 TEST_F(PermissionRoundTripTest, ACodexRequestGoesWithTheClientThatAskedThoughTheHookDaemonLivesOn)
 {
-    // Two clients in one project, and a daemon running every hook as Codex 0.169 does: each is
-    // a copy of a system program under Codex's names, so the process table sees them as it
-    // would see Codex.
-    const auto project = std::filesystem::canonical(home.path()) / "project";
-    const auto clientProgram = home / "bin/codex";
-    const auto daemonProgram = home / ".codex/packages/app-server-daemon/0.169/codex";
-    std::filesystem::create_directories(project);
-    for (const auto &[from, to] :
-        {std::pair{"/bin/sleep", clientProgram}, std::pair{"/bin/sh", daemonProgram}}) {
-        std::filesystem::create_directories(to.parent_path());
-        std::filesystem::copy_file(from, to);
-        std::filesystem::permissions(to, std::filesystem::perms::owner_all);
-    }
+    // Two clients in one project, and a daemon running every hook as Codex 0.169 does.
+    const CodexPrograms programs = installCodexPrograms();
     std::map<char, std::unique_ptr<QProcess>> clients;
     std::map<char, std::string> threads;
     for (const char name : {'a', 'b'}) {
         auto &client = clients[name] = std::make_unique<QProcess>();
-        client->setWorkingDirectory(QString::fromStdString(project.string()));
-        client->start(QString::fromStdString(clientProgram.string()), {QStringLiteral("120")});
+        client->setWorkingDirectory(QString::fromStdString(programs.project.string()));
+        client->start(QString::fromStdString(programs.client.string()), {QStringLiteral("120")});
         ASSERT_TRUE(client->waitForStarted());
         // Each client makes its thread as it starts, some time before the next client starts.
         const Date made = SystemClock().now();
@@ -340,22 +368,10 @@ TEST_F(PermissionRoundTripTest, ACodexRequestGoesWithTheClientThatAskedThoughThe
             waitFor([&] { return SystemClock().now() > made + std::chrono::milliseconds(100); }));
     }
     std::map<char, std::unique_ptr<QProcess>> scripts;
-    const auto ask = [&](char name) {
-        json payload = codexPayload(threads[name]);
-        payload["cwd"] = project.string();
-        auto &script = scripts[name] = std::make_unique<QProcess>();
-        // The daemon's shell runs the hook, which then names the daemon as its parent.
-        script->start(QString::fromStdString(daemonProgram.string()),
-            {QStringLiteral("-c"),
-                QString::fromStdString(
-                    "/bin/sh '" + (support / "codex-permission.sh").string() + "'; exit $?")});
-        ASSERT_TRUE(script->waitForStarted());
-        script->write(QByteArray::fromStdString(payload.dump()));
-        script->closeWriteChannel();
-    };
     model.start();
-    ask('a');
-    ask('b');
+    for (const char name : {'a', 'b'}) {
+        scripts[name] = askThroughDaemon(programs, threads[name]);
+    }
     ASSERT_TRUE(waitFor([&] { return pendingCount(2); }));
     for (const auto &request : model.pendingRequests()) {
         EXPECT_FALSE(request.id.starts_with(std::to_string(::getpid()) + "-"))
@@ -384,16 +400,7 @@ TEST_F(PermissionRoundTripTest, AClientStartedCloseToAnotherKeepsItsRequestWhenT
 {
     // Two clients of one project started within the time Codex takes to make a thread, so that
     // either could have made either thread; the daemon runs every hook.
-    const auto project = std::filesystem::canonical(home.path()) / "project";
-    const auto clientProgram = home / "bin/codex";
-    const auto daemonProgram = home / ".codex/packages/app-server-daemon/0.169/codex";
-    std::filesystem::create_directories(project);
-    for (const auto &[from, to] :
-        {std::pair{"/bin/sleep", clientProgram}, std::pair{"/bin/sh", daemonProgram}}) {
-        std::filesystem::create_directories(to.parent_path());
-        std::filesystem::copy_file(from, to);
-        std::filesystem::permissions(to, std::filesystem::perms::owner_all);
-    }
+    const CodexPrograms programs = installCodexPrograms();
     const struct {
         const char *name;
         std::vector<char> asking;
@@ -411,8 +418,9 @@ TEST_F(PermissionRoundTripTest, AClientStartedCloseToAnotherKeepsItsRequestWhenT
         std::map<char, std::unique_ptr<QProcess>> clients;
         for (const char name : {'a', 'b'}) {
             auto &client = clients[name] = std::make_unique<QProcess>();
-            client->setWorkingDirectory(QString::fromStdString(project.string()));
-            client->start(QString::fromStdString(clientProgram.string()), {QStringLiteral("120")});
+            client->setWorkingDirectory(QString::fromStdString(programs.project.string()));
+            client->start(
+                QString::fromStdString(programs.client.string()), {QStringLiteral("120")});
             ASSERT_TRUE(client->waitForStarted());
         }
         // Each made its thread as both had started, the first one first.
@@ -422,16 +430,7 @@ TEST_F(PermissionRoundTripTest, AClientStartedCloseToAnotherKeepsItsRequestWhenT
         threads['b'] = codexThreadId(made + std::chrono::milliseconds(100), 2);
         std::map<char, std::unique_ptr<QProcess>> scripts;
         for (const char name : row.asking) {
-            json payload = codexPayload(threads[name]);
-            payload["cwd"] = project.string();
-            auto &script = scripts[name] = std::make_unique<QProcess>();
-            script->start(QString::fromStdString(daemonProgram.string()),
-                {QStringLiteral("-c"),
-                    QString::fromStdString(
-                        "/bin/sh '" + (support / "codex-permission.sh").string() + "'; exit $?")});
-            ASSERT_TRUE(script->waitForStarted());
-            script->write(QByteArray::fromStdString(payload.dump()));
-            script->closeWriteChannel();
+            scripts[name] = askThroughDaemon(programs, threads[name]);
         }
         ASSERT_TRUE(waitFor([&] { return pendingCount(row.asking.size()); }));
 

@@ -194,7 +194,6 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
     // A client that runs its hooks itself names itself in its events, and is no other
     // session's.
     std::vector<CodexClient> runningOwnHooks;
-    std::vector<const Record *> ownClientRuns;
     for (auto &[id, record] : m_records) {
         const auto own = std::find_if(clients.begin(), clients.end(), [&](const auto &client) {
             return record.pid && client.pid == *record.pid && startedBy(client, record.pidNamedAt);
@@ -202,7 +201,6 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
         if (own != clients.end()) {
             record.ownClient = *own;
             runningOwnHooks.push_back(*own);
-            ownClientRuns.push_back(&record);
         }
     }
     for (auto &[id, record] : m_records) {
@@ -259,8 +257,7 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
         if (record.ownClient) {
             // Killed with its terminal, a client lingers a second or more before it is reaped,
             // still answering signals but no longer listed.
-            if (std::find(ownClientRuns.begin(), ownClientRuns.end(), &record)
-                == ownClientRuns.end()) {
+            if (!holds(runningOwnHooks, *record.ownClient)) {
                 ended.push_back(id);
             } else {
                 record.runningClients = {*record.ownClient};

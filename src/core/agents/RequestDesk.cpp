@@ -89,13 +89,12 @@ bool RequestDesk::checkSupportFolder()
 
 bool RequestDesk::takeSetAsideOfOthers(const std::vector<std::string> &names)
 {
-    if (names == m_setAsideOfOthersNames) {
-        return false;
-    }
-    m_setAsideOfOthersNames = names;
     std::vector<std::filesystem::path> paths;
     for (const auto &name : names) {
         paths.push_back(m_agent.supportDirectory / name);
+    }
+    if (paths == m_setAsideOfOthers.paths) {
+        return false;
     }
     // Whose they are is looked up only when they change: there may be thousands of them.
     std::set<std::string> owners;

@@ -178,7 +178,6 @@ private:
     std::vector<std::string> m_setAsideFiles;
     bool m_hasSavedStatusLine = false;
     OthersSetAside m_setAsideOfOthers;
-    std::vector<std::string> m_setAsideOfOthersNames;
     /// The look at the folder they were taken from (SupportFolderMemory::SetAsideFound::look).
     std::uint64_t m_setAsideLook = 0;
     ClaudePermissions m_permissions;

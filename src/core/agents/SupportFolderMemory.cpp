@@ -344,7 +344,8 @@ bool SupportFolderMemory::adopt(
     FileSystem &fileSystem, const Path &file, std::string_view contents, Writers writers)
 {
     read(fileSystem);
-    if (earlierDigest(fileSystem, file, sha256Hex(contents)) == sha256Hex(contents)) {
+    const std::string digest = sha256Hex(contents);
+    if (earlierDigest(fileSystem, file, digest) == digest) {
         // What an earlier Brimlet recorded goes into this one's record, with its mark: should
         // the earlier record go, the file is still judged by these bytes.
         return record(fileSystem, file, contents);

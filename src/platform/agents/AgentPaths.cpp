@@ -65,10 +65,10 @@ std::optional<std::filesystem::path> AgentPaths::savedStatusLineRecord()
 std::vector<std::filesystem::path> AgentPaths::earlierSavedStatusLineRecords()
 {
     std::vector<std::filesystem::path> found;
+    const auto current = savedStatusLineRecord();
     const auto add = [&](const std::filesystem::path &config) {
         const auto record = config / "Brimlet" / kRecordName;
-        if (std::find(found.begin(), found.end(), record) == found.end()
-            && record != savedStatusLineRecord()) {
+        if (std::find(found.begin(), found.end(), record) == found.end() && record != current) {
             found.push_back(record);
         }
     };
