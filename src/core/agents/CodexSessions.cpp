@@ -195,9 +195,11 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
     // session's.
     std::vector<CodexClient> runningOwnHooks;
     for (auto &[id, record] : m_records) {
-        const auto own = std::find_if(clients.begin(), clients.end(), [&](const auto &client) {
-            return record.pid && client.pid == *record.pid && startedBy(client, record.pidNamedAt);
-        });
+        const auto own =
+            std::find_if(clients.begin(), clients.end(), [&record = record](const auto &client) {
+                return record.pid && client.pid == *record.pid
+                    && startedBy(client, record.pidNamedAt);
+            });
         if (own != clients.end()) {
             record.ownClient = *own;
             runningOwnHooks.push_back(*own);
@@ -237,8 +239,9 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
                     || !record->threadStart || other->lastEventAt <= *record->threadStart) {
                     continue;
                 }
+                const CodexClient &theirOnly = theirs.front();
                 ruledOut |= std::erase_if(candidates, [&](const CodexClient &client) {
-                    return sameProcess(client, theirs.front());
+                    return sameProcess(client, theirOnly);
                 }) > 0;
             }
         }
@@ -268,7 +271,7 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             continue;
         }
         const auto candidates = std::find_if(possible.begin(), possible.end(),
-            [&](const auto &entry) { return entry.first == &record; });
+            [&record = record](const auto &entry) { return entry.first == &record; });
         // Every client that could be its own has ended.
         if (candidates != possible.end() && !candidates->second.empty()) {
             ended.push_back(id);
