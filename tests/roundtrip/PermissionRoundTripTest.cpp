@@ -84,6 +84,15 @@ protected:
         return process.readAllStandardOutput().toStdString();
     }
 
+    /// Kills the script waiting on \p request as its agent would, and waits until the kernel
+    /// has let its lock go, as it does once what the script was starting has ended too.
+    void kill(QProcess &script, const std::filesystem::path &request)
+    {
+        script.kill();
+        script.waitForFinished();
+        EXPECT_TRUE(waitFor([&] { return files.lockHolders(request) == LockHolders::None; }));
+    }
+
     static json claudePayload(std::string_view session = "bb7e1b8e-7c4b-4725-9cb4-8a643e853472")
     {
         json payload = json::parse(agentFixture("claude-code/PermissionRequest.json"));
@@ -297,16 +306,12 @@ TEST_F(PermissionRoundTripTest, WhatBecameOfARequestWhileBrimletWasDownDecidesTh
             },
             true, true},
         {"its script killed",
-            [](QProcess &script, const std::filesystem::path &) {
-                script.kill();
-                script.waitForFinished();
-            },
-            false, false},
+            [&](QProcess &script, const std::filesystem::path &file) { kill(script, file); }, false,
+            false},
         // Any write moves the file's time, which made it a new request.
         {"its script killed, then the file touched",
-            [](QProcess &script, const std::filesystem::path &file) {
-                script.kill();
-                script.waitForFinished();
+            [&](QProcess &script, const std::filesystem::path &file) {
+                kill(script, file);
                 TemporaryFolder::setModificationTime(file,
                     std::chrono::duration<double>(SystemClock().now().time_since_epoch()).count());
             },

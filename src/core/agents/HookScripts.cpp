@@ -39,7 +39,8 @@ exit 0
 // changed in the spool is never answered with what the island showed, and any other answer hands
 // the question back to the terminal. A shared lock, taken before the rename and held on a
 // descriptor until the script ends however it ends, tells Brimlet that someone still waits for
-// the request; sleep is not given it, so a killed script's lock goes at once.
+// the request; nothing it runs while it waits is given it, so a killed script's lock goes with
+// the script.
 const std::string_view HookScripts::kClaudePermission = R"SH(#!/bin/sh
 {
 here="$(dirname "$0")"
@@ -59,8 +60,8 @@ id=${tmp##*.}
 cat > "$tmp" && sum=$(sha256sum < "$tmp") && sum=${sum%% *} && [ ${#sum} -eq 64 ] &&
   command exec 9< "$tmp" && flock -s -n 9 &&
   mv "$tmp" "$here/claude-spool/perm-$id.json" || { rm -f "$tmp"; exit 0; }
-end=$(( $(date +%s) + wait ))
-while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do
+end=$(( $(date +%s 9<&-) + wait ))
+while [ $wait -gt 0 ] && [ $(date +%s 9<&-) -le $end ]; do
   if [ -f "$here/answers/$id" ] && mine "$here/answers" && mine "$here/answers/$id"; then
     answer=$(cat "$here/answers/$id"); rm -f "$here/answers/$id"
     case "$answer" in
@@ -144,8 +145,8 @@ id="$pid-${tmp##*.}"
 cat > "$tmp" && sum=$(sha256sum < "$tmp") && sum=${sum%% *} && [ ${#sum} -eq 64 ] &&
   command exec 9< "$tmp" && flock -s -n 9 &&
   mv "$tmp" "$here/codex-spool/perm-$id.json" || { rm -f "$tmp"; exit 0; }
-end=$(( $(date +%s) + wait ))
-while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do
+end=$(( $(date +%s 9<&-) + wait ))
+while [ $wait -gt 0 ] && [ $(date +%s 9<&-) -le $end ]; do
   if [ -f "$here/codex-answers/$id" ] && mine "$here/codex-answers" && mine "$here/codex-answers/$id"; then
     answer=$(cat "$here/codex-answers/$id"); rm -f "$here/codex-answers/$id"
     case "$answer" in

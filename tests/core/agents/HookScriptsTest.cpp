@@ -83,7 +83,10 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
                 "cat > \"$tmp\" && sum=$(sha256sum < \"$tmp\") && sum=${sum%% *} && "
                 "[ ${#sum} -eq 64 ] &&\n  command exec 9< \"$tmp\" && flock -s -n 9 &&\n  "},
             {"      allow)", "      \"allow $sum\")"}, {"      deny)", "      \"deny $sum\")"},
-            {"  sleep 0.2\n", "  sleep 0.2 9<&-\n"}};
+            {"  sleep 0.2\n", "  sleep 0.2 9<&-\n"},
+            {"end=$(( $(date +%s) + wait ))\n", "end=$(( $(date +%s 9<&-) + wait ))\n"},
+            {"while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do\n",
+                "while [ $wait -gt 0 ] && [ $(date +%s 9<&-) -le $end ]; do\n"}};
     };
     // The status line saves its snapshot only into a folder of the user's alone and runs the
     // saved command only from a file of theirs alone.
