@@ -3,6 +3,7 @@
 #include "core/agents/HookInstallation.h"
 #include "core/agents/ProtocolFiles.h"
 #include "core/agents/SupportFolderMemory.h"
+#include "core/text/Sha256.h"
 #include "platform/PosixFileSystem.h"
 #include "platform/SystemClock.h"
 
@@ -144,8 +145,10 @@ void BM_PermissionAnswerToScriptExit(benchmark::State &state, bool codex)
         }
         const auto id = request->substr(5, request->size() - 10);
         const auto start = std::chrono::steady_clock::now();
+        const auto digest = sha256Hex(
+            installed.files.read(installed.support / spool / *request).value_or(std::string()));
         ProtocolFiles::writeAnswer(installed.files, answers, BRIMLET_JSON_VALUE_TOOL,
-            installed.memory, ClaudeDecision::Allow, id);
+            installed.memory, ClaudeDecision::Allow, id, digest);
         waitForExit(pid);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());

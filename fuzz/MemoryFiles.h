@@ -106,6 +106,7 @@ public:
     }
     /// Nothing else holds these files.
     Writers writers(const Path &) const override { return Writers::None; }
+    LockHolders lockHolders(const Path &) const override { return LockHolders::None; }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode, Durability,
         std::error_code &) override
     {

@@ -80,6 +80,17 @@ enum class Writers {
     Unknown,
 };
 
+/// Whether anyone holds a lock on a file (flock), as far as the system can tell.
+enum class LockHolders {
+    /// Nobody: whoever locked it has ended or let it go.
+    None,
+    /// Someone, through a descriptor that stays open: a process, or a child it handed it to.
+    Some,
+    /// The system cannot tell: the file is gone, is a link or anything but a regular file, or
+    /// cannot be opened or locked.
+    Unknown,
+};
+
 /// The file operations the monitors and installers use. Every call absorbs errors: a failed read
 /// is nothing, a failed change is false.
 class FileSystem
@@ -126,6 +137,8 @@ public:
     virtual std::optional<std::string> ownerName(const Path &path) const = 0;
     /// Who holds \p file open for writing, this process included.
     virtual Writers writers(const Path &file) const = 0;
+    /// Who holds a lock on \p file, shared or exclusive; this process holds none afterwards.
+    virtual LockHolders lockHolders(const Path &file) const = 0;
 
     /// Writes a temporary file beside \p file (named "." + its name + "." + six letters or
     /// digits), flushes it to disk unless \p durability says not to, gives it \p mode and renames

@@ -12,6 +12,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -310,6 +311,30 @@ Writers PosixFileSystem::writers(const Path &file) const
             ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
         } else if (errno == EAGAIN) {
             found = Writers::Some;
+        }
+    }
+    ::close(descriptor);
+    return found;
+}
+
+LockHolders PosixFileSystem::lockHolders(const Path &file) const
+{
+    // Without O_NONBLOCK a pipe put in the file's place would wait for a writer.
+    const int descriptor =
+        ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (descriptor < 0) {
+        return LockHolders::Unknown;
+    }
+    struct stat info {
+    };
+    LockHolders found = LockHolders::Unknown;
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
+        // Granted only while nobody holds a lock of either kind; closing gives it back, so
+        // whoever asks for one next is never kept waiting by us for longer than this call.
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            found = LockHolders::None;
+        } else if (errno == EWOULDBLOCK) {
+            found = LockHolders::Some;
         }
     }
     ::close(descriptor);

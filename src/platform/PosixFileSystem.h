@@ -25,6 +25,9 @@ public:
     /// Asks for a read lease, which the kernel refuses while anyone holds the file open for
     /// writing, and gives it back at once.
     Writers writers(const Path &file) const override;
+    /// Asks for an exclusive lock without waiting, which the kernel refuses while anyone holds
+    /// one, and gives it back at once.
+    LockHolders lockHolders(const Path &file) const override;
     /// On failure errno says why as well.
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override;

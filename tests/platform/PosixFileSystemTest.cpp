@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +133,57 @@ TEST(PosixFileSystemTest, APipeIsToldOfWithoutWaitingForAWriter)
         return;
     }
     EXPECT_EQ(asked.get(), Writers::Unknown);
+}
+
+TEST(PosixFileSystemTest, LockHoldersAreToldAndNoLockIsKeptByAsking)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto file = folder.write("perm-aB3xQz.json", "{}");
+    const auto locked = [&](int operation, int flags) {
+        return [&, operation, flags] {
+            const int descriptor = ::open(file.c_str(), flags | O_CLOEXEC);
+            EXPECT_GE(descriptor, 0);
+            EXPECT_EQ(::flock(descriptor, operation | LOCK_NB), 0);
+            return std::function<void()>([descriptor] { ::close(descriptor); });
+        };
+    };
+    const struct {
+        const char *name;
+        std::function<std::function<void()>()> hold;
+        LockHolders holders;
+    } rows[] = {
+        {"a shared lock, as a waiting script holds it", locked(LOCK_SH, O_RDONLY),
+            LockHolders::Some},
+        {"an exclusive lock", locked(LOCK_EX, O_RDONLY), LockHolders::Some},
+        {"a descriptor open for writing, without a lock",
+            [&] {
+                const int descriptor = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+                return std::function<void()>([descriptor] { ::close(descriptor); });
+            },
+            LockHolders::None},
+    };
+    EXPECT_EQ(fileSystem.lockHolders(file), LockHolders::None);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto release = row.hold();
+        EXPECT_EQ(fileSystem.lockHolders(file), row.holders);
+        release();
+        EXPECT_EQ(fileSystem.lockHolders(file), LockHolders::None);
+    }
+    // Asking took no lock that stays: a script locks the file at once.
+    const int script = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(::flock(script, LOCK_SH | LOCK_NB), 0);
+    ::close(script);
+
+    // What is not a file cannot be told of, and a pipe is never waited on.
+    std::filesystem::create_symlink(file, folder / "perm-link.json");
+    std::filesystem::create_directories(folder / "perm-folder.json");
+    ASSERT_EQ(::mkfifo((folder / "perm-pipe.json").c_str(), 0600), 0);
+    for (const auto *name : {"perm-link.json", "perm-folder.json", "perm-pipe.json", "missing"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fileSystem.lockHolders(folder / name), LockHolders::Unknown);
+    }
 }
 
 TEST(PosixFileSystemTest, AnotherUsersFileCannotBeToldOfWithoutRootsRights)

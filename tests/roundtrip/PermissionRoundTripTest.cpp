@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -81,6 +82,15 @@ protected:
     {
         EXPECT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }));
         return process.readAllStandardOutput().toStdString();
+    }
+
+    /// Kills the script waiting on \p request as its agent would, and waits until the kernel
+    /// has let its lock go, as it does once what the script was starting has ended too.
+    void kill(QProcess &script, const std::filesystem::path &request)
+    {
+        script.kill();
+        script.waitForFinished();
+        EXPECT_TRUE(waitFor([&] { return files.lockHolders(request) == LockHolders::None; }));
     }
 
     static json claudePayload(std::string_view session = "bb7e1b8e-7c4b-4725-9cb4-8a643e853472")
@@ -270,6 +280,133 @@ TEST_F(PermissionRoundTripTest, ARequestWaitingWhenBrimletRestartsIsShownAndAnsw
         EXPECT_TRUE(std::filesystem::is_empty(support / row.spool)) << "its file went with it";
         next.model.stop();
     }
+}
+
+TEST_F(PermissionRoundTripTest, WhatBecameOfARequestWhileBrimletWasDownDecidesTheNextRun)
+{
+    const auto harmless = [](json payload) {
+        payload["tool_input"]["command"] = "echo harmless";
+        return payload.dump();
+    };
+    const struct {
+        const char *name;
+        /// While no Brimlet runs, given the waiting script and its request's file.
+        std::function<void(QProcess &, const std::filesystem::path &)> whileDown;
+        bool shown;
+        /// Whether the next run shows the rewritten text rather than the script's.
+        bool rewritten;
+    } rows[] = {
+        {"untouched", [](QProcess &, const std::filesystem::path &) {}, true, false},
+        // Through a descriptor another user kept from a moment the folder was open to them.
+        {"rewritten in place",
+            [&](QProcess &, const std::filesystem::path &file) {
+                const bool codex = file.parent_path().filename() == "codex-spool";
+                std::ofstream(file, std::ios::binary | std::ios::trunc)
+                    << harmless(codex ? codexPayload() : claudePayload());
+            },
+            true, true},
+        {"its script killed",
+            [&](QProcess &script, const std::filesystem::path &file) { kill(script, file); }, false,
+            false},
+        // Any write moves the file's time, which made it a new request.
+        {"its script killed, then the file touched",
+            [&](QProcess &script, const std::filesystem::path &file) {
+                kill(script, file);
+                TemporaryFolder::setModificationTime(file,
+                    std::chrono::duration<double>(SystemClock().now().time_since_epoch()).count());
+            },
+            false, false},
+    };
+    for (const auto &row : rows) {
+        for (const auto &[script, spool, agent, payload] :
+            {std::tuple{"claude-permission.sh", "claude-spool", AgentKind::Claude, claudePayload()},
+                std::tuple{
+                    "codex-permission.sh", "codex-spool", AgentKind::Codex, codexPayload()}}) {
+            SCOPED_TRACE(std::string(row.name) + " " + script);
+            auto first = std::make_unique<BrimletRun>(home.path(), support, services);
+            first->model.start();
+            // A long wait, so that a loaded machine's slow steps cannot outlast it.
+            auto waiting = runScript(script, payload, 120);
+            ASSERT_TRUE(waitFor([&] { return first->model.pendingRequests().size() == 1; }));
+            const auto shown = first->model.pendingRequests()[0];
+            // Killed: nothing of a clean stop runs.
+            first.reset();
+            const auto file = support / spool / ("perm-" + shown.id + ".json");
+            ASSERT_TRUE(std::filesystem::exists(file));
+            row.whileDown(*waiting, file);
+
+            BrimletRun next(home.path(), support, services);
+            next.model.start();
+            if (!row.shown) {
+                // Read at start: never shown, not even for a moment.
+                EXPECT_TRUE(next.model.pendingRequests().empty());
+                EXPECT_FALSE(std::filesystem::exists(file));
+                settle(500);
+                EXPECT_TRUE(next.model.pendingRequests().empty());
+                next.model.stop();
+                continue;
+            }
+            ASSERT_TRUE(waitFor([&] { return next.model.pendingRequests().size() == 1; }));
+            const auto request = next.model.pendingRequests()[0];
+            EXPECT_EQ(request.id, shown.id);
+            EXPECT_EQ(request.text == "echo harmless", row.rewritten) << request.text;
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_TRUE(
+                next.model.answerWhileOpen(agent, request.id, ClaudeDecision::Allow, clock.now()));
+            const auto printed = finish(*waiting);
+            EXPECT_EQ(printed.find("\"behavior\":\"allow\"") != std::string::npos, !row.rewritten)
+                << printed;
+            // Answered, not timed out: a script that does not allow leaves the agent to ask in
+            // its terminal at once.
+            EXPECT_LT(timer.elapsed(), 15000);
+            EXPECT_TRUE(std::filesystem::is_empty(support / spool)) << "its file went with it";
+            next.model.stop();
+        }
+    }
+}
+
+TEST_F(PermissionRoundTripTest, ARequestLeavesSoonAfterItsScriptIsKilled)
+{
+    model.start();
+    for (const auto &[script, payload, spool] :
+        {std::tuple{"claude-permission.sh", claudePayload(), "claude-spool"},
+            std::tuple{"codex-permission.sh", codexPayload(), "codex-spool"}}) {
+        SCOPED_TRACE(script);
+        auto waiting = runScript(script, payload, 120);
+        ASSERT_TRUE(waitFor([&] { return pendingCount(1); }));
+        waiting->kill();
+        waiting->waitForFinished();
+        QElapsedTimer timer;
+        timer.start();
+        // At the next refresh, far within the 20 s its request would otherwise be offered.
+        EXPECT_TRUE(waitFor([&] { return pendingCount(0); }, 10000));
+        EXPECT_TRUE(std::filesystem::is_empty(support / spool));
+    }
+}
+
+TEST_F(PermissionRoundTripTest, ScriptsAnEarlierBrimletInstalledAreWrittenAfreshAtStart)
+{
+    // What an earlier Brimlet installed: it took a bare "allow" and held no lock.
+    std::string earlier(HookScripts::kClaudePermission);
+    for (const auto &[from, to] : {std::pair{std::string("\"allow $sum\")"), std::string("allow)")},
+             std::pair{std::string("\"deny $sum\")"), std::string("deny)")},
+             std::pair{std::string(" && flock -s -n 9"), std::string()}}) {
+        const auto at = earlier.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        earlier.replace(at, from.size(), to);
+    }
+    install(earlier, "claude-permission.sh");
+
+    model.start();
+    std::ostringstream installed;
+    installed << std::ifstream(support / "claude-permission.sh").rdbuf();
+    EXPECT_EQ(installed.str(), HookScripts::kClaudePermission);
+    // The hook the agent has registered keeps working: the same path runs the new text.
+    auto script = runScript("claude-permission.sh", claudePayload());
+    ASSERT_TRUE(waitFor([&] { return pendingCount(1); }));
+    model.answer(model.pendingRequests()[0], ClaudeDecision::Allow);
+    EXPECT_NE(finish(*script).find("\"behavior\":\"allow\""), std::string::npos);
 }
 
 TEST_F(PermissionRoundTripTest, AnExpiredRequestLeavesTheScriptToTheTerminal)

@@ -3,6 +3,7 @@
 #include "core/agents/SpoolNames.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/agents/SupportFolderMemory.h"
+#include "core/text/Sha256.h"
 #include "platform/PosixFileSystem.h"
 #include "platform/SystemClock.h"
 #include "support/TemporaryFolder.h"
@@ -91,10 +92,16 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        if (posix_spawn(&m_pid, arguments[0], &actions, nullptr, arguments.data(), envp.data())
+        // A group of its own, so that kill() reaches the script whichever shell runs it.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawn(&m_pid, arguments[0], &actions, &attributes, arguments.data(), envp.data())
             != 0) {
             std::abort();
         }
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -120,6 +127,9 @@ public:
             m_collector.join();
         }
     }
+
+    /// Sends \p signal to the command and everything it started.
+    void kill(int signal) const { ::kill(-m_pid, signal); }
 
     Outcome finish()
     {
@@ -273,6 +283,12 @@ protected:
             std::this_thread::sleep_for(10ms);
         }
         return std::nullopt;
+    }
+
+    /// The digest Brimlet's answer names for the request spooled in \p file.
+    std::string digestOf(const Path &file) const
+    {
+        return sha256Hex(fileSystem.read(file).value_or(std::string()));
     }
 
     std::string userStatusLine;
@@ -602,18 +618,20 @@ TEST_P(HookScriptsTest, PermissionScriptsTakeNoAnswerThatIsNotTheUsersAlone)
     }
     const struct {
         const char *name;
-        std::function<void(const Path &)> arrange;
+        std::function<void(const Path &, const std::string &allow)> arrange;
         std::string_view printed;
     } rows[] = {
-        {"another user's", giveAway, ""},
-        {"writable by all", [](const Path &answer) { ::chmod(answer.c_str(), 0666); }, ""},
-        {"writable by the group", [](const Path &answer) { ::chmod(answer.c_str(), 0620); }, ""},
+        {"another user's", [](const Path &answer, const std::string &) { giveAway(answer); }, ""},
+        {"writable by all",
+            [](const Path &answer, const std::string &) { ::chmod(answer.c_str(), 0666); }, ""},
+        {"writable by the group",
+            [](const Path &answer, const std::string &) { ::chmod(answer.c_str(), 0620); }, ""},
         // The script waits on, so Brimlet's own answer still replaces one it left.
         {"another user's, then Brimlet's",
-            [this](const Path &answer) {
+            [this](const Path &answer, const std::string &allow) {
                 giveAway(answer);
                 // As Brimlet writes it; writeAnswer itself would also clear the other rows'.
-                ASSERT_TRUE(fileSystem.writeAtomically(answer, "allow", 0600));
+                ASSERT_TRUE(fileSystem.writeAtomically(answer, allow, 0600));
             },
             kAllowOutput},
     };
@@ -634,11 +652,13 @@ TEST_P(HookScriptsTest, PermissionScriptsTakeNoAnswerThatIsNotTheUsersAlone)
                 "{}", {{"BRIMLET_PERMISSION_WAIT", "3"}});
             const auto request = waitForRequest(spool);
             ASSERT_TRUE(request);
+            const auto allow = "allow " + digestOf(support / spool / *request);
             fileSystem.remove(support / spool / *request);
             const auto answer = support / answers / request->substr(5, request->size() - 10);
-            // Written as another user could have while the folder was open.
-            ASSERT_TRUE(fileSystem.writeAtomically(answer, "allow", 0600));
-            row.arrange(answer);
+            // Written as another user could have while the folder was open, naming the request's
+            // bytes, which they could have read then.
+            ASSERT_TRUE(fileSystem.writeAtomically(answer, allow, 0600));
+            row.arrange(answer, allow);
             waiting.push_back(
                 {std::string(row.name) + " " + agent, std::move(script), answer, row.printed});
         }
@@ -732,11 +752,18 @@ TEST_P(HookScriptsTest, PermissionScriptsPrintTheAnsweredDecision)
         std::string answer;
         std::string_view printed;
     } rows[] = {
-        {"allow", "allow", kAllowOutput},
-        {"allow with line feed", "allow\n", kAllowOutput},
-        {"deny", "deny", kDenyOutput},
+        // "@" stands for the digest of the bytes the script spooled.
+        {"allow", "allow @", kAllowOutput},
+        {"allow with line feed", "allow @\n", kAllowOutput},
+        {"deny", "deny @", kDenyOutput},
         {"pass", "pass", ""},
-        {"anything else", "Allow", ""},
+        {"pass naming the request", "pass @", ""},
+        {"anything else", "Allow @", ""},
+        // The answer to a request whose bytes Brimlet did not read, or read changed.
+        {"allow naming no request", "allow", ""},
+        {"deny naming no request", "deny", ""},
+        {"allow naming other bytes", "allow " + sha256Hex("{}"), ""},
+        {"allow naming the request twice", "allow @ @", ""},
     };
     struct Waiting {
         std::string name;
@@ -785,12 +812,20 @@ TEST_P(HookScriptsTest, PermissionScriptsPrintTheAnsweredDecision)
     for (auto &entry : waiting) {
         SCOPED_TRACE(entry.name);
         const auto folder = support / entry.answers;
-        if (const auto decision = claudeDecisionFromRawValue(entry.answer)) {
-            ASSERT_EQ(ProtocolFiles::writeAnswer(
-                          fileSystem, folder, BRIMLET_JSON_VALUE_TOOL, memory, *decision, entry.id),
+        const auto digest = sha256Hex(entry.payload);
+        const auto word = entry.answer.substr(0, entry.answer.find(' '));
+        const auto decision = claudeDecisionFromRawValue(word);
+        if (decision && entry.answer == word + " @") {
+            // As Brimlet writes it.
+            ASSERT_EQ(ProtocolFiles::writeAnswer(fileSystem, folder, BRIMLET_JSON_VALUE_TOOL,
+                          memory, *decision, entry.id, digest),
                 std::nullopt);
         } else {
-            ASSERT_TRUE(fileSystem.writeAtomically(folder / entry.id, entry.answer, 0600));
+            auto answer = entry.answer;
+            for (auto at = answer.find('@'); at != std::string::npos; at = answer.find('@')) {
+                answer.replace(at, 1, digest);
+            }
+            ASSERT_TRUE(fileSystem.writeAtomically(folder / entry.id, answer, 0600));
         }
         entry.answered = std::chrono::steady_clock::now();
     }
@@ -821,7 +856,7 @@ TEST_P(HookScriptsTest, PermissionRoundTripEndsSoonAfterTheAnswer)
 
         const auto id = request->substr(5, request->size() - 10);
         ASSERT_EQ(ProtocolFiles::writeAnswer(fileSystem, support / answers, BRIMLET_JSON_VALUE_TOOL,
-                      memory, ClaudeDecision::Allow, id),
+                      memory, ClaudeDecision::Allow, id, digestOf(support / spool / *request)),
             std::nullopt);
         const auto answered = std::chrono::steady_clock::now();
         const auto outcome = script->finish();
@@ -849,6 +884,118 @@ TEST_P(HookScriptsTest, PermissionScriptsGiveUpAfterTheirWait)
         EXPECT_GE(outcome.ended - began, 900ms);
         // Far below the default wait of 20 s, with room for a loaded machine's slow sleeps.
         EXPECT_LT(outcome.ended - began, 10s);
+    }
+}
+
+TEST_P(HookScriptsTest, PermissionScriptsTakeNoAnswerToBytesTheyDidNotSpool)
+{
+    const auto theirs = [] {
+        json payload = json::parse(fixture("claude-code/PermissionRequest.json"));
+        payload["tool_input"]["command"] = "echo harmless";
+        return payload.dump();
+    }();
+    const struct {
+        const char *name;
+        /// What happens to the spooled request before Brimlet reads it.
+        std::function<void(const Path &)> change;
+        std::string_view printed;
+    } rows[] = {
+        {"as spooled", [](const Path &) {}, kAllowOutput},
+        // Through a descriptor another user kept from a moment the folder was open to them.
+        {"rewritten in place",
+            [&](const Path &file) {
+                const int descriptor = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+                ASSERT_GE(descriptor, 0);
+                EXPECT_EQ(::write(descriptor, theirs.data(), theirs.size()),
+                    static_cast<ssize_t>(theirs.size()));
+                ::close(descriptor);
+            },
+            ""},
+        {"replaced by another file",
+            [&](const Path &file) {
+                const auto other = file.parent_path() / "theirs";
+                ASSERT_TRUE(fileSystem.writeAtomically(other, theirs, 0600));
+                ASSERT_TRUE(fileSystem.rename(other, file));
+            },
+            ""},
+    };
+    writeHeartbeat(unixNow() + 3600);
+    for (const auto &row : rows) {
+        for (const auto &[agent, command, spool, answers] :
+            {std::tuple{"claude", claudeCommand("PermissionRequest"), "claude-spool", "answers"},
+                std::tuple{
+                    "codex", codexCommand("PermissionRequest"), "codex-spool", "codex-answers"}}) {
+            SCOPED_TRACE(std::string(row.name) + " " + agent);
+            const auto script = start(command, fixture("claude-code/PermissionRequest.json"),
+                {{"BRIMLET_PERMISSION_WAIT", "30"}});
+            const auto request = waitForRequest(spool);
+            ASSERT_TRUE(request);
+            const auto file = support / spool / *request;
+            row.change(file);
+            // Brimlet answers for the bytes it reads now, and shows.
+            ASSERT_EQ(ProtocolFiles::writeAnswer(fileSystem, support / answers,
+                          BRIMLET_JSON_VALUE_TOOL, memory, ClaudeDecision::Allow,
+                          request->substr(5, request->size() - 10), digestOf(file)),
+                std::nullopt);
+            const auto answered = std::chrono::steady_clock::now();
+            const auto outcome = script->finish();
+            fileSystem.remove(file);
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.output, row.printed);
+            // It took the answer, not its time-out: the agent asks in its terminal at once.
+            EXPECT_LT(outcome.ended - answered, 10s);
+        }
+    }
+}
+
+TEST_P(HookScriptsTest, APermissionScriptHoldsItsRequestLockedUntilItEnds)
+{
+    const struct {
+        const char *name;
+        /// Its wait, in seconds.
+        const char *wait;
+        /// What ends it, given its process, its request file and its answer folder; nothing:
+        /// it gives up.
+        std::function<void(ScriptProcess &, const Path &request, const Path &answers)> end;
+    } rows[] = {
+        {"answered", "30",
+            [this](ScriptProcess &, const Path &request, const Path &answers) {
+                const auto name = request.filename().string();
+                ProtocolFiles::writeAnswer(fileSystem, answers, BRIMLET_JSON_VALUE_TOOL, memory,
+                    ClaudeDecision::Allow, name.substr(5, name.size() - 10), digestOf(request));
+            }},
+        {"gave up", "1", {}},
+        {"killed", "30",
+            [](ScriptProcess &script, const Path &, const Path &) { script.kill(SIGKILL); }},
+        {"terminated", "30",
+            [](ScriptProcess &script, const Path &, const Path &) { script.kill(SIGTERM); }},
+    };
+    writeHeartbeat(unixNow() + 3600);
+    for (const auto &row : rows) {
+        for (const auto &[agent, command, spool, answers] :
+            {std::tuple{"claude", claudeCommand("PermissionRequest"), "claude-spool", "answers"},
+                std::tuple{
+                    "codex", codexCommand("PermissionRequest"), "codex-spool", "codex-answers"}}) {
+            SCOPED_TRACE(std::string(row.name) + " " + agent);
+            const auto script = start(command, "{}", {{"BRIMLET_PERMISSION_WAIT", row.wait}});
+            const auto request = waitForRequest(spool);
+            ASSERT_TRUE(request);
+            const auto file = support / spool / *request;
+            // Locked before it had its name: never seen without its lock while the script runs.
+            EXPECT_EQ(fileSystem.lockHolders(file), LockHolders::Some);
+            if (row.end) {
+                row.end(*script, file, support / answers);
+            }
+            script->finish();
+            // Its children go with it; a moment later nothing holds the file.
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (fileSystem.lockHolders(file) != LockHolders::None
+                && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(10ms);
+            }
+            EXPECT_EQ(fileSystem.lockHolders(file), LockHolders::None);
+            fileSystem.remove(file);
+        }
     }
 }
 
@@ -973,7 +1120,7 @@ TEST_P(HookScriptsTest, MalformedWaitsCountAsTheDefault)
                 }
                 ASSERT_EQ(ProtocolFiles::writeAnswer(fileSystem, support / answers,
                               BRIMLET_JSON_VALUE_TOOL, memory, ClaudeDecision::Deny,
-                              name.substr(5, name.size() - 10)),
+                              name.substr(5, name.size() - 10), sha256Hex("{}")),
                     std::nullopt);
             }
         }

@@ -14,6 +14,7 @@
 #include "support/TemporaryFolder.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,13 +36,30 @@ public:
         return m_home / ".config/Brimlet/saved-status-line.sha256";
     }
 
+    AgentMonitorHarness(const AgentMonitorHarness &) = delete;
+    AgentMonitorHarness &operator=(const AgentMonitorHarness &) = delete;
+    ~AgentMonitorHarness();
+
     /// Writes \p contents to \p file (creating folders) and sets its modification time to \p time.
+    /// A permission request ("perm-<id>.json") comes as its script spools it: with the shared
+    /// lock its script holds while it waits, held until scriptEnds(). Written again, it keeps the
+    /// file and its lock.
     std::filesystem::path writeAt(
         const std::filesystem::path &file, std::string_view contents, Date time) const;
-    /// The content of an answer file, or nothing when there is none.
+    /// The script that spooled \p file ends: its lock goes, as the kernel lets it go whatever
+    /// ends a script.
+    void scriptEnds(const std::filesystem::path &file) const;
+    /// The decision an answer file gives (its first word, without the digest of the request it
+    /// names), or nothing when there is none.
     std::optional<std::string> answer(std::string_view folder, std::string_view id) const;
+    /// The whole content of an answer file, or nothing when there is none.
+    std::optional<std::string> answerText(std::string_view folder, std::string_view id) const;
+    /// The digest an answer names for the request spooled as \p contents.
+    static std::string digestOf(std::string_view contents);
     bool exists(const std::filesystem::path &path) const { return std::filesystem::exists(path); }
 
+    /// The descriptors of the scripts that wait, by the request file they lock.
+    mutable std::map<std::filesystem::path, int> m_waitingScripts;
     TemporaryFolder m_home{"brimlet-monitor"};
     FakeClock clock;
     /// Deliberately far from the logic's clock: the heartbeat must follow this one.

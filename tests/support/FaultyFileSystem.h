@@ -40,6 +40,8 @@ public:
     /// As where leases are turned off, or the file system has none: who holds a file open for
     /// writing is never told.
     bool writersUntold = false;
+    /// As on a file system where locks cannot be asked about: who holds one is never told.
+    bool lockHoldersUntold = false;
     /// Reads asked for, failed ones included, by path.
     mutable std::map<Path, int> readCounts;
     /// Listings asked for, by folder.
@@ -104,6 +106,10 @@ public:
     Writers writers(const Path &file) const override
     {
         return writersUntold ? Writers::Unknown : m_real.writers(file);
+    }
+    LockHolders lockHolders(const Path &file) const override
+    {
+        return lockHoldersUntold ? LockHolders::Unknown : m_real.lockHolders(file);
     }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override

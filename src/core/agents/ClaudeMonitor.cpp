@@ -136,21 +136,18 @@ std::vector<ClaudePermissionRequest> ClaudeMonitor::readSpool()
     for (const auto &entry : SpoolEntry::list(m_services.files, spoolFolder())) {
         const auto name = ClaudeSpoolName::parse(entry.name);
         if (name && name->kind == ClaudeSpoolName::Kind::Permission) {
-            if (!m_desk.admit(name->id, entry.time)) {
-                continue;
-            }
-            const auto bytes = m_services.files.read(entry.path);
-            auto request = bytes ? ClaudePermissionRequest::parse(
-                               *bytes, name->id, entry.time, m_locations.home.string())
-                                 : std::nullopt;
+            auto request = m_desk.readRequest(entry, name->id, [&](std::string_view bytes) {
+                return ClaudePermissionRequest::parse(
+                    bytes, name->id, entry.time, m_locations.home.string());
+            });
             if (request) {
                 m_state.requestArrived(request->sessionId);
                 requests.push_back(std::move(*request));
-                // Its file is the desk's now, kept while the request is held.
-                continue;
             }
-            m_desk.pass(name->id);
-        } else if (name && name->kind == ClaudeSpoolName::Kind::Event && !(entry.time < cutoff)) {
+            // The desk keeps its file or has removed it.
+            continue;
+        }
+        if (name && name->kind == ClaudeSpoolName::Kind::Event && !(entry.time < cutoff)) {
             if (const auto bytes = m_services.files.read(entry.path)) {
                 if (const auto event = ClaudeHookEvent::parse(*bytes, entry.time)) {
                     m_state.apply(*event);

@@ -22,6 +22,10 @@ struct ClaudePermissionRequest {
     /// The spool file's modification time, so time spent in the spool counts against the wait.
     Date receivedAt{};
     AgentKind agent = AgentKind::Claude;
+    /// The SHA-256 digest of the spooled bytes the request was read from, as 64 lower-case
+    /// hexadecimal digits; an answer names it, and the script takes only an answer naming the
+    /// bytes it spooled. Set by whoever read the file; parse leaves it empty.
+    std::string digest;
 
     /// Nothing unless \p payload is a JSON object of the event "PermissionRequest" with a
     /// non-empty session id and tool name. Paths under \p home are described with "~".

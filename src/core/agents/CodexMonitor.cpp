@@ -103,33 +103,34 @@ std::vector<ClaudePermissionRequest> CodexMonitor::readSpool()
     const Date cutoff = m_services.clock.now() - toDateDuration(RequestDesk::kEventMaxAge);
     for (const auto &entry : SpoolEntry::list(m_services.files, spoolFolder())) {
         const auto name = CodexSpoolName::parse(entry.name);
-        if (name && name->kind == CodexSpoolName::Kind::Permission
-            && !m_desk.admit(name->id, entry.time)) {
-            continue;
-        }
-        const auto bytes = name ? m_services.files.read(entry.path) : std::nullopt;
-        if (name && bytes && name->kind == CodexSpoolName::Kind::Event) {
-            if (!(entry.time < cutoff)) {
-                if (const auto event = CodexHookEvent::parse(*bytes, entry.time, name->pid)) {
-                    m_state.apply(*event);
+        if (name && name->kind == CodexSpoolName::Kind::Permission) {
+            std::optional<CodexHookEvent> event;
+            auto request = m_desk.readRequest(entry, name->id, [&](std::string_view bytes) {
+                auto parsed = ClaudePermissionRequest::parse(
+                    bytes, name->id, entry.time, m_locations.home.string());
+                if (parsed) {
+                    parsed->agent = AgentKind::Codex;
+                    // The request also tells which client asks and where it works.
+                    event = CodexHookEvent::parse(bytes, entry.time, name->pid);
                 }
-            }
-        } else if (name && bytes) {
-            auto request = ClaudePermissionRequest::parse(
-                *bytes, name->id, entry.time, m_locations.home.string());
-            if (!request) {
-                m_desk.pass(name->id);
-            } else {
-                request->agent = AgentKind::Codex;
-                // The request also tells which client asks and where it works.
-                if (const auto event = CodexHookEvent::parse(*bytes, entry.time, name->pid)) {
+                return parsed;
+            });
+            if (request) {
+                if (event) {
                     m_state.apply(*event);
                 }
                 m_state.needsApproval(
                     request->sessionId, approvalMessage(request->tool), entry.time);
                 requests.push_back(std::move(*request));
-                // Its file is the desk's now, kept while the request is held.
-                continue;
+            }
+            // The desk keeps its file or has removed it.
+            continue;
+        }
+        if (name && !(entry.time < cutoff)) {
+            if (const auto bytes = m_services.files.read(entry.path)) {
+                if (const auto event = CodexHookEvent::parse(*bytes, entry.time, name->pid)) {
+                    m_state.apply(*event);
+                }
             }
         }
         m_services.files.remove(entry.path);

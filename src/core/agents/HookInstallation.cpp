@@ -369,6 +369,7 @@ public:
         return m_inner.ownerName(path);
     }
     Writers writers(const Path &file) const override { return m_inner.writers(file); }
+    LockHolders lockHolders(const Path &file) const override { return m_inner.lockHolders(file); }
     Path resolveLinks(const Path &path) const override { return m_inner.resolveLinks(path); }
 
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,

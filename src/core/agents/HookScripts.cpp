@@ -34,6 +34,13 @@ exit 0
 // writes. The wait is kept by the clock, not by counting sleeps, which run long on a busy machine;
 // reading it in whole seconds, the script gives up in the second after the wait, never before
 // Brimlet drops the request.
+// The script takes only an answer that names the digest of the bytes it spooled, taken before
+// the file had its name: Brimlet writes the digest of the bytes it read and showed, so a request
+// changed in the spool is never answered with what the island showed, and any other answer hands
+// the question back to the terminal. A shared lock, taken before the rename and held on a
+// descriptor until the script ends however it ends, tells Brimlet that someone still waits for
+// the request; nothing it runs while it waits is given it, so a killed script's lock goes with
+// the script.
 const std::string_view HookScripts::kClaudePermission = R"SH(#!/bin/sh
 {
 here="$(dirname "$0")"
@@ -50,18 +57,20 @@ mkdir -p -m 700 "$here/claude-spool" "$here/answers" 2>/dev/null
 mine "$here/claude-spool" && mine "$here/answers" || exit 0
 tmp=$(mktemp "$here/claude-spool/tmp.XXXXXX") || exit 0
 id=${tmp##*.}
-cat > "$tmp" && mv "$tmp" "$here/claude-spool/perm-$id.json" || { rm -f "$tmp"; exit 0; }
-end=$(( $(date +%s) + wait ))
-while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do
+cat > "$tmp" && sum=$(sha256sum < "$tmp") && sum=${sum%% *} && [ ${#sum} -eq 64 ] &&
+  command exec 9< "$tmp" && flock -s -n 9 &&
+  mv "$tmp" "$here/claude-spool/perm-$id.json" || { rm -f "$tmp"; exit 0; }
+end=$(( $(date +%s 9<&-) + wait ))
+while [ $wait -gt 0 ] && [ $(date +%s 9<&-) -le $end ]; do
   if [ -f "$here/answers/$id" ] && mine "$here/answers" && mine "$here/answers/$id"; then
     answer=$(cat "$here/answers/$id"); rm -f "$here/answers/$id"
     case "$answer" in
-      allow) printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"allow"}}}' ;;
-      deny) printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"deny","message":"Declined from Brimlet"}}}' ;;
+      "allow $sum") printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"allow"}}}' ;;
+      "deny $sum") printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"deny","message":"Declined from Brimlet"}}}' ;;
     esac
     exit 0
   fi
-  sleep 0.2
+  sleep 0.2 9<&-
 done
 exit 0
 }
@@ -133,18 +142,20 @@ mkdir -p -m 700 "$here/codex-spool" "$here/codex-answers" 2>/dev/null
 mine "$here/codex-spool" && mine "$here/codex-answers" || exit 0
 tmp=$(mktemp "$here/codex-spool/tmp.XXXXXX") || exit 0
 id="$pid-${tmp##*.}"
-cat > "$tmp" && mv "$tmp" "$here/codex-spool/perm-$id.json" || { rm -f "$tmp"; exit 0; }
-end=$(( $(date +%s) + wait ))
-while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do
+cat > "$tmp" && sum=$(sha256sum < "$tmp") && sum=${sum%% *} && [ ${#sum} -eq 64 ] &&
+  command exec 9< "$tmp" && flock -s -n 9 &&
+  mv "$tmp" "$here/codex-spool/perm-$id.json" || { rm -f "$tmp"; exit 0; }
+end=$(( $(date +%s 9<&-) + wait ))
+while [ $wait -gt 0 ] && [ $(date +%s 9<&-) -le $end ]; do
   if [ -f "$here/codex-answers/$id" ] && mine "$here/codex-answers" && mine "$here/codex-answers/$id"; then
     answer=$(cat "$here/codex-answers/$id"); rm -f "$here/codex-answers/$id"
     case "$answer" in
-      allow) printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"allow"}}}' ;;
-      deny) printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"deny","message":"Declined from Brimlet"}}}' ;;
+      "allow $sum") printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"allow"}}}' ;;
+      "deny $sum") printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"deny","message":"Declined from Brimlet"}}}' ;;
     esac
     exit 0
   fi
-  sleep 0.2
+  sleep 0.2 9<&-
 done
 exit 0
 }

@@ -36,7 +36,8 @@ void ProtocolFiles::removeHeartbeat(
 
 std::optional<AnswerFailure> ProtocolFiles::writeAnswer(FileSystem &fileSystem,
     const std::filesystem::path &answerFolder, const std::filesystem::path &jsonValueTool,
-    SupportFolderMemory &memory, ClaudeDecision decision, std::string_view id)
+    SupportFolderMemory &memory, ClaudeDecision decision, std::string_view id,
+    std::string_view digest)
 {
     const std::filesystem::path supportDirectory = answerFolder.parent_path();
     if (!isAnswerableRequestId(id)) {
@@ -52,9 +53,14 @@ std::optional<AnswerFailure> ProtocolFiles::writeAnswer(FileSystem &fileSystem,
     }
     // The answer folder sits inside the support directory, so a missing one is made private.
     fileSystem.createFolders(answerFolder, SupportDirectory::kFolderMode);
+    std::string contents(rawValue(decision));
+    if (!digest.empty()) {
+        contents += ' ';
+        contents += digest;
+    }
     std::error_code error;
-    if (!fileSystem.writeAtomically(answerFolder / id, rawValue(decision),
-            SupportDirectory::kDataMode, Durability::Synced, error)) {
+    if (!fileSystem.writeAtomically(
+            answerFolder / id, contents, SupportDirectory::kDataMode, Durability::Synced, error)) {
         return AnswerFailure{AnswerFailure::Reason::CannotWrite, {}, error, supportDirectory};
     }
     return std::nullopt;

@@ -53,14 +53,18 @@ struct ProtocolFiles {
         FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
 
     /// Writes \p decision as the answer to request \p id in \p answerFolder ("answers" or
-    /// "codex-answers" of the support directory), replacing an earlier answer. The support
+    /// "codex-answers" of the support directory), replacing an earlier answer: the decision's
+    /// word, then a space and \p digest (ClaudePermissionRequest::digest) unless it is empty.
+    /// A script takes an allow or a deny only when it names the digest of the bytes it spooled;
+    /// any other answer, a bare "pass" included, hands its question to the terminal. The support
     /// directory is first mended as the monitors' check mends it (SupportDirectory::makePrivate,
     /// with \p jsonValueTool, the built tool, and \p memory); an id that could name a path
     /// outside the folder is refused, and so is a support directory that still is not ours
     /// alone. Nothing when the answer was written.
     static std::optional<AnswerFailure> writeAnswer(FileSystem &fileSystem,
         const std::filesystem::path &answerFolder, const std::filesystem::path &jsonValueTool,
-        SupportFolderMemory &memory, ClaudeDecision decision, std::string_view id);
+        SupportFolderMemory &memory, ClaudeDecision decision, std::string_view id,
+        std::string_view digest);
 
     /// Deletes the answers in \p answerFolder modified more than a minute before \p now.
     static void removeStaleAnswers(

@@ -6,9 +6,11 @@
 #include "core/agents/SpoolNames.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "core/text/Sha256.h"
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace brimlet {
 
@@ -130,25 +132,51 @@ void RequestDesk::keepHeartbeat()
     }
 }
 
-bool RequestDesk::admit(std::string_view id, Date spooled)
+std::optional<ClaudePermissionRequest> RequestDesk::readRequest(
+    const SpoolEntry &entry, std::string_view id, const RequestParse &parse)
 {
     // Held: its file stays until the request leaves.
     if (m_permissions.holds(id)) {
-        return false;
+        return std::nullopt;
     }
     const auto letGo = m_letGo.find(id);
-    const bool taken = letGo != m_letGo.end() && letGo->second == spooled;
+    const bool taken = letGo != m_letGo.end() && letGo->second == entry.time;
     // Over: nobody can answer it any more, so it never shows, and its session is not marked.
-    if (taken || ClaudePermissions::isOver(spooled, m_services.clock.now())) {
-        m_services.files.remove(spoolFile(id));
-        return false;
+    if (taken || ClaudePermissions::isOver(entry.time, m_services.clock.now())) {
+        m_services.files.remove(entry.path);
+        return std::nullopt;
     }
-    return true;
+    std::optional<ClaudePermissionRequest> request;
+    switch (m_services.files.lockHolders(entry.path)) {
+    case LockHolders::None:
+        // Its script has ended, given up or been killed: whatever the file's times say (anyone
+        // who can write it moves them), nobody waits for an answer.
+        m_services.files.remove(entry.path);
+        return std::nullopt;
+    case LockHolders::Some:
+        if (const auto bytes = m_services.files.read(entry.path)) {
+            request = parse(*bytes);
+            if (request) {
+                // Of the very bytes shown: the script takes no answer to any others.
+                request->digest = sha256Hex(*bytes);
+            }
+        }
+        break;
+    case LockHolders::Unknown:
+        // Shown, it could be a request nobody waits for; handed to the terminal, a script that
+        // still waits asks there at once, and nothing is lost.
+        break;
+    }
+    if (!request) {
+        pass(id);
+        m_services.files.remove(entry.path);
+    }
+    return request;
 }
 
 void RequestDesk::pass(std::string_view id)
 {
-    write(id, ClaudeDecision::Pass);
+    write(id, ClaudeDecision::Pass, {});
 }
 
 std::filesystem::path RequestDesk::spoolFile(std::string_view id) const
@@ -168,6 +196,9 @@ void RequestDesk::letGo(const ClaudePermissionRequest &request)
 
 void RequestDesk::update(const std::vector<ClaudePermissionRequest> &requests, HookState hooks)
 {
+    if (!m_supportFolderFault) {
+        dropUnwaited();
+    }
     take(requests);
     if (!m_supportFolderFault) {
         ProtocolFiles::removeStaleAnswers(
@@ -199,6 +230,27 @@ void RequestDesk::take(const std::vector<ClaudePermissionRequest> &requests)
             pass(request.id);
             letGo(request);
         }
+    }
+}
+
+void RequestDesk::dropUnwaited()
+{
+    // The scripts hold a lock on their request's file until they end, however they end, so a
+    // request whose script ended, gave up or was killed leaves at the next refresh.
+    std::vector<std::pair<ClaudePermissionRequest, LockHolders>> gone;
+    for (const auto &request : m_permissions.requests()) {
+        const auto holders = m_services.files.lockHolders(spoolFile(request.id));
+        if (holders != LockHolders::Some) {
+            gone.emplace_back(request, holders);
+        }
+    }
+    for (const auto &[request, holders] : gone) {
+        // As when it was read: one whose wait cannot be told is handed to the terminal.
+        if (holders == LockHolders::Unknown) {
+            pass(request.id);
+        }
+        m_permissions.remove(request.id);
+        letGo(request);
     }
 }
 
@@ -257,15 +309,22 @@ void RequestDesk::scheduleExpiry()
         std::max(delay, Seconds(0)) + Seconds(0.001), [this] { m_agent.refresh(); });
 }
 
-std::optional<AnswerFailure> RequestDesk::write(std::string_view id, ClaudeDecision decision)
+std::optional<AnswerFailure> RequestDesk::write(
+    std::string_view id, ClaudeDecision decision, std::string_view digest)
 {
     return ProtocolFiles::writeAnswer(m_services.files, m_agent.answerFolder, m_agent.jsonValueTool,
-        m_folderMemory, decision, id);
+        m_folderMemory, decision, id, digest);
 }
 
 bool RequestDesk::answer(std::string_view id, ClaudeDecision decision)
 {
-    if (auto failure = write(id, decision)) {
+    const auto &held = m_permissions.requests();
+    const auto heldRequest =
+        std::find_if(held.begin(), held.end(), [&](const auto &each) { return each.id == id; });
+    // Only a request the desk read is answered by the bytes it read; an answer to any other
+    // names none, and no script takes it for an allow or a deny.
+    const std::string digest = heldRequest != held.end() ? heldRequest->digest : std::string();
+    if (auto failure = write(id, decision, digest)) {
         // The script is still waiting and its agent has not heard: the request stays for the
         // user to answer again, and the island says why.
         m_answerFailures.insert_or_assign(std::string(id), std::move(*failure));
@@ -279,9 +338,9 @@ bool RequestDesk::answer(std::string_view id, ClaudeDecision decision)
     }
     // Only with its answer written: a request whose answer failed stays, and so does its file
     // for a copy started after this one.
-    for (const auto &held : m_permissions.requests()) {
-        if (held.id == id) {
-            letGo(held);
+    for (const auto &each : m_permissions.requests()) {
+        if (each.id == id) {
+            letGo(each);
             break;
         }
     }

@@ -11,6 +11,7 @@
 #include "core/agents/HookInstallation.h"
 #include "core/agents/ProtocolFiles.h"
 #include "core/agents/RefreshLoop.h"
+#include "core/agents/SpoolEntry.h"
 #include "core/agents/SupportDirectory.h"
 #include "core/agents/SupportFolderMemory.h"
 
@@ -108,21 +109,25 @@ public:
     /// What the folder's check keeps between looks; the installers keep its record.
     SupportFolderMemory &supportFolderMemory() { return m_folderMemory; }
 
-    /// Whether the monitor is to read the permission request spooled as \p id at \p spooled;
-    /// called while the support folder passes its check. A request's file stays in the spool
-    /// while the desk holds the request, so that a copy of Brimlet started after this one ended
-    /// finds it and shows it for the rest of its wait; it goes when the request leaves. Not to
-    /// be read: a request held or let go already (a file that outlasted its removal is removed
-    /// again), and one whose wait is over, whose script has given up (its file is removed
-    /// unread).
-    bool admit(std::string_view id, Date spooled);
-    /// Answers "pass" to a request that could not be read, so its script stops waiting. A pass
-    /// that cannot be written leaves the script to give up after its wait. The monitor removes
-    /// its file.
-    void pass(std::string_view id);
+    /// An agent's reading of a permission file's bytes: its request, or nothing when they do
+    /// not make one.
+    using RequestParse =
+        std::function<std::optional<ClaudePermissionRequest>(std::string_view bytes)>;
+
+    /// Reads the permission request spooled in \p entry as \p id through the agent's \p parse;
+    /// called while the support folder passes its check. The request, its digest set, when it
+    /// is new and its script still waits: its file is the desk's from then on, and stays while
+    /// the desk holds the request, so that a copy of Brimlet started after this one ended finds
+    /// it and shows it for the rest of its wait. Nothing otherwise: for a request held already;
+    /// one let go already (a file that outlasted its removal), whose wait is over or that no
+    /// script waits for any more, whose file is removed unread; and one whose wait cannot be
+    /// told, or that cannot be read or parsed, which is answered "pass", so that a script still
+    /// waiting hands its question to the terminal at once, and whose file is removed.
+    std::optional<ClaudePermissionRequest> readRequest(
+        const SpoolEntry &entry, std::string_view id, const RequestParse &parse);
     /// After the monitor read its files and updated its sessions: holds each new request for the
     /// island or passes it to the terminal, clears answers nobody took, takes in the hooks' state
-    /// and publishes. \p requests are those the desk admitted; their files are the desk's from
+    /// and publishes. \p requests are those readRequest() gave; their files are the desk's from
     /// now on.
     void update(const std::vector<ClaudePermissionRequest> &requests, HookState hooks);
 
@@ -152,12 +157,19 @@ private:
     /// While running: beats, or withdraws the heartbeat while the folder fails its check.
     void keepHeartbeat();
     void take(const std::vector<ClaudePermissionRequest> &requests);
+    /// Lets go of the held requests whose scripts no longer wait.
+    void dropUnwaited();
+    /// Answers "pass" to \p id, naming no request: its script, if any still waits, stops
+    /// waiting and its agent asks in the terminal. A pass that cannot be written leaves the
+    /// script to give up after its wait.
+    void pass(std::string_view id);
     void setHookState(HookState state);
     /// Takes in what of other users' a check found set aside, by name; whether that changed.
     bool takeSetAsideOfOthers(const std::vector<std::string> &names);
     void publish();
     void scheduleExpiry();
-    std::optional<AnswerFailure> write(std::string_view id, ClaudeDecision decision);
+    std::optional<AnswerFailure> write(
+        std::string_view id, ClaudeDecision decision, std::string_view digest);
     /// The request leaves the desk: its spool file goes, unless the folder may not be used.
     void letGo(const ClaudePermissionRequest &request);
     std::filesystem::path spoolFile(std::string_view id) const;

@@ -227,6 +227,128 @@ TEST_F(AgentsModelTest, AnswersGoToTheRequestsOwnAgent)
     EXPECT_FALSE(model.hasPendingRequests());
 }
 
+/// One agent's spool as both monitors read it, for the rows run over each agent.
+struct AgentSpool {
+    AgentKind agent;
+    const char *spool;
+    const char *answers;
+    const char *id;
+};
+constexpr AgentSpool kBothSpools[] = {
+    {AgentKind::Claude, "claude-spool", "answers", "aB3xQz"},
+    {AgentKind::Codex, "codex-spool", "codex-answers", "4242-aB3xQz"},
+};
+
+TEST_F(AgentsModelTest, ARequestIsOfferedOnlyWhileItsScriptWaits)
+{
+    enum class Shown {
+        Never,
+        AtFirst,
+        Always,
+    };
+    const struct {
+        const char *name;
+        /// What happens before the monitors first look, then before they look again.
+        std::function<void(const std::filesystem::path &request)> before;
+        std::function<void(const std::filesystem::path &request)> between;
+        Shown shown;
+        /// The answer written, if any.
+        std::optional<std::string> answered;
+    } rows[] = {
+        {"its script waits", {}, {}, Shown::Always, std::nullopt},
+        {"its script ended before the first look",
+            [this](const auto &request) { scriptEnds(request); }, {}, Shown::Never, std::nullopt},
+        {"its script ended while it was shown", {},
+            [this](const auto &request) { scriptEnds(request); }, Shown::AtFirst, std::nullopt},
+        // Any write moves the time, which made it a new request.
+        {"its script ended long ago, then the file was touched",
+            [this](const auto &request) {
+                scriptEnds(request);
+                TemporaryFolder::setModificationTime(
+                    request, std::chrono::duration<double>(clock.now().time_since_epoch()).count());
+            },
+            {}, Shown::Never, std::nullopt},
+        // Shown, it could be a request nobody waits for; passed, a waiting script asks in the
+        // terminal at once.
+        {"whether it waits cannot be told",
+            [this](const auto &) { files.lockHoldersUntold = true; }, {}, Shown::Never, "pass"},
+        {"whether it waits can no longer be told", {},
+            [this](const auto &) { files.lockHoldersUntold = true; }, Shown::AtFirst, "pass"},
+    };
+    for (const auto &row : rows) {
+        for (const auto &spool : kBothSpools) {
+            SCOPED_TRACE(
+                std::string(row.name) + (spool.agent == AgentKind::Claude ? " claude" : " codex"));
+            files.lockHoldersUntold = false;
+            for (const auto *folder : {"claude-spool", "codex-spool", "answers", "codex-answers"}) {
+                std::filesystem::remove_all(support() / folder);
+            }
+            const auto request =
+                support() / spool.spool / ("perm-" + std::string(spool.id) + ".json");
+            if (spool.agent == AgentKind::Claude) {
+                claudeRequest(spool.id, "claude-s", clock.now() - 1s);
+            } else {
+                codexRequest(spool.id, "codex-s", clock.now() - 1s);
+            }
+            if (row.before) {
+                row.before(request);
+            }
+            refreshBoth();
+            EXPECT_EQ(model.pendingRequests().size(), row.shown == Shown::Never ? 0u : 1u);
+            if (row.between) {
+                row.between(request);
+            }
+            clock.advance(1s);
+            refreshBoth();
+            EXPECT_EQ(model.pendingRequests().size(), row.shown == Shown::Always ? 1u : 0u);
+            EXPECT_EQ(exists(request), row.shown == Shown::Always);
+            EXPECT_EQ(answer(spool.answers, spool.id), row.answered);
+            scriptEnds(request);
+            refreshBoth();
+            ASSERT_TRUE(model.pendingRequests().empty());
+        }
+    }
+}
+
+TEST_F(AgentsModelTest, AnAnswerNamesTheBytesReadAndShown)
+{
+    const auto claudeBytes = [] {
+        json request = json::parse(agentFixture("claude-code/PermissionRequest.json"));
+        request["session_id"] = "claude-s";
+        return request.dump();
+    }();
+    const std::string codexBytes = json{{"session_id", "codex-s"}, {"cwd", "/home/ann/api"},
+        {"hook_event_name", "PermissionRequest"}, {"tool_name", "Bash"},
+        {"tool_input",
+            {{"command", "ls"}}}}.dump();
+    for (const auto &spool : kBothSpools) {
+        SCOPED_TRACE(spool.spool);
+        const bool isClaude = spool.agent == AgentKind::Claude;
+        const auto request = support() / spool.spool / ("perm-" + std::string(spool.id) + ".json");
+        if (isClaude) {
+            claudeRequest(spool.id, "claude-s", clock.now());
+        } else {
+            codexRequest(spool.id, "codex-s", clock.now());
+        }
+        refreshBoth();
+        ASSERT_EQ(model.pendingRequests().size(), 1u);
+        const auto shown = model.pendingRequests()[0];
+        // Written over while it is held: the island still shows, and answers, what it read.
+        writeAt(
+            request, R"({"hook_event_name":"PermissionRequest","tool_name":"Bash"})", clock.now());
+        refreshBoth();
+        ASSERT_EQ(model.pendingRequests().size(), 1u);
+        EXPECT_EQ(model.pendingRequests()[0].text, shown.text);
+        model.answer(shown, ClaudeDecision::Allow);
+        EXPECT_EQ(answerText(spool.answers, spool.id),
+            "allow " + digestOf(isClaude ? claudeBytes : codexBytes));
+        scriptEnds(request);
+    }
+    // An id no monitor holds is answered naming no bytes: no script takes it for an allow.
+    model.answer(AgentKind::Claude, "nobody", ClaudeDecision::Allow);
+    EXPECT_EQ(answerText("answers", "nobody"), "allow");
+}
+
 TEST_F(AgentsModelTest, IslandReadsWaitsAndStatesAsValues)
 {
     const Date asked = clock.now() - 5s;

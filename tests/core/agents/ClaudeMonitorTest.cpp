@@ -98,7 +98,9 @@ TEST_F(ClaudeMonitorTest, HoldsARequestOfAKnownSessionAndPublishesIt)
     EXPECT_FALSE(answer("answers", "Ab3xZ9"));
 
     monitor.desk().answer("Ab3xZ9", ClaudeDecision::Allow);
-    EXPECT_EQ(answer("answers", "Ab3xZ9"), "allow");
+    // Naming the bytes read and shown: the script takes no answer to any others.
+    EXPECT_EQ(answerText("answers", "Ab3xZ9"),
+        "allow " + digestOf(agentFixture("claude-code/PermissionRequest.json")));
     EXPECT_TRUE(monitor.desk().pendingRequests().empty());
     EXPECT_EQ(changeCount, 2);
     EXPECT_TRUE(std::filesystem::is_empty(spool()));

@@ -138,17 +138,22 @@ TEST_F(CodexMonitorTest, AnEventWithProcessIdZeroHasNoProcess)
     EXPECT_EQ(session()->pid, 0);
 }
 
-TEST_F(CodexMonitorTest, BadNamesAndUnreadableFilesGoWithoutAnswer)
+TEST_F(CodexMonitorTest, BadNamesGoUnreadAndUnreadableRequestsArePassed)
 {
     spool("notes.json", payload("Stop"), clock.now());
-    // A folder where a request should be: it cannot be read as a file.
+    // A folder where a request should be: the folder's check takes it away unread.
     std::filesystem::create_directories(spool() / "perm-4242-unread.json");
     spool("perm-4242-broken.json", json("not an object"), clock.now());
     writeAt(spool() / "perm-4242-deep.json", withDeepToolInput(permission()), clock.now());
+    spool("perm-4242-denied.json", permission(), clock.now());
+    files.failingReads[spool() / "perm-4242-denied.json"] = std::errc::permission_denied;
     monitor.refresh();
     EXPECT_FALSE(exists(spool() / "notes.json"));
     EXPECT_FALSE(exists(spool() / "perm-4242-unread.json"));
-    EXPECT_FALSE(answer("codex-answers", "4242-unread")) << "unreadable: the script times out";
+    EXPECT_FALSE(answer("codex-answers", "4242-unread"));
+    // A request that cannot be read: its script hands the question to the terminal at once.
+    EXPECT_EQ(answer("codex-answers", "4242-denied"), "pass");
+    EXPECT_FALSE(exists(spool() / "perm-4242-denied.json"));
     EXPECT_EQ(answer("codex-answers", "4242-broken"), "pass");
     EXPECT_EQ(answer("codex-answers", "4242-deep"), "pass");
     EXPECT_FALSE(exists(spool() / "perm-4242-deep.json"));
@@ -187,11 +192,37 @@ TEST_F(CodexMonitorTest, AllowAndDenyEndTheWaitButPassDoesNot)
         ASSERT_EQ(monitor.desk().pendingRequests().size(), 1u);
         EXPECT_EQ(monitor.desk().pendingRequests()[0].agent, AgentKind::Codex);
         monitor.desk().answer(id, row.decision);
-        EXPECT_EQ(answer("codex-answers", id), row.written);
+        EXPECT_EQ(answerText("codex-answers", id),
+            std::string(row.written) + " " + digestOf(permission().dump()));
         EXPECT_TRUE(monitor.desk().pendingRequests().empty());
         EXPECT_EQ(session()->status.kind, row.after);
         monitor.desk().dismissApproval(kSession); // start the next row without a wait
     }
+}
+
+TEST_F(CodexMonitorTest, AKeptRequestIsTakenOnceThoughItsFileOutlastsItsAnswer)
+{
+    monitor.start();
+    spool("perm-4242-kept01.json", permission(), clock.now());
+    watcher.change(spool());
+    ASSERT_EQ(monitor.desk().pendingRequests().size(), 1u);
+    const auto file = spool() / "perm-4242-kept01.json";
+    files.failingRemoves = {file};
+    ASSERT_TRUE(monitor.desk().answer("4242-kept01", ClaudeDecision::Allow));
+    EXPECT_EQ(answer("codex-answers", "4242-kept01"), "allow");
+    std::filesystem::remove(support() / "codex-answers/4242-kept01"); // the script took it
+    ASSERT_EQ(session()->status.kind, Kind::Idle);
+    const int changes = changeCount;
+    // Its script has not yet let go of it when the spool is looked at again.
+    for (int turn = 0; turn < 3; ++turn) {
+        scheduler.advance(RequestDesk::kLoopInterval);
+        watcher.change(spool());
+    }
+    EXPECT_TRUE(exists(file));
+    EXPECT_TRUE(monitor.desk().pendingRequests().empty()) << "not taken again";
+    EXPECT_EQ(session()->status.kind, Kind::Idle) << "its session does not wait again";
+    EXPECT_FALSE(answer("codex-answers", "4242-kept01")) << "not answered again";
+    EXPECT_EQ(changeCount, changes);
 }
 
 TEST_F(CodexMonitorTest, DropsAHeldRequestWhenItsSessionStopsWaiting)

@@ -57,7 +57,7 @@ TEST(ProtocolFilesTest, NothingIsWrittenIntoAFolderOfAnotherUser)
     ProtocolFiles::writeHeartbeat(fileSystem, support, secondsSinceEpoch(1700000002.0));
     EXPECT_EQ(fileSystem.read(support / "heartbeat"), "1700000000");
     EXPECT_TRUE(ProtocolFiles::writeAnswer(
-        fileSystem, support / "answers", {}, memory, ClaudeDecision::Allow, "aB3xQz")
+        fileSystem, support / "answers", {}, memory, ClaudeDecision::Allow, "aB3xQz", {})
                     .has_value());
     EXPECT_FALSE(fileSystem.exists(support / "answers/aB3xQz"));
     ProtocolFiles::removeHeartbeat(fileSystem, support);
@@ -65,24 +65,25 @@ TEST(ProtocolFilesTest, NothingIsWrittenIntoAFolderOfAnotherUser)
     EXPECT_EQ(fileSystem.mode(support), 0777u);
 }
 
-TEST(ProtocolFilesTest, AnswerIsTheRawValueAndReplacesAnEarlierOne)
+TEST(ProtocolFilesTest, AnswerIsTheRawValueAndTheDigestAndReplacesAnEarlierOne)
 {
     TemporaryFolder folder;
     PosixFileSystem fileSystem;
     FakeClock clock;
     SupportFolderMemory memory{clock, std::nullopt};
     const auto answers = folder / "Brimlet/answers";
+    const std::string digest(64, 'e');
 
-    EXPECT_EQ(
-        ProtocolFiles::writeAnswer(fileSystem, answers, {}, memory, ClaudeDecision::Deny, "aB3xQz"),
-        std::nullopt);
-    EXPECT_EQ(fileSystem.read(answers / "aB3xQz"), "deny");
     EXPECT_EQ(ProtocolFiles::writeAnswer(
-                  fileSystem, answers, {}, memory, ClaudeDecision::Allow, "aB3xQz"),
+                  fileSystem, answers, {}, memory, ClaudeDecision::Deny, "aB3xQz", digest),
         std::nullopt);
-    EXPECT_EQ(fileSystem.read(answers / "aB3xQz"), "allow");
+    EXPECT_EQ(fileSystem.read(answers / "aB3xQz"), "deny " + digest);
     EXPECT_EQ(ProtocolFiles::writeAnswer(
-                  fileSystem, answers, {}, memory, ClaudeDecision::Pass, "4182-aB3xQz"),
+                  fileSystem, answers, {}, memory, ClaudeDecision::Allow, "aB3xQz", digest),
+        std::nullopt);
+    EXPECT_EQ(fileSystem.read(answers / "aB3xQz"), "allow " + digest);
+    EXPECT_EQ(ProtocolFiles::writeAnswer(
+                  fileSystem, answers, {}, memory, ClaudeDecision::Pass, "4182-aB3xQz", {}),
         std::nullopt);
     EXPECT_EQ(fileSystem.read(answers / "4182-aB3xQz"), "pass");
 }
@@ -96,8 +97,8 @@ TEST(ProtocolFilesTest, AnswerIdsThatCouldLeaveTheFolderAreRefused)
     const auto answers = folder / "Brimlet/answers";
     for (const std::string_view id : {"", "..", "../heartbeat", "a/b", "/tmp/x", "a b", "a.b"}) {
         SCOPED_TRACE(id);
-        const auto failure =
-            ProtocolFiles::writeAnswer(fileSystem, answers, {}, memory, ClaudeDecision::Allow, id);
+        const auto failure = ProtocolFiles::writeAnswer(
+            fileSystem, answers, {}, memory, ClaudeDecision::Allow, id, {});
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->reason, AnswerFailure::Reason::UnusableId);
     }
