@@ -35,14 +35,14 @@ std::string notPutBackText(const std::filesystem::path &saved)
         + saved.string() + ", so look at it before you use it again.";
 }
 
-/// Said while Claude Code's status line is not Brimlet's and the copy of the user's own that
-/// Brimlet saved is still at its name in the user's folder: removal could not move it aside.
+/// Said while Brimlet's hooks are out of Claude Code's settings and the copy of the user's own
+/// status line that Brimlet saved is still at its name in the user's folder: removal could not
+/// move it aside, or the hooks were taken out by hand.
 std::string leftInPlaceText(const std::filesystem::path &saved)
 {
-    return "Your own status line is not in ~/.claude/settings.json, and the copy Brimlet saved "
-           "could not be set aside: it is still at "
-        + saved.string()
-        + ". Look at it before you use it again, then put it back yourself or delete it.";
+    return "Brimlet's copy of your own status line is still at " + saved.string()
+        + ", and ~/.claude/settings.json does not hold it. Look at it before you use it again, "
+          "then put it back yourself or delete it.";
 }
 
 /// Said once Claude Code's status line is no longer Brimlet's while the user's own, if there
@@ -426,8 +426,8 @@ std::string AgentHooksStatus::supportFolderLine(const SupportFolderFacts &facts)
             line += (line.empty() ? "" : " ") + notPutBackUnreadText(*facts.unreadSavedStatusLine);
         }
     }
-    // In the user's own folder a copy that did not go back is set aside; one still at its name
-    // could not be moved.
+    // In the user's own folder removal sets aside a copy it does not put back; one still at its
+    // name could not be moved, or was left by hooks taken out by hand.
     if (facts.scripts == HookScriptsOwner::User && facts.claude == HookState::NotInstalled
         && facts.savedStatusLine) {
         line += (line.empty() ? "" : " ") + leftInPlaceText(*facts.savedStatusLine);
