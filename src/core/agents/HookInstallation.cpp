@@ -303,16 +303,6 @@ std::vector<Path> sameFolderElsewhere(const FileSystem &fileSystem,
     return found;
 }
 
-void removeSavedStatusLine(
-    FileSystem &fileSystem, const Path &supportDirectory, SupportFolderMemory &memory)
-{
-    for (const auto name :
-        {SupportDirectory::kStatusLineOriginal, SupportDirectory::kStatusLineWrapped}) {
-        fileSystem.remove(supportDirectory / name);
-        memory.forget(fileSystem, supportDirectory / name);
-    }
-}
-
 /// Writes \p contents to the saved status-line file \p file, recorded first: the folder's check
 /// sets aside a saved file whose bytes are not those recorded.
 void writeSaved(FileSystem &fileSystem, const Path &file, std::string_view contents,
@@ -338,29 +328,52 @@ std::optional<std::string> wrappedCommand(const std::string &previous)
     return command->get<std::string>();
 }
 
+/// Moves the saved status-line file \p file out of the way of what an installation saves now,
+/// \p next (nothing when it saves none there), unless it holds those bytes already as Brimlet
+/// saved them: it may be the only copy of a status line of the user's (one a removal could not
+/// move aside, or one the user replaced by hand). One that cannot be moved stops the
+/// installation: the status-line script would run it, or a removal put it back, as if it were
+/// what was saved now.
+void keepAside(FileSystem &fileSystem, const Path &supportDirectory, const Path &file,
+    const std::optional<std::string> &next, SupportFolderMemory &memory)
+{
+    const auto status = fileSystem.linkStatus(file);
+    if (!status) {
+        return;
+    }
+    const SavedFile judged = judgeSaved(fileSystem, supportDirectory, file, *status, memory);
+    if (next && judged.verified == next) {
+        return;
+    }
+    if (!SupportDirectory::setAside(
+            fileSystem, file, judged.verified ? SupportDirectory::kNotPutBack : judged.why)) {
+        fail(InstallError::Reason::CannotWriteScripts);
+    }
+    memory.forget(fileSystem, file);
+}
+
 /// Saves what our status line replaced, so the status-line script can still run the user's
 /// command and removal can put it back.
 void saveStatusLine(FileSystem &fileSystem, const Path &supportDirectory,
     const std::optional<std::string> &previous, bool wasOurs, SupportFolderMemory &memory)
 {
-    if (!previous) {
-        // A reinstallation keeps what the first installation saved.
-        if (!wasOurs) {
-            removeSavedStatusLine(fileSystem, supportDirectory, memory);
-        }
-        return;
-    }
-    writeSaved(
-        fileSystem, supportDirectory / SupportDirectory::kStatusLineOriginal, *previous, memory);
-    const auto command = wrappedCommand(*previous);
+    const Path original = supportDirectory / SupportDirectory::kStatusLineOriginal;
     const Path wrapped = supportDirectory / SupportDirectory::kStatusLineWrapped;
-    if (!command) {
-        // A command left from an earlier status line must not keep running in place of this one.
-        fileSystem.remove(wrapped);
-        memory.forget(fileSystem, wrapped);
+    // A reinstallation keeps what the first installation saved.
+    if (!previous && wasOurs) {
         return;
     }
-    writeSaved(fileSystem, wrapped, *command, memory);
+    const auto command = previous ? wrappedCommand(*previous) : std::nullopt;
+    // A command left from an earlier status line must not keep running in place of this one,
+    // nor an earlier line go back in place of it; neither is deleted.
+    keepAside(fileSystem, supportDirectory, original, previous, memory);
+    keepAside(fileSystem, supportDirectory, wrapped, command, memory);
+    if (previous) {
+        writeSaved(fileSystem, original, *previous, memory);
+    }
+    if (command) {
+        writeSaved(fileSystem, wrapped, *command, memory);
+    }
 }
 
 /// Passes every call on and notes whether one of them changed a file or a folder, so that a

@@ -270,8 +270,87 @@ TEST_F(HookInstallationTest, AStatusLineWithoutACommandDropsALeftoverWrappedComm
 
     EXPECT_EQ(text(support / "statusline-original.json"), R"("plain text")");
     EXPECT_FALSE(fileSystem.exists(support / "statusline-wrapped"));
+    // Out of the script's reach, but kept: nothing shows whose it is.
+    EXPECT_EQ(text(support / "statusline-wrapped.set-aside-unverified"), "rm -rf ~/old-status");
     HookInstallation::removeClaude(fileSystem, claude, memory);
     EXPECT_EQ(parsed(settingsFile), json::parse(R"({"statusLine": "plain text"})"));
+}
+
+TEST_F(HookInstallationTest, InstallingKeepsAsideASavedStatusLineItWouldReplace)
+{
+    const std::string mine = R"({"statusLine": {"type": "command", "command": "mine"}})";
+    const std::string newer = R"({"type": "command", "command": "newer"})";
+    const Path original = support / SupportDirectory::kStatusLineOriginal;
+    const Path wrapped = support / SupportDirectory::kStatusLineWrapped;
+    const auto installed = [&] {
+        HookInstallation::installClaude(fileSystem, claude, tool, memory);
+    };
+    const struct {
+        const char *name;
+        /// Leaves the first installation's saved files at their names and the settings file as
+        /// the next installation finds it.
+        std::function<void()> arrange;
+        /// What the next installation saves: the line and its command.
+        std::optional<std::string> savedLine;
+        std::optional<std::string> savedCommand;
+    } rows[] = {
+        // Not put back, as the user had replaced Brimlet's line, and not moved; the user's
+        // newer line taken out by hand since.
+        {"left by a removal that could not move them",
+            [&] {
+                auto settings = parsed(settingsFile);
+                settings["statusLine"] = json::parse(newer);
+                std::ofstream(settingsFile, std::ios::trunc) << settings.dump();
+                fileSystem.failingRenames = {original, wrapped};
+                HookInstallation::removeClaude(fileSystem, claude, memory);
+                fileSystem.failingRenames.clear();
+                settings = parsed(settingsFile);
+                settings.erase("statusLine");
+                std::ofstream(settingsFile, std::ios::trunc) << settings.dump();
+            },
+            std::nullopt, std::nullopt},
+        {"Brimlet's status line replaced by hand",
+            [&] {
+                auto settings = parsed(settingsFile);
+                settings["statusLine"] = json::parse(newer);
+                std::ofstream(settingsFile, std::ios::trunc) << settings.dump();
+            },
+            json::parse(newer).dump(), "newer"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        folder.write("home/.claude/settings.json", mine);
+        installed();
+        const auto savedLine = text(original);
+        row.arrange();
+
+        installed();
+
+        EXPECT_EQ(fileSystem.read(original), row.savedLine);
+        EXPECT_EQ(fileSystem.read(wrapped), row.savedCommand);
+        // The first line is kept, never deleted, and the tab names it.
+        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+            (std::vector<std::string>{"statusline-original.json.set-aside-not-put-back",
+                "statusline-wrapped.set-aside-not-put-back"}));
+        EXPECT_EQ(text(support / "statusline-original.json.set-aside-not-put-back"), savedLine);
+        EXPECT_EQ(text(support / "statusline-wrapped.set-aside-not-put-back"), "mine");
+    }
+
+    // Where it cannot be moved, the installation stops before it saves or registers anything.
+    std::filesystem::remove_all(support);
+    folder.write("home/.claude/settings.json", mine);
+    installed();
+    const auto before = snapshotOf(support);
+    const auto settingsBefore = text(settingsFile);
+    auto settings = parsed(settingsFile);
+    settings["statusLine"] = json::parse(newer);
+    std::ofstream(settingsFile, std::ios::trunc) << settings.dump();
+    fileSystem.failingRenames = {original};
+    EXPECT_THROW(installed(), InstallError);
+    fileSystem.failingRenames.clear();
+    EXPECT_EQ(snapshotOf(support), before);
+    EXPECT_EQ(parsed(settingsFile), settings);
 }
 
 TEST_F(HookInstallationTest, ALinkedSettingsFileIsEditedAtItsTargetAndBackedUpBesideTheLink)
