@@ -170,18 +170,57 @@ bool isUsersAlone(const FileSystem &fileSystem, const Path &folder)
     return isUsersFolder(fileSystem, folder) && !FoldersOnTheWay::firstFault(fileSystem, folder);
 }
 
-/// Whether nobody but the user can have written the status line an installation saved: a plain
-/// file of the user's in the user's folder, neither open to others. Its command goes back into
-/// the agent's settings, where it runs as the user.
-bool savedStatusLineIsTrusted(const FileSystem &fileSystem, const Path &supportDirectory)
+/// Whether nobody but the user can have written \p file, a status-line file an installation
+/// saved: a plain file of the user's in the user's folder, neither open to others. Its command
+/// goes back into the agent's settings, where it runs as the user.
+bool savedFileIsTrusted(
+    const FileSystem &fileSystem, const Path &supportDirectory, const FileStatus &status)
 {
-    const Path saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
     const auto folderMode = fileSystem.mode(supportDirectory);
-    const auto status = fileSystem.linkStatus(saved);
     return isUsersAlone(fileSystem, supportDirectory) && folderMode
-        && (*folderMode & SupportDirectory::kWritableByOthers) == 0 && status
-        && status->kind == FileStatus::Kind::File && status->ownedByUs
-        && (status->mode & SupportDirectory::kWritableByOthers) == 0;
+        && (*folderMode & SupportDirectory::kWritableByOthers) == 0
+        && status.kind == FileStatus::Kind::File && status.ownedByUs
+        && (status.mode & SupportDirectory::kWritableByOthers) == 0;
+}
+
+/// What removal found in one saved status-line file.
+struct SavedFile {
+    /// Its bytes, when they are what Brimlet saved there.
+    std::optional<std::string> verified;
+    /// Otherwise why not, for the name it is kept under.
+    std::string_view why;
+};
+
+/// Judges the saved status-line file \p file, found at \p status, as the folder's check does:
+/// only bytes its record holds are Brimlet's; one saved by an earlier Brimlet is adopted only
+/// where that Brimlet's record holds it.
+SavedFile judgeSaved(FileSystem &fileSystem, const Path &supportDirectory, const Path &file,
+    const FileStatus &status, SupportFolderMemory &memory)
+{
+    if (status.kind != FileStatus::Kind::File && status.kind != FileStatus::Kind::Link) {
+        return {std::nullopt, "not-a-file"};
+    }
+    if (!savedFileIsTrusted(fileSystem, supportDirectory, status)) {
+        return {std::nullopt, SupportDirectory::whyNotTrusted(status)};
+    }
+    auto contents = fileSystem.read(file);
+    if (!contents) {
+        return {std::nullopt, SupportDirectory::kUnreadable};
+    }
+    switch (memory.compare(fileSystem, file, *contents)) {
+    case SupportFolderMemory::Record::Matches:
+        return {std::move(contents), {}};
+    case SupportFolderMemory::Record::Missing:
+        if (memory.adopt(fileSystem, file, *contents)) {
+            return {std::move(contents), {}};
+        }
+        return {std::nullopt, "unverified"};
+    case SupportFolderMemory::Record::Differs:
+        return {std::nullopt, "changed"};
+    case SupportFolderMemory::Record::Untrusted:
+        return {std::nullopt, "unverified"};
+    }
+    return {std::nullopt, "unverified"};
 }
 
 /// Every command \p text runs: its hooks' and its status line's. None when it is not a JSON
@@ -264,16 +303,6 @@ std::vector<Path> sameFolderElsewhere(const FileSystem &fileSystem,
     return found;
 }
 
-void removeSavedStatusLine(
-    FileSystem &fileSystem, const Path &supportDirectory, SupportFolderMemory &memory)
-{
-    for (const auto name :
-        {SupportDirectory::kStatusLineOriginal, SupportDirectory::kStatusLineWrapped}) {
-        fileSystem.remove(supportDirectory / name);
-        memory.forget(fileSystem, supportDirectory / name);
-    }
-}
-
 /// Writes \p contents to the saved status-line file \p file, recorded first: the folder's check
 /// sets aside a saved file whose bytes are not those recorded.
 void writeSaved(FileSystem &fileSystem, const Path &file, std::string_view contents,
@@ -299,29 +328,52 @@ std::optional<std::string> wrappedCommand(const std::string &previous)
     return command->get<std::string>();
 }
 
+/// Moves the saved status-line file \p file out of the way of what an installation saves now,
+/// \p next (nothing when it saves none there), unless it holds those bytes already as Brimlet
+/// saved them: it may be the only copy of a status line of the user's (one a removal could not
+/// move aside, or one the user replaced by hand). One that cannot be moved stops the
+/// installation: the status-line script would run it, or a removal put it back, as if it were
+/// what was saved now.
+void keepAside(FileSystem &fileSystem, const Path &supportDirectory, const Path &file,
+    const std::optional<std::string> &next, SupportFolderMemory &memory)
+{
+    const auto status = fileSystem.linkStatus(file);
+    if (!status) {
+        return;
+    }
+    const SavedFile judged = judgeSaved(fileSystem, supportDirectory, file, *status, memory);
+    if (next && judged.verified == next) {
+        return;
+    }
+    if (!SupportDirectory::setAside(
+            fileSystem, file, judged.verified ? SupportDirectory::kNotPutBack : judged.why)) {
+        fail(InstallError::Reason::CannotWriteScripts);
+    }
+    memory.forget(fileSystem, file);
+}
+
 /// Saves what our status line replaced, so the status-line script can still run the user's
 /// command and removal can put it back.
 void saveStatusLine(FileSystem &fileSystem, const Path &supportDirectory,
     const std::optional<std::string> &previous, bool wasOurs, SupportFolderMemory &memory)
 {
-    if (!previous) {
-        // A reinstallation keeps what the first installation saved.
-        if (!wasOurs) {
-            removeSavedStatusLine(fileSystem, supportDirectory, memory);
-        }
-        return;
-    }
-    writeSaved(
-        fileSystem, supportDirectory / SupportDirectory::kStatusLineOriginal, *previous, memory);
-    const auto command = wrappedCommand(*previous);
+    const Path original = supportDirectory / SupportDirectory::kStatusLineOriginal;
     const Path wrapped = supportDirectory / SupportDirectory::kStatusLineWrapped;
-    if (!command) {
-        // A command left from an earlier status line must not keep running in place of this one.
-        fileSystem.remove(wrapped);
-        memory.forget(fileSystem, wrapped);
+    // A reinstallation keeps what the first installation saved.
+    if (!previous && wasOurs) {
         return;
     }
-    writeSaved(fileSystem, wrapped, *command, memory);
+    const auto command = previous ? wrappedCommand(*previous) : std::nullopt;
+    // A command left from an earlier status line must not keep running in place of this one,
+    // nor an earlier line go back in place of it; neither is deleted.
+    keepAside(fileSystem, supportDirectory, original, previous, memory);
+    keepAside(fileSystem, supportDirectory, wrapped, command, memory);
+    if (previous) {
+        writeSaved(fileSystem, original, *previous, memory);
+    }
+    if (command) {
+        writeSaved(fileSystem, wrapped, *command, memory);
+    }
 }
 
 /// Passes every call on and notes whether one of them changed a file or a folder, so that a
@@ -489,42 +541,21 @@ ClaudeRemoval removeClaudeOver(
                return ClaudeStatusLineInstaller::isInstalled(withoutHooks, command);
            });
     const Path saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
-    const bool trusted = savedStatusLineIsTrusted(fileSystem, supportDirectory);
-    // Asked before it is read: with nobody writing, nobody but the user can change it meanwhile.
-    const Writers writers = trusted ? fileSystem.writers(saved) : Writers::Unknown;
-    auto previous = trusted ? fileSystem.read(saved) : std::nullopt;
-    // Only what Brimlet saved goes back, where it runs as the user; one saved by an earlier
-    // Brimlet is adopted as the folder's check adopts it.
-    std::optional<std::string_view> setAsideAs;
-    if (trusted && !previous) {
-        setAsideAs = SupportDirectory::kUnreadable;
-    } else if (previous) {
-        switch (memory.compare(fileSystem, saved, *previous)) {
-        case SupportFolderMemory::Record::Matches:
-            break;
-        case SupportFolderMemory::Record::Missing:
-            if (!memory.adopt(fileSystem, saved, *previous, writers)) {
-                setAsideAs = writers == Writers::Some ? "kept-open" : "unverified";
-            }
-            break;
-        case SupportFolderMemory::Record::Differs:
-            setAsideAs = "changed";
-            break;
-        case SupportFolderMemory::Record::Untrusted:
-            setAsideAs = "unverified";
-            break;
-        }
-    }
-    if (setAsideAs) {
-        previous.reset();
-    }
+    const auto savedStatus = fileSystem.linkStatus(saved);
+    // Only what Brimlet saved goes back, where it runs as the user.
+    const SavedFile original = savedStatus
+        ? judgeSaved(fileSystem, supportDirectory, saved, *savedStatus, memory)
+        : SavedFile{};
+    const auto &previous = original.verified;
+    const bool putBack =
+        statusLineWasOurs && previous && !json_fields::parse(*previous).is_discarded();
     const auto text = ClaudeStatusLineInstaller::removing(
         withoutHooks, commands.statusLine, previous, sameScript);
-    ClaudeRemoval removal{true, StatusLineRestore::Done};
-    if (statusLineWasOurs && !previous) {
+    ClaudeRemoval removal{true, StatusLineRestore::Done, {}};
+    if (statusLineWasOurs && !putBack) {
         // Ours goes either way; the user is told when a status line of theirs may be left out.
         std::error_code error;
-        if (fileSystem.linkStatus(saved)) {
+        if (savedStatus) {
             removal.statusLine = StatusLineRestore::NotTrusted;
         } else if (!fileSystem.read(saved, error)
             && error != std::errc::no_such_file_or_directory) {
@@ -533,13 +564,38 @@ ClaudeRemoval removeClaudeOver(
         }
     }
     writeConfiguration(fileSystem, locations, text, old);
-    // Hooks are removed from any folder, but nothing is deleted from one another user controls.
-    if (isUsersAlone(fileSystem, supportDirectory)) {
-        // Kept for the user to look at, as the folder's check keeps it.
-        if (setAsideAs) {
-            SupportDirectory::setAside(fileSystem, saved, *setAsideAs);
+    // Hooks are removed from any folder, but nothing is changed in one another user controls.
+    const bool usersAlone = isUsersAlone(fileSystem, supportDirectory);
+    for (const auto name :
+        {SupportDirectory::kStatusLineOriginal, SupportDirectory::kStatusLineWrapped}) {
+        const Path file = supportDirectory / name;
+        const auto status = name == SupportDirectory::kStatusLineOriginal
+            ? savedStatus
+            : fileSystem.linkStatus(file);
+        if (!status) {
+            continue;
         }
-        removeSavedStatusLine(fileSystem, supportDirectory, memory);
+        if (!usersAlone) {
+            removal.kept.push_back(file);
+            continue;
+        }
+        const SavedFile judged = name == SupportDirectory::kStatusLineOriginal
+            ? original
+            : judgeSaved(fileSystem, supportDirectory, file, *status, memory);
+        // A copy of what went back is Brimlet's to delete. Anything else may be the only copy of
+        // the user's status line: it is kept, out of the scripts' reach where it can be moved,
+        // for the user to look at.
+        if (putBack && judged.verified) {
+            fileSystem.remove(file);
+            memory.forget(fileSystem, file);
+            continue;
+        }
+        const auto setAside = SupportDirectory::setAside(
+            fileSystem, file, judged.verified ? SupportDirectory::kNotPutBack : judged.why);
+        if (setAside) {
+            memory.forget(fileSystem, file);
+        }
+        removal.kept.push_back(setAside.value_or(file));
     }
     return removal;
 }

@@ -73,8 +73,9 @@ enum class HookScriptsOwner {
 enum class StatusLineRestore {
     /// Put back; or none was saved, or Brimlet's was not in the file.
     Done,
-    /// Not put back: the copy saved at install is there, but in a folder that is not the user's
-    /// alone, where someone else could have changed it.
+    /// Not put back: the copy saved at install is there, but nothing shows it is what Brimlet
+    /// saved (its file or folder others could have written, its bytes not those recorded, no
+    /// record found, or it cannot be read). It is kept (ClaudeRemoval::kept).
     NotTrusted,
     /// Not put back: the copy, if one was saved, is in a folder the user cannot look into.
     CannotBeRead,
@@ -85,6 +86,10 @@ struct ClaudeRemoval {
     /// False, with nothing touched, when there was no settings file.
     bool removed = false;
     StatusLineRestore statusLine = StatusLineRestore::Done;
+    /// The saved status-line files that did not go back, where they are kept: set aside in the
+    /// user's folder (SupportDirectory::setAside()), or at their own names where they could not
+    /// be renamed or the folder is not the user's alone. Removal never deletes one.
+    std::vector<std::filesystem::path> kept;
 
     friend bool operator==(const ClaudeRemoval &, const ClaudeRemoval &) = default;
 };
@@ -99,11 +104,12 @@ struct HookInstallation {
     /// in it.
     static void installClaude(FileSystem &fileSystem, const HookLocations &locations,
         const std::filesystem::path &jsonValueTool, SupportFolderMemory &memory);
-    /// Unregisters our hooks and restores the user's status line. Where the support folder is not
-    /// the user's alone, its saved status line is not restored (our status line goes, the key
-    /// with it); where it is not the user's, or is reached through a folder others control,
-    /// nothing in it is deleted either. A saved status line whose bytes are not those \p memory
-    /// recorded is not restored either, but set aside.
+    /// Unregisters our hooks and restores the user's status line, only where its saved copy holds
+    /// the bytes \p memory (or an earlier Brimlet's record) says Brimlet saved, in a file and
+    /// folder only the user can write; otherwise our status line goes, the key with it. A copy
+    /// that went back is deleted; one that did not is set aside, or left where it is when it
+    /// cannot be renamed or the folder is not the user's or is reached through a folder others
+    /// control.
     static ClaudeRemoval removeClaude(
         FileSystem &fileSystem, const HookLocations &locations, SupportFolderMemory &memory);
 

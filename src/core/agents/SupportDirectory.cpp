@@ -96,19 +96,6 @@ bool othersCouldHaveWritten(const FileStatus &status)
         || isOpenToOthers(status.mode);
 }
 
-/// Why a file is not trusted, for the name it is set aside under.
-std::string_view whyNotTrusted(const FileStatus &status)
-{
-    if (status.kind == FileStatus::Kind::Link) {
-        return "link";
-    }
-    if (!status.ownedByUs) {
-        return "another-users";
-    }
-    // The file may be the user's, renamed there by someone else while the folder was open.
-    return isOpenToOthers(status.mode) ? "open-to-others" : "folder-open-to-others";
-}
-
 /// The folders and links on the way to \p supportDirectory that another user could use to put
 /// a folder of their own in its place. The support folder itself (and its own link) is the
 /// folder check's to judge.
@@ -331,7 +318,7 @@ std::optional<SupportFolderFault> checkOwnCopy(FileSystem &fileSystem, SupportFo
     bool folderWasOpen)
 {
     const auto why = folderWasOpen || othersCouldHaveWritten(status)
-        ? std::optional(whyNotTrusted(status))
+        ? std::optional(SupportDirectory::whyNotTrusted(status))
         : whyNotOurs(fileSystem, memory, copy, file, status, jsonValueTool);
     if (why) {
         return writeOwnCopyAgain(
@@ -377,12 +364,10 @@ SavedStatusLineOutcome checkSavedStatusLine(
     case SupportFolderMemory::Record::Matches:
         break;
     case SupportFolderMemory::Record::Missing:
-        // Saved by an earlier Brimlet: taken as its record says, or, saved before any record
-        // was kept, as trusted as it was before the upgrade where nobody can have written it
-        // since. Setting aside every saved status line at the upgrade would tell each user that
-        // another user may have changed it, which nothing suggests; one anyone may hold open
-        // could hold anything.
-        if (!memory.adopt(fileSystem, file, *found, writers)) {
+        // Saved by an earlier Brimlet: taken as its record says. Without a record that holds it,
+        // nothing tells the user's bytes from what anyone wrote through a descriptor kept from
+        // a moment it was open to them and closed since: it is kept for the user to look at.
+        if (!memory.adopt(fileSystem, file, *found)) {
             return {.setAsideAs = writers == Writers::Some ? "kept-open" : "unverified"};
         }
         break;
@@ -625,7 +610,20 @@ bool SupportDirectory::hooksMayRunAnotherUsersFiles(
     return true;
 }
 
-bool SupportDirectory::setAside(FileSystem &fileSystem, const Path &file, std::string_view why)
+std::string_view SupportDirectory::whyNotTrusted(const FileStatus &status)
+{
+    if (status.kind == FileStatus::Kind::Link) {
+        return "link";
+    }
+    if (!status.ownedByUs) {
+        return "another-users";
+    }
+    // The file may be the user's, renamed there by someone else while the folder was open.
+    return isOpenToOthers(status.mode) ? "open-to-others" : "folder-open-to-others";
+}
+
+std::optional<std::filesystem::path> SupportDirectory::setAside(
+    FileSystem &fileSystem, const Path &file, std::string_view why)
 {
     // A folder moves too: within one folder, that needs no right to write to it.
     const std::string stem =
@@ -634,7 +632,10 @@ bool SupportDirectory::setAside(FileSystem &fileSystem, const Path &file, std::s
     for (int number = 2; fileSystem.linkStatus(target); ++number) {
         target = file.parent_path() / (stem + "-" + std::to_string(number));
     }
-    return fileSystem.rename(file, target);
+    if (!fileSystem.rename(file, target)) {
+        return std::nullopt;
+    }
+    return target;
 }
 
 std::vector<std::string> SupportDirectory::setAsideFiles(

@@ -126,10 +126,10 @@ struct SupportDirectory {
     /// - a saved status line that is another user's, writable by others, a link, or whose bytes
     ///   are not those \p memory recorded when Brimlet wrote it, is set aside (renamed with
     ///   kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it. One an earlier
-    ///   Brimlet saved is judged by the record it kept, and one saved before any record was kept
-    ///   is adopted only where nobody holds it open for writing (SupportFolderMemory::adopt()).
-    ///   One held open for writing is written again with the bytes it holds, once they are
-    ///   those recorded, and its mode read back.
+    ///   Brimlet saved is judged by the record it kept (SupportFolderMemory::adopt()); one no
+    ///   record found holds is set aside too, whoever seems to hold it open now. One held open
+    ///   for writing is written again with the bytes it holds, once they are those recorded,
+    ///   and its mode read back.
     /// Where the system cannot tell whether anyone holds a file open for writing, each such file
     /// is written again unless Brimlet wrote it afresh in this run and it is still as written
     /// (see SupportFolderMemory::isAsWrittenAfresh()). The scripts and the saved status line are
@@ -151,12 +151,20 @@ struct SupportDirectory {
     /// Part of the name makePrivate() gives what it sets aside, after its own name.
     static constexpr std::string_view kSetAsideMark = ".set-aside-";
     /// Renames \p file beside itself with kSetAsideMark and \p why, out of the agents' and the
-    /// scripts' reach, keeping what was set aside before; false when it could not be.
-    static bool setAside(
+    /// scripts' reach, keeping what was set aside before; its new path, or nothing when it could
+    /// not be renamed.
+    static std::optional<std::filesystem::path> setAside(
         FileSystem &fileSystem, const std::filesystem::path &file, std::string_view why);
+    /// Why a file at \p status, which others could have written (a link, another user's, open
+    /// to others, or in a folder that was), is set aside.
+    static std::string_view whyNotTrusted(const FileStatus &status);
     /// Why removal sets aside a saved status line of the user's alone that it cannot read (its
     /// mode changed by hand): it cannot go back, and it is not Brimlet's to delete.
     static constexpr std::string_view kUnreadable = "unreadable";
+    /// Why removal sets aside a saved status-line file that holds what Brimlet saved, yet did not
+    /// go back: Claude Code's settings no longer held Brimlet's status line, or the other saved
+    /// file could not be trusted. Only the user can tell whether it is still wanted.
+    static constexpr std::string_view kNotPutBack = "not-put-back";
     /// The saved status-line files makePrivate() set aside and that are still there, by name:
     /// the user's own, which only the user can have put there.
     static std::vector<std::string> setAsideFiles(

@@ -213,7 +213,6 @@ void SupportFolderMemory::read(const FileSystem &fileSystem)
     m_state = State::Read;
     if (m_recordFile) {
         auto found = readRecord(fileSystem, *m_recordFile);
-        m_recordFound = found.kind != Found::Kind::None;
         if (found.kind == Found::Kind::Untrusted) {
             m_state = State::Untrusted;
         }
@@ -228,11 +227,9 @@ void SupportFolderMemory::read(const FileSystem &fileSystem)
         case Found::Kind::None:
             break;
         case Found::Kind::Trusted:
-            m_recordFound = true;
             m_earlierRecords.push_back(std::move(found.entries));
             break;
         case Found::Kind::Untrusted:
-            m_recordFound = true;
             m_earlierRecordUntrusted = true;
             break;
         }
@@ -242,8 +239,7 @@ void SupportFolderMemory::read(const FileSystem &fileSystem)
 bool SupportFolderMemory::keepsRecordOf(const FileSystem &fileSystem, const Path &folder) const
 {
     // Without a file, everything in the record was written by this memory.
-    return !m_recordFile || m_adoptedIn.contains(folder)
-        || fileSystem.linkStatus(folder / kRecordKept).has_value();
+    return !m_recordFile || fileSystem.linkStatus(folder / kRecordKept).has_value();
 }
 
 std::optional<std::string> SupportFolderMemory::earlierDigest(
@@ -340,34 +336,14 @@ bool SupportFolderMemory::record(
     return true;
 }
 
-bool SupportFolderMemory::adopt(
-    FileSystem &fileSystem, const Path &file, std::string_view contents, Writers writers)
+bool SupportFolderMemory::adopt(FileSystem &fileSystem, const Path &file, std::string_view contents)
 {
     read(fileSystem);
-    const std::string digest = sha256Hex(contents);
-    if (earlierDigest(fileSystem, file, digest) == digest) {
-        // What an earlier Brimlet recorded goes into this one's record, with its mark: should
-        // the earlier record go, the file is still judged by these bytes.
-        return record(fileSystem, file, contents);
-    }
-    const Path folder = file.parent_path();
-    // A record was kept, and does not hold the file: lost, or the file never was Brimlet's.
-    if (m_recordFound
-        || (fileSystem.linkStatus(folder / kRecordKept) && !m_adoptedIn.contains(folder))) {
-        return false;
-    }
-    // Saved before any Brimlet kept a record: whoever held it open for writing may have written
-    // anything into it, and where that cannot be told, so may anyone who did.
-    if (writers != Writers::None) {
-        return false;
-    }
-    // Where the record cannot be written first, the next check would find the file without a
-    // record again, and adopt whatever it holds by then.
-    if (!record(fileSystem, file, contents)) {
-        return false;
-    }
-    m_adoptedIn.insert(folder);
-    return true;
+    // What an earlier Brimlet recorded goes into this one's record, with its mark: should the
+    // earlier record go, the file is still judged by these bytes. Where the record cannot be
+    // written first, the next check would find the file without a record again.
+    return earlierDigest(fileSystem, file, sha256Hex(contents)) == sha256Hex(contents)
+        && record(fileSystem, file, contents);
 }
 
 void SupportFolderMemory::forget(FileSystem &fileSystem, const Path &file)

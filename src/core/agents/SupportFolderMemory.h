@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,14 +77,13 @@ public:
     bool record(
         FileSystem &fileSystem, const std::filesystem::path &file, std::string_view contents);
     /// Takes \p contents, found in \p file with nothing of it in this Brimlet's record
-    /// (compare() gave Missing), into the record, written first: where an earlier Brimlet's
-    /// record holds these bytes; or, where no Brimlet ever kept a record (an earlier one, which
-    /// kept none, saved it), only if nothing can have changed the file since: \p writers, asked
-    /// before \p contents was read, found nobody holding it open for writing. False when it must
-    /// not be trusted: a record was kept and does not hold it, someone may hold it open, or the
-    /// record cannot be written.
-    bool adopt(FileSystem &fileSystem, const std::filesystem::path &file, std::string_view contents,
-        Writers writers);
+    /// (compare() gave Missing), into the record, written first, where an earlier Brimlet's
+    /// record holds these bytes. False when no record found holds them, whatever else seems to
+    /// vouch for the file: a record may be kept where this Brimlet does not look (under another
+    /// XDG_CONFIG_HOME), and what anyone wrote through a descriptor they closed since leaves no
+    /// trace. Also false when the record cannot be written.
+    bool adopt(
+        FileSystem &fileSystem, const std::filesystem::path &file, std::string_view contents);
     /// Brimlet deleted \p file.
     void forget(FileSystem &fileSystem, const std::filesystem::path &file);
 
@@ -120,10 +118,10 @@ public:
     void wroteHeartbeat(
         const std::filesystem::path &folder, const FileVersion &before, const FileVersion &after);
 
-    /// Left in the support folder by the first record of a file in it: from then on, a saved
-    /// status line there without a record lost its record (kept under another
-    /// XDG_CONFIG_HOME, deleted, moved away by another user) and is never adopted. Without it,
-    /// what the record holds for the folder was written by an earlier Brimlet, which left none.
+    /// Left in the support folder by the first record of a file in it: from then on, what the
+    /// record holds for the folder was written by this Brimlet, and the files there are judged
+    /// by it first. Without it, what the record holds for the folder was written by an earlier
+    /// Brimlet, which left none.
     /// Only its name counts; nobody else can add or remove a name in that private folder.
     static constexpr std::string_view kRecordKept = "statusline-recorded";
 
@@ -144,7 +142,7 @@ private:
     void read(const FileSystem &fileSystem);
     static Found readRecord(const FileSystem &fileSystem, const std::filesystem::path &recordFile);
     /// Whether this Brimlet keeps the record of the saved files in \p folder: it left
-    /// kRecordKept there, or adopted one there in this run.
+    /// kRecordKept there.
     bool keepsRecordOf(const FileSystem &fileSystem, const std::filesystem::path &folder) const;
     /// What an earlier Brimlet's record holds for \p file: the digest of what it wrote there.
     /// Where they disagree, the first that differs from \p digest.
@@ -165,9 +163,6 @@ private:
     /// What earlier Brimlets' records hold, each as read at the first look.
     std::vector<Entries> m_earlierRecords;
     bool m_earlierRecordUntrusted = false;
-    /// Whether any Brimlet's record was there at the first look: a saved file it does not hold
-    /// lost its record, or was never Brimlet's.
-    bool m_recordFound = false;
     struct Look {
         std::optional<FileVersion> version;
         Date at;
@@ -176,9 +171,6 @@ private:
     /// The last look at each folder.
     std::map<std::filesystem::path, Look> m_looks;
     std::uint64_t m_lookCount = 0;
-    /// Folders whose saved files this memory adopted, finding no kRecordKept there: the mark it
-    /// left does not keep it from adopting the other file the earlier Brimlet saved beside.
-    std::set<std::filesystem::path> m_adoptedIn;
 };
 
 } // namespace brimlet

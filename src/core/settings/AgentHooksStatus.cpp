@@ -35,6 +35,16 @@ std::string notPutBackText(const std::filesystem::path &saved)
         + saved.string() + ", so look at it before you use it again.";
 }
 
+/// Said while Brimlet's hooks are out of Claude Code's settings and the copy of the user's own
+/// status line that Brimlet saved is still at its name in the user's folder: removal could not
+/// move it aside, or the hooks were taken out by hand.
+std::string leftInPlaceText(const std::filesystem::path &saved)
+{
+    return "Brimlet's copy of your own status line is still at " + saved.string()
+        + ", and ~/.claude/settings.json does not hold it. Look at it before you use it again, "
+          "then put it back yourself or delete it.";
+}
+
 /// Said once Claude Code's status line is no longer Brimlet's while the user's own, if there
 /// was one, was saved in a folder another user controls that the user cannot read.
 std::string notPutBackUnreadText(const std::filesystem::path &saved)
@@ -339,16 +349,21 @@ std::string AgentHooksStatus::setAsideText(
     // changed.
     const std::string unreadableMark =
         std::string(SupportDirectory::kSetAsideMark) + std::string(SupportDirectory::kUnreadable);
+    const std::string notPutBackMark =
+        std::string(SupportDirectory::kSetAsideMark) + std::string(SupportDirectory::kNotPutBack);
     const std::string original = std::string(SupportDirectory::kStatusLineOriginal)
         + std::string(SupportDirectory::kSetAsideMark);
     std::string unreadable;
+    std::string notPutBack;
     std::string suspect;
     bool originalIsSuspect = false;
     for (const auto &file : files) {
         const std::string name = file.filename().string();
         const bool isUnreadable = name.find(unreadableMark) != std::string::npos;
-        originalIsSuspect = originalIsSuspect || (!isUnreadable && name.starts_with(original));
-        auto &listed = isUnreadable ? unreadable : suspect;
+        const bool isNotPutBack = name.find(notPutBackMark) != std::string::npos;
+        const bool isSuspect = !isUnreadable && !isNotPutBack;
+        originalIsSuspect = originalIsSuspect || (isSuspect && name.starts_with(original));
+        auto &listed = isUnreadable ? unreadable : (isNotPutBack ? notPutBack : suspect);
         listed += (listed.empty() ? "" : ", ") + file.string();
     }
     std::string text;
@@ -371,6 +386,12 @@ std::string AgentHooksStatus::setAsideText(
             + "Brimlet could not read the status line it saved for you, so it did not put it "
               "back into ~/.claude/settings.json and set it aside as "
             + unreadable + ". Make it readable to use it again; this line goes once it is deleted.";
+    }
+    if (!notPutBack.empty()) {
+        text += std::string(text.empty() ? "" : " ")
+            + "Brimlet kept the status line it saved for you as " + notPutBack
+            + ", as it was saved, without putting it back into ~/.claude/settings.json. Put it "
+              "back yourself if you still want it; this line goes once it is deleted.";
     }
     return text;
 }
@@ -405,6 +426,12 @@ std::string AgentHooksStatus::supportFolderLine(const SupportFolderFacts &facts)
             line += (line.empty() ? "" : " ") + notPutBackUnreadText(*facts.unreadSavedStatusLine);
         }
     }
+    // In the user's own folder removal sets aside a copy it does not put back; one still at its
+    // name could not be moved, or was left by hooks taken out by hand.
+    if (facts.scripts == HookScriptsOwner::User && facts.claude == HookState::NotInstalled
+        && facts.savedStatusLine) {
+        line += (line.empty() ? "" : " ") + leftInPlaceText(*facts.savedStatusLine);
+    }
     for (const auto &paragraph :
         {setAsideText(facts.setAside, facts.claude), othersSetAsideText(facts.othersSetAside)}) {
         if (!paragraph.empty()) {
@@ -434,13 +461,22 @@ std::vector<std::string> AgentHooksStatus::everySupportFolderLine(
         / (std::string(SupportDirectory::kStatusLineOriginal)
             + std::string(SupportDirectory::kSetAsideMark)
             + std::string(SupportDirectory::kUnreadable) + "-2");
+    const auto notPutBack = [&](std::string_view name) {
+        return supportDirectory
+            / (std::string(name) + std::string(SupportDirectory::kSetAsideMark)
+                + std::string(SupportDirectory::kNotPutBack) + "-2");
+    };
     const std::vector<std::filesystem::path> setAsides[] = {{},
         {setAside(SupportDirectory::kStatusLineOriginal)},
         {setAside(SupportDirectory::kStatusLineOriginal),
             setAside(SupportDirectory::kStatusLineWrapped)},
         {unreadable},
+        {notPutBack(SupportDirectory::kStatusLineOriginal),
+            notPutBack(SupportDirectory::kStatusLineWrapped)},
         {setAside(SupportDirectory::kStatusLineOriginal),
-            setAside(SupportDirectory::kStatusLineWrapped), unreadable}};
+            setAside(SupportDirectory::kStatusLineWrapped), unreadable,
+            notPutBack(SupportDirectory::kStatusLineOriginal),
+            notPutBack(SupportDirectory::kStatusLineWrapped)}};
     const auto saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
     // None, seen there, or where the folder could not be read.
     const std::pair<std::optional<std::filesystem::path>, std::optional<std::filesystem::path>>

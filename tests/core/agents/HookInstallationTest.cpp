@@ -270,8 +270,87 @@ TEST_F(HookInstallationTest, AStatusLineWithoutACommandDropsALeftoverWrappedComm
 
     EXPECT_EQ(text(support / "statusline-original.json"), R"("plain text")");
     EXPECT_FALSE(fileSystem.exists(support / "statusline-wrapped"));
+    // Out of the script's reach, but kept: nothing shows whose it is.
+    EXPECT_EQ(text(support / "statusline-wrapped.set-aside-unverified"), "rm -rf ~/old-status");
     HookInstallation::removeClaude(fileSystem, claude, memory);
     EXPECT_EQ(parsed(settingsFile), json::parse(R"({"statusLine": "plain text"})"));
+}
+
+TEST_F(HookInstallationTest, InstallingKeepsAsideASavedStatusLineItWouldReplace)
+{
+    const std::string mine = R"({"statusLine": {"type": "command", "command": "mine"}})";
+    const std::string newer = R"({"type": "command", "command": "newer"})";
+    const Path original = support / SupportDirectory::kStatusLineOriginal;
+    const Path wrapped = support / SupportDirectory::kStatusLineWrapped;
+    const auto installed = [&] {
+        HookInstallation::installClaude(fileSystem, claude, tool, memory);
+    };
+    const struct {
+        const char *name;
+        /// Leaves the first installation's saved files at their names and the settings file as
+        /// the next installation finds it.
+        std::function<void()> arrange;
+        /// What the next installation saves: the line and its command.
+        std::optional<std::string> savedLine;
+        std::optional<std::string> savedCommand;
+    } rows[] = {
+        // Not put back, as the user had replaced Brimlet's line, and not moved; the user's
+        // newer line taken out by hand since.
+        {"left by a removal that could not move them",
+            [&] {
+                auto settings = parsed(settingsFile);
+                settings["statusLine"] = json::parse(newer);
+                std::ofstream(settingsFile, std::ios::trunc) << settings.dump();
+                fileSystem.failingRenames = {original, wrapped};
+                HookInstallation::removeClaude(fileSystem, claude, memory);
+                fileSystem.failingRenames.clear();
+                settings = parsed(settingsFile);
+                settings.erase("statusLine");
+                std::ofstream(settingsFile, std::ios::trunc) << settings.dump();
+            },
+            std::nullopt, std::nullopt},
+        {"Brimlet's status line replaced by hand",
+            [&] {
+                auto settings = parsed(settingsFile);
+                settings["statusLine"] = json::parse(newer);
+                std::ofstream(settingsFile, std::ios::trunc) << settings.dump();
+            },
+            json::parse(newer).dump(), "newer"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(support);
+        folder.write("home/.claude/settings.json", mine);
+        installed();
+        const auto savedLine = text(original);
+        row.arrange();
+
+        installed();
+
+        EXPECT_EQ(fileSystem.read(original), row.savedLine);
+        EXPECT_EQ(fileSystem.read(wrapped), row.savedCommand);
+        // The first line is kept, never deleted, and the tab names it.
+        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+            (std::vector<std::string>{"statusline-original.json.set-aside-not-put-back",
+                "statusline-wrapped.set-aside-not-put-back"}));
+        EXPECT_EQ(text(support / "statusline-original.json.set-aside-not-put-back"), savedLine);
+        EXPECT_EQ(text(support / "statusline-wrapped.set-aside-not-put-back"), "mine");
+    }
+
+    // Where it cannot be moved, the installation stops before it saves or registers anything.
+    std::filesystem::remove_all(support);
+    folder.write("home/.claude/settings.json", mine);
+    installed();
+    const auto before = snapshotOf(support);
+    const auto settingsBefore = text(settingsFile);
+    auto settings = parsed(settingsFile);
+    settings["statusLine"] = json::parse(newer);
+    std::ofstream(settingsFile, std::ios::trunc) << settings.dump();
+    fileSystem.failingRenames = {original};
+    EXPECT_THROW(installed(), InstallError);
+    fileSystem.failingRenames.clear();
+    EXPECT_EQ(snapshotOf(support), before);
+    EXPECT_EQ(parsed(settingsFile), settings);
 }
 
 TEST_F(HookInstallationTest, ALinkedSettingsFileIsEditedAtItsTargetAndBackedUpBesideTheLink)
@@ -455,14 +534,14 @@ TEST_F(HookInstallationTest, RemovalRestoresNoStatusLineSavedWhereAnotherUserCou
 {
     // Files of another user can only be made as root; the other cases run for anyone.
     const bool root = ::geteuid() == 0;
-    enum class Saved { Deleted, LeftAlone, SetAside };
     // Each changes a support folder holding a Claude installation and returns the folder whose
     // files another user may have written: the saved status line there names their command.
     const struct {
         const char *name;
         bool needsRoot;
         std::function<Path(const Path &support)> takeOver;
-        Saved saved;
+        /// The name it is set aside under; nothing when the folder is left as it was.
+        const char *setAsideAs;
     } rows[] = {
         {"a link into another user's folder", true,
             [](const Path &support) {
@@ -472,13 +551,13 @@ TEST_F(HookInstallationTest, RemovalRestoresNoStatusLineSavedWhereAnotherUserCou
                 giveAwayAll(theirs);
                 return theirs;
             },
-            Saved::LeftAlone},
+            nullptr},
         {"the folder another user's", true,
             [](const Path &support) {
                 giveAwayAll(support);
                 return support;
             },
-            Saved::LeftAlone},
+            nullptr},
         {"another user's link into the user's folder", true,
             [](const Path &support) {
                 const Path mine = support.parent_path() / "mine";
@@ -487,29 +566,29 @@ TEST_F(HookInstallationTest, RemovalRestoresNoStatusLineSavedWhereAnotherUserCou
                 giveAwayAll(support);
                 return mine;
             },
-            Saved::LeftAlone},
+            nullptr},
         {"the user's folder open to others", false,
             [](const Path &support) {
                 setMode(support, 0777);
                 return support;
             },
-            Saved::Deleted},
+            "folder-open-to-others"},
         {"a saved status line of another user's", true,
             [](const Path &support) {
                 giveAwayAll(support / SupportDirectory::kStatusLineOriginal);
                 return support;
             },
-            Saved::Deleted},
+            "another-users"},
         {"a saved status line open to others", false,
             [](const Path &support) {
                 setMode(support / SupportDirectory::kStatusLineOriginal, 0666);
                 return support;
             },
-            Saved::Deleted},
+            "open-to-others"},
         // The user's alone, in the user's private folder: as a descriptor kept from a moment it
         // was open to others leaves it. Kept for the user to look at.
         {"a saved status line that is not what Brimlet saved", false,
-            [](const Path &support) { return support; }, Saved::SetAside},
+            [](const Path &support) { return support; }, "changed"},
     };
     int index = 0;
     for (const auto &row : rows) {
@@ -536,19 +615,15 @@ TEST_F(HookInstallationTest, RemovalRestoresNoStatusLineSavedWhereAnotherUserCou
             << "our hooks and status line go; the saved one is not put back";
         EXPECT_EQ(text(locations.backupFile()), installed);
         const Path saved = theirs / SupportDirectory::kStatusLineOriginal;
-        switch (row.saved) {
-        case Saved::LeftAlone:
+        if (!row.setAsideAs) {
             EXPECT_EQ(snapshotOf(theirs), before) << "nothing of another user's is touched";
-            break;
-        case Saved::Deleted:
-            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(saved)));
-            break;
-        case Saved::SetAside:
-            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(saved)));
-            EXPECT_EQ(text(theirs / "statusline-original.json.set-aside-changed"),
-                R"({"type": "command", "command": "theirs"})");
-            break;
+            continue;
         }
+        // Kept for the user to look at, never deleted.
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(saved)));
+        EXPECT_EQ(
+            text(theirs / ("statusline-original.json.set-aside-" + std::string(row.setAsideAs))),
+            R"({"type": "command", "command": "theirs"})");
     }
 }
 
@@ -566,17 +641,21 @@ TEST_F(HookInstallationTest, RemovalSaysWhetherTheUsersStatusLineWasPutBack)
         std::function<void(const Path &support, const Path &settings)> change;
         StatusLineRestore restored;
         bool mineIsBack;
+        /// The saved files left where they were, seen in another user's folder.
+        std::vector<std::string> kept;
     } rows[] = {
-        {"the user's own folder", [](const Path &, const Path &) {}, StatusLineRestore::Done, true},
+        {"the user's own folder", [](const Path &, const Path &) {}, StatusLineRestore::Done, true,
+            {}},
         {"another user's folder others can read",
             [](const Path &support, const Path &) {
                 setMode(support, 0755);
                 giveAwayAll(support);
             },
-            StatusLineRestore::NotTrusted, false},
+            StatusLineRestore::NotTrusted, false,
+            {"statusline-original.json", "statusline-wrapped"}},
         {"another user's closed folder",
             [](const Path &support, const Path &) { giveAwayAll(support); },
-            StatusLineRestore::CannotBeRead, false},
+            StatusLineRestore::CannotBeRead, false, {}},
         {"another user's closed folder, Brimlet's status line already gone by hand",
             [](const Path &support, const Path &settings) {
                 giveAwayAll(support);
@@ -584,14 +663,14 @@ TEST_F(HookInstallationTest, RemovalSaysWhetherTheUsersStatusLineWasPutBack)
                 edited.erase("statusLine");
                 std::ofstream(settings) << edited.dump();
             },
-            StatusLineRestore::Done, false},
+            StatusLineRestore::Done, false, {}},
         {"another user's open folder without a saved copy",
             [](const Path &support, const Path &) {
                 std::filesystem::remove(support / SupportDirectory::kStatusLineOriginal);
                 setMode(support, 0755);
                 giveAwayAll(support);
             },
-            StatusLineRestore::Done, false},
+            StatusLineRestore::Done, false, {"statusline-wrapped"}},
     };
     int index = 0;
     for (const auto &row : rows) {
@@ -603,8 +682,12 @@ TEST_F(HookInstallationTest, RemovalSaysWhetherTheUsersStatusLineWasPutBack)
         HookInstallation::installClaude(fileSystem, locations, tool, memory);
         row.change(locations.supportDirectory, locations.configurationFile);
 
+        std::vector<Path> kept;
+        for (const auto &name : row.kept) {
+            kept.push_back(locations.supportDirectory / name);
+        }
         EXPECT_EQ(HookInstallation::removeClaude(fileSystem, locations, memory),
-            (ClaudeRemoval{true, row.restored}));
+            (ClaudeRemoval{true, row.restored, kept}));
 
         EXPECT_EQ(parsed(locations.configurationFile),
             row.mineIsBack ? json::parse(mine) : json::object());
@@ -623,12 +706,13 @@ TEST_F(HookInstallationTest, ASavedStatusLineTheUserMadeUnreadableIsKeptThroughR
     ASSERT_NE(savedText.find("mine"), std::string::npos);
     setMode(saved, 0);
 
-    EXPECT_EQ(HookInstallation::removeClaude(fileSystem, claude, memory),
-        (ClaudeRemoval{true, StatusLineRestore::NotTrusted}));
-    EXPECT_EQ(parsed(settingsFile), json::object()) << "nothing unread goes back";
     const Path setAside = support / "statusline-original.json.set-aside-unreadable";
+    const Path wrappedAside = support / "statusline-wrapped.set-aside-not-put-back";
+    EXPECT_EQ(HookInstallation::removeClaude(fileSystem, claude, memory),
+        (ClaudeRemoval{true, StatusLineRestore::NotTrusted, {setAside, wrappedAside}}));
+    EXPECT_EQ(parsed(settingsFile), json::object()) << "nothing unread goes back";
     EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
-        std::vector<std::string>{setAside.filename().string()});
+        (std::vector<std::string>{setAside.filename().string(), wrappedAside.filename().string()}));
     // Installing again, with no status line of the user's left to save, keeps it too.
     HookInstallation::installClaude(fileSystem, claude, tool, memory);
     setMode(setAside, 0600);
@@ -653,39 +737,138 @@ TEST_F(HookInstallationTest, RemovalPutsBackNoStatusLineWhoseRecordIsLost)
 
     EXPECT_EQ(parsed(settingsFile), json::object());
     EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
-        std::vector<std::string>{"statusline-original.json.set-aside-unverified"});
+        (std::vector<std::string>{"statusline-original.json.set-aside-unverified",
+            "statusline-wrapped.set-aside-unverified"}));
 }
 
-TEST_F(
-    HookInstallationTest, RemovalPutsBackAnEarlierBrimletsStatusLineOnlyWhereNothingCouldChangeIt)
+TEST_F(HookInstallationTest, RemovalKeepsEveryStatusLineItDoesNotPutBackAndSaysWhere)
+{
+    const std::string mine = R"({"statusLine": {"type": "command", "command": "mine"}})";
+    const std::string theirs = R"({"type": "command", "command": "theirs"})";
+    const std::string newer = R"({"type": "command", "command": "newer"})";
+    const Path record = folder / "config/Brimlet/saved-status-line.sha256";
+    const Path original = support / SupportDirectory::kStatusLineOriginal;
+    const Path wrapped = support / SupportDirectory::kStatusLineWrapped;
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        /// Why the saved line and its command are kept, each under its own name.
+        const char *originalWhy;
+        const char *wrappedWhy;
+        /// Claude Code's status line afterwards: Brimlet's goes, and nothing unverified comes.
+        std::optional<std::string> statusLine;
+    } rows[] = {
+        {"the saved line open to others", [&] { setMode(original, 0666); }, "open-to-others",
+            "not-put-back", std::nullopt},
+        {"the folder open to others", [&] { setMode(support, 0777); }, "folder-open-to-others",
+            "folder-open-to-others", std::nullopt},
+        {"the saved line changed since",
+            [&] { std::ofstream(original, std::ios::binary | std::ios::trunc) << theirs; },
+            "changed", "not-put-back", std::nullopt},
+        {"its record lost", [&] { std::filesystem::remove(record); }, "unverified", "unverified",
+            std::nullopt},
+        // Verified, but the user has a status line of their own by now.
+        {"Brimlet's status line replaced by hand",
+            [&] {
+                auto settings = parsed(settingsFile);
+                settings["statusLine"] = json::parse(newer);
+                std::ofstream(settingsFile, std::ios::trunc) << settings.dump();
+            },
+            "not-put-back", "not-put-back", newer},
+    };
+    // Everything in the support folder as it is, whatever its name.
+    const auto held = [&] {
+        std::multiset<std::string> found;
+        for (const auto &[path, entry] : snapshotOf(support)) {
+            found.insert(entry);
+        }
+        return found;
+    };
+    for (const bool renamesFail : {false, true}) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (renamesFail ? ", renames failing" : ""));
+            std::filesystem::remove_all(support);
+            std::filesystem::remove_all(folder / "config");
+            folder.write("home/.claude/settings.json", mine);
+            {
+                SupportFolderMemory installer{clock, record};
+                HookInstallation::installClaude(fileSystem, claude, tool, installer);
+            }
+            row.change();
+            const auto before = held();
+            if (renamesFail) {
+                fileSystem.failingRenames = {original, wrapped};
+            }
+
+            SupportFolderMemory restarted{clock, record};
+            const auto removal = HookInstallation::removeClaude(fileSystem, claude, restarted);
+            fileSystem.failingRenames.clear();
+
+            const auto settings = parsed(settingsFile);
+            const auto statusLine = settings.find("statusLine");
+            EXPECT_EQ(
+                statusLine == settings.end() ? std::optional<std::string>() : statusLine->dump(),
+                row.statusLine ? std::optional(json::parse(*row.statusLine).dump()) : std::nullopt);
+            EXPECT_EQ(held(), before) << "nothing saved is deleted or changed";
+            const std::vector<Path> kept = renamesFail
+                ? std::vector<Path>{original, wrapped}
+                : std::vector<Path>{support
+                        / ("statusline-original.json.set-aside-" + std::string(row.originalWhy)),
+                    support / ("statusline-wrapped.set-aside-" + std::string(row.wrappedWhy))};
+            EXPECT_EQ(removal.kept, kept);
+            EXPECT_EQ(removal.statusLine,
+                row.statusLine ? StatusLineRestore::Done : StatusLineRestore::NotTrusted);
+            // The tab names where the user's line is kept.
+            std::vector<Path> setAside;
+            for (const auto &name : SupportDirectory::setAsideFiles(fileSystem, support)) {
+                setAside.push_back(support / name);
+            }
+            const auto line =
+                AgentHooksStatus::supportFolderLine({std::nullopt, HookScriptsOwner::User,
+                    HookInstallation::claudeState(fileSystem, claude), HookState::NotInstalled,
+                    fileSystem.exists(original) ? std::optional(original) : std::nullopt, setAside,
+                    std::nullopt, {}});
+            EXPECT_NE(line.find(kept.front().string()), std::string::npos) << line;
+            if (!renamesFail) {
+                EXPECT_NE(line.find(kept.back().string()), std::string::npos) << line;
+            }
+        }
+    }
+}
+
+TEST_F(HookInstallationTest, RemovalPutsBackAnEarlierBrimletsStatusLineOnlyAsItsRecordHoldsIt)
 {
     const std::string mine = R"({"statusLine": {"type": "command", "command": "mine"}})";
     const std::string theirs = R"({"type": "command", "command": "theirs"})";
     const Path record = folder / "config/Brimlet/saved-status-line.sha256";
     const Path earlier = folder / "xdg/Brimlet/saved-status-line.sha256";
     const Path saved = support / SupportDirectory::kStatusLineOriginal;
+    const Path wrapped = support / SupportDirectory::kStatusLineWrapped;
     // Held open for writing by this process, as another user's descriptor would hold it.
     int held = -1;
+    const std::vector<std::string> unverified = {
+        "statusline-original.json.set-aside-unverified", "statusline-wrapped.set-aside-unverified"};
     const struct {
         const char *name;
-        /// Whether the earlier Brimlet recorded what the installation saved, or kept no record.
+        /// Whether the earlier Brimlet recorded what the installation saved, or kept no record
+        /// where this one looks (it may be under an XDG_CONFIG_HOME not set now).
         bool recorded;
         /// Whether their command was written into the saved file since.
         bool written;
         std::function<void()> arrange;
-        /// The name it is set aside under; nothing when it goes back.
-        const char *setAsideAs;
+        /// The names the saved files are kept under; none when the line goes back.
+        std::vector<std::string> setAside;
     } rows[] = {
-        {"recorded as saved", true, false, [] {}, nullptr},
+        {"recorded as saved", true, false, [] {}, {}},
         {"recorded, written since", true, true, [] {},
-            "statusline-original.json.set-aside-changed"},
-        {"no record, nobody holds it", false, false, [] {}, nullptr},
+            {"statusline-original.json.set-aside-changed",
+                "statusline-wrapped.set-aside-not-put-back"}},
+        // Nobody holding it now says nothing of a descriptor closed before the start.
+        {"no record, nobody holds it", false, false, [] {}, unverified},
         {"no record, held open for writing", false, false,
-            [&] { held = ::open(saved.c_str(), O_WRONLY | O_CLOEXEC); },
-            "statusline-original.json.set-aside-kept-open"},
+            [&] { held = ::open(saved.c_str(), O_WRONLY | O_CLOEXEC); }, unverified},
         {"no record, where writers cannot be told", false, false,
-            [&] { fileSystem.writersUntold = true; },
-            "statusline-original.json.set-aside-unverified"},
+            [&] { fileSystem.writersUntold = true; }, unverified},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -698,6 +881,7 @@ TEST_F(
             HookInstallation::installClaude(fileSystem, claude, tool, installer);
         }
         const auto savedText = text(saved);
+        const auto wrappedText = text(wrapped);
         // As the earlier Brimlet left it: its record beside its settings, no mark.
         std::filesystem::remove_all(folder / "config");
         std::filesystem::remove(support / SupportFolderMemory::kRecordKept);
@@ -705,7 +889,8 @@ TEST_F(
             std::filesystem::create_directories(earlier.parent_path());
             setMode(earlier.parent_path(), 0700);
             std::ofstream(earlier)
-                << sha256Hex(saved.string()) << ' ' << sha256Hex(savedText) << '\n';
+                << sha256Hex(saved.string()) << ' ' << sha256Hex(savedText) << '\n'
+                << sha256Hex(wrapped.string()) << ' ' << sha256Hex(wrappedText) << '\n';
             setMode(earlier, 0600);
         }
         if (row.written) {
@@ -721,9 +906,8 @@ TEST_F(
         }
         fileSystem.writersUntold = false;
 
-        EXPECT_EQ(parsed(settingsFile), row.setAsideAs ? json::object() : json::parse(mine));
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
-            row.setAsideAs ? std::vector<std::string>{row.setAsideAs} : std::vector<std::string>{});
+        EXPECT_EQ(parsed(settingsFile), row.setAside.empty() ? json::parse(mine) : json::object());
+        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), row.setAside);
     }
 }
 
@@ -801,8 +985,11 @@ TEST_F(HookInstallationTest, HooksLeadingToTheSupportFolderByAnotherPathAreOurs)
     // The hooks name the folder by the path without their link: the agents run the user's own.
     EXPECT_TRUE(HookInstallation::claudeHooksAvoidTheConfiguredPath(fileSystem, claudeHere));
     EXPECT_TRUE(HookInstallation::codexHooksAvoidTheConfiguredPath(fileSystem, codexHere));
+    // Left where they are, and said.
     EXPECT_EQ(HookInstallation::removeClaude(fileSystem, claudeHere, memory),
-        (ClaudeRemoval{true, StatusLineRestore::NotTrusted}));
+        (ClaudeRemoval{true, StatusLineRestore::NotTrusted,
+            {claudeHere.supportDirectory / SupportDirectory::kStatusLineOriginal,
+                claudeHere.supportDirectory / SupportDirectory::kStatusLineWrapped}}));
     EXPECT_TRUE(HookInstallation::removeCodex(fileSystem, codexHere));
     EXPECT_EQ(parsed(settingsFile), json::object());
     EXPECT_FALSE(fileSystem.exists(codexDirectory / "hooks.json"));

@@ -109,6 +109,20 @@ protected:
             0600);
     }
 
+    /// Writes a record of an earlier Brimlet at \p at, beside its settings, holding the saved
+    /// status-line files as installAll() writes them, each named by its path as given.
+    void keepEarlierRecord(const Path &at) const
+    {
+        std::filesystem::create_directories(at.parent_path());
+        setMode(at.parent_path(), 0700);
+        std::ofstream record(at, std::ios::binary);
+        for (const auto *name : kSavedStatusLines) {
+            record << sha256Hex((support / name).string()) << ' ' << sha256Hex("my-line") << '\n';
+        }
+        record.close();
+        setMode(at, 0600);
+    }
+
     /// Whether every script and the tool still there is Brimlet's own copy, the user's alone.
     void expectOwnCopiesWhereAny() const
     {
@@ -378,8 +392,10 @@ TEST_F(SupportFolderTest, ASavedStatusLineStaysOnlyAsBrimletWroteIt)
         // Written through a descriptor kept from a moment it was open to others.
         {"changed since Brimlet wrote it", [&](const char *file) { recordAs(file, "earlier"); },
             ".set-aside-changed"},
-        // An earlier Brimlet kept no record: the user's alone in a private folder, it stays.
-        {"saved by an earlier Brimlet", [](const char *) {}, nullptr},
+        // No record where this Brimlet looks (an earlier one kept none, or kept it under an
+        // XDG_CONFIG_HOME not set now): nothing tells the user's bytes from what was written
+        // through a descriptor closed since.
+        {"saved without a record", [](const char *) {}, ".set-aside-unverified"},
         {"with a record in a folder open to others",
             [&](const char *file) {
                 recordAs(file, "my-line");
@@ -423,12 +439,15 @@ TEST_F(SupportFolderTest, ASavedStatusLineStaysOnlyAsBrimletWroteIt)
         }
     }
 
-    // Adopted once, the earlier Brimlet's copy is judged by its bytes from then on.
+    // Adopted once as an earlier Brimlet's record holds it, its copy is judged by its bytes
+    // from then on.
     std::filesystem::remove_all(support);
     std::filesystem::remove_all(record.parent_path());
     installAll();
+    const Path earlier = folder / "xdg/Brimlet/saved-status-line.sha256";
+    keepEarlierRecord(earlier);
     {
-        SupportFolderMemory upgraded{clock, record};
+        SupportFolderMemory upgraded{clock, record, {earlier}};
         ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, upgraded), std::nullopt);
     }
     EXPECT_EQ(modeOf(record), 0600u);
@@ -461,7 +480,8 @@ TEST_F(SupportFolderTest, ASavedStatusLineWhoseRecordIsLostIsSetAsideNeverAdopte
                 giveAway(config);
             },
             record},
-        // An earlier Brimlet kept no record: adopted only where one can be kept first.
+        // Recorded by an earlier Brimlet beside its settings: adopted only where this one's
+        // record can be kept first.
         {"an earlier Brimlet's, ~/.config another user's", false,
             [&] {
                 std::filesystem::create_directories(config);
@@ -494,7 +514,12 @@ TEST_F(SupportFolderTest, ASavedStatusLineWhoseRecordIsLostIsSetAsideNeverAdopte
             std::ofstream(support / name, std::ios::binary | std::ios::trunc) << found;
         }
 
-        SupportFolderMemory restarted{clock, row.restartedRecord};
+        const Path earlier = folder / "xdg/Brimlet/saved-status-line.sha256";
+        std::filesystem::remove_all(folder / "xdg");
+        if (!row.recorded) {
+            keepEarlierRecord(earlier);
+        }
+        SupportFolderMemory restarted{clock, row.restartedRecord, {earlier}};
         EXPECT_EQ(
             SupportDirectory::makePrivate(fileSystem, support, tool, restarted), std::nullopt);
 
@@ -508,28 +533,30 @@ TEST_F(SupportFolderTest, ASavedStatusLineWhoseRecordIsLostIsSetAsideNeverAdopte
         EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support).size(), 2u);
     }
 
-    // Adopted where the record can be kept, an earlier Brimlet's copy is adopted once: its
-    // record lost afterwards, it is set aside.
+    // Where the record can be kept, an earlier Brimlet's copy is adopted once: both records
+    // lost afterwards, it is set aside.
     std::filesystem::remove_all(support);
     std::filesystem::remove_all(folder / "home");
     fileSystem.failingWrites.clear();
     fileSystem.modesIgnored.clear();
     installAll();
+    const Path earlier = folder / "xdg/Brimlet/saved-status-line.sha256";
+    keepEarlierRecord(earlier);
     {
-        SupportFolderMemory upgraded{clock, record};
+        SupportFolderMemory upgraded{clock, record, {earlier}};
         ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, upgraded), std::nullopt);
         EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), std::vector<std::string>{});
     }
     std::filesystem::remove(record);
-    SupportFolderMemory restarted{clock, record};
+    std::filesystem::remove_all(folder / "xdg");
+    SupportFolderMemory restarted{clock, record, {earlier}};
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, restarted), std::nullopt);
     EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
         (std::vector<std::string>{"statusline-original.json.set-aside-unverified",
             "statusline-wrapped.set-aside-unverified"}));
 }
 
-TEST_F(SupportFolderTest,
-    ASavedStatusLineAnEarlierBrimletLeftIsAdoptedOnlyWhereNothingCanHaveChangedIt)
+TEST_F(SupportFolderTest, ASavedStatusLineAnEarlierBrimletLeftIsAdoptedOnlyAsItsRecordHoldsIt)
 {
     // This Brimlet keeps its record in the home's .config; an earlier one kept its own beside
     // its settings, under XDG_CONFIG_HOME, naming each file by its path as given.
@@ -582,8 +609,10 @@ TEST_F(SupportFolderTest,
             ".set-aside-unverified"},
         // Where this Brimlet keeps its record, with no mark in the folder: the earlier one's.
         {"recorded where this Brimlet keeps its record", [&] { keepBoth(record); }, nullptr},
-        // No record anywhere: saved before any Brimlet kept one.
-        {"no record, nobody holds them", [] {}, nullptr},
+        // No record where this Brimlet looks: saved before any Brimlet kept one, or recorded
+        // under an XDG_CONFIG_HOME not set now. Nobody holding them now says nothing of what
+        // was written through a descriptor closed before.
+        {"no record, nobody holds them", [] {}, ".set-aside-unverified"},
         {"no record, held open for writing",
             [&] {
                 for (const auto *name : kSavedStatusLines) {
@@ -659,6 +688,9 @@ TEST_F(SupportFolderTest, SmallFilesAreComparedAtEveryLookTheToolOnlyOnceItChang
     }
     FakeClock later{std::chrono::system_clock::now() + std::chrono::hours(1)};
     SupportFolderMemory remembering{later, std::nullopt};
+    for (const auto *name : kSavedStatusLines) {
+        ASSERT_TRUE(remembering.record(fileSystem, support / name, "my-line"));
+    }
     // The first look writes every copy afresh, the tool too, which the second reads again.
     for (int look = 0; look < 2; ++look) {
         ASSERT_EQ(
@@ -998,6 +1030,7 @@ TEST_F(SupportFolderTest, WhatOfAnotherUsersIsSetAsideIsToldApartFromTheUsersOwn
     std::filesystem::remove(support / "claude-hook.sh");
     folder.write("Brimlet/claude-hook.sh/theirs", "id");
     giveAwayAll(support / "claude-hook.sh");
+    ASSERT_TRUE(memory.record(fileSystem, support / "statusline-original.json", "my-line"));
     // The user's own saved status line, open to others.
     setMode(support / "statusline-wrapped", 0666);
     ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);

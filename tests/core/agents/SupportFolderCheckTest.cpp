@@ -254,10 +254,17 @@ TEST_F(
     const Path earlierRecord = home() / "xdg-config/Brimlet/saved-status-line.sha256";
     const std::string theirLine = "touch '" + marker().string() + "'";
     const std::string theirOriginal = json{{"type", "command"}, {"command", theirLine}}.dump();
+    enum class Record {
+        /// Where the upgrade looks for it.
+        InSight,
+        /// Under an XDG_CONFIG_HOME the upgrade is started without.
+        OutOfSight,
+        /// Saved before any Brimlet kept a record.
+        None,
+    };
     const struct {
         const char *name;
-        /// Whether the earlier Brimlet's record is there.
-        bool recorded;
+        Record record;
         /// Whether they still hold the files open for writing at the upgrade.
         bool stillHeld;
         /// Whether they write their command through what they hold.
@@ -265,14 +272,18 @@ TEST_F(
         /// The name each saved file is set aside under; nothing when it stays.
         const char *setAsideAs;
     } rows[] = {
-        {"written, then closed", true, false, true, ".set-aside-changed"},
-        {"written, still held", true, true, true, ".set-aside-changed"},
+        {"written, then closed", Record::InSight, false, true, ".set-aside-changed"},
+        {"written, still held", Record::InSight, true, true, ".set-aside-changed"},
         // The bytes are still those the earlier Brimlet recorded: what they hold writes into
         // nothing once the files are written again.
-        {"held without writing", true, true, false, nullptr},
-        // Saved before any Brimlet kept a record: nothing tells what they wrote, so nothing they
-        // may hold is adopted.
-        {"written and held, no record kept", false, true, true, ".set-aside-kept-open"},
+        {"held without writing", Record::InSight, true, false, nullptr},
+        // Without a record that holds them, nothing tells what they wrote through descriptors
+        // closed since from the user's own bytes: nothing is adopted, whatever is held now.
+        {"written, then closed, record out of sight", Record::OutOfSight, false, true,
+            ".set-aside-unverified"},
+        {"closed without writing, record out of sight", Record::OutOfSight, false, false,
+            ".set-aside-unverified"},
+        {"written and held, no record kept", Record::None, true, true, ".set-aside-kept-open"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -282,7 +293,7 @@ TEST_F(
         std::filesystem::remove(recordFile());
         std::filesystem::remove(support() / SupportFolderMemory::kRecordKept);
         std::filesystem::remove_all(earlierRecord.parent_path());
-        if (row.recorded) {
+        if (row.record != Record::None) {
             std::filesystem::create_directories(earlierRecord.parent_path());
             std::filesystem::permissions(earlierRecord.parent_path(), std::filesystem::perms(0700));
             std::ofstream record(earlierRecord, std::ios::binary);
@@ -309,13 +320,15 @@ TEST_F(
         }
 
         // The upgrade.
-        restart({earlierRecord});
+        restart(
+            row.record == Record::InSight ? std::vector<Path>{earlierRecord} : std::vector<Path>{});
         AgentsModel model{*claude, *codex};
         claude->start();
         codex->start();
 
         EXPECT_FALSE(model.supportFolderFault());
         std::vector<std::string> setAside;
+        std::vector<std::string> keptText;
         for (const auto &saved : kSavedStatusLines) {
             SCOPED_TRACE(saved.name);
             if (!row.setAsideAs) {
@@ -325,7 +338,7 @@ TEST_F(
             // Kept for the user to look at, and said.
             EXPECT_FALSE(exists(support() / saved.name));
             setAside.push_back(saved.name + std::string(row.setAsideAs));
-            EXPECT_TRUE(exists(support() / setAside.back()));
+            keptText.push_back(contentsOf(support() / setAside.back()).value_or("<missing>"));
         }
         EXPECT_EQ(claude->desk().setAsideFiles(), setAside);
         claude->stop();
@@ -345,6 +358,22 @@ TEST_F(
         EXPECT_EQ(settings->find(marker().string()), std::string::npos) << *settings;
         // Only a status line verified by the record goes back.
         EXPECT_EQ(json::parse(*settings).contains("statusLine"), !row.setAsideAs) << *settings;
+        // What did not go back is still kept as it was, and the tab names it with what to do.
+        std::vector<std::string> keptAfter;
+        for (const auto &name : setAside) {
+            keptAfter.push_back(contentsOf(support() / name).value_or("<missing>"));
+        }
+        EXPECT_EQ(keptAfter, keptText);
+        const auto line = AgentHooksStatus::supportFolderLine({model.supportFolderFault(),
+            model.hookScriptsOwner(), model.hookState(AgentKind::Claude),
+            model.hookState(AgentKind::Codex), model.savedStatusLine(), model.setAsideFiles(),
+            model.unreadSavedStatusLine(), model.setAsideOfOthers()});
+        for (const auto &name : setAside) {
+            EXPECT_NE(line.find((support() / name).string()), std::string::npos) << line;
+        }
+        EXPECT_EQ(
+            line.find("Look at it before you use it again") == std::string::npos, setAside.empty())
+            << line;
         for (const auto &name : setAside) {
             std::filesystem::remove(support() / name);
         }

@@ -238,6 +238,25 @@ TEST(AgentHooksStatusTest, TheSupportFolderLineSaysWhatIsSoNow)
             {"remove the hooks above", notPutBackUnread}, {"None of"}},
         {"their folder open again after Remove",
             {theirs, another, none, none, saved, {}, saved, {}}, {notPutBack}, {"if you had one"}},
+        // The user's own folder: what Remove did not put back is kept.
+        {"kept as saved after Remove",
+            {std::nullopt, user, none, none, std::nullopt,
+                {support / "statusline-original.json.set-aside-not-put-back-2",
+                    support / "statusline-wrapped.set-aside-not-put-back-2"},
+                std::nullopt, {}},
+            {"Brimlet kept the status line it saved for you as "
+             "/home/ann/Brimlet/statusline-original.json.set-aside-not-put-back-2, "
+             "/home/ann/Brimlet/statusline-wrapped.set-aside-not-put-back-2, as it was saved, "
+             "without putting it back into ~/.claude/settings.json. Put it back yourself if you "
+             "still want it; this line goes once it is deleted."},
+            {"another user", "\n"}},
+        {"left where it was after Remove",
+            {std::nullopt, user, none, none, saved, {}, std::nullopt, {}},
+            {"Brimlet's copy of your own status line is still at "
+             "/home/ann/Brimlet/statusline-original.json, and ~/.claude/settings.json does not "
+             "hold it. Look at it before you use it again, then put it back yourself or delete "
+             "it."},
+            {"another user"}},
         {"their closed folder, Claude installed again",
             {theirs, another, installed, none, std::nullopt, {}, saved, {}},
             {"remove the hooks above"}, {"status line"}},

@@ -963,7 +963,8 @@ TEST_F(SettingsWindowTest, AfterRemoveTheSupportFolderLineSaysWhatIsSoNow)
     EXPECT_EQ(line(), "");
 
     // The saved setting itself changed since Brimlet wrote it: Remove cannot put it back, so
-    // the user's status line is gone from Claude Code's settings, and the line says so.
+    // the user's status line is gone from Claude Code's settings, and the line says so. The
+    // saved command, still as Brimlet wrote it, is kept too.
     page->row(AgentKind::Claude).toggle->click();
     const auto original = support / SupportDirectory::kStatusLineOriginal;
     std::ofstream(original, std::ios::binary | std::ios::trunc)
@@ -977,8 +978,13 @@ TEST_F(SettingsWindowTest, AfterRemoveTheSupportFolderLineSaysWhatIsSoNow)
             + original.string()
             + ".set-aside-changed, where nothing runs it, and did not put it back into "
               "~/.claude/settings.json. Look at it before you use it again; this line goes once "
-              "it is deleted.");
+              "it is deleted. Brimlet kept the status line it saved for you as "
+            + wrapped.string()
+            + ".set-aside-not-put-back, as it was saved, without putting it back into "
+              "~/.claude/settings.json. Put it back yourself if you still want it; this line goes "
+              "once it is deleted.");
     std::filesystem::remove(original.string() + ".set-aside-changed");
+    std::filesystem::remove(wrapped.string() + ".set-aside-not-put-back");
     files.writeAt(files.home() / ".claude/settings.json",
         R"({"statusLine": {"type": "command", "command": "mine"}})", files.clock.now());
     page->row(AgentKind::Claude).toggle->click();
@@ -1198,11 +1204,17 @@ TEST_F(SettingsWindowTest, AfterRemoveASavedStatusLineTheUserMadeUnreadableIsSai
     EXPECT_EQ(settings.find("statusLine"), std::string::npos) << settings;
     const auto kept = support / "statusline-original.json.set-aside-unreadable";
     EXPECT_TRUE(std::filesystem::exists(kept));
+    // The command saved beside it is kept as well, never deleted.
+    const auto command = support / "statusline-wrapped.set-aside-not-put-back";
     EXPECT_EQ(lineShown(*page),
         "Brimlet could not read the status line it saved for you, so it did not put it back into "
         "~/.claude/settings.json and set it aside as "
             + kept.string()
-            + ". Make it readable to use it again; this line goes once it is deleted.");
+            + ". Make it readable to use it again; this line goes once it is deleted. Brimlet kept "
+              "the status line it saved for you as "
+            + command.string()
+            + ", as it was saved, without putting it back into ~/.claude/settings.json. Put it "
+              "back yourself if you still want it; this line goes once it is deleted.");
 }
 
 TEST_F(SettingsWindowTest, CheckNowFollowsTheUpdaterAndSpotifyIsAskedOnlyWhenBrimletIsActivated)
