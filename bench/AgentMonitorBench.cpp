@@ -95,6 +95,8 @@ void BM_PermissionRenameToChange(benchmark::State &state)
         const auto staged = bench.support / ("staged-" + id);
         Bench::write(staged, permissionPayload("s"));
         bench.settle(); // let the staging write's events pass first
+        WaitingScripts script;
+        script.wait(staged);
         const int before = changes;
         const auto start = std::chrono::steady_clock::now();
         std::filesystem::rename(staged, bench.support / "claude-spool" / ("perm-" + id + ".json"));

@@ -17,12 +17,44 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace brimlet {
+
+/// The shared locks waiting permission scripts hold on their requests' files: a request is
+/// offered only while one is held.
+class WaitingScripts
+{
+public:
+    WaitingScripts() = default;
+    WaitingScripts(const WaitingScripts &) = delete;
+    WaitingScripts &operator=(const WaitingScripts &) = delete;
+    ~WaitingScripts()
+    {
+        for (const int descriptor : m_descriptors) {
+            ::close(descriptor);
+        }
+    }
+
+    /// Locks \p file as its script does before giving it its spool name.
+    void wait(const std::filesystem::path &file)
+    {
+        const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0) {
+            ::flock(descriptor, LOCK_SH | LOCK_NB);
+            m_descriptors.push_back(descriptor);
+        }
+    }
+
+private:
+    std::vector<int> m_descriptors;
+};
 
 /// The real services an agent monitor works through, over a temporary home of their own that
 /// goes with them.
@@ -71,6 +103,7 @@ struct BenchAgents : BenchAgentServices {
                                         .dump();
         const auto temporary = support / "claude-spool" / ("tmp." + id);
         std::ofstream(temporary) << payload;
+        scripts.wait(temporary);
         std::filesystem::rename(temporary, support / "claude-spool" / ("perm-" + id + ".json"));
     }
 
@@ -79,6 +112,8 @@ struct BenchAgents : BenchAgentServices {
     CodexMonitor codex{
         CodexMonitor::Locations::standard(home, support, BRIMLET_JSON_VALUE_TOOL), services};
     AgentsModel model{claude, codex};
+    /// Mutable so that asking stays a const step, as writing a file is.
+    mutable WaitingScripts scripts;
 };
 
 } // namespace brimlet

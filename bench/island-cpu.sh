@@ -104,6 +104,10 @@ alert)
     mkdir -p "$support/claude-spool"
     printf '%s' '{"session_id":"s-measure","cwd":"/home/ann/proj","hook_event_name":"PermissionRequest","tool_name":"Bash","tool_input":{"command":"make -j3 all"}}' \
         >"$support/claude-spool/tmp.measure"
+    # Held, as the waiting script holds it, until this script ends: the request is shown only
+    # while someone waits for it.
+    exec 9<"$support/claude-spool/tmp.measure"
+    flock -s -n 9
     mv "$support/claude-spool/tmp.measure" "$support/claude-spool/perm-measure.json"
     # A request lasts 20 s: measure well inside it, after the island has dropped down.
     sleep 1
