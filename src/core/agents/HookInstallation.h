@@ -101,7 +101,8 @@ struct HookInstallation {
     /// Writes the Claude scripts and \p jsonValueTool (the built extractor, copied beside the
     /// scripts), saves the user's status line (recorded in \p memory first, which the folder's
     /// check judges it by), backs up the settings file and registers our hooks and status line
-    /// in it.
+    /// in it. A saved status line it would replace, or leave behind for a removal to put back,
+    /// is set aside, never deleted; one that cannot be moved stops it.
     static void installClaude(FileSystem &fileSystem, const HookLocations &locations,
         const std::filesystem::path &jsonValueTool, SupportFolderMemory &memory);
     /// Unregisters our hooks and restores the user's status line, only where its saved copy holds
