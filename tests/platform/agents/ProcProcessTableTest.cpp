@@ -250,6 +250,31 @@ TEST(ProcProcessTableTest, AStartAfterNowIsUnknownToTheNanosecond)
             ProcProcessTable::wallClockOfStart(row.ticks, 100, sinceBoot, wallNow), row.started);
     }
     EXPECT_EQ(ProcProcessTable::wallClockOfStart(0, 0, sinceBoot, wallNow), std::nullopt);
+
+    // However many ticks a second, the part of a second is worked out without overflowing.
+    constexpr std::uint64_t kTrillion = 1'000'000'000'000;
+    constexpr std::uint64_t kMost = 18446744073709551615u;
+    const struct {
+        const char *name;
+        std::uint64_t ticksPerSecond;
+        std::uint64_t ticks;
+        std::optional<Date> started;
+    } rates[] = {
+        {"a trillion a second, a second ago", kTrillion, 999'500'000'000'000, wallNow - seconds(1)},
+        {"a trillion a second, at this moment", kTrillion, 1'000'500'000'000'000, wallNow},
+        {"a trillion a second, a nanosecond from now", kTrillion, 1'000'500'000'001'000,
+            std::nullopt},
+        {"the most a second, just before a second after boot", kMost, kMost - 1,
+            wallNow - sinceBoot + nanoseconds(999'999'999)},
+        {"the most a second, half a second after boot", kMost, kMost / 2,
+            wallNow - sinceBoot + nanoseconds(499'999'999)},
+    };
+    for (const auto &row : rates) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(
+            ProcProcessTable::wallClockOfStart(row.ticks, row.ticksPerSecond, sinceBoot, wallNow),
+            row.started);
+    }
 }
 
 TEST(ProcProcessTableTest, AProcessTheTableSaysStartsAfterNowHasNoStart)
