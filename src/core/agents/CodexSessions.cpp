@@ -54,22 +54,56 @@ std::optional<Date> threadStart(std::string_view id)
         std::chrono::milliseconds(static_cast<std::int64_t>(milliseconds))));
 }
 
-// Clients are told apart by pid and start: a pid is used again by processes started later.
-bool sameProcess(const CodexClient &a, const CodexClient &b)
-{
-    return a.pid == b.pid && a.startedAt == b.startedAt;
-}
-
 bool holds(const std::vector<CodexClient> &clients, const CodexClient &client)
 {
     return std::any_of(clients.begin(), clients.end(),
-        [&](const CodexClient &each) { return sameProcess(each, client); });
+        [&](const CodexClient &each) { return each.isSameProcess(client); });
 }
 
 // Whether \p client had started by \p time; a start that cannot be read may have been.
 bool startedBy(const CodexClient &client, Date time)
 {
     return !client.startedAt || *client.startedAt <= time;
+}
+
+// Whether \p client could have made a thread made at \p threadStart. A thread's id gives only the
+// millisecond it was made in, and a start is read a little late: one that started within that
+// millisecond could have.
+bool couldHaveMade(const CodexClient &client, std::optional<Date> threadStart)
+{
+    return threadStart && startedBy(client, *threadStart + std::chrono::milliseconds(1));
+}
+
+// Whether \p a started before \p b, an unreadable start counting as the earliest.
+bool startedBefore(const CodexClient &a, const CodexClient &b)
+{
+    return !a.startedAt || (b.startedAt && *a.startedAt < *b.startedAt);
+}
+
+// Forgets the remembered clients no longer \p running that can no longer matter. Those that
+// started by \p threadStart could have made the thread and stay: they are few, as no client
+// started later joins them. Of the others, which could only have taken the thread up later, the
+// earliest started tells all that any of them does (that a client which started by some time
+// was seen), so a long run of clients coming and going leaves one behind.
+void forgetEnded(std::vector<CodexClient> &seen, const std::vector<CodexClient> &running,
+    std::optional<Date> threadStart)
+{
+    const auto forgettable = [&](const CodexClient &client) {
+        return !holds(running, client) && !couldHaveMade(client, threadStart);
+    };
+    std::optional<CodexClient> earliest;
+    for (const auto &client : seen) {
+        if (forgettable(client) && (!earliest || startedBefore(client, *earliest))) {
+            earliest = client;
+        }
+    }
+    if (!earliest) {
+        return;
+    }
+    const CodexClient kept = *earliest;
+    std::erase_if(seen, [&](const CodexClient &client) {
+        return forgettable(client) && !client.isSameProcess(kept);
+    });
 }
 
 } // namespace
@@ -177,7 +211,7 @@ std::vector<CodexClient> CodexSessions::possibleClients(const Record &record)
     std::vector<CodexClient> makers;
     std::vector<CodexClient> senders;
     for (const auto &client : record.seenClients) {
-        if (record.threadStart && startedBy(client, *record.threadStart)) {
+        if (couldHaveMade(client, record.threadStart)) {
             makers.push_back(client);
         }
         if (startedBy(client, record.lastEventAt)) {
@@ -194,23 +228,28 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
     // A client that runs its hooks itself names itself in its events, and is no other
     // session's.
     std::vector<CodexClient> runningOwnHooks;
-    for (auto &[id, record] : m_records) {
-        const auto own = std::find_if(clients.begin(), clients.end(), [&](const auto &client) {
-            return record.pid && client.pid == *record.pid && startedBy(client, record.pidNamedAt);
-        });
+    for (auto &entry : m_records) {
+        Record &record = entry.second;
+        const auto own =
+            std::find_if(clients.begin(), clients.end(), [&](const CodexClient &client) {
+                return record.pid && client.pid == *record.pid
+                    && startedBy(client, record.pidNamedAt);
+            });
         if (own != clients.end()) {
             record.ownClient = *own;
             runningOwnHooks.push_back(*own);
         }
     }
-    for (auto &[id, record] : m_records) {
+    for (auto &entry : m_records) {
+        Record &record = entry.second;
         if (record.ownClient) {
             continue;
         }
         std::erase_if(record.seenClients,
             [&](const CodexClient &client) { return holds(runningOwnHooks, client); });
+        forgetEnded(record.seenClients, clients, record.threadStart);
         for (const auto &client : clients) {
-            const bool couldMake = record.threadStart && startedBy(client, *record.threadStart);
+            const bool couldMake = couldHaveMade(client, record.threadStart);
             if (client.cwd == record.cwd && !holds(runningOwnHooks, client)
                 && !holds(record.seenClients, client)
                 && (couldMake || startedBy(client, record.lastEventAt))) {
@@ -223,54 +262,63 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
     // still had events after this session's thread was made, did not make this thread. It is
     // ruled out only where another client is left, so that a client running several threads
     // at once never leaves one of them without a client.
-    std::vector<std::pair<Record *, std::vector<CodexClient>>> possible;
-    for (auto &[id, record] : m_records) {
-        if (!record.ownClient) {
-            possible.emplace_back(&record, possibleClients(record));
+    struct Possible {
+        Record *record;
+        std::vector<CodexClient> candidates;
+    };
+    std::vector<Possible> possible;
+    for (auto &entry : m_records) {
+        if (!entry.second.ownClient) {
+            possible.push_back({&entry.second, possibleClients(entry.second)});
         }
     }
     for (bool ruledOut = true; ruledOut;) {
         ruledOut = false;
-        for (auto &[record, candidates] : possible) {
-            for (const auto &[other, theirs] : possible) {
-                if (other == record || theirs.size() != 1 || candidates.size() < 2
-                    || !record->threadStart || other->lastEventAt <= *record->threadStart) {
+        for (auto &mine : possible) {
+            for (const auto &theirs : possible) {
+                if (&theirs == &mine || theirs.candidates.size() != 1 || mine.candidates.size() < 2
+                    || !mine.record->threadStart
+                    || theirs.record->lastEventAt <= *mine.record->threadStart) {
                     continue;
                 }
-                ruledOut |= std::erase_if(candidates, [&](const CodexClient &client) {
-                    return sameProcess(client, theirs.front());
+                const CodexClient certain = theirs.candidates.front();
+                ruledOut |= std::erase_if(mine.candidates, [&](const CodexClient &client) {
+                    return client.isSameProcess(certain);
                 }) > 0;
             }
         }
     }
 
-    for (auto &[record, candidates] : possible) {
-        record->runningClients.clear();
-        for (const auto &client : clients) {
-            if (holds(candidates, client)) {
-                record->runningClients.push_back(client);
-            }
+    std::vector<std::string> ended;
+    for (auto &entry : m_records) {
+        Record &record = entry.second;
+        if (!record.ownClient) {
+            continue;
+        }
+        // Killed with its terminal, a client lingers a second or more before it is reaped,
+        // still answering signals but no longer listed.
+        if (!holds(runningOwnHooks, *record.ownClient)) {
+            ended.push_back(entry.first);
+        } else {
+            record.runningClients = {*record.ownClient};
         }
     }
-    std::vector<std::string> ended;
-    for (auto &[id, record] : m_records) {
-        if (record.ownClient) {
-            // Killed with its terminal, a client lingers a second or more before it is reaped,
-            // still answering signals but no longer listed.
-            if (!holds(runningOwnHooks, *record.ownClient)) {
-                ended.push_back(id);
-            } else {
-                record.runningClients = {*record.ownClient};
+    for (const auto &mine : possible) {
+        Record &record = *mine.record;
+        record.runningClients.clear();
+        for (const auto &client : clients) {
+            if (holds(mine.candidates, client)) {
+                record.runningClients.push_back(client);
             }
-            continue;
         }
         if (!record.runningClients.empty()) {
             continue;
         }
-        const auto candidates = std::find_if(possible.begin(), possible.end(),
-            [&](const auto &entry) { return entry.first == &record; });
+        const auto id = std::find_if(m_records.begin(), m_records.end(), [&](const auto &entry) {
+            return &entry.second == &record;
+        })->first;
         // Every client that could be its own has ended.
-        if (candidates != possible.end() && !candidates->second.empty()) {
+        if (!mine.candidates.empty()) {
             ended.push_back(id);
             continue;
         }
@@ -298,6 +346,15 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
         m_records.erase(id);
     }
     showWithClients();
+}
+
+std::size_t CodexSessions::rememberedClients() const
+{
+    std::size_t count = 0;
+    for (const auto &entry : m_records) {
+        count += entry.second.seenClients.size();
+    }
+    return count;
 }
 
 void CodexSessions::showWithClients()

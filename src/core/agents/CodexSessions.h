@@ -5,6 +5,7 @@
 #include "core/agents/CodexHookEvent.h"
 #include "core/agents/ProcessQueries.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -45,10 +46,11 @@ public:
     /// started before its thread was made (its id is a UUIDv7, which says when) and is not
     /// certainly another session's; where no such client was ever seen (a resumed thread, an id
     /// of another form), any client of its folder that started before its latest event. Clients
-    /// are told apart by pid and start, and remembered after they end, so that a session goes
-    /// as soon as every client that could be its own has ended, and stays while one runs. A
-    /// session none of whose possible clients was ever seen stays while it works or while its
-    /// request can still be answered, and idle for kClientGrace after its last event.
+    /// are told apart by pid and the start the kernel fixed, and remembered after they end as
+    /// far as they still matter, so that a session goes as soon as every client that could be
+    /// its own has ended, and stays while one runs. A session none of whose possible clients was
+    /// ever seen stays while it works or while its request can still be answered, and idle for
+    /// kClientGrace after its last event.
     ///
     /// Each session is shown with one of its running possible clients (for Jump and the
     /// frontmost test): the one it was shown with while that one runs and is not found to be
@@ -62,6 +64,9 @@ public:
 
     /// One summary per session, in the shared order.
     std::vector<ClaudeSessionSummary> summaries(Date now) const;
+    /// How many clients the sessions remember, running and ended: bounded by the running
+    /// clients, however many came and went.
+    std::size_t rememberedClients() const;
 
 private:
     struct Approval {
@@ -78,7 +83,8 @@ private:
         std::optional<Date> threadStart;
         /// The client that runs the session's hooks itself, once listed.
         std::optional<CodexClient> ownClient;
-        /// Every listed client that could have been the session's, ended ones included.
+        /// Every listed client that could have been the session's; of those that ended, the
+        /// ones that could have made its thread and the earliest of the others.
         std::vector<CodexClient> seenClients;
         /// Those that could be its client and still ran at the last reconcile, in list order.
         std::vector<CodexClient> runningClients;

@@ -179,13 +179,18 @@ std::optional<Date> ProcProcessTable::wallClockOfStart(std::uint64_t ticks,
     return wallNow - std::chrono::duration_cast<Date::duration>(sinceBoot - started);
 }
 
-std::optional<Date> ProcProcessTable::startTime(ProcessId pid) const
+std::optional<std::uint64_t> ProcProcessTable::startTicks(ProcessId pid) const
 {
     if (pid < 1) {
         return std::nullopt;
     }
     const auto stat = readSmallFile(m_root / std::to_string(pid) / "stat");
-    const auto ticks = stat ? startTicksFromStat(*stat) : std::nullopt;
+    return stat ? startTicksFromStat(*stat) : std::nullopt;
+}
+
+std::optional<Date> ProcProcessTable::startTime(ProcessId pid) const
+{
+    const auto ticks = startTicks(pid);
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     // The kernel counts a process's start from boot, suspended time included; the wall-clock
     // time is that much before now, read on both clocks at once.

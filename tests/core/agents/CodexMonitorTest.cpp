@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -61,6 +62,10 @@ public:
         return m_inner.workingFolder(pid);
     }
     std::optional<Date> startTime(ProcessId pid) const override { return m_inner.startTime(pid); }
+    std::optional<std::uint64_t> startTicks(ProcessId pid) const override
+    {
+        return m_inner.startTicks(pid);
+    }
     std::optional<std::vector<std::string>> commandLine(ProcessId pid) const override
     {
         return m_inner.commandLine(pid);
