@@ -181,6 +181,7 @@ void CodexSessions::needsApproval(std::string_view sessionId, std::string messag
 {
     Record &record = recordOf(sessionId);
     record.approval = Approval{std::move(message), at};
+    record.askedAt = std::max(record.askedAt.value_or(at), at);
     record.approvalDismissed = false;
     record.lastEventAt = std::max(record.lastEventAt, at);
 }
@@ -265,11 +266,13 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
     struct Possible {
         Record *record;
         std::vector<CodexClient> candidates;
+        /// The candidates, and the clients that could have asked its latest request.
+        std::vector<CodexClient> keepers;
     };
     std::vector<Possible> possible;
     for (auto &entry : m_records) {
         if (!entry.second.ownClient) {
-            possible.push_back({&entry.second, possibleClients(entry.second)});
+            possible.push_back({&entry.second, possibleClients(entry.second), {}});
         }
     }
     for (bool ruledOut = true; ruledOut;) {
@@ -289,12 +292,36 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
         }
     }
 
+    // A request may have been asked by any client of the folder that had started by then, one
+    // that resumed the thread included, unless it is certainly another session's.
+    for (auto &mine : possible) {
+        const Record &record = *mine.record;
+        mine.keepers = mine.candidates;
+        if (!record.askedAt) {
+            continue;
+        }
+        for (const auto &client : record.seenClients) {
+            if (!startedBy(client, *record.askedAt) || holds(mine.keepers, client)) {
+                continue;
+            }
+            const bool another =
+                std::any_of(possible.begin(), possible.end(), [&](const Possible &theirs) {
+                    return theirs.record != &record && theirs.candidates.size() == 1
+                        && theirs.candidates.front().isSameProcess(client);
+                });
+            if (!another) {
+                mine.keepers.push_back(client);
+            }
+        }
+    }
+
     std::vector<std::string> ended;
     for (auto &entry : m_records) {
         Record &record = entry.second;
         if (!record.ownClient) {
             continue;
         }
+        record.clientIsCertain = true;
         // Killed with its terminal, a client lingers a second or more before it is reaped,
         // still answering signals but no longer listed.
         if (!holds(runningOwnHooks, *record.ownClient)) {
@@ -305,9 +332,10 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
     }
     for (const auto &mine : possible) {
         Record &record = *mine.record;
+        record.clientIsCertain = mine.keepers.size() == 1;
         record.runningClients.clear();
         for (const auto &client : clients) {
-            if (holds(mine.candidates, client)) {
+            if (holds(mine.keepers, client)) {
                 record.runningClients.push_back(client);
             }
         }
@@ -318,7 +346,7 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             return &entry.second == &record;
         })->first;
         // Every client that could be its own has ended.
-        if (!mine.candidates.empty()) {
+        if (!mine.keepers.empty()) {
             ended.push_back(id);
             continue;
         }
@@ -435,6 +463,7 @@ std::vector<ClaudeSessionSummary> CodexSessions::summaries(Date now) const
         summary.id = id;
         summary.name = std::string(lastPathComponent(record.cwd.empty() ? id : record.cwd));
         summary.pid = record.shownClient ? record.shownClient->pid : record.pid.value_or(0);
+        summary.pidIsGuess = !record.clientIsCertain;
         summary.status = status(record, now);
         summary.activity = record.activity;
         summary.agent = AgentKind::Codex;
