@@ -40,6 +40,9 @@ struct ClaudeSessionSummary {
     /// The label of the tool in use, if any.
     std::optional<std::string> activity;
     AgentKind agent = AgentKind::Claude;
+    /// Whether pid is only the likeliest of several processes that could be the session's
+    /// client: good enough to bring forward on Jump, never to hand a request back to.
+    bool pidIsGuess = false;
 
     friend bool operator==(const ClaudeSessionSummary &, const ClaudeSessionSummary &) = default;
 };

@@ -54,22 +54,56 @@ std::optional<Date> threadStart(std::string_view id)
         std::chrono::milliseconds(static_cast<std::int64_t>(milliseconds))));
 }
 
-// Clients are told apart by pid and start: a pid is used again by processes started later.
-bool sameProcess(const CodexClient &a, const CodexClient &b)
-{
-    return a.pid == b.pid && a.startedAt == b.startedAt;
-}
-
 bool holds(const std::vector<CodexClient> &clients, const CodexClient &client)
 {
     return std::any_of(clients.begin(), clients.end(),
-        [&](const CodexClient &each) { return sameProcess(each, client); });
+        [&](const CodexClient &each) { return each.isSameProcess(client); });
 }
 
 // Whether \p client had started by \p time; a start that cannot be read may have been.
 bool startedBy(const CodexClient &client, Date time)
 {
     return !client.startedAt || *client.startedAt <= time;
+}
+
+// Whether \p client could have made a thread made at \p threadStart. A thread's id gives only the
+// millisecond it was made in, and a start is read a little late: one that started within that
+// millisecond could have.
+bool couldHaveMade(const CodexClient &client, std::optional<Date> threadStart)
+{
+    return threadStart && startedBy(client, *threadStart + std::chrono::milliseconds(1));
+}
+
+// Whether \p a started before \p b, an unreadable start counting as the earliest.
+bool startedBefore(const CodexClient &a, const CodexClient &b)
+{
+    return !a.startedAt || (b.startedAt && *a.startedAt < *b.startedAt);
+}
+
+// Forgets the remembered clients no longer \p running that can no longer matter. Those that
+// started by \p threadStart could have made the thread and stay: they are few, as no client
+// started later joins them. Of the others, which could only have taken the thread up later, the
+// earliest started tells all that any of them does (that a client which started by some time
+// was seen), so a long run of clients coming and going leaves one behind.
+void forgetEnded(std::vector<CodexClient> &seen, const std::vector<CodexClient> &running,
+    std::optional<Date> threadStart)
+{
+    const auto forgettable = [&](const CodexClient &client) {
+        return !holds(running, client) && !couldHaveMade(client, threadStart);
+    };
+    std::optional<CodexClient> earliest;
+    for (const auto &client : seen) {
+        if (forgettable(client) && (!earliest || startedBefore(client, *earliest))) {
+            earliest = client;
+        }
+    }
+    if (!earliest) {
+        return;
+    }
+    const CodexClient kept = *earliest;
+    std::erase_if(seen, [&](const CodexClient &client) {
+        return forgettable(client) && !client.isSameProcess(kept);
+    });
 }
 
 } // namespace
@@ -147,6 +181,7 @@ void CodexSessions::needsApproval(std::string_view sessionId, std::string messag
 {
     Record &record = recordOf(sessionId);
     record.approval = Approval{std::move(message), at};
+    record.askedAt = std::max(record.askedAt.value_or(at), at);
     record.approvalDismissed = false;
     record.lastEventAt = std::max(record.lastEventAt, at);
 }
@@ -177,7 +212,7 @@ std::vector<CodexClient> CodexSessions::possibleClients(const Record &record)
     std::vector<CodexClient> makers;
     std::vector<CodexClient> senders;
     for (const auto &client : record.seenClients) {
-        if (record.threadStart && startedBy(client, *record.threadStart)) {
+        if (couldHaveMade(client, record.threadStart)) {
             makers.push_back(client);
         }
         if (startedBy(client, record.lastEventAt)) {
@@ -194,9 +229,10 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
     // A client that runs its hooks itself names itself in its events, and is no other
     // session's.
     std::vector<CodexClient> runningOwnHooks;
-    for (auto &[id, record] : m_records) {
+    for (auto &entry : m_records) {
+        Record &record = entry.second;
         const auto own =
-            std::find_if(clients.begin(), clients.end(), [&record = record](const auto &client) {
+            std::find_if(clients.begin(), clients.end(), [&](const CodexClient &client) {
                 return record.pid && client.pid == *record.pid
                     && startedBy(client, record.pidNamedAt);
             });
@@ -205,14 +241,16 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             runningOwnHooks.push_back(*own);
         }
     }
-    for (auto &[id, record] : m_records) {
+    for (auto &entry : m_records) {
+        Record &record = entry.second;
         if (record.ownClient) {
             continue;
         }
         std::erase_if(record.seenClients,
             [&](const CodexClient &client) { return holds(runningOwnHooks, client); });
+        forgetEnded(record.seenClients, clients, record.threadStart);
         for (const auto &client : clients) {
-            const bool couldMake = record.threadStart && startedBy(client, *record.threadStart);
+            const bool couldMake = couldHaveMade(client, record.threadStart);
             if (client.cwd == record.cwd && !holds(runningOwnHooks, client)
                 && !holds(record.seenClients, client)
                 && (couldMake || startedBy(client, record.lastEventAt))) {
@@ -225,55 +263,90 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
     // still had events after this session's thread was made, did not make this thread. It is
     // ruled out only where another client is left, so that a client running several threads
     // at once never leaves one of them without a client.
-    std::vector<std::pair<Record *, std::vector<CodexClient>>> possible;
-    for (auto &[id, record] : m_records) {
-        if (!record.ownClient) {
-            possible.emplace_back(&record, possibleClients(record));
+    struct Possible {
+        Record *record;
+        std::vector<CodexClient> candidates;
+        /// The candidates, and the clients that could have asked its latest request.
+        std::vector<CodexClient> keepers;
+    };
+    std::vector<Possible> possible;
+    for (auto &entry : m_records) {
+        if (!entry.second.ownClient) {
+            possible.push_back({&entry.second, possibleClients(entry.second), {}});
         }
     }
     for (bool ruledOut = true; ruledOut;) {
         ruledOut = false;
-        for (auto &[record, candidates] : possible) {
-            for (const auto &[other, theirs] : possible) {
-                if (other == record || theirs.size() != 1 || candidates.size() < 2
-                    || !record->threadStart || other->lastEventAt <= *record->threadStart) {
+        for (auto &mine : possible) {
+            for (const auto &theirs : possible) {
+                if (&theirs == &mine || theirs.candidates.size() != 1 || mine.candidates.size() < 2
+                    || !mine.record->threadStart
+                    || theirs.record->lastEventAt <= *mine.record->threadStart) {
                     continue;
                 }
-                const CodexClient &theirOnly = theirs.front();
-                ruledOut |= std::erase_if(candidates, [&](const CodexClient &client) {
-                    return sameProcess(client, theirOnly);
+                const CodexClient certain = theirs.candidates.front();
+                ruledOut |= std::erase_if(mine.candidates, [&](const CodexClient &client) {
+                    return client.isSameProcess(certain);
                 }) > 0;
             }
         }
     }
 
-    for (auto &[record, candidates] : possible) {
-        record->runningClients.clear();
-        for (const auto &client : clients) {
-            if (holds(candidates, client)) {
-                record->runningClients.push_back(client);
+    // A request may have been asked by any client of the folder that had started by then, one
+    // that resumed the thread included, unless it is certainly another session's.
+    for (auto &mine : possible) {
+        const Record &record = *mine.record;
+        mine.keepers = mine.candidates;
+        if (!record.askedAt) {
+            continue;
+        }
+        for (const auto &client : record.seenClients) {
+            if (!startedBy(client, *record.askedAt) || holds(mine.keepers, client)) {
+                continue;
+            }
+            const bool another =
+                std::any_of(possible.begin(), possible.end(), [&](const Possible &theirs) {
+                    return theirs.record != &record && theirs.candidates.size() == 1
+                        && theirs.candidates.front().isSameProcess(client);
+                });
+            if (!another) {
+                mine.keepers.push_back(client);
             }
         }
     }
+
     std::vector<std::string> ended;
-    for (auto &[id, record] : m_records) {
-        if (record.ownClient) {
-            // Killed with its terminal, a client lingers a second or more before it is reaped,
-            // still answering signals but no longer listed.
-            if (!holds(runningOwnHooks, *record.ownClient)) {
-                ended.push_back(id);
-            } else {
-                record.runningClients = {*record.ownClient};
-            }
+    for (auto &entry : m_records) {
+        Record &record = entry.second;
+        if (!record.ownClient) {
             continue;
+        }
+        record.clientIsCertain = true;
+        // Killed with its terminal, a client lingers a second or more before it is reaped,
+        // still answering signals but no longer listed.
+        if (!holds(runningOwnHooks, *record.ownClient)) {
+            ended.push_back(entry.first);
+        } else {
+            record.runningClients = {*record.ownClient};
+        }
+    }
+    for (const auto &mine : possible) {
+        Record &record = *mine.record;
+        record.clientIsCertain = mine.keepers.size() == 1;
+        record.runningClients.clear();
+        for (const auto &client : clients) {
+            if (holds(mine.keepers, client)) {
+                record.runningClients.push_back(client);
+            }
         }
         if (!record.runningClients.empty()) {
             continue;
         }
-        const auto candidates = std::find_if(possible.begin(), possible.end(),
-            [&record = record](const auto &entry) { return entry.first == &record; });
+        const auto id = std::find_if(m_records.begin(), m_records.end(), [&](const auto &entry) {
+            return &entry.second == &record;
+        })->first;
         // Every client that could be its own has ended.
-        if (candidates != possible.end() && !candidates->second.empty()) {
+        if (!mine.keepers.empty()) {
             ended.push_back(id);
             continue;
         }
@@ -301,6 +374,15 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
         m_records.erase(id);
     }
     showWithClients();
+}
+
+std::size_t CodexSessions::rememberedClients() const
+{
+    std::size_t count = 0;
+    for (const auto &entry : m_records) {
+        count += entry.second.seenClients.size();
+    }
+    return count;
 }
 
 void CodexSessions::showWithClients()
@@ -381,6 +463,7 @@ std::vector<ClaudeSessionSummary> CodexSessions::summaries(Date now) const
         summary.id = id;
         summary.name = std::string(lastPathComponent(record.cwd.empty() ? id : record.cwd));
         summary.pid = record.shownClient ? record.shownClient->pid : record.pid.value_or(0);
+        summary.pidIsGuess = !record.clientIsCertain;
         summary.status = status(record, now);
         summary.activity = record.activity;
         summary.agent = AgentKind::Codex;

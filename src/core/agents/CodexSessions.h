@@ -5,6 +5,7 @@
 #include "core/agents/CodexHookEvent.h"
 #include "core/agents/ProcessQueries.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -44,15 +45,20 @@ public:
     /// in another process (Codex's shared hook daemon) could be any client of its folder that
     /// started before its thread was made (its id is a UUIDv7, which says when) and is not
     /// certainly another session's; where no such client was ever seen (a resumed thread, an id
-    /// of another form), any client of its folder that started before its latest event. Clients
-    /// are told apart by pid and start, and remembered after they end, so that a session goes
-    /// as soon as every client that could be its own has ended, and stays while one runs. A
-    /// session none of whose possible clients was ever seen stays while it works or while its
-    /// request can still be answered, and idle for kClientGrace after its last event.
+    /// of another form), any client of its folder that started before its latest event. Once it
+    /// asked for permission, any client of its folder that had started by then could be the one
+    /// that asked (a resumed thread's client too), unless it is certainly another session's.
+    /// Clients are told apart by pid and the start the kernel fixed, and are remembered after
+    /// they end as far as they still matter, so that a session goes as soon as every client that
+    /// could be its own has ended, and stays while one runs. A session none of whose possible
+    /// clients was ever seen stays while it works or while its request can still be answered,
+    /// and idle for kClientGrace after its last event.
     ///
     /// Each session is shown with one of its running possible clients (for Jump and the
     /// frontmost test): the one it was shown with while that one runs and is not found to be
-    /// certainly another session's, otherwise the most likely maker of its thread.
+    /// certainly another session's, otherwise the most likely maker of its thread. Its summary
+    /// says whether that client is a guess: unless the client runs the session's hooks or is
+    /// the only one that could be its, it is.
     void reconcile(const std::vector<CodexClient> &clients, Date now);
     /// Drops sessions none of whose clients is alive; a session whose client is unknown goes
     /// when the process that ran its hooks has ended, and one with no known process stays.
@@ -62,6 +68,9 @@ public:
 
     /// One summary per session, in the shared order.
     std::vector<ClaudeSessionSummary> summaries(Date now) const;
+    /// How many clients the sessions remember, running and ended: bounded by the running
+    /// clients, however many came and went.
+    std::size_t rememberedClients() const;
 
 private:
     struct Approval {
@@ -74,11 +83,18 @@ private:
         /// When an event last named that process: a process of that id started later is
         /// another one.
         Date pidNamedAt = Date::min();
+        /// When its latest permission request was made; kept once it is answered, as the client
+        /// that asked it may work on.
+        std::optional<Date> askedAt;
+        /// Whether its client is known for certain (it runs the hooks itself, or one client
+        /// alone could be its) rather than the likeliest of several.
+        bool clientIsCertain = false;
         /// When the session's thread was made, where its id says.
         std::optional<Date> threadStart;
         /// The client that runs the session's hooks itself, once listed.
         std::optional<CodexClient> ownClient;
-        /// Every listed client that could have been the session's, ended ones included.
+        /// Every listed client that could have been the session's; of those that ended, the
+        /// ones that could have made its thread and the earliest of the others.
         std::vector<CodexClient> seenClients;
         /// Those that could be its client and still ran at the last reconcile, in list order.
         std::vector<CodexClient> runningClients;

@@ -120,8 +120,8 @@ std::vector<CodexClient> ProcessQueries::runningClients(const ProcessTable &proc
         }
         // The client stays in the folder it was started in; its --cd names its sessions' folder.
         const auto arguments = processes.commandLine(pid);
-        clients.push_back(
-            {pid, arguments ? codexFolder(*cwd, *arguments) : *cwd, processes.startTime(pid)});
+        clients.push_back({pid, arguments ? codexFolder(*cwd, *arguments) : *cwd,
+            processes.startTime(pid), processes.startTicks(pid)});
     }
     return clients;
 }

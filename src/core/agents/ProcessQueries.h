@@ -4,6 +4,7 @@
 #include "core/agents/HostWindows.h"
 #include "core/agents/ProcessTable.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,18 @@ struct CodexClient {
     ProcessId pid = 0;
     /// The folder its sessions work in, as Codex names it in their events.
     std::string cwd;
-    /// When it started; nothing when that cannot be read.
+    /// When it started, on the wall clock, for comparing with the times of threads and events;
+    /// nothing when that cannot be read. Two reads of one client may differ a little.
     std::optional<Date> startedAt = std::nullopt;
+    /// When it started, as the kernel fixed it (ProcessTable::startTicks); nothing when that
+    /// cannot be read.
+    std::optional<std::uint64_t> startTicks = std::nullopt;
+
+    /// Whether both name one process: the same pid, started at the same tick.
+    bool isSameProcess(const CodexClient &other) const
+    {
+        return pid == other.pid && startTicks == other.startTicks;
+    }
 
     friend bool operator==(const CodexClient &, const CodexClient &) = default;
 };

@@ -33,8 +33,14 @@ public:
     /// The process's current working folder; nothing when it cannot be read.
     virtual std::optional<std::string> workingFolder(ProcessId pid) const = 0;
     /// When the process started, in wall-clock time; nothing when it cannot be read or would lie
-    /// after now.
+    /// after now. It is worked out again at every read from clocks read one after the other, so
+    /// two reads of one process may differ a little: it is for comparing with other times, never
+    /// for telling processes apart.
     virtual std::optional<Date> startTime(ProcessId pid) const = 0;
+    /// When the process started, in clock ticks since the system booted, as the kernel fixed it:
+    /// the same at every read of one process. With the pid it tells a process from a later one
+    /// given the same pid. Nothing when it cannot be read.
+    virtual std::optional<std::uint64_t> startTicks(ProcessId pid) const = 0;
     /// The arguments the process was started with, its program name first; nothing when they
     /// cannot be read.
     virtual std::optional<std::vector<std::string>> commandLine(ProcessId pid) const = 0;

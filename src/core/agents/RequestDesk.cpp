@@ -220,8 +220,9 @@ void RequestDesk::take(const std::vector<ClaudePermissionRequest> &requests)
     for (const auto &request : requests) {
         const auto session = std::find_if(sessions.begin(), sessions.end(),
             [&](const auto &each) { return each.id == request.sessionId; });
-        // A session we do not know yet has no host to ask about: the island takes it.
-        const bool hostInFront = session != sessions.end()
+        // A session we do not know yet has no host to ask about, and one whose client is a
+        // guess may have asked from a window behind: the island takes it.
+        const bool hostInFront = session != sessions.end() && !session->pidIsGuess
             && ProcessQueries::hostIsFrontmost(
                 session->pid, m_services.processes, m_services.windows);
         if (wait && !hostInFront) {

@@ -71,6 +71,32 @@ std::vector<std::string_view> fieldsAfterName(std::string_view stat)
     return fields;
 }
 
+// The whole nanoseconds in \p remainder ticks of \p ticksPerSecond, rounded down, for any rate:
+// worked out bit by bit, since remainder * 10^9 overflows 64 bits above about 1.8e10 ticks a
+// second. Each step keeps the running remainder below the rate without ever exceeding it.
+std::uint64_t nanosecondsOfTicks(std::uint64_t remainder, std::uint64_t ticksPerSecond)
+{
+    constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
+    std::uint64_t quotient = 0;
+    std::uint64_t rest = 0;
+    const auto add = [&](std::uint64_t value) {
+        if (rest >= ticksPerSecond - value) {
+            rest -= ticksPerSecond - value;
+            ++quotient;
+        } else {
+            rest += value;
+        }
+    };
+    for (int bit = 29; bit >= 0; --bit) {
+        quotient *= 2;
+        add(rest);
+        if ((kNanosecondsPerSecond >> bit) & 1) {
+            add(remainder);
+        }
+    }
+    return quotient;
+}
+
 } // namespace
 
 ProcProcessTable::ProcProcessTable(std::filesystem::path procRoot) : m_root(std::move(procRoot)) {}
@@ -146,20 +172,25 @@ std::optional<Date> ProcProcessTable::wallClockOfStart(std::uint64_t ticks,
     }
     const auto started = seconds(static_cast<std::int64_t>(wholeSeconds))
         + nanoseconds(
-            static_cast<std::int64_t>((ticks % ticksPerSecond) * 1'000'000'000 / ticksPerSecond));
+            static_cast<std::int64_t>(nanosecondsOfTicks(ticks % ticksPerSecond, ticksPerSecond)));
     if (started > sinceBoot) {
         return std::nullopt;
     }
     return wallNow - std::chrono::duration_cast<Date::duration>(sinceBoot - started);
 }
 
-std::optional<Date> ProcProcessTable::startTime(ProcessId pid) const
+std::optional<std::uint64_t> ProcProcessTable::startTicks(ProcessId pid) const
 {
     if (pid < 1) {
         return std::nullopt;
     }
     const auto stat = readSmallFile(m_root / std::to_string(pid) / "stat");
-    const auto ticks = stat ? startTicksFromStat(*stat) : std::nullopt;
+    return stat ? startTicksFromStat(*stat) : std::nullopt;
+}
+
+std::optional<Date> ProcProcessTable::startTime(ProcessId pid) const
+{
+    const auto ticks = startTicks(pid);
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     // The kernel counts a process's start from boot, suspended time included; the wall-clock
     // time is that much before now, read on both clocks at once.

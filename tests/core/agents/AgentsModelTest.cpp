@@ -169,43 +169,77 @@ TEST_F(AgentsModelTest, RequestsOfEqualTimeListClaudeFirst)
     EXPECT_EQ(ids, (std::vector<std::string>{"cla000", "cla001", "4242-cdx001"}));
 }
 
-TEST_F(AgentsModelTest, CodexRequestsOfEndedClientsLeaveTheCount)
+TEST(AgentsModelCodexTest, CodexRequestsOfEndedClientsLeaveTheCount)
 {
-    // Four clients in one project, every hook run by Codex's shared daemon, all four asking.
-    processes.remove(4242);
-    const Date now = clock.now();
-    processes.add(5000,
-        {1, home().string() + "/.codex/packages/app-server-daemon/0.169/codex", "/home/ann/api",
-            true, now - 200s});
-    std::vector<std::string> threads;
-    for (int index = 0; index < 4; ++index) {
-        const ProcessId client = 601 + index;
-        const Date started = now - 100s + index * 20s;
-        processes.add(client, {1, "/usr/bin/codex", "/home/ann/api", true, started});
-        threads.push_back(codexThreadId(started + 2s));
-        const json request = {{"session_id", threads.back()}, {"cwd", "/home/ann/api"},
-            {"hook_event_name", "PermissionRequest"}, {"tool_name", "Bash"},
-            {"tool_input", {{"command", "ls"}}}};
-        writeAt(support() / "codex-spool" / ("perm-5000-q" + std::to_string(index) + ".json"),
-            request.dump(), now - 4s + index * 1s);
-    }
-    codex.refresh();
-    ASSERT_EQ(model.pendingRequests().size(), 4u);
+    // Four clients in one project, every hook run by Codex's shared daemon, all four asking; two
+    // are killed. The process table reads each client's wall-clock start a little differently
+    // at every refresh, as the real one does.
+    const struct {
+        const char *name;
+        std::vector<int> killed;
+        std::vector<int> left;
+    } rows[] = {
+        {"the second and the fourth", {1, 3}, {0, 2}},
+        {"the third and the fourth", {2, 3}, {0, 1}},
+        {"the first and the second", {0, 1}, {2, 3}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        AgentMonitorHarness harness;
+        ClaudeMonitor claude{ClaudeMonitor::Locations::standard(
+                                 harness.home(), harness.support(), std::filesystem::path()),
+            harness.services};
+        CodexMonitor codex{CodexMonitor::Locations::standard(harness.home(), harness.support(), {}),
+            harness.services};
+        AgentsModel model{claude, codex};
+        const Date now = harness.clock.now();
+        harness.processes.add(5000,
+            {1, harness.home().string() + "/.codex/packages/app-server-daemon/0.169/codex",
+                "/home/ann/api", true, now - 200s});
+        std::vector<std::string> threads;
+        for (int index = 0; index < 4; ++index) {
+            const ProcessId client = 601 + index;
+            const Date started = now - 100s + index * 20s;
+            harness.processes.add(client, {1, "/usr/bin/codex", "/home/ann/api", true, started});
+            threads.push_back(codexThreadId(started + 2s));
+            const json request = {{"session_id", threads.back()}, {"cwd", "/home/ann/api"},
+                {"hook_event_name", "PermissionRequest"}, {"tool_name", "Bash"},
+                {"tool_input", {{"command", "ls"}}}};
+            harness.writeAt(harness.support() / "codex-spool"
+                    / ("perm-5000-q" + std::to_string(index) + ".json"),
+                request.dump(), now - 4s + index * 1s);
+        }
+        codex.refresh();
+        ASSERT_EQ(model.pendingRequests().size(), 4u);
 
-    processes.remove(602);
-    processes.remove(604);
-    clock.advance(2s);
-    codex.refresh();
-    const auto pending = model.pendingRequests();
-    std::vector<std::string> sessions;
-    for (const auto &request : pending) {
-        sessions.push_back(request.sessionId);
+        for (const int index : row.killed) {
+            harness.processes.remove(601 + index);
+        }
+        harness.clock.advance(2s);
+        codex.refresh();
+        const auto pending = model.pendingRequests();
+        std::vector<std::string> sessions;
+        for (const auto &request : pending) {
+            sessions.push_back(request.sessionId);
+        }
+        std::vector<std::string> expected;
+        for (const int index : row.left) {
+            expected.push_back(threads[static_cast<std::size_t>(index)]);
+        }
+        EXPECT_EQ(sessions, expected);
+        std::vector<std::string> cards;
+        for (const auto &session : model.summaries()) {
+            cards.push_back(session.id);
+        }
+        std::sort(cards.begin(), cards.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(cards, expected) << "the killed clients' cards go too";
+        EXPECT_EQ(ApprovalAlert::othersText(pending.size() - 1), "+1 waiting");
+        const auto card =
+            ApprovalAlert::waitingCard(model.waitingForApproval(), harness.clock.now());
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->othersText, "+1");
     }
-    EXPECT_EQ(sessions, (std::vector<std::string>{threads[0], threads[2]}));
-    EXPECT_EQ(ApprovalAlert::othersText(pending.size() - 1), "+1 waiting");
-    const auto card = ApprovalAlert::waitingCard(model.waitingForApproval(), clock.now());
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->othersText, "+1");
 }
 
 TEST_F(AgentsModelTest, AnswersGoToTheRequestsOwnAgent)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -61,6 +62,10 @@ public:
         return m_inner.workingFolder(pid);
     }
     std::optional<Date> startTime(ProcessId pid) const override { return m_inner.startTime(pid); }
+    std::optional<std::uint64_t> startTicks(ProcessId pid) const override
+    {
+        return m_inner.startTicks(pid);
+    }
     std::optional<std::vector<std::string>> commandLine(ProcessId pid) const override
     {
         return m_inner.commandLine(pid);
@@ -299,11 +304,15 @@ TEST(CodexMonitorDaemonTest, AClientThatEndsTakesItsOwnSessionAndRequestAlong)
         std::vector<int> sessions;
         std::vector<int> asking;
         int ends;
+        /// The sessions left, with their requests.
+        std::vector<int> left;
     } rows[] = {
-        {"both ask, the second ends", {1, 2}, {1, 2}, 2},
-        {"both ask, the first ends", {1, 2}, {1, 2}, 1},
-        {"the first asks beside an idle client, and ends", {1}, {1}, 1},
-        {"the second asks beside a finished session, and ends", {1, 2}, {2}, 2},
+        {"both ask, the second ends", {1, 2}, {1, 2}, 2, {1}},
+        {"both ask, the first ends", {1, 2}, {1, 2}, 1, {2}},
+        // The idle client had started by the time of the request: it may have resumed the
+        // thread and asked.
+        {"the first asks beside an idle client, and ends", {1}, {1}, 1, {1}},
+        {"the second asks beside a finished session, and ends", {1, 2}, {2}, 2, {1}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -358,10 +367,8 @@ TEST(CodexMonitorDaemonTest, AClientThatEndsTakesItsOwnSessionAndRequestAlong)
             sessionsLeft.push_back(session.id);
         }
         std::vector<std::string> expectedSessions;
-        for (const int which : row.sessions) {
-            if (which != row.ends) {
-                expectedSessions.push_back(thread.at(which));
-            }
+        for (const int which : row.left) {
+            expectedSessions.push_back(thread.at(which));
         }
         std::sort(sessionsLeft.begin(), sessionsLeft.end());
         std::sort(expectedSessions.begin(), expectedSessions.end());
@@ -372,7 +379,7 @@ TEST(CodexMonitorDaemonTest, AClientThatEndsTakesItsOwnSessionAndRequestAlong)
         }
         std::vector<std::string> expectedPending;
         for (const auto &[which, id] : requests) {
-            if (which != row.ends) {
+            if (std::find(row.left.begin(), row.left.end(), which) != row.left.end()) {
                 expectedPending.push_back(id);
             }
         }
@@ -474,10 +481,10 @@ TEST(CodexMonitorDaemonTest, AGuessAtWhoAskedNeverHidesALiveRequest)
     enum class After {
         /// The asker lives: its request is held for its whole wait and can be answered.
         Held,
-        /// The asker was killed, but the client left could have made its thread: the request
-        /// keeps its wait, and the card stays while that client runs.
+        /// The asker was killed, but the client left could have made or resumed its thread:
+        /// the request keeps its wait, and the card stays while that client runs.
         HeldWhileAnotherCouldBeItsClient,
-        /// Every client that could have made its thread has ended: the request goes now.
+        /// Every client that could have asked it has ended: the request goes now.
         Gone,
         /// No client could ever be told for it: the request keeps its wait, and then goes.
         HeldUntilItsWaitEnds,
@@ -500,16 +507,15 @@ TEST(CodexMonitorDaemonTest, AGuessAtWhoAskedNeverHidesALiveRequest)
         for (const double makingTime : {2.9, 4.8}) {
             for (const std::size_t asker : {0u, 1u}) {
                 const double threadMadeAt = (asker == 0 ? 0 : apart) + makingTime;
-                const double otherStart = asker == 0 ? apart : 0;
                 char name[80];
                 std::snprintf(name, sizeof name, "%.1f s apart, thread after %.1f s, the %s asks, ",
                     apart, makingTime, asker == 0 ? "first" : "second");
                 rows.push_back({name + std::string("the other is killed"), {{0}, {apart}}, asker,
                     threadMadeAt, 1 - asker, After::Held});
+                // The other started before the request, so it may have asked it, having
+                // resumed the thread, even where it started after the thread was made.
                 rows.push_back({name + std::string("the asker is killed"), {{0}, {apart}}, asker,
-                    threadMadeAt, asker,
-                    otherStart <= threadMadeAt ? After::HeldWhileAnotherCouldBeItsClient
-                                               : After::Gone});
+                    threadMadeAt, asker, After::HeldWhileAnotherCouldBeItsClient});
             }
         }
     }
@@ -524,7 +530,13 @@ TEST(CodexMonitorDaemonTest, AGuessAtWhoAskedNeverHidesALiveRequest)
     rows.push_back({"--cd, the asker alone in its folder is killed", {elsewhere, {10, "/tmp"}}, 0,
         3, 0, After::Gone});
     rows.push_back({"--cd, the asker is killed, the other started after its thread",
-        {elsewhere, {10}}, 0, 3, 0, After::Gone});
+        {elsewhere, {10}}, 0, 3, 0, After::HeldWhileAnotherCouldBeItsClient});
+    // A client made the thread and quit; one started later resumed it ("codex resume") and
+    // asks. An idle client that started before the thread is killed.
+    rows.push_back({"a resumed thread asks, an older idle client is killed", {{0}, {30}}, 1, 7, 0,
+        After::Held});
+    rows.push_back({"a resumed thread asks, its client is killed", {{0}, {30}}, 1, 7, 1,
+        After::HeldWhileAnotherCouldBeItsClient});
     rows.push_back({"--cd, the other is killed", {elsewhere, {1.4}}, 0, 4.8, 1, After::Held});
     rows.push_back({"-C=DIR, the other is killed",
         {{0, "/", std::vector<std::string>{"-C=/home/ann/api"}}, {1.4}}, 0, 4.8, 1, After::Held});
@@ -589,6 +601,39 @@ TEST(CodexMonitorDaemonTest, AGuessAtWhoAskedNeverHidesALiveRequest)
             EXPECT_FALSE(codex.session(row.threadMadeAt)) << "not for as long as the daemon lives";
             break;
         }
+    }
+}
+
+TEST(CodexMonitorDaemonTest, ARequestIsHandedBackOnlyToATerminalCertainlyItsAskers)
+{
+    // The user works in the window in front: a request of its client is answered there, any
+    // other shows on the island. Clients of one folder whose hooks the daemon runs cannot be
+    // told apart for certain.
+    const struct {
+        const char *name;
+        std::vector<TwoCodexClients::Client> clients;
+        /// When the asker made its thread, in seconds after the first client started.
+        double threadMadeAt;
+        std::size_t inFront;
+        bool handedBack;
+    } rows[] = {
+        {"two clients 2 s apart, the newer asks, the older in front", {{0}, {2}}, 2.8, 0, false},
+        {"two clients 2 s apart, the newer asks and is in front", {{0}, {2}}, 2.8, 1, false},
+        {"two clients 2 s apart, the older asks and is in front", {{0}, {2}}, 1.2, 0, false},
+        {"the newer resumed a thread and asks, the older in front", {{0}, {30}}, 7, 0, false},
+        {"a client alone in its folder asks and is in front", {{0}, {2, "/tmp"}}, 1.2, 0, true},
+        {"a client alone in its folder asks, another in front", {{0}, {2, "/tmp"}}, 1.2, 1, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TwoCodexClients codex(row.clients);
+        codex.harness.windows.setActiveProcess(TwoCodexClients::pid(row.inFront));
+        codex.spool("ev", row.threadMadeAt, "UserPromptSubmit", "/home/ann/api");
+        codex.spool("perm", row.threadMadeAt, "PermissionRequest", "/home/ann/api");
+        codex.refreshAfter(0);
+        EXPECT_EQ(codex.monitor.desk().pendingRequests().empty(), row.handedBack);
+        EXPECT_EQ(codex.harness.answer("codex-answers", "5000-q1abcd"),
+            row.handedBack ? std::optional<std::string>("pass") : std::nullopt);
     }
 }
 

@@ -1,9 +1,12 @@
 #include "core/agents/CodexSessions.h"
 
 #include "support/AgentFixtures.h"
+#include "support/FakeProcessTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -23,6 +26,31 @@ CodexHookEvent event(std::string id, Date time, Kind kind, std::optional<Process
     std::string cwd = "/home/ann/proj", std::string label = {})
 {
     return {std::move(id), time, pid, std::move(cwd), kind, std::move(label)};
+}
+
+/// A client as the process table lists it: its wall-clock start read a little late, by another
+/// amount at every read, as the real table does; its start in ticks as the kernel fixed it.
+CodexClient listed(ProcessId pid, std::string cwd, std::optional<Date> started)
+{
+    static std::int64_t reads = 0;
+    CodexClient client{pid, std::move(cwd), started};
+    if (started) {
+        client.startedAt = *started
+            + std::chrono::nanoseconds(
+                ++reads * 37 % (FakeProcessTable::kStartReadError.count() + 1));
+        client.startTicks = FakeProcessTable::ticksOf(*started);
+    }
+    return client;
+}
+
+/// The clients of \p clients (their starts as they began) as the table lists them again.
+std::vector<CodexClient> listedAgain(const std::vector<CodexClient> &clients)
+{
+    std::vector<CodexClient> read;
+    for (const auto &client : clients) {
+        read.push_back(listed(client.pid, client.cwd, client.startedAt));
+    }
+    return read;
 }
 
 std::optional<ClaudeSessionSummary> summaryOf(
@@ -205,7 +233,7 @@ TEST(CodexSessionsTest, SessionsOfTheHookDaemonGoToTheClientsThatMadeTheirThread
     const std::string folder = "/home/ann/api";
     const auto client = [&](ProcessId pid, std::optional<Date> started,
                             std::string cwd = "/home/ann/api") {
-        return CodexClient{pid, std::move(cwd), started};
+        return listed(pid, std::move(cwd), started);
     };
     const struct {
         const char *name;
@@ -269,7 +297,7 @@ TEST(CodexSessionsTest, ADaemonSessionGoesWithItsClientAndNoOtherKeepsIt)
         {1, "/home/ann/api", kNine}, {2, "/home/ann/api", kNine + 50s}};
     std::set<ProcessId> living{1, 2, 9};
     const auto refresh = [&](Date now) {
-        sessions.reconcile(clients, now);
+        sessions.reconcile(listedAgain(clients), now);
         sessions.removeDead([&](ProcessId pid) { return living.contains(pid); });
     };
     refresh(kNine + 100s);
@@ -298,10 +326,12 @@ TEST(CodexSessionsTest, ADaemonSessionGoesWithItsClientAndNoOtherKeepsIt)
 
 TEST(CodexSessionsTest, ASessionShownWithARunningClientIsNeverHandedToAnother)
 {
-    // The second client started while the first made the thread, and is listed late.
-    const std::string thread = codexThreadId(kNine + 3s);
+    // The second client started about as long before the thread as a client takes to make one,
+    // so of the two it would be taken for the thread's maker; but it is listed late, once the
+    // session is shown with the first.
+    const std::string thread = codexThreadId(kNine + 3500ms);
     const CodexClient first{1, "/home/ann/api", kNine};
-    const CodexClient second{2, "/home/ann/api", kNine + 2s};
+    const CodexClient second{2, "/home/ann/api", kNine + 500ms};
     const struct {
         const char *name;
         CodexClient ends;
@@ -314,17 +344,47 @@ TEST(CodexSessionsTest, ASessionShownWithARunningClientIsNeverHandedToAnother)
         SCOPED_TRACE(row.name);
         CodexSessions sessions;
         sessions.apply(event(thread, kNine + 100s, Kind::Prompt, 9, "/home/ann/api"));
-        sessions.reconcile({first}, kNine + 100s);
+        sessions.reconcile(listedAgain({first}), kNine + 100s);
         EXPECT_EQ(summaryOf(sessions, thread, kNine + 100s)->pid, 1);
-        sessions.reconcile({first, second}, kNine + 102s);
-        EXPECT_EQ(summaryOf(sessions, thread, kNine + 102s)->pid, 1) << "not handed over";
+        for (const auto at : {kNine + 102s, kNine + 104s}) {
+            sessions.reconcile(listedAgain({first, second}), at);
+            EXPECT_EQ(summaryOf(sessions, thread, at)->pid, 1) << "not handed over";
+        }
 
         // Either could have made the thread: it stays while one of them runs.
-        sessions.reconcile({row.left}, kNine + 104s);
-        ASSERT_TRUE(summaryOf(sessions, thread, kNine + 104s));
-        EXPECT_EQ(summaryOf(sessions, thread, kNine + 104s)->pid, row.left.pid);
-        sessions.reconcile({}, kNine + 106s);
-        EXPECT_FALSE(summaryOf(sessions, thread, kNine + 106s));
+        sessions.reconcile(listedAgain({row.left}), kNine + 106s);
+        ASSERT_TRUE(summaryOf(sessions, thread, kNine + 106s));
+        EXPECT_EQ(summaryOf(sessions, thread, kNine + 106s)->pid, row.left.pid);
+        sessions.reconcile({}, kNine + 108s);
+        EXPECT_FALSE(summaryOf(sessions, thread, kNine + 108s));
+    }
+}
+
+TEST(CodexSessionsTest, ClientsComingAndGoingLeaveOneEndedClientBehind)
+{
+    // A session of the hook daemon works on for hours while, beside its own client, clients of
+    // its folder come and go, one each refresh, their pids used again now and then. What the
+    // sessions remember, and so what a refresh costs, stays as it was after the first few.
+    const std::string thread = codexThreadId(kNine + 3s);
+    const CodexClient own{1, "/home/ann/api", kNine};
+    CodexSessions sessions;
+    Date now = kNine + 10s;
+    for (int refresh = 0; refresh < 20000; ++refresh) {
+        SCOPED_TRACE(refresh);
+        now += 2s;
+        sessions.apply(event(thread, now - 1s, Kind::ToolStart, 9, "/home/ann/api", "Bash: ls"));
+        if (refresh % 10 == 0) {
+            sessions.needsApproval(thread, "run", now - 1s);
+        } else {
+            sessions.approvalAnswered(thread);
+        }
+        const CodexClient passing{1000 + refresh % 300, "/home/ann/api", now - 1500ms};
+        sessions.reconcile(listedAgain({own, passing}), now);
+        // Its own client, the one passing now, and the first that ended.
+        ASSERT_LE(sessions.rememberedClients(), 3u);
+        const auto summary = summaryOf(sessions, thread, now);
+        ASSERT_TRUE(summary);
+        ASSERT_EQ(summary->pid, 1);
     }
 }
 
@@ -343,9 +403,11 @@ TEST(CodexSessionsTest, AClientIsKnownByItsPidAndItsStart)
         SCOPED_TRACE(row.name);
         CodexSessions sessions;
         sessions.apply(event(row.id, kNine + 10s, Kind::Prompt, row.eventPid, "/home/ann/api"));
-        sessions.reconcile({{501, "/home/ann/api", kNine}}, kNine + 10s);
+        sessions.reconcile({listed(501, "/home/ann/api", kNine)}, kNine + 10s);
         EXPECT_EQ(summaryOf(sessions, row.id, kNine + 10s)->pid, 501);
-        sessions.reconcile({{501, "/home/ann/api", kNine + 20s}}, kNine + 30s);
+        sessions.reconcile({listed(501, "/home/ann/api", kNine)}, kNine + 20s);
+        EXPECT_EQ(summaryOf(sessions, row.id, kNine + 20s)->pid, 501) << "read again, the same";
+        sessions.reconcile({listed(501, "/home/ann/api", kNine + 20s)}, kNine + 30s);
         EXPECT_FALSE(summaryOf(sessions, row.id, kNine + 30s));
     }
 }

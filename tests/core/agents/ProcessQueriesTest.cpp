@@ -134,9 +134,16 @@ TEST(ProcessQueriesTest, ListsClientsInTableOrderAndSkipsUnreadableOnes)
     const Date started = Date(std::chrono::seconds(1768467600));
     processes.add(14, {1, "/usr/bin/codex", "/home/ann/d", true, started});
 
-    const std::vector<CodexClient> expected{
-        {5, "/home/ann/b"}, {11, "/home/ann/a"}, {12, ""}, {14, "/home/ann/d", started}};
-    EXPECT_EQ(ProcessQueries::runningClients(processes), expected);
+    auto clients = ProcessQueries::runningClients(processes);
+    ASSERT_EQ(clients.size(), 4u);
+    // Its wall-clock start is read a little late, its start in ticks as fixed.
+    ASSERT_TRUE(clients[3].startedAt);
+    EXPECT_LE(*clients[3].startedAt - started, FakeProcessTable::kStartReadError);
+    EXPECT_GE(*clients[3].startedAt, started);
+    clients[3].startedAt = started;
+    const std::vector<CodexClient> expected{{5, "/home/ann/b"}, {11, "/home/ann/a"}, {12, ""},
+        {14, "/home/ann/d", started, FakeProcessTable::ticksOf(started)}};
+    EXPECT_EQ(clients, expected);
 }
 
 TEST(ProcessQueriesTest, ACodexClientWorksWhereItsLastCdArgumentSays)

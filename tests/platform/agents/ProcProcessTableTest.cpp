@@ -207,6 +207,48 @@ TEST(ProcProcessTableTest, FindsCodexClientsWithTheirWorkingFolders)
     }
 }
 
+TEST(ProcProcessTableTest, AClientReadAgainIsTheSameClient)
+{
+    // Its wall-clock start is worked out again at every read, from two clocks read one after
+    // the other, and differs by some nanoseconds from read to read; what the kernel fixed at its
+    // start does not.
+    const TemporaryFolder folder("brimlet-proc-same");
+    std::filesystem::create_directories(folder / "bin");
+    const auto codex = folder / "bin" / "codex";
+    std::filesystem::copy_file("/bin/sleep", codex);
+    std::filesystem::permissions(codex, std::filesystem::perms::owner_all);
+    Child client(codex.string(), {"60"}, folder.path());
+    Child other(codex.string(), {"60"}, folder.path());
+    ASSERT_GT(client.pid(), 0);
+    ASSERT_GT(other.pid(), 0);
+
+    const ProcProcessTable table;
+    const auto find = [&](ProcessId pid) {
+        std::optional<CodexClient> found;
+        for (const auto &each : ProcessQueries::runningClients(table)) {
+            if (each.pid == pid) {
+                found = each;
+            }
+        }
+        return found;
+    };
+    const auto first = find(client.pid());
+    ASSERT_TRUE(first && first->startTicks && first->startedAt);
+    for (int read = 0; read < 50; ++read) {
+        SCOPED_TRACE(read);
+        const auto again = find(client.pid());
+        const auto another = find(other.pid());
+        ASSERT_TRUE(again && again->startedAt && another);
+        EXPECT_TRUE(again->isSameProcess(*first));
+        EXPECT_FALSE(another->isSameProcess(*first));
+        EXPECT_LT(std::chrono::abs(*again->startedAt - *first->startedAt), std::chrono::seconds(1));
+    }
+    EXPECT_EQ(table.startTicks(client.pid()), first->startTicks);
+    client.end();
+    EXPECT_FALSE(table.startTicks(client.pid()));
+    EXPECT_FALSE(table.startTicks(0));
+}
+
 TEST(ProcProcessTableTest, TellsWhenAProcessStartedOnTheWallClock)
 {
     const ProcProcessTable table;
@@ -250,6 +292,31 @@ TEST(ProcProcessTableTest, AStartAfterNowIsUnknownToTheNanosecond)
             ProcProcessTable::wallClockOfStart(row.ticks, 100, sinceBoot, wallNow), row.started);
     }
     EXPECT_EQ(ProcProcessTable::wallClockOfStart(0, 0, sinceBoot, wallNow), std::nullopt);
+
+    // However many ticks a second, the part of a second is worked out without overflowing.
+    constexpr std::uint64_t kTrillion = 1'000'000'000'000;
+    constexpr std::uint64_t kMost = 18446744073709551615u;
+    const struct {
+        const char *name;
+        std::uint64_t ticksPerSecond;
+        std::uint64_t ticks;
+        std::optional<Date> started;
+    } rates[] = {
+        {"a trillion a second, a second ago", kTrillion, 999'500'000'000'000, wallNow - seconds(1)},
+        {"a trillion a second, at this moment", kTrillion, 1'000'500'000'000'000, wallNow},
+        {"a trillion a second, a nanosecond from now", kTrillion, 1'000'500'000'001'000,
+            std::nullopt},
+        {"the most a second, just before a second after boot", kMost, kMost - 1,
+            wallNow - sinceBoot + nanoseconds(999'999'999)},
+        {"the most a second, half a second after boot", kMost, kMost / 2,
+            wallNow - sinceBoot + nanoseconds(499'999'999)},
+    };
+    for (const auto &row : rates) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(
+            ProcProcessTable::wallClockOfStart(row.ticks, row.ticksPerSecond, sinceBoot, wallNow),
+            row.started);
+    }
 }
 
 TEST(ProcProcessTableTest, AProcessTheTableSaysStartsAfterNowHasNoStart)
@@ -272,6 +339,9 @@ TEST(ProcProcessTableTest, AProcessTheTableSaysStartsAfterNowHasNoStart)
     ASSERT_TRUE(booted) << "the kernel's own start";
     EXPECT_LT(*booted, std::chrono::system_clock::now());
     EXPECT_EQ(table.startTime(11), std::nullopt);
+    EXPECT_EQ(table.startTicks(11),
+        (static_cast<std::uint64_t>(sinceBoot.tv_sec) + 86400) * ticksPerSecond)
+        << "what the kernel wrote, to tell the process by";
 }
 
 TEST(ProcProcessTableTest, ReadsACommandLineArgumentByArgument)
