@@ -131,9 +131,11 @@ public:
     /// now on.
     void update(const std::vector<ClaudePermissionRequest> &requests, HookState hooks);
 
-    /// Writes \p decision as the answer to request \p id and drops the request; true when the
-    /// answer was written. Otherwise the request stays pending, with why in answerFailure(), so
-    /// the user can answer again or in the terminal.
+    /// Writes \p decision as the answer to request \p id, naming the digest of the bytes read
+    /// for it (none for a request the desk does not hold, which no script then takes for an
+    /// allow or a deny), and drops the request; true when the answer was written. Otherwise the
+    /// request stays pending, with why in answerFailure(), so the user can answer again or in the
+    /// terminal.
     bool answer(std::string_view id, ClaudeDecision decision);
     /// Why the last answer to pending request \p id was not written; nothing when none failed.
     std::optional<AnswerFailure> answerFailure(std::string_view id) const;
