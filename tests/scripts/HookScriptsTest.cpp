@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -224,6 +225,13 @@ protected:
         return codexHooks["hooks"][event].back()["hooks"][0]["command"];
     }
     std::string statusLineCommand() const { return claudeSettings["statusLine"]["command"]; }
+    /// Each agent's permission script: its name, command, spool folder and answer folder.
+    std::array<std::tuple<const char *, std::string, const char *, const char *>, 2>
+    permissionScripts() const
+    {
+        return {std::tuple{"claude", claudeCommand("PermissionRequest"), "claude-spool", "answers"},
+            std::tuple{"codex", codexCommand("PermissionRequest"), "codex-spool", "codex-answers"}};
+    }
 
     std::unique_ptr<ScriptProcess> start(const std::string &command, std::string_view input,
         const std::map<std::string, std::string> &environment = {}) const
@@ -781,10 +789,7 @@ TEST_P(HookScriptsTest, PermissionScriptsPrintTheAnsweredDecision)
     writeHeartbeat(unixNow() + 3600);
     std::vector<Waiting> waiting;
     for (const auto &row : rows) {
-        for (const auto &[agent, command, spool, answers] :
-            {std::tuple{"claude", claudeCommand("PermissionRequest"), "claude-spool", "answers"},
-                std::tuple{
-                    "codex", codexCommand("PermissionRequest"), "codex-spool", "codex-answers"}}) {
+        for (const auto &[agent, command, spool, answers] : permissionScripts()) {
             auto payload = fixture("claude-code/PermissionRequest.json");
             payload.insert(1, "\"row\": " + std::to_string(waiting.size()) + ", ");
             auto script = start(command, payload, {{"BRIMLET_PERMISSION_WAIT", "60"}});
@@ -921,10 +926,7 @@ TEST_P(HookScriptsTest, PermissionScriptsTakeNoAnswerToBytesTheyDidNotSpool)
     };
     writeHeartbeat(unixNow() + 3600);
     for (const auto &row : rows) {
-        for (const auto &[agent, command, spool, answers] :
-            {std::tuple{"claude", claudeCommand("PermissionRequest"), "claude-spool", "answers"},
-                std::tuple{
-                    "codex", codexCommand("PermissionRequest"), "codex-spool", "codex-answers"}}) {
+        for (const auto &[agent, command, spool, answers] : permissionScripts()) {
             SCOPED_TRACE(std::string(row.name) + " " + agent);
             const auto script = start(command, fixture("claude-code/PermissionRequest.json"),
                 {{"BRIMLET_PERMISSION_WAIT", "30"}});
@@ -972,10 +974,7 @@ TEST_P(HookScriptsTest, APermissionScriptHoldsItsRequestLockedUntilItEnds)
     };
     writeHeartbeat(unixNow() + 3600);
     for (const auto &row : rows) {
-        for (const auto &[agent, command, spool, answers] :
-            {std::tuple{"claude", claudeCommand("PermissionRequest"), "claude-spool", "answers"},
-                std::tuple{
-                    "codex", codexCommand("PermissionRequest"), "codex-spool", "codex-answers"}}) {
+        for (const auto &[agent, command, spool, answers] : permissionScripts()) {
             SCOPED_TRACE(std::string(row.name) + " " + agent);
             const auto script = start(command, "{}", {{"BRIMLET_PERMISSION_WAIT", row.wait}});
             const auto request = waitForRequest(spool);
