@@ -264,6 +264,7 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
     // ruled out only where another client is left, so that a client running several threads
     // at once never leaves one of them without a client.
     struct Possible {
+        const std::string *id;
         Record *record;
         std::vector<CodexClient> candidates;
         /// The candidates, and the clients that could have asked its latest request.
@@ -272,7 +273,7 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
     std::vector<Possible> possible;
     for (auto &entry : m_records) {
         if (!entry.second.ownClient) {
-            possible.push_back({&entry.second, possibleClients(entry.second), {}});
+            possible.push_back({&entry.first, &entry.second, possibleClients(entry.second), {}});
         }
     }
     for (bool ruledOut = true; ruledOut;) {
@@ -342,12 +343,9 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
         if (!record.runningClients.empty()) {
             continue;
         }
-        const auto id = std::find_if(m_records.begin(), m_records.end(), [&](const auto &entry) {
-            return &entry.second == &record;
-        })->first;
         // Every client that could be its own has ended.
         if (!mine.keepers.empty()) {
-            ended.push_back(id);
+            ended.push_back(*mine.id);
             continue;
         }
         // No client that could be its own was ever seen: it stays while it works and while its
@@ -367,7 +365,7 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             break;
         }
         if (!keep) {
-            ended.push_back(id);
+            ended.push_back(*mine.id);
         }
     }
     for (const auto &id : ended) {
