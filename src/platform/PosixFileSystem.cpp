@@ -97,6 +97,25 @@ bool isPrimaryGroupOfAnother(gid_t group, uid_t us)
     return another;
 }
 
+/// A descriptor of \p file to ask the kernel about it, only when it is a plain file: no link is
+/// followed, and without O_NONBLOCK a pipe put in the file's place would wait for a writer.
+/// -1 otherwise.
+int openPlainFileToAsk(const std::filesystem::path &file)
+{
+    const int descriptor =
+        ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (descriptor < 0) {
+        return -1;
+    }
+    struct stat info {
+    };
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
 } // namespace
 
 std::vector<std::string> PosixFileSystem::list(const Path &folder) const
@@ -288,9 +307,7 @@ std::optional<std::string> PosixFileSystem::ownerName(const Path &path) const
 
 Writers PosixFileSystem::writers(const Path &file) const
 {
-    // Without O_NONBLOCK a pipe put in the file's place would wait for a writer.
-    const int descriptor =
-        ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    const int descriptor = openPlainFileToAsk(file);
     if (descriptor < 0) {
         return Writers::Unknown;
     }
@@ -301,11 +318,8 @@ Writers PosixFileSystem::writers(const Path &file) const
     // the lease breaks it, and the kernel tells us with SIGIO, whose default ends the program,
     // unless another signal is chosen: SIGURG, which is ignored unless handled, and nothing here
     // handles it.
-    struct stat info {
-    };
     Writers found = Writers::Unknown;
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)
-        && ::fcntl(descriptor, F_SETSIG, SIGURG) == 0) {
+    if (::fcntl(descriptor, F_SETSIG, SIGURG) == 0) {
         if (::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0) {
             found = Writers::None;
             ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
@@ -319,23 +333,17 @@ Writers PosixFileSystem::writers(const Path &file) const
 
 LockHolders PosixFileSystem::lockHolders(const Path &file) const
 {
-    // Without O_NONBLOCK a pipe put in the file's place would wait for a writer.
-    const int descriptor =
-        ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    const int descriptor = openPlainFileToAsk(file);
     if (descriptor < 0) {
         return LockHolders::Unknown;
     }
-    struct stat info {
-    };
     LockHolders found = LockHolders::Unknown;
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
-        // Granted only while nobody holds a lock of either kind; closing gives it back, so
-        // whoever asks for one next is never kept waiting by us for longer than this call.
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-            found = LockHolders::None;
-        } else if (errno == EWOULDBLOCK) {
-            found = LockHolders::Some;
-        }
+    // Granted only while nobody holds a lock of either kind; closing gives it back, so whoever
+    // asks for one next is never kept waiting by us for longer than this call.
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        found = LockHolders::None;
+    } else if (errno == EWOULDBLOCK) {
+        found = LockHolders::Some;
     }
     ::close(descriptor);
     return found;
