@@ -5,8 +5,8 @@
 #include "core/agents/CodexMonitor.h"
 #include "core/agents/Heartbeat.h"
 #include "core/agents/RequestDesk.h"
-#include "core/agents/SupportDirectory.h"
-#include "core/agents/SupportFolderMemory.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportFolderMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Run from a release build: build-bench/bench/brimlet_bench_HookScriptBench
 #include "core/agents/ClaudeDecision.h"
-#include "core/agents/HookInstallation.h"
 #include "core/agents/ProtocolFiles.h"
-#include "core/agents/SupportFolderMemory.h"
+#include "core/agents/supportfolder/HookInstallation.h"
+#include "core/agents/supportfolder/SupportFolderMemory.h"
 #include "core/text/Sha256.h"
 #include "platform/PosixFileSystem.h"
 #include "platform/SystemClock.h"

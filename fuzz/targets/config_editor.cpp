@@ -6,8 +6,8 @@
 
 #include "FuzzSupport.h"
 
-#include "core/agents/ClaudeHooksInstaller.h"
-#include "core/agents/ClaudeStatusLineInstaller.h"
+#include "core/agents/supportfolder/ClaudeHooksInstaller.h"
+#include "core/agents/supportfolder/ClaudeStatusLineInstaller.h"
 #include "core/json/JsonFields.h"
 
 using namespace brimlet;

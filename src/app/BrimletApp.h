@@ -5,7 +5,7 @@
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
 #include "core/agents/Heartbeat.h"
-#include "core/agents/SupportFolderMemory.h"
+#include "core/agents/supportfolder/SupportFolderMemory.h"
 #include "core/awake/KeepAwakeModel.h"
 #include "core/metronome/MetronomeModel.h"
 #include "core/music/MusicModel.h"

@@ -2,7 +2,7 @@
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
 #include "core/agents/Heartbeat.h"
-#include "core/agents/HookScripts.h"
+#include "core/agents/supportfolder/HookScripts.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "platform/PosixFileSystem.h"

@@ -2,7 +2,7 @@
 
 #include "core/agents/AgentServices.h"
 #include "core/agents/Heartbeat.h"
-#include "core/agents/SupportFolderMemory.h"
+#include "core/agents/supportfolder/SupportFolderMemory.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "platform/usage/PosixTranscriptFiles.h"
 #include "support/FakeClock.h"

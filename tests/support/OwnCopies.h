@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/agents/HookScripts.h"
+#include "core/agents/supportfolder/HookScripts.h"
 
 #include <array>
 #include <string_view>

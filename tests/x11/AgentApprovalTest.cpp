@@ -5,7 +5,7 @@
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
 #include "core/agents/Heartbeat.h"
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
 #include "platform/PosixFileSystem.h"

@@ -1,7 +1,7 @@
 #include "X11TestSupport.h"
 #include "support/QtEventLoop.h"
 
-#include "core/agents/HookScripts.h"
+#include "core/agents/supportfolder/HookScripts.h"
 #include "core/shell/StartFailure.h"
 #include "platform/InstanceLock.h"
 #include "support/AgentFixtures.h"

@@ -6,9 +6,9 @@
 #include "core/agents/ClaudeDecision.h"
 #include "core/agents/ClaudePermissionRequest.h"
 #include "core/agents/ClaudeSessionSummary.h"
-#include "core/agents/HookInstallation.h"
 #include "core/agents/ProtocolFiles.h"
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/HookInstallation.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 #include "core/shell/IslandModels.h"
 
 #include <cstddef>

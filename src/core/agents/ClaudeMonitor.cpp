@@ -1,10 +1,10 @@
 #include "core/agents/ClaudeMonitor.h"
 
 #include "core/FileSystem.h"
-#include "core/agents/HookInstallation.h"
 #include "core/agents/SpoolEntry.h"
 #include "core/agents/SpoolNames.h"
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/HookInstallation.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 #include "core/usage/FolderTreeWatcher.h"
 
 #include <algorithm>

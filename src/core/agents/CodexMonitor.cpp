@@ -2,11 +2,11 @@
 
 #include "core/FileSystem.h"
 #include "core/agents/CodexHookEvent.h"
-#include "core/agents/HookInstallation.h"
 #include "core/agents/ProcessQueries.h"
 #include "core/agents/SpoolEntry.h"
 #include "core/agents/SpoolNames.h"
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/HookInstallation.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 
 #include <algorithm>
 

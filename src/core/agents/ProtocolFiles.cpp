@@ -2,7 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/agents/SpoolNames.h"
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/agents/ClaudeDecision.h"
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 
 #include <filesystem>
 #include <optional>

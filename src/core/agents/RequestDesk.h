@@ -8,12 +8,12 @@
 #include "core/agents/ClaudePermissionRequest.h"
 #include "core/agents/ClaudePermissions.h"
 #include "core/agents/ClaudeSessionSummary.h"
-#include "core/agents/HookInstallation.h"
 #include "core/agents/ProtocolFiles.h"
 #include "core/agents/RefreshLoop.h"
 #include "core/agents/SpoolEntry.h"
-#include "core/agents/SupportDirectory.h"
-#include "core/agents/SupportFolderMemory.h"
+#include "core/agents/supportfolder/HookInstallation.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportFolderMemory.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "core/settings/AgentHooksStatus.h"
 
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 #include "core/settings/SettingsKeys.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/agents/AgentKind.h"
-#include "core/agents/ClaudeHooksInstaller.h"
-#include "core/agents/HookInstallation.h"
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/ClaudeHooksInstaller.h"
+#include "core/agents/supportfolder/HookInstallation.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 
 #include <array>
 #include <filesystem>

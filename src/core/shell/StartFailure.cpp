@@ -1,6 +1,6 @@
 #include "core/shell/StartFailure.h"
 
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 
 #include <cctype>
 

@@ -1,6 +1,6 @@
 #include "platform/agents/AgentPaths.h"
 
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "ui/settings/AgentsSettingsPage.h"
 
 #include "core/agents/AgentsModel.h"
-#include "core/agents/ClaudeHooksInstaller.h"
+#include "core/agents/supportfolder/ClaudeHooksInstaller.h"
 #include "core/settings/AgentHooksStatus.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"

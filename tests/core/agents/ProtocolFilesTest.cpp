@@ -1,7 +1,7 @@
 #include "core/agents/ProtocolFiles.h"
 
-#include "core/agents/SupportDirectory.h"
-#include "core/agents/SupportFolderMemory.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportFolderMemory.h"
 #include "platform/PosixFileSystem.h"
 #include "support/FakeClock.h"
 #include "support/TemporaryFolder.h"

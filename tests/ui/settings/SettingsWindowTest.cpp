@@ -4,7 +4,7 @@
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
 #include "core/agents/RequestDesk.h"
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 #include "core/settings/AgentHooksStatus.h"
 #include "core/settings/JsonSettingsStore.h"
 #include "core/settings/LoginItemService.h"

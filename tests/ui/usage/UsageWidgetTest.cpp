@@ -3,7 +3,7 @@
 #include "core/agents/AgentsModel.h"
 #include "core/agents/ClaudeMonitor.h"
 #include "core/agents/CodexMonitor.h"
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 #include "support/AgentMonitorHarness.h"
 #include "ui/agents/AgentMarkLabel.h"
 #include "ui/controls/BrimletLabel.h"

@@ -1,12 +1,12 @@
-#include "core/agents/HookInstallation.h"
+#include "core/agents/supportfolder/HookInstallation.h"
 
 #include "core/FileSystem.h"
 #include "core/FoldersOnTheWay.h"
-#include "core/agents/ClaudeHooksInstaller.h"
-#include "core/agents/ClaudeStatusLineInstaller.h"
-#include "core/agents/HookScripts.h"
-#include "core/agents/SupportDirectory.h"
-#include "core/agents/SupportFolderMemory.h"
+#include "core/agents/supportfolder/ClaudeHooksInstaller.h"
+#include "core/agents/supportfolder/ClaudeStatusLineInstaller.h"
+#include "core/agents/supportfolder/HookScripts.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportFolderMemory.h"
 #include "core/json/JsonFields.h"
 #include "core/text/Trimmed.h"
 

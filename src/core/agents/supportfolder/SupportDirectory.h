@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/FileSystem.h"
-#include "core/agents/SupportFolderMemory.h"
+#include "core/agents/supportfolder/SupportFolderMemory.h"
 
 #include <chrono>
 

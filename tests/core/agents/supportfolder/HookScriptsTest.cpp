@@ -1,4 +1,4 @@
-#include "core/agents/HookScripts.h"
+#include "core/agents/supportfolder/HookScripts.h"
 
 #include <gtest/gtest.h>
 

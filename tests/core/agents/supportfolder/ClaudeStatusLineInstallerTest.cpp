@@ -1,6 +1,6 @@
-#include "core/agents/ClaudeStatusLineInstaller.h"
+#include "core/agents/supportfolder/ClaudeStatusLineInstaller.h"
 
-#include "core/agents/ClaudeHooksInstaller.h"
+#include "core/agents/supportfolder/ClaudeHooksInstaller.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

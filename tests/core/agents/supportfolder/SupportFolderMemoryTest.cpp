@@ -1,4 +1,4 @@
-#include "core/agents/SupportFolderMemory.h"
+#include "core/agents/supportfolder/SupportFolderMemory.h"
 
 #include "platform/PosixFileSystem.h"
 #include "support/FakeClock.h"

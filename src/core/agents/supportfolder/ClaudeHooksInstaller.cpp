@@ -1,4 +1,4 @@
-#include "core/agents/ClaudeHooksInstaller.h"
+#include "core/agents/supportfolder/ClaudeHooksInstaller.h"
 
 #include "core/json/EditableJson.h"
 #include "core/json/JsonFields.h"

@@ -1,6 +1,6 @@
-#include "core/agents/ClaudeStatusLineInstaller.h"
+#include "core/agents/supportfolder/ClaudeStatusLineInstaller.h"
 
-#include "core/agents/ClaudeHooksInstaller.h"
+#include "core/agents/supportfolder/ClaudeHooksInstaller.h"
 #include "core/json/JsonFields.h"
 #include "core/text/Trimmed.h"
 

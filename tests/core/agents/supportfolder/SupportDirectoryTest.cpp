@@ -1,8 +1,8 @@
-#include "core/agents/SupportDirectory.h"
+#include "core/agents/supportfolder/SupportDirectory.h"
 
-#include "core/agents/HookScripts.h"
 #include "core/agents/ProtocolFiles.h"
-#include "core/agents/SupportFolderMemory.h"
+#include "core/agents/supportfolder/HookScripts.h"
+#include "core/agents/supportfolder/SupportFolderMemory.h"
 #include "core/text/Sha256.h"
 
 #include "platform/PosixFileSystem.h"
