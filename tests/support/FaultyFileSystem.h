@@ -46,6 +46,9 @@ public:
     bool writersUntold = false;
     /// As on a file system where locks cannot be asked about: who holds one is never told.
     bool lockHoldersUntold = false;
+    /// By path, how many of the next asks who holds its lock are not told, as where asking
+    /// fails now and then: out of descriptors or lock records, or interrupted.
+    mutable std::map<Path, int> untoldLockAsks;
     /// Reads asked for, failed ones included, by path.
     mutable std::map<Path, int> readCounts;
     /// Listings asked for, by folder.
@@ -94,6 +97,11 @@ public:
     }
     LockHolders lockHolders(const Path &file) const override
     {
+        if (const auto untold = untoldLockAsks.find(file);
+            untold != untoldLockAsks.end() && untold->second > 0) {
+            --untold->second;
+            return LockHolders::Unknown;
+        }
         return lockHoldersUntold ? LockHolders::Unknown : m_real.lockHolders(file);
     }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
