@@ -87,7 +87,8 @@ enum class LockHolders {
     /// Someone, through a descriptor that stays open: a process, or a child it handed it to.
     Some,
     /// The system cannot tell: the file is gone, is a link or anything but a regular file, or
-    /// cannot be opened or locked.
+    /// cannot be opened or locked now (out of descriptors or lock records), or, where locks
+    /// are byte-range locks on the whole file (NFS), the user may not write it.
     Unknown,
 };
 
@@ -138,6 +139,8 @@ public:
     /// Who holds \p file open for writing, this process included.
     virtual Writers writers(const Path &file) const = 0;
     /// Who holds a lock on \p file, shared or exclusive; this process holds none afterwards.
+    /// The file is never changed, though where locks are asked through a descriptor open for
+    /// writing (NFS), its close may look like a write to whoever watches the folder.
     virtual LockHolders lockHolders(const Path &file) const = 0;
 
     /// Writes a temporary file beside \p file (named "." + its name + "." + six letters or

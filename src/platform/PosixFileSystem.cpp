@@ -97,13 +97,16 @@ bool isPrimaryGroupOfAnother(gid_t group, uid_t us)
     return another;
 }
 
-/// A descriptor of \p file to ask the kernel about it, only when it is a plain file: no link is
-/// followed, and without O_NONBLOCK a pipe put in the file's place would wait for a writer.
+/// A descriptor of \p file to ask the kernel about it, opened with \p access (O_RDONLY or
+/// O_WRONLY, never creating or truncating), only when it is a plain file: no link is followed,
+/// and without O_NONBLOCK a pipe put in the file's place would wait for a writer or a reader.
 /// -1 otherwise.
-int openPlainFileToAsk(const std::filesystem::path &file)
+int openPlainFileToAsk(const std::filesystem::path &file, int access)
 {
-    const int descriptor =
-        ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    int descriptor = -1;
+    do {
+        descriptor = ::open(file.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         return -1;
     }
@@ -114,6 +117,31 @@ int openPlainFileToAsk(const std::filesystem::path &file)
         return -1;
     }
     return descriptor;
+}
+
+/// Who holds a lock on \p file, told by asking for an exclusive one through a descriptor opened
+/// with \p access. Granted only while nobody holds a lock of either kind; closing gives it back,
+/// so whoever asks for one next is never kept waiting by us for longer than this call.
+/// \p refusal is the errno of a lock refused for any other reason than a holder, 0 otherwise.
+LockHolders askForExclusiveLock(const std::filesystem::path &file, int access, int &refusal)
+{
+    refusal = 0;
+    const int descriptor = openPlainFileToAsk(file, access);
+    if (descriptor < 0) {
+        return LockHolders::Unknown;
+    }
+    int result = 0;
+    while ((result = ::flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+    LockHolders found = LockHolders::Unknown;
+    if (result == 0) {
+        found = LockHolders::None;
+    } else if (errno == EWOULDBLOCK) {
+        found = LockHolders::Some;
+    } else {
+        refusal = errno;
+    }
+    ::close(descriptor);
+    return found;
 }
 
 } // namespace
@@ -307,7 +335,7 @@ std::optional<std::string> PosixFileSystem::ownerName(const Path &path) const
 
 Writers PosixFileSystem::writers(const Path &file) const
 {
-    const int descriptor = openPlainFileToAsk(file);
+    const int descriptor = openPlainFileToAsk(file, O_RDONLY);
     if (descriptor < 0) {
         return Writers::Unknown;
     }
@@ -333,19 +361,16 @@ Writers PosixFileSystem::writers(const Path &file) const
 
 LockHolders PosixFileSystem::lockHolders(const Path &file) const
 {
-    const int descriptor = openPlainFileToAsk(file);
-    if (descriptor < 0) {
-        return LockHolders::Unknown;
+    // Where flock is emulated with byte-range locks on the whole file (NFS), an exclusive one
+    // needs a descriptor open for writing and is refused with EBADF on any other; only then is
+    // it asked again through one, where the user may write the file. Local file systems are
+    // asked through a read-only descriptor: closing a descriptor opened for writing is told to
+    // whoever watches the folder as a write, though nothing was written.
+    int refusal = 0;
+    const LockHolders found = askForExclusiveLock(file, O_RDONLY, refusal);
+    if (found == LockHolders::Unknown && refusal == EBADF) {
+        return askForExclusiveLock(file, O_WRONLY, refusal);
     }
-    LockHolders found = LockHolders::Unknown;
-    // Granted only while nobody holds a lock of either kind; closing gives it back, so whoever
-    // asks for one next is never kept waiting by us for longer than this call.
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-        found = LockHolders::None;
-    } else if (errno == EWOULDBLOCK) {
-        found = LockHolders::Some;
-    }
-    ::close(descriptor);
     return found;
 }
 

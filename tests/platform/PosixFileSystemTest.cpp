@@ -1,5 +1,6 @@
 #include "platform/PosixFileSystem.h"
 
+#include "nfslocks/NfsLockRule.h"
 #include "support/AnotherUsersFiles.h"
 #include "support/TemporaryFolder.h"
 
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <optional>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -137,52 +139,78 @@ TEST(PosixFileSystemTest, APipeIsToldOfWithoutWaitingForAWriter)
 
 TEST(PosixFileSystemTest, LockHoldersAreToldAndNoLockIsKeptByAsking)
 {
-    TemporaryFolder folder;
-    PosixFileSystem fileSystem;
-    const auto file = folder.write("perm-aB3xQz.json", "{}");
-    const auto locked = [&](int operation, int flags) {
-        return [&, operation, flags] {
-            const int descriptor = ::open(file.c_str(), flags | O_CLOEXEC);
-            EXPECT_GE(descriptor, 0);
-            EXPECT_EQ(::flock(descriptor, operation | LOCK_NB), 0);
-            return std::function<void()>([descriptor] { ::close(descriptor); });
-        };
+    enum class Locks {
+        Local,
+        /// Emulated with byte-range locks, as over NFS: an exclusive lock needs a descriptor
+        /// open for writing.
+        AsOverNfs,
     };
-    const struct {
-        const char *name;
-        std::function<std::function<void()>()> hold;
-        LockHolders holders;
-    } rows[] = {
-        {"a shared lock, as a waiting script holds it", locked(LOCK_SH, O_RDONLY),
-            LockHolders::Some},
-        {"an exclusive lock", locked(LOCK_EX, O_RDONLY), LockHolders::Some},
-        {"a descriptor open for writing, without a lock",
-            [&] {
-                const int descriptor = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    for (const auto locks : {Locks::Local, Locks::AsOverNfs}) {
+        SCOPED_TRACE(locks == Locks::Local ? "local locks" : "locks as over NFS");
+        std::optional<NfsLockRule> rule;
+        if (locks == Locks::AsOverNfs) {
+            rule.emplace();
+        }
+        TemporaryFolder folder;
+        PosixFileSystem fileSystem;
+        const auto file = folder.write("perm-aB3xQz.json", "{}");
+        if (rule) {
+            const int readOnly = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            errno = 0;
+            EXPECT_EQ(::flock(readOnly, LOCK_EX | LOCK_NB), -1) << "the rule is not in force";
+            EXPECT_EQ(errno, EBADF);
+            ::close(readOnly);
+        }
+        const auto locked = [&](int operation, int flags) {
+            return [&, operation, flags] {
+                const int descriptor = ::open(file.c_str(), flags | O_CLOEXEC);
+                EXPECT_GE(descriptor, 0);
+                EXPECT_EQ(::flock(descriptor, operation | LOCK_NB), 0);
                 return std::function<void()>([descriptor] { ::close(descriptor); });
-            },
-            LockHolders::None},
-    };
-    EXPECT_EQ(fileSystem.lockHolders(file), LockHolders::None);
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto release = row.hold();
-        EXPECT_EQ(fileSystem.lockHolders(file), row.holders);
-        release();
+            };
+        };
+        const struct {
+            const char *name;
+            std::function<std::function<void()>()> hold;
+            LockHolders holders;
+        } rows[] = {
+            {"a shared lock, as a waiting script holds it", locked(LOCK_SH, O_RDONLY),
+                LockHolders::Some},
+            {"an exclusive lock", locked(LOCK_EX, O_RDWR), LockHolders::Some},
+            {"a descriptor open for writing, without a lock",
+                [&] {
+                    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+                    return std::function<void()>([descriptor] { ::close(descriptor); });
+                },
+                LockHolders::None},
+        };
+        const auto before = fileSystem.linkStatus(file);
         EXPECT_EQ(fileSystem.lockHolders(file), LockHolders::None);
-    }
-    // Asking took no lock that stays: a script locks the file at once.
-    const int script = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    EXPECT_EQ(::flock(script, LOCK_SH | LOCK_NB), 0);
-    ::close(script);
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.name);
+            const auto release = row.hold();
+            EXPECT_EQ(fileSystem.lockHolders(file), row.holders);
+            release();
+            EXPECT_EQ(fileSystem.lockHolders(file), LockHolders::None);
+        }
+        // Asking took no lock that stays: a script locks the file at once.
+        const int script = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(::flock(script, LOCK_SH | LOCK_NB), 0);
+        ::close(script);
+        // Nor did it change the file, its times included.
+        EXPECT_EQ(fileSystem.read(file), "{}");
+        EXPECT_EQ(fileSystem.linkStatus(file), before);
 
-    // What is not a file cannot be told of, and a pipe is never waited on.
-    std::filesystem::create_symlink(file, folder / "perm-link.json");
-    std::filesystem::create_directories(folder / "perm-folder.json");
-    ASSERT_EQ(::mkfifo((folder / "perm-pipe.json").c_str(), 0600), 0);
-    for (const auto *name : {"perm-link.json", "perm-folder.json", "perm-pipe.json", "missing"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(fileSystem.lockHolders(folder / name), LockHolders::Unknown);
+        // What is not a file cannot be told of, a pipe is never waited on, and nothing is made.
+        std::filesystem::create_symlink(file, folder / "perm-link.json");
+        std::filesystem::create_directories(folder / "perm-folder.json");
+        ASSERT_EQ(::mkfifo((folder / "perm-pipe.json").c_str(), 0600), 0);
+        for (const auto *name :
+            {"perm-link.json", "perm-folder.json", "perm-pipe.json", "missing"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(fileSystem.lockHolders(folder / name), LockHolders::Unknown);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
     }
 }
 

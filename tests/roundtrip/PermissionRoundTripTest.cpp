@@ -5,6 +5,7 @@
 #include "core/agents/supportfolder/HookScripts.h"
 #include "core/settings/MemorySettingsStore.h"
 #include "core/settings/SettingsKeys.h"
+#include "nfslocks/NfsLockRule.h"
 #include "platform/PosixFileSystem.h"
 #include "platform/QtScheduler.h"
 #include "platform/SystemClock.h"
@@ -14,6 +15,7 @@
 #include "support/AgentFixtures.h"
 #include "support/FakeClock.h"
 #include "support/FakeHostWindows.h"
+#include "support/FaultyFileSystem.h"
 #include "support/QtEventLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -26,6 +28,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -33,6 +37,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -383,6 +388,51 @@ TEST_F(PermissionRoundTripTest, ARequestLeavesSoonAfterItsScriptIsKilled)
         EXPECT_TRUE(waitFor([&] { return pendingCount(0); }, 10000));
         EXPECT_TRUE(std::filesystem::is_empty(support / spool));
     }
+}
+
+TEST_F(PermissionRoundTripTest, WhereAnExclusiveLockNeedsWritingRequestsAreHeldAnsweredAndLetGo)
+{
+    // As on an NFS home, where flock is emulated with byte-range locks.
+    NfsLockRule rule;
+    {
+        const int readOnly =
+            ::open((support / "claude-permission.sh").c_str(), O_RDONLY | O_CLOEXEC);
+        errno = 0;
+        ASSERT_EQ(::flock(readOnly, LOCK_EX | LOCK_NB), -1) << "the rule is not in force";
+        ASSERT_EQ(errno, EBADF);
+        ::close(readOnly);
+    }
+    // The real files, with each refresh's listing of a spool counted.
+    FaultyFileSystem counted;
+    const AgentServices system{counted, clock, wallClock, heartbeat, scheduler, settings, processes,
+        windows, watcher, transcripts, DayCalendar()};
+    BrimletRun run(home.path(), support, system);
+    run.model.start();
+    for (const auto &[script, payload, spool] :
+        {std::tuple{"claude-permission.sh", claudePayload(), "claude-spool"},
+            std::tuple{"codex-permission.sh", codexPayload(), "codex-spool"}}) {
+        SCOPED_TRACE(script);
+        auto waiting = runScript(script, payload, 120);
+        ASSERT_TRUE(waitFor([&] { return run.model.pendingRequests().size() == 1; }));
+        // Each look at the held request opens its file for writing, and the spool's watch sees
+        // it closed: that brings no refresh of its own. The loop's turns every 2 seconds list
+        // the spool a few times each; refreshes that brought one another listed it hundreds.
+        const int before = counted.listCounts[support / spool];
+        settle(4000);
+        EXPECT_LE(counted.listCounts[support / spool] - before, 20) << "listings in 4 seconds";
+        ASSERT_EQ(run.model.pendingRequests().size(), 1u) << "held while its script waits";
+        run.model.answer(run.model.pendingRequests()[0], ClaudeDecision::Allow);
+        EXPECT_NE(finish(*waiting).find("\"behavior\":\"allow\""), std::string::npos);
+
+        // Nobody holds the lock of a killed script's request: it goes.
+        waiting = runScript(script, payload, 120);
+        ASSERT_TRUE(waitFor([&] { return run.model.pendingRequests().size() == 1; }));
+        waiting->kill();
+        waiting->waitForFinished();
+        EXPECT_TRUE(waitFor([&] { return run.model.pendingRequests().empty(); }, 10000));
+        EXPECT_TRUE(std::filesystem::is_empty(support / spool));
+    }
+    run.model.stop();
 }
 
 TEST_F(PermissionRoundTripTest, ScriptsAnEarlierBrimletInstalledAreWrittenAfreshAtStart)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileSystem.h"
+#include "core/ForwardingFileSystem.h"
 #include "platform/PosixFileSystem.h"
 
 #include <cstdint>
@@ -11,11 +12,14 @@ namespace brimlet {
 
 /// The real file system, with reads and writes of chosen paths failing as a full disk, a
 /// read-only folder or a file of another user's would make them fail.
-class FaultyFileSystem final : public FileSystem
+class FaultyFileSystem final : public ForwardingFileSystem
 {
 public:
-    using FileSystem::read;
-    using FileSystem::writeAtomically;
+    using ForwardingFileSystem::read;
+    using ForwardingFileSystem::writeAtomically;
+
+    // The real one is only bound here; nothing is passed on to it before it is built.
+    FaultyFileSystem() : ForwardingFileSystem(m_real) {}
 
     /// Reads of these paths fail with the error given.
     std::map<Path, std::errc> failingReads;
@@ -42,6 +46,9 @@ public:
     bool writersUntold = false;
     /// As on a file system where locks cannot be asked about: who holds one is never told.
     bool lockHoldersUntold = false;
+    /// By path, how many of the next asks who holds its lock are not told, as where asking
+    /// fails now and then: out of descriptors or lock records, or interrupted.
+    mutable std::map<Path, int> untoldLockAsks;
     /// Reads asked for, failed ones included, by path.
     mutable std::map<Path, int> readCounts;
     /// Listings asked for, by folder.
@@ -65,17 +72,10 @@ public:
         }
         return m_real.read(file, error);
     }
-    std::optional<Date> modificationTime(const Path &path) const override
-    {
-        return m_real.modificationTime(path);
-    }
-    std::optional<FileMode> mode(const Path &path) const override { return m_real.mode(path); }
-    bool exists(const Path &path) const override { return m_real.exists(path); }
     bool isOwnedByUs(const Path &path) const override
     {
         return !foreign.contains(path) && m_real.isOwnedByUs(path);
     }
-    bool isDirectory(const Path &path) const override { return m_real.isDirectory(path); }
     std::optional<FileStatus> linkStatus(const Path &path) const override
     {
         auto status = m_real.linkStatus(path);
@@ -91,24 +91,17 @@ public:
         }
         return status;
     }
-    std::optional<Path> linkTarget(const Path &link) const override
-    {
-        return m_real.linkTarget(link);
-    }
-    bool isGroupSharedWithOthers(const Path &path) const override
-    {
-        return m_real.isGroupSharedWithOthers(path);
-    }
-    std::optional<std::string> ownerName(const Path &path) const override
-    {
-        return m_real.ownerName(path);
-    }
     Writers writers(const Path &file) const override
     {
         return writersUntold ? Writers::Unknown : m_real.writers(file);
     }
     LockHolders lockHolders(const Path &file) const override
     {
+        if (const auto untold = untoldLockAsks.find(file);
+            untold != untoldLockAsks.end() && untold->second > 0) {
+            --untold->second;
+            return LockHolders::Unknown;
+        }
         return lockHoldersUntold ? LockHolders::Unknown : m_real.lockHolders(file);
     }
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
@@ -138,11 +131,6 @@ public:
     {
         return !failingRemoves.contains(path) && m_real.remove(path);
     }
-    bool createFolders(const Path &folder, FileMode mode) override
-    {
-        return m_real.createFolders(folder, mode);
-    }
-    Path resolveLinks(const Path &path) const override { return m_real.resolveLinks(path); }
     bool setMode(const Path &path, FileMode mode) override
     {
         if (const auto kept = modesKept.find(path); kept != modesKept.end()) {

@@ -27,8 +27,9 @@ public:
     virtual ~DirectoryWatcher() = default;
 
     /// Calls \p onChange on the main thread, later, whenever an entry of \p folder is created,
-    /// moved in, deleted or closed after writing. Nothing when the folder cannot be watched (it
-    /// does not exist or may not be read); the caller then relies on its periodic refresh.
+    /// moved in, deleted or closed after it was written; a file opened for writing and closed
+    /// unwritten is no change. Nothing when the folder cannot be watched (it does not exist or
+    /// may not be read); the caller then relies on its periodic refresh.
     virtual std::unique_ptr<DirectoryWatch> watch(
         const std::filesystem::path &folder, std::function<void()> onChange) = 0;
 };

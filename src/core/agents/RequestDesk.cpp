@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <set>
+#include <system_error>
 #include <utility>
 
 namespace brimlet {
@@ -241,18 +242,38 @@ void RequestDesk::dropUnwaited()
     std::vector<std::pair<ClaudePermissionRequest, LockHolders>> gone;
     for (const auto &request : m_permissions.requests()) {
         const auto holders = m_services.files.lockHolders(spoolFile(request.id));
-        if (holders != LockHolders::Some) {
-            gone.emplace_back(request, holders);
+        // A look that cannot tell (out of descriptors, interrupted) says nothing of a script
+        // that was seen waiting: the request stays until its own wait ends, unless its file is
+        // no longer the one read for it.
+        if (holders == LockHolders::Some
+            || (holders == LockHolders::Unknown && !isGoneOrReplaced(request))) {
+            continue;
         }
+        gone.emplace_back(request, holders);
     }
     for (const auto &[request, holders] : gone) {
-        // As when it was read: one whose wait cannot be told is handed to the terminal.
+        // Whoever may still wait for a file that was taken away is handed to the terminal.
         if (holders == LockHolders::Unknown) {
             pass(request.id);
         }
         m_permissions.remove(request.id);
         letGo(request);
     }
+}
+
+bool RequestDesk::isGoneOrReplaced(const ClaudePermissionRequest &request) const
+{
+    const auto file = spoolFile(request.id);
+    const auto status = m_services.files.linkStatus(file);
+    if (!status || status->kind != FileStatus::Kind::File) {
+        return true;
+    }
+    std::error_code error;
+    if (const auto bytes = m_services.files.read(file, error)) {
+        return sha256Hex(*bytes) != request.digest;
+    }
+    // Gone since; any other failure (out of descriptors, say) tells nothing.
+    return error == std::errc::no_such_file_or_directory;
 }
 
 void RequestDesk::setHookState(HookState state)

@@ -159,8 +159,13 @@ private:
     /// While running: beats, or withdraws the heartbeat while the folder fails its check.
     void keepHeartbeat();
     void take(const std::vector<ClaudePermissionRequest> &requests);
-    /// Lets go of the held requests whose scripts no longer wait.
+    /// Lets go of the held requests whose scripts no longer wait, and of those whose wait
+    /// cannot be told while their file is gone or holds other bytes than those read.
     void dropUnwaited();
+    /// Whether the spool file of held \p request is certainly not the one read for it: gone,
+    /// no longer a plain file (a link included), or holding other bytes. False when it cannot
+    /// be read to tell.
+    bool isGoneOrReplaced(const ClaudePermissionRequest &request) const;
     /// Answers "pass" to \p id, naming no request: its script, if any still waits, stops
     /// waiting and its agent asks in the terminal. A pass that cannot be written leaves the
     /// script to give up after its wait.

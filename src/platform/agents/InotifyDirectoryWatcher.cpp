@@ -4,6 +4,9 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <cstddef>
+#include <set>
+#include <string>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -11,9 +14,9 @@ namespace brimlet {
 namespace {
 
 // A finished write, a rename into the folder (how the scripts publish), a new entry and a
-// removal: each may change what a refresh finds.
+// removal: each may change what a refresh finds. A write counts once its file is closed.
 constexpr uint32_t kEvents = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE | IN_MOVED_FROM
-    | IN_DELETE_SELF | IN_MOVE_SELF;
+    | IN_DELETE_SELF | IN_MOVE_SELF | IN_MODIFY;
 
 class InotifyWatch final : public DirectoryWatch
 {
@@ -45,7 +48,12 @@ private:
             if (count <= 0) {
                 break;
             }
-            changed = true;
+            // The kernel hands over whole events only, each name padded to keep the next aligned.
+            for (std::size_t offset = 0; offset < static_cast<std::size_t>(count);) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
+                offset += sizeof(inotify_event) + event->len;
+                changed = take(*event) || changed;
+            }
         }
         // Queued, so a handler may end this watch without pulling the notifier out from under
         // its own signal; a watch ended before then drops the call with its notifier.
@@ -55,9 +63,31 @@ private:
         }
     }
 
+    /// Whether \p event may change what a refresh finds.
+    bool take(const inotify_event &event)
+    {
+        // Empty for the folder itself and for a lost queue, which tell a change anyway.
+        const std::string name = event.len > 0 ? std::string(event.name) : std::string();
+        // A file opened for writing and closed unwritten changed nothing. Counted, the close of
+        // one that a refresh opened to ask who locks it would bring the next refresh, for ever.
+        if (event.mask & IN_MODIFY) {
+            m_written.insert(name);
+            return false;
+        }
+        if (event.mask & IN_CLOSE_WRITE) {
+            return m_written.erase(name) > 0;
+        }
+        if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
+            m_written.erase(name);
+        }
+        return true;
+    }
+
     int m_descriptor;
     QSocketNotifier m_notifier;
     std::function<void()> m_onChange;
+    /// Entries written since they were last closed after writing.
+    std::set<std::string> m_written;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/agents/ApprovalAlert.h"
 #include "core/agents/ClaudeMonitor.h"
+#include "core/agents/ClaudePermissions.h"
 #include "core/agents/CodexMonitor.h"
 #include "core/settings/SettingsKeys.h"
 #include "support/AgentFixtures.h"
@@ -306,8 +307,6 @@ TEST_F(AgentsModelTest, ARequestIsOfferedOnlyWhileItsScriptWaits)
         // terminal at once.
         {"whether it waits cannot be told",
             [this](const auto &) { files.lockHoldersUntold = true; }, {}, Shown::Never, "pass"},
-        {"whether it waits can no longer be told", {},
-            [this](const auto &) { files.lockHoldersUntold = true; }, Shown::AtFirst, "pass"},
     };
     for (const auto &row : rows) {
         for (const auto &spool : kBothSpools) {
@@ -342,6 +341,94 @@ TEST_F(AgentsModelTest, ARequestIsOfferedOnlyWhileItsScriptWaits)
             ASSERT_TRUE(model.pendingRequests().empty());
         }
     }
+}
+
+TEST_F(AgentsModelTest, AHeldRequestOutlastsALookThatCannotTellWhetherItsScriptWaits)
+{
+    const struct {
+        const char *name;
+        /// What becomes of the request's file while the look cannot tell.
+        std::function<void(const std::filesystem::path &request)> meanwhile;
+        bool stays;
+    } rows[] = {
+        {"nothing", [](const auto &) {}, true},
+        {"it cannot be read either",
+            [this](const auto &request) {
+                files.failingReads[request] = std::errc::too_many_files_open;
+            },
+            true},
+        // Its script may still wait, for a question the island no longer has.
+        {"it is gone", [](const auto &request) { std::filesystem::remove(request); }, false},
+        {"it holds other bytes",
+            [this](const auto &request) {
+                writeAt(request, R"({"hook_event_name":"PermissionRequest","tool_name":"Bash"})",
+                    clock.now());
+            },
+            false},
+        {"a link to its bytes is in its place",
+            [](const auto &request) {
+                const auto copy = request.parent_path() / "copy.json";
+                std::filesystem::copy_file(request, copy);
+                std::filesystem::remove(request);
+                std::filesystem::create_symlink(copy, request);
+            },
+            false},
+    };
+    for (const auto &row : rows) {
+        for (const auto &spool : kBothSpools) {
+            const bool isClaude = spool.agent == AgentKind::Claude;
+            SCOPED_TRACE(std::string(row.name) + (isClaude ? " claude" : " codex"));
+            for (const auto *folder : {"claude-spool", "codex-spool", "answers", "codex-answers"}) {
+                std::filesystem::remove_all(support() / folder);
+            }
+            const auto request =
+                support() / spool.spool / ("perm-" + std::string(spool.id) + ".json");
+            if (isClaude) {
+                claudeRequest(spool.id, "claude-s", clock.now());
+            } else {
+                codexRequest(spool.id, "codex-s", clock.now());
+            }
+            const std::string bytes = *files.read(request);
+            refreshBoth();
+            ASSERT_EQ(model.pendingRequests().size(), 1u);
+
+            files.untoldLockAsks[request] = 1;
+            row.meanwhile(request);
+            clock.advance(1s);
+            refreshBoth();
+            EXPECT_EQ(files.untoldLockAsks[request], 0) << "the look was not asked";
+            files.failingReads.clear();
+            if (!row.stays) {
+                EXPECT_TRUE(model.pendingRequests().empty());
+                EXPECT_EQ(answer(spool.answers, spool.id), "pass");
+                EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(request)));
+                scriptEnds(request);
+                continue;
+            }
+            EXPECT_FALSE(answer(spool.answers, spool.id));
+            // Told again at the next look: still shown, and answered with the bytes read.
+            clock.advance(1s);
+            refreshBoth();
+            ASSERT_EQ(model.pendingRequests().size(), 1u);
+            model.answer(model.pendingRequests()[0], ClaudeDecision::Allow);
+            EXPECT_EQ(answerText(spool.answers, spool.id), "allow " + digestOf(bytes));
+            EXPECT_TRUE(model.pendingRequests().empty());
+            scriptEnds(request);
+        }
+    }
+
+    // Looks that never tell keep a request read while its script waited until its wait ends.
+    claudeRequest("aB3xQz", "claude-s", clock.now());
+    refreshBoth();
+    ASSERT_EQ(model.pendingRequests().size(), 1u);
+    files.lockHoldersUntold = true;
+    clock.advance(ClaudePermissions::kWait - 1s);
+    refreshBoth();
+    EXPECT_EQ(model.pendingRequests().size(), 1u);
+    clock.advance(2s);
+    refreshBoth();
+    EXPECT_TRUE(model.pendingRequests().empty());
+    EXPECT_FALSE(answer("answers", "aB3xQz"));
 }
 
 TEST_F(AgentsModelTest, AnAnswerNamesTheBytesReadAndShown)

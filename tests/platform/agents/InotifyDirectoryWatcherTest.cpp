@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace brimlet {
 namespace {
@@ -31,6 +33,7 @@ TEST_F(InotifyDirectoryWatcherTest, ReportsEachWayAFileArrivesOrLeaves)
         std::function<void()> action;
     } steps[] = {
         {"written in place", [&] { std::ofstream(spool / "a.json") << "{}"; }},
+        {"added to in place", [&] { std::ofstream(spool / "a.json", std::ios::app) << "\n"; }},
         {"renamed in from outside",
             [&] {
                 std::ofstream(folder / "tmp.x") << "{}";
@@ -47,6 +50,28 @@ TEST_F(InotifyDirectoryWatcherTest, ReportsEachWayAFileArrivesOrLeaves)
         step.action();
         EXPECT_TRUE(waitFor([&] { return changes > before; }));
     }
+}
+
+TEST_F(InotifyDirectoryWatcherTest, AFileClosedUnwrittenIsNoChange)
+{
+    const auto spool = folder / "spool";
+    const auto file = folder.write("spool/perm-aB3xQz.json", "{}");
+    const auto watch = watcher.watch(spool, [this] { ++changes; });
+    ASSERT_TRUE(watch);
+    // As asking who locks it may open it, again and again.
+    for (const int access : {O_WRONLY, O_RDWR, O_WRONLY}) {
+        const int descriptor = ::open(file.c_str(), access | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        ::close(descriptor);
+    }
+    settle();
+    EXPECT_EQ(changes, 0);
+
+    // A write counts once its file is closed.
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_EQ(::write(descriptor, "\n", 1), 1);
+    ::close(descriptor);
+    EXPECT_TRUE(waitFor([&] { return changes == 1; }));
 }
 
 TEST_F(InotifyDirectoryWatcherTest, StopsWhenTheWatchEnds)

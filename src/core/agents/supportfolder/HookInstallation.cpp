@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/FoldersOnTheWay.h"
+#include "core/ForwardingFileSystem.h"
 #include "core/agents/supportfolder/ClaudeHooksInstaller.h"
 #include "core/agents/supportfolder/ClaudeStatusLineInstaller.h"
 #include "core/agents/supportfolder/HookScripts.h"
@@ -378,78 +379,41 @@ void saveStatusLine(FileSystem &fileSystem, const Path &supportDirectory,
 
 /// Passes every call on and notes whether one of them changed a file or a folder, so that a
 /// failure can say truthfully whether anything was changed.
-class ChangeTracking final : public FileSystem
+class ChangeTracking final : public ForwardingFileSystem
 {
 public:
-    using FileSystem::read;
-    using FileSystem::writeAtomically;
+    using ForwardingFileSystem::writeAtomically;
 
-    explicit ChangeTracking(FileSystem &inner) : m_inner(inner) {}
+    explicit ChangeTracking(FileSystem &inner) : ForwardingFileSystem(inner) {}
 
     bool changed() const { return m_changed; }
-
-    std::vector<std::string> list(const Path &folder) const override
-    {
-        return m_inner.list(folder);
-    }
-    std::optional<std::string> read(const Path &file, std::error_code &error) const override
-    {
-        return m_inner.read(file, error);
-    }
-    std::optional<Date> modificationTime(const Path &path) const override
-    {
-        return m_inner.modificationTime(path);
-    }
-    std::optional<FileMode> mode(const Path &path) const override { return m_inner.mode(path); }
-    bool exists(const Path &path) const override { return m_inner.exists(path); }
-    bool isOwnedByUs(const Path &path) const override { return m_inner.isOwnedByUs(path); }
-    bool isDirectory(const Path &path) const override { return m_inner.isDirectory(path); }
-    std::optional<FileStatus> linkStatus(const Path &path) const override
-    {
-        return m_inner.linkStatus(path);
-    }
-    std::optional<Path> linkTarget(const Path &link) const override
-    {
-        return m_inner.linkTarget(link);
-    }
-    bool isGroupSharedWithOthers(const Path &path) const override
-    {
-        return m_inner.isGroupSharedWithOthers(path);
-    }
-    std::optional<std::string> ownerName(const Path &path) const override
-    {
-        return m_inner.ownerName(path);
-    }
-    Writers writers(const Path &file) const override { return m_inner.writers(file); }
-    LockHolders lockHolders(const Path &file) const override { return m_inner.lockHolders(file); }
-    Path resolveLinks(const Path &path) const override { return m_inner.resolveLinks(path); }
 
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override
     {
-        return note(m_inner.writeAtomically(file, contents, mode, durability, error));
+        return note(inner().writeAtomically(file, contents, mode, durability, error));
     }
     bool rename(const Path &from, const Path &to) override
     {
-        return note(m_inner.rename(from, to));
+        return note(inner().rename(from, to));
     }
     bool remove(const Path &path) override
     {
-        const bool there = m_inner.exists(path);
-        const bool removed = m_inner.remove(path);
+        const bool there = inner().exists(path);
+        const bool removed = inner().remove(path);
         m_changed = m_changed || (removed && there);
         return removed;
     }
     bool createFolders(const Path &folder, FileMode mode) override
     {
-        const bool there = m_inner.isDirectory(folder);
-        const bool created = m_inner.createFolders(folder, mode);
+        const bool there = inner().isDirectory(folder);
+        const bool created = inner().createFolders(folder, mode);
         m_changed = m_changed || (created && !there);
         return created;
     }
     bool setMode(const Path &path, FileMode mode) override
     {
-        return note(m_inner.setMode(path, mode));
+        return note(inner().setMode(path, mode));
     }
 
 private:
@@ -459,7 +423,6 @@ private:
         return done;
     }
 
-    FileSystem &m_inner;
     bool m_changed = false;
 };
 
