@@ -134,6 +134,14 @@ public:
     {
         return !failingRenames.contains(from) && m_real.rename(from, to);
     }
+    bool renameWithoutReplacing(const Path &from, const Path &to, std::error_code &error) override
+    {
+        if (failingRenames.contains(from)) {
+            error = std::make_error_code(std::errc::permission_denied);
+            return false;
+        }
+        return m_real.renameWithoutReplacing(from, to, error);
+    }
     bool remove(const Path &path) override
     {
         return !failingRemoves.contains(path) && m_real.remove(path);
@@ -149,6 +157,13 @@ public:
             return m_real.setMode(path, kept->second);
         }
         return modesIgnored.contains(path) || m_real.setMode(path, mode);
+    }
+    bool setModeWithoutFollowing(const Path &path, FileMode mode) override
+    {
+        if (const auto kept = modesKept.find(path); kept != modesKept.end()) {
+            return m_real.setModeWithoutFollowing(path, kept->second);
+        }
+        return modesIgnored.contains(path) || m_real.setModeWithoutFollowing(path, mode);
     }
 
 private:

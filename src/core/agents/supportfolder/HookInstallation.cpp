@@ -433,6 +433,10 @@ public:
     {
         return note(m_inner.rename(from, to));
     }
+    bool renameWithoutReplacing(const Path &from, const Path &to, std::error_code &error) override
+    {
+        return note(m_inner.renameWithoutReplacing(from, to, error));
+    }
     bool remove(const Path &path) override
     {
         const bool there = m_inner.exists(path);
@@ -450,6 +454,10 @@ public:
     bool setMode(const Path &path, FileMode mode) override
     {
         return note(m_inner.setMode(path, mode));
+    }
+    bool setModeWithoutFollowing(const Path &path, FileMode mode) override
+    {
+        return note(m_inner.setModeWithoutFollowing(path, mode));
     }
 
 private:
