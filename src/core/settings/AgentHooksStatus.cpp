@@ -1,5 +1,6 @@
 #include "core/settings/AgentHooksStatus.h"
 
+#include "core/agents/supportfolder/SetAside.h"
 #include "core/agents/supportfolder/SupportDirectory.h"
 #include "core/settings/SettingsKeys.h"
 
@@ -86,8 +87,8 @@ std::string othersText(
               "it.";
     }
     // There may be thousands, under names another user chose: counted, never listed.
-    return std::to_string(count) + " items named *" + std::string(SupportDirectory::kSetAsideMark)
-        + "* in " + first.parent_path().string() + " belong to " + whose
+    return std::to_string(count) + " items named *" + std::string(SetAside::kMark) + "* in "
+        + first.parent_path().string() + " belong to " + whose
         + ". Brimlet does not use them; if you cannot delete them, ask an administrator to remove "
           "them.";
 }
@@ -348,11 +349,11 @@ std::string AgentHooksStatus::setAsideText(
     // What removal could not read is the user's alone; anything else another user may have
     // changed.
     const std::string unreadableMark =
-        std::string(SupportDirectory::kSetAsideMark) + std::string(SupportDirectory::kUnreadable);
+        std::string(SetAside::kMark) + std::string(SetAside::kUnreadable);
     const std::string notPutBackMark =
-        std::string(SupportDirectory::kSetAsideMark) + std::string(SupportDirectory::kNotPutBack);
-    const std::string original = std::string(SupportDirectory::kStatusLineOriginal)
-        + std::string(SupportDirectory::kSetAsideMark);
+        std::string(SetAside::kMark) + std::string(SetAside::kNotPutBack);
+    const std::string original =
+        std::string(SupportDirectory::kStatusLineOriginal) + std::string(SetAside::kMark);
     std::string unreadable;
     std::string notPutBack;
     std::string suspect;
@@ -455,16 +456,15 @@ std::vector<std::string> AgentHooksStatus::everySupportFolderLine(
     }
     const auto setAside = [&](std::string_view name) {
         return supportDirectory
-            / (std::string(name) + std::string(SupportDirectory::kSetAsideMark) + "open-to-others");
+            / (std::string(name) + std::string(SetAside::kMark) + "open-to-others");
     };
     const auto unreadable = supportDirectory
-        / (std::string(SupportDirectory::kStatusLineOriginal)
-            + std::string(SupportDirectory::kSetAsideMark)
-            + std::string(SupportDirectory::kUnreadable) + "-2");
+        / (std::string(SupportDirectory::kStatusLineOriginal) + std::string(SetAside::kMark)
+            + std::string(SetAside::kUnreadable) + "-2");
     const auto notPutBack = [&](std::string_view name) {
         return supportDirectory
-            / (std::string(name) + std::string(SupportDirectory::kSetAsideMark)
-                + std::string(SupportDirectory::kNotPutBack) + "-2");
+            / (std::string(name) + std::string(SetAside::kMark) + std::string(SetAside::kNotPutBack)
+                + "-2");
     };
     const std::vector<std::filesystem::path> setAsides[] = {{},
         {setAside(SupportDirectory::kStatusLineOriginal)},

@@ -2,6 +2,7 @@
 
 #include "core/agents/ProtocolFiles.h"
 #include "core/agents/supportfolder/HookScripts.h"
+#include "core/agents/supportfolder/SetAside.h"
 #include "core/agents/supportfolder/SupportFolderMemory.h"
 #include "core/text/Sha256.h"
 
@@ -430,8 +431,8 @@ TEST_F(SupportFolderTest, ASavedStatusLineStaysOnlyAsBrimletWroteIt)
 
             if (!row.setAsideAs) {
                 EXPECT_EQ(fileSystem.read(support / name), "my-line");
-                EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
-                    std::vector<std::string>{});
+                EXPECT_EQ(
+                    SetAside::savedStatusLines(fileSystem, support), std::vector<std::string>{});
                 continue;
             }
             EXPECT_FALSE(fileSystem.exists(support / name));
@@ -454,7 +455,7 @@ TEST_F(SupportFolderTest, ASavedStatusLineStaysOnlyAsBrimletWroteIt)
     folder.write("Brimlet/statusline-wrapped", "their-line");
     SupportFolderMemory restarted{clock, record};
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, restarted), std::nullopt);
-    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+    EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
         std::vector<std::string>{"statusline-wrapped.set-aside-changed"});
     EXPECT_EQ(fileSystem.read(support / "statusline-original.json"), "my-line");
 }
@@ -530,7 +531,7 @@ TEST_F(SupportFolderTest, ASavedStatusLineWhoseRecordIsLostIsSetAsideNeverAdopte
             EXPECT_EQ(
                 fileSystem.read(support / (name + std::string(".set-aside-unverified"))), found);
         }
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support).size(), 2u);
+        EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support).size(), 2u);
     }
 
     // Where the record can be kept, an earlier Brimlet's copy is adopted once: both records
@@ -545,13 +546,13 @@ TEST_F(SupportFolderTest, ASavedStatusLineWhoseRecordIsLostIsSetAsideNeverAdopte
     {
         SupportFolderMemory upgraded{clock, record, {earlier}};
         ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, upgraded), std::nullopt);
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), std::vector<std::string>{});
+        EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support), std::vector<std::string>{});
     }
     std::filesystem::remove(record);
     std::filesystem::remove_all(folder / "xdg");
     SupportFolderMemory restarted{clock, record, {earlier}};
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, restarted), std::nullopt);
-    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+    EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
         (std::vector<std::string>{"statusline-original.json.set-aside-unverified",
             "statusline-wrapped.set-aside-unverified"}));
 }
@@ -660,7 +661,7 @@ TEST_F(SupportFolderTest, ASavedStatusLineAnEarlierBrimletLeftIsAdoptedOnlyAsIts
         SupportFolderMemory later{clock, record, {earlier}};
         EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, later), std::nullopt);
         EXPECT_EQ(fileSystem.read(support / "statusline-original.json"), "my-line");
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+        EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
             std::vector<std::string>{"statusline-wrapped.set-aside-changed"});
     }
 }
@@ -895,7 +896,7 @@ TEST_F(SupportFolderTest, WhereWritersCannotBeToldOnlyFilesAsBrimletWroteThemAre
         EXPECT_EQ(fileSystem.read(support / name), "my-line");
         EXPECT_EQ(modeOf(support / name), 0600u);
     }
-    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), std::vector<std::string>{});
+    EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support), std::vector<std::string>{});
 }
 
 TEST_F(SupportFolderTest, WhateverStandsAtTheHeartbeatsNameIsMadeAFileOrSaid)
@@ -1010,9 +1011,9 @@ TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun
         // Another user's file at the saved status line's name is theirs, not the user's line.
         const std::vector<std::string> setAside{row.setAsideAs};
         const bool theirs = std::string_view(row.setAsideAs).ends_with("another-users");
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+        EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
             theirs ? std::vector<std::string>{} : setAside);
-        EXPECT_EQ(SupportDirectory::setAsideOfOthers(fileSystem, support),
+        EXPECT_EQ(SetAside::ofOthers(fileSystem, support),
             theirs ? setAside : std::vector<std::string>{});
     }
 
@@ -1035,10 +1036,10 @@ TEST_F(SupportFolderTest, WhatOfAnotherUsersIsSetAsideIsToldApartFromTheUsersOwn
     setMode(support / "statusline-wrapped", 0666);
     ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
 
-    EXPECT_EQ(SupportDirectory::setAsideOfOthers(fileSystem, support),
+    EXPECT_EQ(SetAside::ofOthers(fileSystem, support),
         std::vector<std::string>{"claude-hook.sh.set-aside-another-users"});
     const std::vector<std::string> users{"statusline-wrapped.set-aside-open-to-others"};
-    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), users);
+    EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support), users);
 
     // Names made ready by the thousand while the folder was open: theirs, whatever they say.
     constexpr int kMade = 3000;
@@ -1046,8 +1047,8 @@ TEST_F(SupportFolderTest, WhatOfAnotherUsersIsSetAsideIsToldApartFromTheUsersOwn
         const auto name = "statusline-wrapped.set-aside-open-to-others-" + std::to_string(number);
         giveAway(folder.write("Brimlet/" + name, "theirs"));
     }
-    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), users);
-    const auto theirs = SupportDirectory::setAsideOfOthers(fileSystem, support);
+    EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support), users);
+    const auto theirs = SetAside::ofOthers(fileSystem, support);
     EXPECT_EQ(theirs.size(), std::size_t{kMade + 1});
     EXPECT_TRUE(std::is_sorted(theirs.begin(), theirs.end()));
     EXPECT_EQ(fileSystem.ownerName(support / theirs.front()), "nobody");
@@ -1192,7 +1193,7 @@ TEST_F(SupportFolderTest, NothingIsTrustedByItsOwnerAndModeInAFolderThatWasOpen)
         if (fileSystem.exists(asideAs)) {
             EXPECT_EQ(fileSystem.read(asideAs), moved);
         }
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+        EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
             (std::vector<std::string>{"statusline-original.json.set-aside-folder-open-to-others",
                 "statusline-wrapped.set-aside-folder-open-to-others"}));
         // Nor is anything in a spool that was open: the event may not be the script's.
