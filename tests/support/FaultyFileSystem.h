@@ -4,6 +4,7 @@
 #include "platform/PosixFileSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -23,6 +24,9 @@ public:
     std::set<Path> failingWrites;
     /// Renames from these paths fail.
     std::set<Path> failingRenames;
+    /// Called with the new name of every rename just before it is made, as another process may
+    /// act between a look for a free name and the rename.
+    std::function<void(const Path &to)> beforeRename;
     /// Removals of these paths fail and leave them as they are.
     std::set<Path> failingRemoves;
     std::errc writeError = std::errc::no_space_on_device;
@@ -132,10 +136,16 @@ public:
     }
     bool rename(const Path &from, const Path &to) override
     {
+        if (beforeRename) {
+            beforeRename(to);
+        }
         return !failingRenames.contains(from) && m_real.rename(from, to);
     }
     bool renameWithoutReplacing(const Path &from, const Path &to, std::error_code &error) override
     {
+        if (beforeRename) {
+            beforeRename(to);
+        }
         if (failingRenames.contains(from)) {
             error = std::make_error_code(std::errc::permission_denied);
             return false;

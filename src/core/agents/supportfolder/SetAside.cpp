@@ -4,11 +4,17 @@
 #include "core/agents/supportfolder/SupportDirectory.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace brimlet {
 namespace {
 
 using Path = std::filesystem::path;
+
+/// How often a name found free may turn out taken before setting aside gives up: another
+/// process may take one now and then, but a file system that said so of every name would keep
+/// the search going for ever.
+constexpr int kMostTakenNames = 100;
 
 bool isOpenToOthers(FileMode mode)
 {
@@ -58,14 +64,25 @@ std::optional<Path> SetAside::move(FileSystem &fileSystem, const Path &file, std
 {
     // A folder moves too: within one folder, that needs no right to write to it.
     const std::string stem = file.filename().string() + std::string(kMark) + std::string(why);
-    Path target = file.parent_path() / stem;
-    for (int number = 2; fileSystem.linkStatus(target); ++number) {
-        target = file.parent_path() / (stem + "-" + std::to_string(number));
+    int taken = 0;
+    for (int number = 1; taken < kMostTakenNames; ++number) {
+        const Path target =
+            file.parent_path() / (number == 1 ? stem : stem + "-" + std::to_string(number));
+        if (fileSystem.linkStatus(target)) {
+            continue;
+        }
+        // What appears under the name between the look and the rename stays, and the next
+        // name is tried.
+        std::error_code error;
+        if (fileSystem.renameWithoutReplacing(file, target, error)) {
+            return target;
+        }
+        if (error != std::errc::file_exists) {
+            return std::nullopt;
+        }
+        ++taken;
     }
-    if (!fileSystem.rename(file, target)) {
-        return std::nullopt;
-    }
-    return target;
+    return std::nullopt;
 }
 
 bool SetAside::othersCouldHaveWritten(const FileStatus &status)

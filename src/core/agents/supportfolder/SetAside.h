@@ -24,8 +24,9 @@ struct SetAside {
     /// file could not be trusted. Only the user can tell whether it is still wanted.
     static constexpr std::string_view kNotPutBack = "not-put-back";
 
-    /// Renames \p file beside itself with kMark and \p why, keeping what was set aside before;
-    /// its new path, or nothing when it could not be renamed.
+    /// Renames \p file beside itself with kMark and \p why, keeping whatever stands under such a
+    /// name already or appears there meanwhile; its new path, or nothing when it could not be
+    /// renamed.
     static std::optional<std::filesystem::path> move(
         FileSystem &fileSystem, const std::filesystem::path &file, std::string_view why);
     /// Whether someone else could have written a file at \p status: a link (another user with

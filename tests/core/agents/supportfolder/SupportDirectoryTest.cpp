@@ -22,6 +22,7 @@
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace brimlet {
 namespace {
@@ -1017,11 +1018,20 @@ TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun
             theirs ? setAside : std::vector<std::string>{});
     }
 
-    // One set aside earlier is kept beside a new one.
+    // One set aside earlier is kept beside a new one, and so is one that another process puts
+    // under the name found free before the rename.
     setMode(folder.write("Brimlet/statusline-wrapped", "second"), 0666);
+    bool appeared = false;
+    fileSystem.beforeRename = [&](const Path &to) {
+        if (!std::exchange(appeared, true)) {
+            folder.write(relative(to), "appeared");
+        }
+    };
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
+    fileSystem.beforeRename = nullptr;
     EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-link"), "rm -rf ~");
-    EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-open-to-others"), "second");
+    EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-open-to-others"), "appeared");
+    EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-open-to-others-2"), "second");
 }
 
 TEST_F(SupportFolderTest, WhatOfAnotherUsersIsSetAsideIsToldApartFromTheUsersOwn)
