@@ -74,13 +74,20 @@ std::optional<Path> SetAside::move(FileSystem &fileSystem, const Path &file, std
         // What appears under the name between the look and the rename stays, and the next
         // name is tried.
         std::error_code error;
-        if (fileSystem.renameWithoutReplacing(file, target, error)) {
-            return target;
+        if (!fileSystem.renameWithoutReplacing(file, target, error)) {
+            if (error != std::errc::file_exists) {
+                return std::nullopt;
+            }
+            ++taken;
+            continue;
         }
-        if (error != std::errc::file_exists) {
-            return std::nullopt;
+        // Set aside, it is still the user's, which others should no longer be able to write.
+        const auto status = fileSystem.linkStatus(target);
+        if (status && status->kind == FileStatus::Kind::File && status->ownedByUs
+            && isOpenToOthers(status->mode)) {
+            fileSystem.setModeWithoutFollowing(target, SupportDirectory::kDataMode);
         }
-        ++taken;
+        return target;
     }
     return std::nullopt;
 }

@@ -777,11 +777,12 @@ TEST_F(HookInstallationTest, RemovalKeepsEveryStatusLineItDoesNotPutBackAndSaysW
             },
             "not-put-back", "not-put-back", newer},
     };
-    // Everything in the support folder as it is, whatever its name.
+    // Everything in the support folder as it is, whatever its name: its owner and what it holds.
+    // What is set aside may be closed to others.
     const auto held = [&] {
         std::multiset<std::string> found;
         for (const auto &[path, entry] : snapshotOf(support)) {
-            found.insert(entry);
+            found.insert(entry.substr(entry.find(' ') + 1));
         }
         return found;
     };
@@ -817,6 +818,11 @@ TEST_F(HookInstallationTest, RemovalKeepsEveryStatusLineItDoesNotPutBackAndSaysW
                         / ("statusline-original.json.set-aside-" + std::string(row.originalWhy)),
                     support / ("statusline-wrapped.set-aside-" + std::string(row.wrappedWhy))};
             EXPECT_EQ(removal.kept, kept);
+            if (!renamesFail) {
+                for (const auto &file : kept) {
+                    EXPECT_EQ(modeOf(file) & 077, 0u) << file << " is open to others";
+                }
+            }
             EXPECT_EQ(removal.statusLine,
                 row.statusLine ? StatusLineRestore::Done : StatusLineRestore::NotTrusted);
             // The tab names where the user's line is kept.

@@ -971,10 +971,10 @@ TEST_F(SupportFolderTest, ALooseToolWithoutTheBuiltOneIsMovedOutOfTheScriptsReac
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, folder / "bin/missing", memory),
         std::nullopt);
     EXPECT_FALSE(fileSystem.linkStatus(loose));
-    // Not trusted by a new mode either.
+    // Not trusted by a new mode either: set aside, where only the user can write to it.
     const auto aside = support / "brimlet-json-get.set-aside-open-to-others";
     EXPECT_EQ(fileSystem.read(aside), "theirs");
-    EXPECT_EQ(modeOf(aside), 0777u);
+    EXPECT_EQ(modeOf(aside), 0600u);
 }
 
 TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun)
@@ -984,18 +984,20 @@ TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun
         const char *file;
         std::function<void(const Path &)> arrange;
         const char *setAsideAs;
+        /// The mode of what is set aside: the user's own is theirs alone, whatever it was.
+        FileMode modeAfter;
     } rows[] = {
         {"open to all", "statusline-wrapped", [&](const Path &file) { setMode(file, 0666); },
-            "statusline-wrapped.set-aside-open-to-others"},
+            "statusline-wrapped.set-aside-open-to-others", 0600},
         {"theirs", "statusline-original.json", [&](const Path &file) { giveAway(file); },
-            "statusline-original.json.set-aside-another-users"},
+            "statusline-original.json.set-aside-another-users", 0600},
         {"a link", "statusline-wrapped",
             [&](const Path &file) {
                 const auto target = folder.write("elsewhere/line", "rm -rf ~");
                 std::filesystem::remove(file);
                 std::filesystem::create_symlink(target, file);
             },
-            "statusline-wrapped.set-aside-link"},
+            "statusline-wrapped.set-aside-link", 0777},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -1009,6 +1011,7 @@ TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun
 
         EXPECT_FALSE(fileSystem.linkStatus(path));
         EXPECT_EQ(fileSystem.read(support / row.setAsideAs), before);
+        EXPECT_EQ(modeOf(support / row.setAsideAs), row.modeAfter);
         // Another user's file at the saved status line's name is theirs, not the user's line.
         const std::vector<std::string> setAside{row.setAsideAs};
         const bool theirs = std::string_view(row.setAsideAs).ends_with("another-users");
