@@ -504,6 +504,11 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(FileSystem &file
         }
     }
     faults.insert(faults.end(), others.begin(), others.end());
+    // Wherever it was found, a fault that may leave the agents running what another user wrote
+    // is said before one that cannot: a saved status line written again may stay open to others.
+    std::stable_partition(faults.begin(), faults.end(), [&](const SupportFolderFault &found) {
+        return hooksMayRunAnotherUsersFiles(found, supportDirectory);
+    });
     if (faults.empty()) {
         return std::nullopt;
     }
