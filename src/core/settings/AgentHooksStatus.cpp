@@ -357,13 +357,16 @@ std::string AgentHooksStatus::setAsideText(
     std::string unreadable;
     std::string notPutBack;
     std::string suspect;
-    bool originalIsSuspect = false;
+    // The first saved setting among them: the user may put it back by hand.
+    std::optional<std::filesystem::path> suspectOriginal;
     for (const auto &file : files) {
         const std::string name = file.filename().string();
         const bool isUnreadable = name.find(unreadableMark) != std::string::npos;
         const bool isNotPutBack = name.find(notPutBackMark) != std::string::npos;
         const bool isSuspect = !isUnreadable && !isNotPutBack;
-        originalIsSuspect = originalIsSuspect || (isSuspect && name.starts_with(original));
+        if (isSuspect && name.starts_with(original) && !suspectOriginal) {
+            suspectOriginal = file;
+        }
         auto &listed = isUnreadable ? unreadable : (isNotPutBack ? notPutBack : suspect);
         listed += (listed.empty() ? "" : ", ") + file.string();
     }
@@ -374,13 +377,17 @@ std::string AgentHooksStatus::setAsideText(
         // would have gone back stands set aside.
         const std::string_view meanwhile = claude == HookState::Installed
             ? " and Claude Code shows Brimlet's own status line."
-            : (originalIsSuspect ? ", where nothing runs it, and did not put it back into "
-                                   "~/.claude/settings.json."
-                                 : ", where nothing runs it.");
+            : (suspectOriginal ? ", where nothing runs it, and did not put it back into "
+                                 "~/.claude/settings.json."
+                               : ", where nothing runs it.");
+        const std::string howToUse = suspectOriginal
+            ? "; to use it, set \"statusLine\" in ~/.claude/settings.json to what "
+                + suspectOriginal->string() + " holds. This line"
+            : "; this line";
         text = "Your saved status line could have been changed by another user, so Brimlet set "
                "it aside as "
-            + suspect + std::string(meanwhile)
-            + " Look at it before you use it again; this line goes once it is deleted.";
+            + suspect + std::string(meanwhile) + " Look at it before you use it again" + howToUse
+            + " goes once it is deleted.";
     }
     if (!unreadable.empty()) {
         text += std::string(text.empty() ? "" : " ")
