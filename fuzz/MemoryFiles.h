@@ -123,6 +123,14 @@ public:
         files.erase(from);
         return true;
     }
+    bool renameWithoutReplacing(const Path &from, const Path &to, std::error_code &error) override
+    {
+        if (exists(to)) {
+            error = std::make_error_code(std::errc::file_exists);
+            return false;
+        }
+        return rename(from, to);
+    }
     bool remove(const Path &path) override
     {
         files.erase(path);
@@ -130,6 +138,7 @@ public:
     }
     bool createFolders(const Path &, FileMode) override { return true; }
     bool setMode(const Path &, FileMode) override { return true; }
+    bool setModeWithoutFollowing(const Path &, FileMode) override { return true; }
     Path resolveLinks(const Path &path) const override { return path; }
 };
 

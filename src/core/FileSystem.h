@@ -155,12 +155,20 @@ public:
         return writeAtomically(file, contents, mode, Durability::Synced, ignored);
     }
     virtual bool rename(const Path &from, const Path &to) = 0;
+    /// Renames \p from to \p to only while nothing stands at \p to, however briefly: what
+    /// appears there meanwhile is never replaced, but for an empty folder where \p from is a
+    /// folder on a file system that cannot refuse otherwise. On failure \p error says why,
+    /// file_exists when \p to is taken.
+    virtual bool renameWithoutReplacing(
+        const Path &from, const Path &to, std::error_code &error) = 0;
     /// Removes a file or an empty folder; true when nothing is left at \p path.
     virtual bool remove(const Path &path) = 0;
     /// Creates \p folder and its missing parents; new folders get \p mode. True when it exists.
     virtual bool createFolders(const Path &folder, FileMode mode) = 0;
     /// Gives \p path, after following links, the permission bits \p mode.
     virtual bool setMode(const Path &path, FileMode mode) = 0;
+    /// Gives \p path itself the permission bits \p mode; a link is not followed, and false.
+    virtual bool setModeWithoutFollowing(const Path &path, FileMode mode) = 0;
     /// \p path with every symbolic link resolved; \p path itself when it is not a link or the
     /// link cannot be followed.
     virtual Path resolveLinks(const Path &path) const = 0;

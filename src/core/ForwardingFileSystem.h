@@ -55,12 +55,20 @@ public:
         return m_inner.writeAtomically(file, contents, mode, durability, error);
     }
     bool rename(const Path &from, const Path &to) override { return m_inner.rename(from, to); }
+    bool renameWithoutReplacing(const Path &from, const Path &to, std::error_code &error) override
+    {
+        return m_inner.renameWithoutReplacing(from, to, error);
+    }
     bool remove(const Path &path) override { return m_inner.remove(path); }
     bool createFolders(const Path &folder, FileMode mode) override
     {
         return m_inner.createFolders(folder, mode);
     }
     bool setMode(const Path &path, FileMode mode) override { return m_inner.setMode(path, mode); }
+    bool setModeWithoutFollowing(const Path &path, FileMode mode) override
+    {
+        return m_inner.setModeWithoutFollowing(path, mode);
+    }
     Path resolveLinks(const Path &path) const override { return m_inner.resolveLinks(path); }
 
 protected:

@@ -413,6 +413,56 @@ bool PosixFileSystem::rename(const Path &from, const Path &to)
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool PosixFileSystem::renameWithoutReplacing(
+    const Path &from, const Path &to, std::error_code &error)
+{
+    const auto failed = [&error](int code) {
+        error = std::error_code(code, std::generic_category());
+        return false;
+    };
+    error.clear();
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    // EINVAL where the file system cannot refuse to replace, ENOSYS where the kernel or a
+    // sandbox has no such call; anything else is a failure of the rename itself.
+    if (errno != EINVAL && errno != ENOSYS) {
+        return failed(errno);
+    }
+    const auto taken = [&to] {
+        struct stat info {
+        };
+        return ::lstat(to.c_str(), &info) == 0;
+    };
+    struct stat info {
+    };
+    if (::lstat(from.c_str(), &info) != 0) {
+        return failed(errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        // A folder has no second name to give it; renamed, it replaces at most an empty folder
+        // that appeared since this look, which holds nothing to lose.
+        if (taken()) {
+            return failed(EEXIST);
+        }
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            const int code = errno;
+            return failed(taken() ? EEXIST : code);
+        }
+        return true;
+    }
+    // The new name is made only where none stands; a link is linked itself, not followed.
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+        return failed(errno);
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(to.c_str());
+        return failed(code);
+    }
+    return true;
+}
+
 bool PosixFileSystem::remove(const Path &path)
 {
     struct stat info {
@@ -456,6 +506,13 @@ bool PosixFileSystem::isOwnedByUs(const Path &path) const
 bool PosixFileSystem::setMode(const Path &path, FileMode mode)
 {
     return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+bool PosixFileSystem::setModeWithoutFollowing(const Path &path, FileMode mode)
+{
+    // The C library changes the entry itself through a descriptor that names it, and refuses a
+    // link, whose own mode means nothing.
+    return ::fchmodat(AT_FDCWD, path.c_str(), static_cast<mode_t>(mode), AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 FileSystem::Path PosixFileSystem::resolveLinks(const Path &path) const

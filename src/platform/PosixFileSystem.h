@@ -32,9 +32,13 @@ public:
     bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
         Durability durability, std::error_code &error) override;
     bool rename(const Path &from, const Path &to) override;
+    /// Where the file system refuses RENAME_NOREPLACE (NFS, FUSE without it), a file is linked
+    /// under the new name, which fails when it is taken, and then unlinked under the old one.
+    bool renameWithoutReplacing(const Path &from, const Path &to, std::error_code &error) override;
     bool remove(const Path &path) override;
     bool createFolders(const Path &folder, FileMode mode) override;
     bool setMode(const Path &path, FileMode mode) override;
+    bool setModeWithoutFollowing(const Path &path, FileMode mode) override;
     Path resolveLinks(const Path &path) const override;
 };
 

@@ -7,18 +7,42 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace brimlet {
 namespace {
+
+/// From now on the kernel refuses renameat2 to this process with EINVAL, as NFS, and FUSE file
+/// systems without it, refuse RENAME_NOREPLACE; false when it would not take the filter.
+bool refuseRenameat2()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 
 TEST(PosixFileSystemTest, AtomicWriteReplacesWithTheChosenModeAndLeavesNoTemporaryFile)
 {
@@ -288,6 +312,141 @@ TEST(PosixFileSystemTest, ModificationTimeKeepsFractions)
     // The year 2400: a file system holds it, a nanosecond clock does not.
     TemporaryFolder::setModificationTime(file, 13'569'465'600);
     EXPECT_FALSE(fileSystem.modificationTime(file));
+}
+
+TEST(PosixFileSystemTest, RenamingWithoutReplacingKeepsWhatStandsAtTheNewName)
+{
+    enum class Entry { Nothing, File, FullFolder, Link };
+    const auto make = [](const std::filesystem::path &path, Entry entry, std::string_view text) {
+        switch (entry) {
+        case Entry::Nothing:
+            break;
+        case Entry::File:
+            std::ofstream(path, std::ios::binary) << text;
+            break;
+        case Entry::FullFolder:
+            std::filesystem::create_directories(path);
+            std::ofstream(path / "notes", std::ios::binary) << text;
+            break;
+        case Entry::Link:
+            std::filesystem::create_symlink(text, path);
+            break;
+        }
+    };
+    /// What stands at \p path: its kind and what it holds, links not followed.
+    const auto found = [](const std::filesystem::path &path) -> std::string {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(path, error);
+        if (std::filesystem::is_symlink(status)) {
+            return "link to " + std::filesystem::read_symlink(path).string();
+        }
+        const bool folder = std::filesystem::is_directory(status);
+        if (!folder && !std::filesystem::is_regular_file(status)) {
+            return "nothing";
+        }
+        std::ifstream file(folder ? path / "notes" : path, std::ios::binary);
+        return (folder ? "folder of " : "file of ")
+            + std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const struct {
+        const char *name;
+        Entry from;
+        Entry to;
+    } rows[] = {
+        {"a file to a free name", Entry::File, Entry::Nothing},
+        {"a file over a file", Entry::File, Entry::File},
+        {"a file over a folder", Entry::File, Entry::FullFolder},
+        {"a file over a link", Entry::File, Entry::Link},
+        {"a folder to a free name", Entry::FullFolder, Entry::Nothing},
+        {"a folder over a file", Entry::FullFolder, Entry::File},
+        {"a folder over a folder", Entry::FullFolder, Entry::FullFolder},
+        {"a link to a free name", Entry::Link, Entry::Nothing},
+        {"a link over a file", Entry::Link, Entry::File},
+    };
+    constexpr std::size_t kRows = std::size(rows);
+    /// What each rename gave: whether it was done, and the error it said.
+    struct Outcome {
+        bool done = false;
+        int error = 0;
+    };
+    // Where the file system refuses for us, and where it cannot (NFS, FUSE without it).
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "renameat2 refused" : "renameat2 taken");
+        TemporaryFolder folder;
+        std::vector<std::filesystem::path> froms;
+        std::vector<std::filesystem::path> tos;
+        for (std::size_t index = 0; index < kRows; ++index) {
+            const auto from = folder / ("from-" + std::to_string(index));
+            const auto to = folder / ("to-" + std::to_string(index));
+            make(from, rows[index].from, "mine");
+            make(to, rows[index].to, "theirs");
+            froms.push_back(from);
+            tos.push_back(to);
+        }
+        // The renames run in a child, where nothing is allocated once it is forked.
+        std::array<Outcome, kRows> outcomes{};
+        int channel[2];
+        ASSERT_EQ(::pipe2(channel, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(channel[0]);
+            PosixFileSystem fileSystem;
+            // The filter is seen to refuse, or nothing is said.
+            const bool ready = !refused
+                || (refuseRenameat2()
+                    && ::renameat2(AT_FDCWD, "missing", AT_FDCWD, "missing2", RENAME_NOREPLACE) != 0
+                    && errno == EINVAL);
+            for (std::size_t index = 0; ready && index < kRows; ++index) {
+                std::error_code error;
+                outcomes[index].done =
+                    fileSystem.renameWithoutReplacing(froms[index], tos[index], error);
+                outcomes[index].error = error.value();
+            }
+            const auto size = static_cast<ssize_t>(sizeof outcomes);
+            ::_exit(ready && ::write(channel[1], outcomes.data(), sizeof outcomes) == size ? 0 : 1);
+        }
+        ::close(channel[1]);
+        const auto read = ::read(channel[0], outcomes.data(), sizeof outcomes);
+        ::close(channel[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the child could not have renameat2 refused";
+        ASSERT_EQ(read, static_cast<ssize_t>(sizeof outcomes));
+
+        for (std::size_t index = 0; index < kRows; ++index) {
+            const auto &row = rows[index];
+            SCOPED_TRACE(row.name);
+            const bool free = row.to == Entry::Nothing;
+            EXPECT_EQ(outcomes[index].done, free);
+            EXPECT_EQ(outcomes[index].error, free ? 0 : EEXIST);
+            const auto expectedMine = row.from == Entry::File
+                ? "file of mine"
+                : (row.from == Entry::FullFolder ? "folder of mine" : "link to mine");
+            EXPECT_EQ(found(froms[index]), free ? "nothing" : expectedMine);
+            if (free) {
+                EXPECT_EQ(found(tos[index]), expectedMine);
+            } else {
+                EXPECT_NE(found(tos[index]).find("theirs"), std::string::npos) << found(tos[index]);
+            }
+        }
+    }
+}
+
+TEST(PosixFileSystemTest, AModeIsGivenWithoutFollowingALink)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto file = folder.write("statusline-wrapped", "mine");
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    std::filesystem::create_symlink(file, folder / "link");
+
+    EXPECT_FALSE(fileSystem.setModeWithoutFollowing(folder / "link", 0600));
+    EXPECT_EQ(fileSystem.mode(file), 0666u);
+    EXPECT_TRUE(fileSystem.setModeWithoutFollowing(file, 0600));
+    EXPECT_EQ(fileSystem.mode(file), 0600u);
+    EXPECT_FALSE(fileSystem.setModeWithoutFollowing(folder / "missing", 0600));
 }
 
 } // namespace

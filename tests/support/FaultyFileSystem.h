@@ -5,6 +5,7 @@
 #include "platform/PosixFileSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -27,6 +28,9 @@ public:
     std::set<Path> failingWrites;
     /// Renames from these paths fail.
     std::set<Path> failingRenames;
+    /// Called with the new name of every rename just before it is made, as another process may
+    /// act between a look for a free name and the rename.
+    std::function<void(const Path &to)> beforeRename;
     /// Removals of these paths fail and leave them as they are.
     std::set<Path> failingRemoves;
     std::errc writeError = std::errc::no_space_on_device;
@@ -125,7 +129,21 @@ public:
     }
     bool rename(const Path &from, const Path &to) override
     {
+        if (beforeRename) {
+            beforeRename(to);
+        }
         return !failingRenames.contains(from) && m_real.rename(from, to);
+    }
+    bool renameWithoutReplacing(const Path &from, const Path &to, std::error_code &error) override
+    {
+        if (beforeRename) {
+            beforeRename(to);
+        }
+        if (failingRenames.contains(from)) {
+            error = std::make_error_code(std::errc::permission_denied);
+            return false;
+        }
+        return m_real.renameWithoutReplacing(from, to, error);
     }
     bool remove(const Path &path) override
     {
@@ -137,6 +155,13 @@ public:
             return m_real.setMode(path, kept->second);
         }
         return modesIgnored.contains(path) || m_real.setMode(path, mode);
+    }
+    bool setModeWithoutFollowing(const Path &path, FileMode mode) override
+    {
+        if (const auto kept = modesKept.find(path); kept != modesKept.end()) {
+            return m_real.setModeWithoutFollowing(path, kept->second);
+        }
+        return modesIgnored.contains(path) || m_real.setModeWithoutFollowing(path, mode);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "core/agents/ProcessQueries.h"
 #include "core/agents/ProtocolFiles.h"
 #include "core/agents/SpoolNames.h"
+#include "core/agents/supportfolder/SetAside.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "core/text/Sha256.h"
@@ -67,8 +68,8 @@ bool RequestDesk::checkSupportFolder()
     // new is read meanwhile, and an answer checks the folder before anything is written.
     auto found = SupportDirectory::makePrivate(
         m_services.files, m_agent.supportDirectory, m_agent.jsonValueTool, m_folderMemory);
-    const auto &setAside = SupportDirectory::setAsideEntries(
-        m_services.files, m_agent.supportDirectory, m_folderMemory);
+    const auto &setAside =
+        SetAside::entries(m_services.files, m_agent.supportDirectory, m_folderMemory);
     const bool savedStatusLine =
         m_services.files.exists(m_agent.supportDirectory / SupportDirectory::kStatusLineOriginal);
     // There may be thousands of them: compared only when the folder was looked at again.

@@ -1,5 +1,6 @@
 #include "core/settings/AgentHooksStatus.h"
 
+#include "core/agents/supportfolder/SetAside.h"
 #include "core/agents/supportfolder/SupportDirectory.h"
 #include "core/settings/SettingsKeys.h"
 
@@ -86,8 +87,8 @@ std::string othersText(
               "it.";
     }
     // There may be thousands, under names another user chose: counted, never listed.
-    return std::to_string(count) + " items named *" + std::string(SupportDirectory::kSetAsideMark)
-        + "* in " + first.parent_path().string() + " belong to " + whose
+    return std::to_string(count) + " items named *" + std::string(SetAside::kMark) + "* in "
+        + first.parent_path().string() + " belong to " + whose
         + ". Brimlet does not use them; if you cannot delete them, ask an administrator to remove "
           "them.";
 }
@@ -348,21 +349,24 @@ std::string AgentHooksStatus::setAsideText(
     // What removal could not read is the user's alone; anything else another user may have
     // changed.
     const std::string unreadableMark =
-        std::string(SupportDirectory::kSetAsideMark) + std::string(SupportDirectory::kUnreadable);
+        std::string(SetAside::kMark) + std::string(SetAside::kUnreadable);
     const std::string notPutBackMark =
-        std::string(SupportDirectory::kSetAsideMark) + std::string(SupportDirectory::kNotPutBack);
-    const std::string original = std::string(SupportDirectory::kStatusLineOriginal)
-        + std::string(SupportDirectory::kSetAsideMark);
+        std::string(SetAside::kMark) + std::string(SetAside::kNotPutBack);
+    const std::string original =
+        std::string(SupportDirectory::kStatusLineOriginal) + std::string(SetAside::kMark);
     std::string unreadable;
     std::string notPutBack;
     std::string suspect;
-    bool originalIsSuspect = false;
+    // The first saved setting among them: the user may put it back by hand.
+    std::optional<std::filesystem::path> suspectOriginal;
     for (const auto &file : files) {
         const std::string name = file.filename().string();
         const bool isUnreadable = name.find(unreadableMark) != std::string::npos;
         const bool isNotPutBack = name.find(notPutBackMark) != std::string::npos;
         const bool isSuspect = !isUnreadable && !isNotPutBack;
-        originalIsSuspect = originalIsSuspect || (isSuspect && name.starts_with(original));
+        if (isSuspect && name.starts_with(original) && !suspectOriginal) {
+            suspectOriginal = file;
+        }
         auto &listed = isUnreadable ? unreadable : (isNotPutBack ? notPutBack : suspect);
         listed += (listed.empty() ? "" : ", ") + file.string();
     }
@@ -373,13 +377,17 @@ std::string AgentHooksStatus::setAsideText(
         // would have gone back stands set aside.
         const std::string_view meanwhile = claude == HookState::Installed
             ? " and Claude Code shows Brimlet's own status line."
-            : (originalIsSuspect ? ", where nothing runs it, and did not put it back into "
-                                   "~/.claude/settings.json."
-                                 : ", where nothing runs it.");
+            : (suspectOriginal ? ", where nothing runs it, and did not put it back into "
+                                 "~/.claude/settings.json."
+                               : ", where nothing runs it.");
+        const std::string howToUse = suspectOriginal
+            ? "; to use it, set \"statusLine\" in ~/.claude/settings.json to what "
+                + suspectOriginal->string() + " holds. This line"
+            : "; this line";
         text = "Your saved status line could have been changed by another user, so Brimlet set "
                "it aside as "
-            + suspect + std::string(meanwhile)
-            + " Look at it before you use it again; this line goes once it is deleted.";
+            + suspect + std::string(meanwhile) + " Look at it before you use it again" + howToUse
+            + " goes once it is deleted.";
     }
     if (!unreadable.empty()) {
         text += std::string(text.empty() ? "" : " ")
@@ -455,16 +463,15 @@ std::vector<std::string> AgentHooksStatus::everySupportFolderLine(
     }
     const auto setAside = [&](std::string_view name) {
         return supportDirectory
-            / (std::string(name) + std::string(SupportDirectory::kSetAsideMark) + "open-to-others");
+            / (std::string(name) + std::string(SetAside::kMark) + "open-to-others");
     };
     const auto unreadable = supportDirectory
-        / (std::string(SupportDirectory::kStatusLineOriginal)
-            + std::string(SupportDirectory::kSetAsideMark)
-            + std::string(SupportDirectory::kUnreadable) + "-2");
+        / (std::string(SupportDirectory::kStatusLineOriginal) + std::string(SetAside::kMark)
+            + std::string(SetAside::kUnreadable) + "-2");
     const auto notPutBack = [&](std::string_view name) {
         return supportDirectory
-            / (std::string(name) + std::string(SupportDirectory::kSetAsideMark)
-                + std::string(SupportDirectory::kNotPutBack) + "-2");
+            / (std::string(name) + std::string(SetAside::kMark) + std::string(SetAside::kNotPutBack)
+                + "-2");
     };
     const std::vector<std::filesystem::path> setAsides[] = {{},
         {setAside(SupportDirectory::kStatusLineOriginal)},

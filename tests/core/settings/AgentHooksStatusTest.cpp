@@ -141,6 +141,69 @@ TEST(AgentHooksStatusTest, SetAsideStatusLinesAreNamedUntilTheyAreGone)
     EXPECT_NE(both.find("set it aside as " + unread.string() + "."), std::string::npos) << both;
 }
 
+TEST(AgentHooksStatusTest, ASetAsideStatusLineSaysWhereItGoesToBeUsedAgain)
+{
+    const std::string folder = "/home/ann/.local/share/Brimlet/";
+    const std::string suspect =
+        "Your saved status line could have been changed by another user, so Brimlet set it aside "
+        "as ";
+    const std::string look = " Look at it before you use it again";
+    const std::string useIt = "; to use it, set \"statusLine\" in ~/.claude/settings.json to what ";
+    const struct {
+        const char *name;
+        std::vector<std::string> names;
+        HookState claude;
+        std::string text;
+    } rows[] = {
+        // After an upgrade that found no record of either file.
+        {"both unverified, Brimlet's line installed",
+            {"statusline-original.json.set-aside-unverified",
+                "statusline-wrapped.set-aside-unverified"},
+            HookState::Installed,
+            suspect + folder + "statusline-original.json.set-aside-unverified, " + folder
+                + "statusline-wrapped.set-aside-unverified and Claude Code shows Brimlet's own "
+                  "status line."
+                + look + useIt + folder
+                + "statusline-original.json.set-aside-unverified holds. This line goes once it is "
+                  "deleted."},
+        {"both unverified, nothing installed",
+            {"statusline-original.json.set-aside-unverified",
+                "statusline-wrapped.set-aside-unverified"},
+            HookState::NotInstalled,
+            suspect + folder + "statusline-original.json.set-aside-unverified, " + folder
+                + "statusline-wrapped.set-aside-unverified, where nothing runs it, and did not put "
+                  "it back into ~/.claude/settings.json."
+                + look + useIt + folder
+                + "statusline-original.json.set-aside-unverified holds. This line goes once it is "
+                  "deleted."},
+        // The first of several saved settings is named.
+        {"two saved settings",
+            {"statusline-original.json.set-aside-changed",
+                "statusline-original.json.set-aside-changed-2"},
+            HookState::NotInstalled,
+            suspect + folder + "statusline-original.json.set-aside-changed, " + folder
+                + "statusline-original.json.set-aside-changed-2, where nothing runs it, and did "
+                  "not put it back into ~/.claude/settings.json."
+                + look + useIt + folder
+                + "statusline-original.json.set-aside-changed holds. This line goes once it is "
+                  "deleted."},
+        // The saved command alone is no setting to put anywhere.
+        {"the command alone", {"statusline-wrapped.set-aside-kept-open"}, HookState::Installed,
+            suspect + folder
+                + "statusline-wrapped.set-aside-kept-open and Claude Code shows Brimlet's own "
+                  "status line."
+                + look + "; this line goes once it is deleted."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::filesystem::path> files;
+        for (const auto &name : row.names) {
+            files.push_back(folder + name);
+        }
+        EXPECT_EQ(AgentHooksStatus::setAsideText(files, row.claude), row.text);
+    }
+}
+
 TEST(AgentHooksStatusTest, ASupportFolderOfAnotherUserSaysWhatItsScriptsDo)
 {
     using HooksLeft = AgentHooksStatus::HooksLeft;

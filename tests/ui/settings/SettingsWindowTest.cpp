@@ -977,8 +977,11 @@ TEST_F(SettingsWindowTest, AfterRemoveTheSupportFolderLineSaysWhatIsSoNow)
         "as "
             + original.string()
             + ".set-aside-changed, where nothing runs it, and did not put it back into "
-              "~/.claude/settings.json. Look at it before you use it again; this line goes once "
-              "it is deleted. Brimlet kept the status line it saved for you as "
+              "~/.claude/settings.json. Look at it before you use it again; to use it, set "
+              "\"statusLine\" in ~/.claude/settings.json to what "
+            + original.string()
+            + ".set-aside-changed holds. This line goes once it is deleted. Brimlet kept the "
+              "status line it saved for you as "
             + wrapped.string()
             + ".set-aside-not-put-back, as it was saved, without putting it back into "
               "~/.claude/settings.json. Put it back yourself if you still want it; this line goes "

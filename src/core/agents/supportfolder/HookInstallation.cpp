@@ -6,6 +6,8 @@
 #include "core/agents/supportfolder/ClaudeHooksInstaller.h"
 #include "core/agents/supportfolder/ClaudeStatusLineInstaller.h"
 #include "core/agents/supportfolder/HookScripts.h"
+#include "core/agents/supportfolder/SavedStatusLine.h"
+#include "core/agents/supportfolder/SetAside.h"
 #include "core/agents/supportfolder/SupportDirectory.h"
 #include "core/agents/supportfolder/SupportFolderMemory.h"
 #include "core/json/JsonFields.h"
@@ -171,57 +173,16 @@ bool isUsersAlone(const FileSystem &fileSystem, const Path &folder)
     return isUsersFolder(fileSystem, folder) && !FoldersOnTheWay::firstFault(fileSystem, folder);
 }
 
-/// Whether nobody but the user can have written \p file, a status-line file an installation
-/// saved: a plain file of the user's in the user's folder, neither open to others. Its command
-/// goes back into the agent's settings, where it runs as the user.
-bool savedFileIsTrusted(
-    const FileSystem &fileSystem, const Path &supportDirectory, const FileStatus &status)
+/// Who could have written what is in \p supportDirectory, as installing and removing find it:
+/// the saved status line's command runs as the user, and the setting goes back into the agent's
+/// settings, where it runs as the user too.
+SavedStatusLine::Folder savedFolder(const FileSystem &fileSystem, const Path &supportDirectory)
 {
-    const auto folderMode = fileSystem.mode(supportDirectory);
-    return isUsersAlone(fileSystem, supportDirectory) && folderMode
-        && (*folderMode & SupportDirectory::kWritableByOthers) == 0
-        && status.kind == FileStatus::Kind::File && status.ownedByUs
-        && (status.mode & SupportDirectory::kWritableByOthers) == 0;
-}
-
-/// What removal found in one saved status-line file.
-struct SavedFile {
-    /// Its bytes, when they are what Brimlet saved there.
-    std::optional<std::string> verified;
-    /// Otherwise why not, for the name it is kept under.
-    std::string_view why;
-};
-
-/// Judges the saved status-line file \p file, found at \p status, as the folder's check does:
-/// only bytes its record holds are Brimlet's; one saved by an earlier Brimlet is adopted only
-/// where that Brimlet's record holds it.
-SavedFile judgeSaved(FileSystem &fileSystem, const Path &supportDirectory, const Path &file,
-    const FileStatus &status, SupportFolderMemory &memory)
-{
-    if (status.kind != FileStatus::Kind::File && status.kind != FileStatus::Kind::Link) {
-        return {std::nullopt, "not-a-file"};
-    }
-    if (!savedFileIsTrusted(fileSystem, supportDirectory, status)) {
-        return {std::nullopt, SupportDirectory::whyNotTrusted(status)};
-    }
-    auto contents = fileSystem.read(file);
-    if (!contents) {
-        return {std::nullopt, SupportDirectory::kUnreadable};
-    }
-    switch (memory.compare(fileSystem, file, *contents)) {
-    case SupportFolderMemory::Record::Matches:
-        return {std::move(contents), {}};
-    case SupportFolderMemory::Record::Missing:
-        if (memory.adopt(fileSystem, file, *contents)) {
-            return {std::move(contents), {}};
-        }
-        return {std::nullopt, "unverified"};
-    case SupportFolderMemory::Record::Differs:
-        return {std::nullopt, "changed"};
-    case SupportFolderMemory::Record::Untrusted:
-        return {std::nullopt, "unverified"};
-    }
-    return {std::nullopt, "unverified"};
+    const auto mode = fileSystem.mode(supportDirectory);
+    return isUsersAlone(fileSystem, supportDirectory) && mode
+            && (*mode & SupportDirectory::kWritableByOthers) == 0
+        ? SavedStatusLine::Folder::UsersAlone
+        : SavedStatusLine::Folder::OthersCould;
 }
 
 /// Every command \p text runs: its hooks' and its status line's. None when it is not a JSON
@@ -304,79 +265,6 @@ std::vector<Path> sameFolderElsewhere(const FileSystem &fileSystem,
     return found;
 }
 
-/// Writes \p contents to the saved status-line file \p file, recorded first: the folder's check
-/// sets aside a saved file whose bytes are not those recorded.
-void writeSaved(FileSystem &fileSystem, const Path &file, std::string_view contents,
-    SupportFolderMemory &memory)
-{
-    if (!memory.record(fileSystem, file, contents)
-        || !fileSystem.writeAtomically(file, contents, SupportDirectory::kDataMode)) {
-        fail(InstallError::Reason::CannotWriteScripts);
-    }
-}
-
-/// The command of a previous status line, when it is an object with a text command.
-std::optional<std::string> wrappedCommand(const std::string &previous)
-{
-    const auto value = json_fields::parse(previous);
-    if (!value.is_object()) {
-        return std::nullopt;
-    }
-    const auto command = value.find("command");
-    if (command == value.end() || !command->is_string()) {
-        return std::nullopt;
-    }
-    return command->get<std::string>();
-}
-
-/// Moves the saved status-line file \p file out of the way of what an installation saves now,
-/// \p next (nothing when it saves none there), unless it holds those bytes already as Brimlet
-/// saved them: it may be the only copy of a status line of the user's (one a removal could not
-/// move aside, or one the user replaced by hand). One that cannot be moved stops the
-/// installation: the status-line script would run it, or a removal put it back, as if it were
-/// what was saved now.
-void keepAside(FileSystem &fileSystem, const Path &supportDirectory, const Path &file,
-    const std::optional<std::string> &next, SupportFolderMemory &memory)
-{
-    const auto status = fileSystem.linkStatus(file);
-    if (!status) {
-        return;
-    }
-    const SavedFile judged = judgeSaved(fileSystem, supportDirectory, file, *status, memory);
-    if (next && judged.verified == next) {
-        return;
-    }
-    if (!SupportDirectory::setAside(
-            fileSystem, file, judged.verified ? SupportDirectory::kNotPutBack : judged.why)) {
-        fail(InstallError::Reason::CannotWriteScripts);
-    }
-    memory.forget(fileSystem, file);
-}
-
-/// Saves what our status line replaced, so the status-line script can still run the user's
-/// command and removal can put it back.
-void saveStatusLine(FileSystem &fileSystem, const Path &supportDirectory,
-    const std::optional<std::string> &previous, bool wasOurs, SupportFolderMemory &memory)
-{
-    const Path original = supportDirectory / SupportDirectory::kStatusLineOriginal;
-    const Path wrapped = supportDirectory / SupportDirectory::kStatusLineWrapped;
-    // A reinstallation keeps what the first installation saved.
-    if (!previous && wasOurs) {
-        return;
-    }
-    const auto command = previous ? wrappedCommand(*previous) : std::nullopt;
-    // A command left from an earlier status line must not keep running in place of this one,
-    // nor an earlier line go back in place of it; neither is deleted.
-    keepAside(fileSystem, supportDirectory, original, previous, memory);
-    keepAside(fileSystem, supportDirectory, wrapped, command, memory);
-    if (previous) {
-        writeSaved(fileSystem, original, *previous, memory);
-    }
-    if (command) {
-        writeSaved(fileSystem, wrapped, *command, memory);
-    }
-}
-
 /// Passes every call on and notes whether one of them changed a file or a folder, so that a
 /// failure can say truthfully whether anything was changed.
 class ChangeTracking final : public ForwardingFileSystem
@@ -397,6 +285,10 @@ public:
     {
         return note(inner().rename(from, to));
     }
+    bool renameWithoutReplacing(const Path &from, const Path &to, std::error_code &error) override
+    {
+        return note(inner().renameWithoutReplacing(from, to, error));
+    }
     bool remove(const Path &path) override
     {
         const bool there = inner().exists(path);
@@ -414,6 +306,10 @@ public:
     bool setMode(const Path &path, FileMode mode) override
     {
         return note(inner().setMode(path, mode));
+    }
+    bool setModeWithoutFollowing(const Path &path, FileMode mode) override
+    {
+        return note(inner().setModeWithoutFollowing(path, mode));
     }
 
 private:
@@ -470,7 +366,11 @@ void installClaudeOver(FileSystem &fileSystem, const HookLocations &locations,
     }
 
     createSupportDirectory(fileSystem, locations.supportDirectory, jsonValueTool, memory);
-    saveStatusLine(fileSystem, locations.supportDirectory, previous, wasOurs, memory);
+    // A reinstallation keeps what the first installation saved.
+    if (previous || !wasOurs) {
+        SavedStatusLine::save(fileSystem, locations.supportDirectory, previous,
+            savedFolder(fileSystem, locations.supportDirectory), memory);
+    }
     writeScripts(fileSystem, locations.supportDirectory, kClaudeScripts);
     if (!fileSystem.writeAtomically(locations.supportDirectory / SupportDirectory::kJsonValueTool,
             *tool, SupportDirectory::kScriptMode)) {
@@ -505,10 +405,11 @@ ClaudeRemoval removeClaudeOver(
            });
     const Path saved = supportDirectory / SupportDirectory::kStatusLineOriginal;
     const auto savedStatus = fileSystem.linkStatus(saved);
+    const auto folder = savedFolder(fileSystem, supportDirectory);
     // Only what Brimlet saved goes back, where it runs as the user.
-    const SavedFile original = savedStatus
-        ? judgeSaved(fileSystem, supportDirectory, saved, *savedStatus, memory)
-        : SavedFile{};
+    const auto original = savedStatus
+        ? SavedStatusLine::judge(fileSystem, memory, saved, *savedStatus, folder)
+        : SavedStatusLine::Judgement{};
     const auto &previous = original.verified;
     const bool putBack =
         statusLineWasOurs && previous && !json_fields::parse(*previous).is_discarded();
@@ -529,8 +430,7 @@ ClaudeRemoval removeClaudeOver(
     writeConfiguration(fileSystem, locations, text, old);
     // Hooks are removed from any folder, but nothing is changed in one another user controls.
     const bool usersAlone = isUsersAlone(fileSystem, supportDirectory);
-    for (const auto name :
-        {SupportDirectory::kStatusLineOriginal, SupportDirectory::kStatusLineWrapped}) {
+    for (const auto name : SavedStatusLine::kFiles) {
         const Path file = supportDirectory / name;
         const auto status = name == SupportDirectory::kStatusLineOriginal
             ? savedStatus
@@ -542,9 +442,9 @@ ClaudeRemoval removeClaudeOver(
             removal.kept.push_back(file);
             continue;
         }
-        const SavedFile judged = name == SupportDirectory::kStatusLineOriginal
+        const auto judged = name == SupportDirectory::kStatusLineOriginal
             ? original
-            : judgeSaved(fileSystem, supportDirectory, file, *status, memory);
+            : SavedStatusLine::judge(fileSystem, memory, file, *status, folder);
         // A copy of what went back is Brimlet's to delete. Anything else may be the only copy of
         // the user's status line: it is kept, out of the scripts' reach where it can be moved,
         // for the user to look at.
@@ -553,8 +453,8 @@ ClaudeRemoval removeClaudeOver(
             memory.forget(fileSystem, file);
             continue;
         }
-        const auto setAside = SupportDirectory::setAside(
-            fileSystem, file, judged.verified ? SupportDirectory::kNotPutBack : judged.why);
+        const auto setAside =
+            SetAside::move(fileSystem, file, judged.verified ? SetAside::kNotPutBack : judged.why);
         if (setAside) {
             memory.forget(fileSystem, file);
         }

@@ -87,7 +87,7 @@ struct ClaudeRemoval {
     bool removed = false;
     StatusLineRestore statusLine = StatusLineRestore::Done;
     /// The saved status-line files that did not go back, where they are kept: set aside in the
-    /// user's folder (SupportDirectory::setAside()), or at their own names where they could not
+    /// user's folder (SetAside::move()), or at their own names where they could not
     /// be renamed or the folder is not the user's alone. Removal never deletes one.
     std::vector<std::filesystem::path> kept;
 

@@ -2,6 +2,8 @@
 
 #include "core/FoldersOnTheWay.h"
 #include "core/agents/supportfolder/HookScripts.h"
+#include "core/agents/supportfolder/SavedStatusLine.h"
+#include "core/agents/supportfolder/SetAside.h"
 #include "core/agents/supportfolder/SupportFolderMemory.h"
 
 #include <algorithm>
@@ -34,10 +36,6 @@ const OwnCopy kOwnCopies[] = {
     {SupportDirectory::kCodexPermissionScript, HookScripts::kCodexPermission},
     {SupportDirectory::kJsonValueTool, std::nullopt},
 };
-
-/// The user's previous status line, saved at install: only the user has it.
-constexpr std::string_view kSavedStatusLine[] = {
-    SupportDirectory::kStatusLineOriginal, SupportDirectory::kStatusLineWrapped};
 
 /// Every file of the folder itself that the scripts read or the agents run.
 constexpr std::string_view kProtocolFiles[] = {SupportDirectory::kHeartbeat,
@@ -86,14 +84,6 @@ std::optional<SupportFolderFault> fault(SupportFolderProblem problem, const Path
 bool isOpenToOthers(FileMode mode)
 {
     return (mode & SupportDirectory::kWritableByOthers) != 0;
-}
-
-/// Whether a file can have been written by someone else: another user's, writable by others,
-/// or a link (another user with the folder open could have swapped it for one of theirs).
-bool othersCouldHaveWritten(const FileStatus &status)
-{
-    return status.kind == FileStatus::Kind::Link || !status.ownedByUs
-        || isOpenToOthers(status.mode);
 }
 
 /// The folders and links on the way to \p supportDirectory that another user could use to put
@@ -183,7 +173,7 @@ std::optional<SupportFolderFault> makeProtocolFolderPrivate(
         // as a request or taken as an answer, and what cannot go keeps the folder out of use.
         const bool distrusted = entryStatus
             && (wasOpen || entryStatus->kind != FileStatus::Kind::File
-                || othersCouldHaveWritten(*entryStatus));
+                || SetAside::othersCouldHaveWritten(*entryStatus));
         if (distrusted && !fileSystem.remove(entry) && !found) {
             found = fault(SupportFolderProblem::CannotRemove, entry);
         }
@@ -200,7 +190,7 @@ std::optional<SupportFolderFault> makeHeartbeatUsable(
 {
     if (status.kind != FileStatus::Kind::File) {
         if (fileSystem.remove(file)
-            || SupportDirectory::setAside(
+            || SetAside::move(
                 fileSystem, file, status.ownedByUs ? "not-a-file" : "another-users")) {
             return std::nullopt;
         }
@@ -266,7 +256,7 @@ std::optional<SupportFolderFault> writeOwnCopyAgain(FileSystem &fileSystem,
     };
     auto mode = written();
     if (!mode) {
-        if (!SupportDirectory::setAside(fileSystem, file, why)) {
+        if (!SetAside::move(fileSystem, file, why)) {
             return fault(SupportFolderProblem::CannotWriteAgain, file);
         }
         mode = written();
@@ -317,8 +307,8 @@ std::optional<SupportFolderFault> checkOwnCopy(FileSystem &fileSystem, SupportFo
     const OwnCopy &copy, const Path &file, const FileStatus &status, const Path &jsonValueTool,
     bool folderWasOpen)
 {
-    const auto why = folderWasOpen || othersCouldHaveWritten(status)
-        ? std::optional(SupportDirectory::whyNotTrusted(status))
+    const auto why = folderWasOpen || SetAside::othersCouldHaveWritten(status)
+        ? std::optional(SetAside::whyNotTrusted(status))
         : whyNotOurs(fileSystem, memory, copy, file, status, jsonValueTool);
     if (why) {
         return writeOwnCopyAgain(
@@ -344,42 +334,25 @@ struct SavedStatusLineOutcome {
     std::optional<SupportFolderFault> fault = std::nullopt;
 };
 
-/// A saved status line that only the user could have changed by its owner and mode: kept when
-/// it is what Brimlet saved, else set aside. One that anyone may hold open for writing is
-/// written again with the bytes it holds, so what they kept writes into a file nothing runs.
-SavedStatusLineOutcome checkSavedStatusLine(
-    FileSystem &fileSystem, SupportFolderMemory &memory, const Path &file, const FileStatus &status)
+/// A saved status line, kept when it is what Brimlet saved, else set aside. One that anyone may
+/// hold open for writing is written again with the bytes it holds, so what they kept writes into
+/// a file nothing runs.
+SavedStatusLineOutcome checkSavedStatusLine(FileSystem &fileSystem, SupportFolderMemory &memory,
+    const Path &file, const FileStatus &status, bool folderWasOpen)
 {
-    if (status.kind != FileStatus::Kind::File) {
-        return {.setAsideAs = "not-a-file"};
-    }
-    // Asked first: with nobody writing, nobody but the user can change what is read below.
-    const Writers writers = fileSystem.writers(file);
-    const auto found = fileSystem.read(file);
-    if (!found) {
-        // Nothing can run what nobody can read; once it can be read, it is compared.
-        return {};
-    }
-    switch (memory.compare(fileSystem, file, *found)) {
-    case SupportFolderMemory::Record::Matches:
-        break;
-    case SupportFolderMemory::Record::Missing:
-        // Saved by an earlier Brimlet: taken as its record says. Without a record that holds it,
-        // nothing tells the user's bytes from what anyone wrote through a descriptor kept from
-        // a moment it was open to them and closed since: it is kept for the user to look at.
-        if (!memory.adopt(fileSystem, file, *found)) {
-            return {.setAsideAs = writers == Writers::Some ? "kept-open" : "unverified"};
+    const auto judged = SavedStatusLine::judge(fileSystem, memory, file, status,
+        folderWasOpen ? SavedStatusLine::Folder::OthersCould : SavedStatusLine::Folder::UsersAlone);
+    if (!judged.verified) {
+        // Nothing can run what nobody can read; once it can be read, it is judged.
+        if (judged.why == SetAside::kUnreadable) {
+            return {};
         }
-        break;
-    case SupportFolderMemory::Record::Differs:
-        return {.setAsideAs = "changed"};
-    case SupportFolderMemory::Record::Untrusted:
-        return {.setAsideAs = "unverified"};
+        return {.setAsideAs = judged.why};
     }
-    if (!mayBeHeldOpenForWriting(writers, memory, file, status)) {
+    if (!mayBeHeldOpenForWriting(judged.writers, memory, file, status)) {
         return {};
     }
-    const auto mode = writeAfresh(fileSystem, memory, file, *found, status.mode);
+    const auto mode = writeAfresh(fileSystem, memory, file, *judged.verified, status.mode);
     if (!mode) {
         return {.setAsideAs = "kept-open"};
     }
@@ -407,44 +380,6 @@ std::optional<SupportFolderFault> folderFault(FileSystem &fileSystem, const Path
         return fault(SupportFolderProblem::AnotherUsers, supportDirectory);
     }
     return std::nullopt;
-}
-
-/// Whether \p name is one a saved status-line file is set aside under.
-bool isSavedStatusLineSetAside(std::string_view name)
-{
-    return std::any_of(
-        std::begin(kSavedStatusLine), std::end(kSavedStatusLine), [&](std::string_view saved) {
-            return name.size() > saved.size() + SupportDirectory::kSetAsideMark.size()
-                && name.starts_with(saved)
-                && name.substr(saved.size()).starts_with(SupportDirectory::kSetAsideMark);
-        });
-}
-
-/// What stands in \p supportDirectory under a name with kSetAsideMark: the user's saved
-/// status-line files, and what is other users' whatever its name. Another user's file at a saved
-/// status line's name is theirs, not the user's line: it is said as theirs, once among others
-/// however many they made.
-SupportFolderMemory::SetAsideFound setAsideIn(
-    const FileSystem &fileSystem, const Path &supportDirectory)
-{
-    SupportFolderMemory::SetAsideFound found;
-    for (const auto &name : fileSystem.list(supportDirectory)) {
-        if (name.find(SupportDirectory::kSetAsideMark) == std::string::npos) {
-            continue;
-        }
-        const auto status = fileSystem.linkStatus(supportDirectory / name);
-        if (!status) {
-            continue;
-        }
-        if (!status->ownedByUs) {
-            found.others.push_back(name);
-        } else if (isSavedStatusLineSetAside(name)) {
-            found.users.push_back(name);
-        }
-    }
-    std::sort(found.users.begin(), found.users.end());
-    std::sort(found.others.begin(), found.others.end());
-    return found;
 }
 
 } // namespace
@@ -554,16 +489,14 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(FileSystem &file
     }
     // The status-line script runs the saved command; Brimlet has no copy to write again, and it
     // may be the user's, so it is set aside for the user to look at, never deleted.
-    for (const auto name : kSavedStatusLine) {
+    for (const auto name : SavedStatusLine::kFiles) {
         const Path file = supportDirectory / name;
         const auto status = fileSystem.linkStatus(file);
         if (!status) {
             continue;
         }
-        const auto outcome = wasOpen || othersCouldHaveWritten(*status)
-            ? SavedStatusLineOutcome{.setAsideAs = whyNotTrusted(*status)}
-            : checkSavedStatusLine(fileSystem, memory, file, *status);
-        if (outcome.setAsideAs && !setAside(fileSystem, file, *outcome.setAsideAs)) {
+        const auto outcome = checkSavedStatusLine(fileSystem, memory, file, *status, wasOpen);
+        if (outcome.setAsideAs && !SetAside::move(fileSystem, file, *outcome.setAsideAs)) {
             faults.push_back({SupportFolderProblem::CannotWriteAgain, file});
         }
         if (outcome.fault) {
@@ -571,6 +504,11 @@ std::optional<SupportFolderFault> SupportDirectory::makePrivate(FileSystem &file
         }
     }
     faults.insert(faults.end(), others.begin(), others.end());
+    // Wherever it was found, a fault that may leave the agents running what another user wrote
+    // is said before one that cannot: a saved status line written again may stay open to others.
+    std::stable_partition(faults.begin(), faults.end(), [&](const SupportFolderFault &found) {
+        return hooksMayRunAnotherUsersFiles(found, supportDirectory);
+    });
     if (faults.empty()) {
         return std::nullopt;
     }
@@ -610,46 +548,6 @@ bool SupportDirectory::hooksMayRunAnotherUsersFiles(
     return true;
 }
 
-std::string_view SupportDirectory::whyNotTrusted(const FileStatus &status)
-{
-    if (status.kind == FileStatus::Kind::Link) {
-        return "link";
-    }
-    if (!status.ownedByUs) {
-        return "another-users";
-    }
-    // The file may be the user's, renamed there by someone else while the folder was open.
-    return isOpenToOthers(status.mode) ? "open-to-others" : "folder-open-to-others";
-}
-
-std::optional<std::filesystem::path> SupportDirectory::setAside(
-    FileSystem &fileSystem, const Path &file, std::string_view why)
-{
-    // A folder moves too: within one folder, that needs no right to write to it.
-    const std::string stem =
-        file.filename().string() + std::string(kSetAsideMark) + std::string(why);
-    Path target = file.parent_path() / stem;
-    for (int number = 2; fileSystem.linkStatus(target); ++number) {
-        target = file.parent_path() / (stem + "-" + std::to_string(number));
-    }
-    if (!fileSystem.rename(file, target)) {
-        return std::nullopt;
-    }
-    return target;
-}
-
-std::vector<std::string> SupportDirectory::setAsideFiles(
-    const FileSystem &fileSystem, const Path &supportDirectory)
-{
-    return setAsideIn(fileSystem, supportDirectory).users;
-}
-
-std::vector<std::string> SupportDirectory::setAsideOfOthers(
-    const FileSystem &fileSystem, const Path &supportDirectory)
-{
-    return setAsideIn(fileSystem, supportDirectory).others;
-}
-
 std::optional<FileVersion> SupportDirectory::folderVersion(
     const FileSystem &fileSystem, const Path &supportDirectory)
 {
@@ -662,19 +560,6 @@ std::optional<FileVersion> SupportDirectory::folderVersion(
         return std::nullopt;
     }
     return status->version;
-}
-
-const SupportFolderMemory::SetAsideFound &SupportDirectory::setAsideEntries(
-    const FileSystem &fileSystem, const Path &supportDirectory, SupportFolderMemory &memory)
-{
-    // Taken before the names are listed: anything added, removed or renamed after it moves it.
-    const auto version = folderVersion(fileSystem, supportDirectory);
-    if (version) {
-        if (const auto *found = memory.lastLookAt(supportDirectory, *version)) {
-            return *found;
-        }
-    }
-    return memory.looked(supportDirectory, version, setAsideIn(fileSystem, supportDirectory));
 }
 
 void SupportDirectory::removeLeftoverTemporaryFiles(

@@ -124,12 +124,13 @@ struct SupportDirectory {
     ///   status line is, and Brimlet's copy put in its place when it can be. Each is written
     ///   afresh at the first look of every run, \p memory keeping which were;
     /// - a saved status line that is another user's, writable by others, a link, or whose bytes
-    ///   are not those \p memory recorded when Brimlet wrote it, is set aside (renamed with
-    ///   kSetAsideMark and why, see setAsideFiles()): Brimlet cannot rebuild it. One an earlier
-    ///   Brimlet saved is judged by the record it kept (SupportFolderMemory::adopt()); one no
-    ///   record found holds is set aside too, whoever seems to hold it open now. One held open
-    ///   for writing is written again with the bytes it holds, once they are those recorded,
-    ///   and its mode read back.
+    ///   are not those \p memory recorded when Brimlet wrote it, is set aside (SetAside::move(),
+    ///   judged as installing and removing judge it, see SavedStatusLine::judge()): Brimlet
+    ///   cannot rebuild it. One an earlier Brimlet saved is judged by the record it kept
+    ///   (SupportFolderMemory::adopt()); one no record found holds is set aside too, whoever
+    ///   seems to hold it open now. One held open for writing is written again with the bytes it
+    ///   holds, once they are those recorded, and its mode read back. One that cannot be read is
+    ///   left as it is: nothing can run it.
     /// Where the system cannot tell whether anyone holds a file open for writing, each such file
     /// is written again unless Brimlet wrote it afresh in this run and it is still as written
     /// (see SupportFolderMemory::isAsWrittenAfresh()). The scripts and the saved status line are
@@ -148,41 +149,9 @@ struct SupportDirectory {
         const std::filesystem::path &supportDirectory, const std::filesystem::path &jsonValueTool,
         SupportFolderMemory &memory);
 
-    /// Part of the name makePrivate() gives what it sets aside, after its own name.
-    static constexpr std::string_view kSetAsideMark = ".set-aside-";
-    /// Renames \p file beside itself with kSetAsideMark and \p why, out of the agents' and the
-    /// scripts' reach, keeping what was set aside before; its new path, or nothing when it could
-    /// not be renamed.
-    static std::optional<std::filesystem::path> setAside(
-        FileSystem &fileSystem, const std::filesystem::path &file, std::string_view why);
-    /// Why a file at \p status, which others could have written (a link, another user's, open
-    /// to others, or in a folder that was), is set aside.
-    static std::string_view whyNotTrusted(const FileStatus &status);
-    /// Why removal sets aside a saved status line of the user's alone that it cannot read (its
-    /// mode changed by hand): it cannot go back, and it is not Brimlet's to delete.
-    static constexpr std::string_view kUnreadable = "unreadable";
-    /// Why removal sets aside a saved status-line file that holds what Brimlet saved, yet did not
-    /// go back: Claude Code's settings no longer held Brimlet's status line, or the other saved
-    /// file could not be trusted. Only the user can tell whether it is still wanted.
-    static constexpr std::string_view kNotPutBack = "not-put-back";
-    /// The saved status-line files makePrivate() set aside and that are still there, by name:
-    /// the user's own, which only the user can have put there.
-    static std::vector<std::string> setAsideFiles(
-        const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
-    /// What of other users' is in the support folder under a name with kSetAsideMark, by name:
-    /// makePrivate() set it aside, or they put it there under such a name while they could. The
-    /// user may not be able to delete it (a folder of theirs with something in it).
-    static std::vector<std::string> setAsideOfOthers(
-        const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
     /// The support folder's version now, its links followed; nothing when it is no folder.
     static std::optional<FileVersion> folderVersion(
         const FileSystem &fileSystem, const std::filesystem::path &supportDirectory);
-    /// setAsideFiles() and setAsideOfOthers() as one look at the folder's names finds them,
-    /// kept in \p memory and looked for again only once the folder changed otherwise than by
-    /// Brimlet's heartbeat: thousands of another user's entries are judged once, not at every
-    /// check. Valid until the next call.
-    static const SupportFolderMemory::SetAsideFound &setAsideEntries(const FileSystem &fileSystem,
-        const std::filesystem::path &supportDirectory, SupportFolderMemory &memory);
     /// Whether, with \p fault the first makePrivate() gave for \p supportDirectory, the agents'
     /// hook commands may lead to something another user wrote: the folder is theirs or leads
     /// into theirs, one on the way to it is theirs or open to others, or something the agents

@@ -88,7 +88,7 @@ public:
     void forget(FileSystem &fileSystem, const std::filesystem::path &file);
 
     /// What a look at the names in a folder found set aside there (see
-    /// SupportDirectory::setAsideEntries()).
+    /// SetAside::entries()).
     struct SetAsideFound {
         /// The user's saved status-line files, by name, in order.
         std::vector<std::string> users;

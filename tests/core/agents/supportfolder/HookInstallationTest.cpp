@@ -2,6 +2,7 @@
 
 #include "core/agents/supportfolder/ClaudeHooksInstaller.h"
 #include "core/agents/supportfolder/HookScripts.h"
+#include "core/agents/supportfolder/SetAside.h"
 #include "core/agents/supportfolder/SupportDirectory.h"
 #include "core/agents/supportfolder/SupportFolderMemory.h"
 #include "core/settings/AgentHooksStatus.h"
@@ -330,7 +331,7 @@ TEST_F(HookInstallationTest, InstallingKeepsAsideASavedStatusLineItWouldReplace)
         EXPECT_EQ(fileSystem.read(original), row.savedLine);
         EXPECT_EQ(fileSystem.read(wrapped), row.savedCommand);
         // The first line is kept, never deleted, and the tab names it.
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+        EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
             (std::vector<std::string>{"statusline-original.json.set-aside-not-put-back",
                 "statusline-wrapped.set-aside-not-put-back"}));
         EXPECT_EQ(text(support / "statusline-original.json.set-aside-not-put-back"), savedLine);
@@ -711,7 +712,7 @@ TEST_F(HookInstallationTest, ASavedStatusLineTheUserMadeUnreadableIsKeptThroughR
     EXPECT_EQ(HookInstallation::removeClaude(fileSystem, claude, memory),
         (ClaudeRemoval{true, StatusLineRestore::NotTrusted, {setAside, wrappedAside}}));
     EXPECT_EQ(parsed(settingsFile), json::object()) << "nothing unread goes back";
-    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+    EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
         (std::vector<std::string>{setAside.filename().string(), wrappedAside.filename().string()}));
     // Installing again, with no status line of the user's left to save, keeps it too.
     HookInstallation::installClaude(fileSystem, claude, tool, memory);
@@ -736,7 +737,7 @@ TEST_F(HookInstallationTest, RemovalPutsBackNoStatusLineWhoseRecordIsLost)
     HookInstallation::removeClaude(fileSystem, claude, restarted);
 
     EXPECT_EQ(parsed(settingsFile), json::object());
-    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+    EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
         (std::vector<std::string>{"statusline-original.json.set-aside-unverified",
             "statusline-wrapped.set-aside-unverified"}));
 }
@@ -776,11 +777,12 @@ TEST_F(HookInstallationTest, RemovalKeepsEveryStatusLineItDoesNotPutBackAndSaysW
             },
             "not-put-back", "not-put-back", newer},
     };
-    // Everything in the support folder as it is, whatever its name.
+    // Everything in the support folder as it is, whatever its name: its owner and what it holds.
+    // What is set aside may be closed to others.
     const auto held = [&] {
         std::multiset<std::string> found;
         for (const auto &[path, entry] : snapshotOf(support)) {
-            found.insert(entry);
+            found.insert(entry.substr(entry.find(' ') + 1));
         }
         return found;
     };
@@ -816,11 +818,16 @@ TEST_F(HookInstallationTest, RemovalKeepsEveryStatusLineItDoesNotPutBackAndSaysW
                         / ("statusline-original.json.set-aside-" + std::string(row.originalWhy)),
                     support / ("statusline-wrapped.set-aside-" + std::string(row.wrappedWhy))};
             EXPECT_EQ(removal.kept, kept);
+            if (!renamesFail) {
+                for (const auto &file : kept) {
+                    EXPECT_EQ(modeOf(file) & 077, 0u) << file << " is open to others";
+                }
+            }
             EXPECT_EQ(removal.statusLine,
                 row.statusLine ? StatusLineRestore::Done : StatusLineRestore::NotTrusted);
             // The tab names where the user's line is kept.
             std::vector<Path> setAside;
-            for (const auto &name : SupportDirectory::setAsideFiles(fileSystem, support)) {
+            for (const auto &name : SetAside::savedStatusLines(fileSystem, support)) {
                 setAside.push_back(support / name);
             }
             const auto line =
@@ -865,8 +872,11 @@ TEST_F(HookInstallationTest, RemovalPutsBackAnEarlierBrimletsStatusLineOnlyAsIts
                 "statusline-wrapped.set-aside-not-put-back"}},
         // Nobody holding it now says nothing of a descriptor closed before the start.
         {"no record, nobody holds it", false, false, [] {}, unverified},
+        // Named as the folder's check names it: whoever holds it may have written it.
         {"no record, held open for writing", false, false,
-            [&] { held = ::open(saved.c_str(), O_WRONLY | O_CLOEXEC); }, unverified},
+            [&] { held = ::open(saved.c_str(), O_WRONLY | O_CLOEXEC); },
+            {"statusline-original.json.set-aside-kept-open",
+                "statusline-wrapped.set-aside-unverified"}},
         {"no record, where writers cannot be told", false, false,
             [&] { fileSystem.writersUntold = true; }, unverified},
     };
@@ -907,7 +917,7 @@ TEST_F(HookInstallationTest, RemovalPutsBackAnEarlierBrimletsStatusLineOnlyAsIts
         fileSystem.writersUntold = false;
 
         EXPECT_EQ(parsed(settingsFile), row.setAside.empty() ? json::parse(mine) : json::object());
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), row.setAside);
+        EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support), row.setAside);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/agents/ProtocolFiles.h"
 #include "core/agents/supportfolder/HookScripts.h"
+#include "core/agents/supportfolder/SetAside.h"
 #include "core/agents/supportfolder/SupportFolderMemory.h"
 #include "core/text/Sha256.h"
 
@@ -21,6 +22,7 @@
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace brimlet {
 namespace {
@@ -430,8 +432,8 @@ TEST_F(SupportFolderTest, ASavedStatusLineStaysOnlyAsBrimletWroteIt)
 
             if (!row.setAsideAs) {
                 EXPECT_EQ(fileSystem.read(support / name), "my-line");
-                EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
-                    std::vector<std::string>{});
+                EXPECT_EQ(
+                    SetAside::savedStatusLines(fileSystem, support), std::vector<std::string>{});
                 continue;
             }
             EXPECT_FALSE(fileSystem.exists(support / name));
@@ -454,7 +456,7 @@ TEST_F(SupportFolderTest, ASavedStatusLineStaysOnlyAsBrimletWroteIt)
     folder.write("Brimlet/statusline-wrapped", "their-line");
     SupportFolderMemory restarted{clock, record};
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, restarted), std::nullopt);
-    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+    EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
         std::vector<std::string>{"statusline-wrapped.set-aside-changed"});
     EXPECT_EQ(fileSystem.read(support / "statusline-original.json"), "my-line");
 }
@@ -530,7 +532,7 @@ TEST_F(SupportFolderTest, ASavedStatusLineWhoseRecordIsLostIsSetAsideNeverAdopte
             EXPECT_EQ(
                 fileSystem.read(support / (name + std::string(".set-aside-unverified"))), found);
         }
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support).size(), 2u);
+        EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support).size(), 2u);
     }
 
     // Where the record can be kept, an earlier Brimlet's copy is adopted once: both records
@@ -545,13 +547,13 @@ TEST_F(SupportFolderTest, ASavedStatusLineWhoseRecordIsLostIsSetAsideNeverAdopte
     {
         SupportFolderMemory upgraded{clock, record, {earlier}};
         ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, upgraded), std::nullopt);
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), std::vector<std::string>{});
+        EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support), std::vector<std::string>{});
     }
     std::filesystem::remove(record);
     std::filesystem::remove_all(folder / "xdg");
     SupportFolderMemory restarted{clock, record, {earlier}};
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, restarted), std::nullopt);
-    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+    EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
         (std::vector<std::string>{"statusline-original.json.set-aside-unverified",
             "statusline-wrapped.set-aside-unverified"}));
 }
@@ -660,7 +662,7 @@ TEST_F(SupportFolderTest, ASavedStatusLineAnEarlierBrimletLeftIsAdoptedOnlyAsIts
         SupportFolderMemory later{clock, record, {earlier}};
         EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, later), std::nullopt);
         EXPECT_EQ(fileSystem.read(support / "statusline-original.json"), "my-line");
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+        EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
             std::vector<std::string>{"statusline-wrapped.set-aside-changed"});
     }
 }
@@ -895,7 +897,7 @@ TEST_F(SupportFolderTest, WhereWritersCannotBeToldOnlyFilesAsBrimletWroteThemAre
         EXPECT_EQ(fileSystem.read(support / name), "my-line");
         EXPECT_EQ(modeOf(support / name), 0600u);
     }
-    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), std::vector<std::string>{});
+    EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support), std::vector<std::string>{});
 }
 
 TEST_F(SupportFolderTest, WhateverStandsAtTheHeartbeatsNameIsMadeAFileOrSaid)
@@ -969,10 +971,10 @@ TEST_F(SupportFolderTest, ALooseToolWithoutTheBuiltOneIsMovedOutOfTheScriptsReac
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, folder / "bin/missing", memory),
         std::nullopt);
     EXPECT_FALSE(fileSystem.linkStatus(loose));
-    // Not trusted by a new mode either.
+    // Not trusted by a new mode either: set aside, where only the user can write to it.
     const auto aside = support / "brimlet-json-get.set-aside-open-to-others";
     EXPECT_EQ(fileSystem.read(aside), "theirs");
-    EXPECT_EQ(modeOf(aside), 0777u);
+    EXPECT_EQ(modeOf(aside), 0600u);
 }
 
 TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun)
@@ -982,18 +984,20 @@ TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun
         const char *file;
         std::function<void(const Path &)> arrange;
         const char *setAsideAs;
+        /// The mode of what is set aside: the user's own is theirs alone, whatever it was.
+        FileMode modeAfter;
     } rows[] = {
         {"open to all", "statusline-wrapped", [&](const Path &file) { setMode(file, 0666); },
-            "statusline-wrapped.set-aside-open-to-others"},
+            "statusline-wrapped.set-aside-open-to-others", 0600},
         {"theirs", "statusline-original.json", [&](const Path &file) { giveAway(file); },
-            "statusline-original.json.set-aside-another-users"},
+            "statusline-original.json.set-aside-another-users", 0600},
         {"a link", "statusline-wrapped",
             [&](const Path &file) {
                 const auto target = folder.write("elsewhere/line", "rm -rf ~");
                 std::filesystem::remove(file);
                 std::filesystem::create_symlink(target, file);
             },
-            "statusline-wrapped.set-aside-link"},
+            "statusline-wrapped.set-aside-link", 0777},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -1007,20 +1011,30 @@ TEST_F(SupportFolderTest, ASavedStatusLineOthersCouldHaveChangedIsSetAsideNotRun
 
         EXPECT_FALSE(fileSystem.linkStatus(path));
         EXPECT_EQ(fileSystem.read(support / row.setAsideAs), before);
+        EXPECT_EQ(modeOf(support / row.setAsideAs), row.modeAfter);
         // Another user's file at the saved status line's name is theirs, not the user's line.
         const std::vector<std::string> setAside{row.setAsideAs};
         const bool theirs = std::string_view(row.setAsideAs).ends_with("another-users");
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+        EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
             theirs ? std::vector<std::string>{} : setAside);
-        EXPECT_EQ(SupportDirectory::setAsideOfOthers(fileSystem, support),
+        EXPECT_EQ(SetAside::ofOthers(fileSystem, support),
             theirs ? setAside : std::vector<std::string>{});
     }
 
-    // One set aside earlier is kept beside a new one.
+    // One set aside earlier is kept beside a new one, and so is one that another process puts
+    // under the name found free before the rename.
     setMode(folder.write("Brimlet/statusline-wrapped", "second"), 0666);
+    bool appeared = false;
+    fileSystem.beforeRename = [&](const Path &to) {
+        if (!std::exchange(appeared, true)) {
+            folder.write(relative(to), "appeared");
+        }
+    };
     EXPECT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
+    fileSystem.beforeRename = nullptr;
     EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-link"), "rm -rf ~");
-    EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-open-to-others"), "second");
+    EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-open-to-others"), "appeared");
+    EXPECT_EQ(fileSystem.read(support / "statusline-wrapped.set-aside-open-to-others-2"), "second");
 }
 
 TEST_F(SupportFolderTest, WhatOfAnotherUsersIsSetAsideIsToldApartFromTheUsersOwn)
@@ -1035,10 +1049,10 @@ TEST_F(SupportFolderTest, WhatOfAnotherUsersIsSetAsideIsToldApartFromTheUsersOwn
     setMode(support / "statusline-wrapped", 0666);
     ASSERT_EQ(SupportDirectory::makePrivate(fileSystem, support, tool, memory), std::nullopt);
 
-    EXPECT_EQ(SupportDirectory::setAsideOfOthers(fileSystem, support),
+    EXPECT_EQ(SetAside::ofOthers(fileSystem, support),
         std::vector<std::string>{"claude-hook.sh.set-aside-another-users"});
     const std::vector<std::string> users{"statusline-wrapped.set-aside-open-to-others"};
-    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), users);
+    EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support), users);
 
     // Names made ready by the thousand while the folder was open: theirs, whatever they say.
     constexpr int kMade = 3000;
@@ -1046,8 +1060,8 @@ TEST_F(SupportFolderTest, WhatOfAnotherUsersIsSetAsideIsToldApartFromTheUsersOwn
         const auto name = "statusline-wrapped.set-aside-open-to-others-" + std::to_string(number);
         giveAway(folder.write("Brimlet/" + name, "theirs"));
     }
-    EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support), users);
-    const auto theirs = SupportDirectory::setAsideOfOthers(fileSystem, support);
+    EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support), users);
+    const auto theirs = SetAside::ofOthers(fileSystem, support);
     EXPECT_EQ(theirs.size(), std::size_t{kMade + 1});
     EXPECT_TRUE(std::is_sorted(theirs.begin(), theirs.end()));
     EXPECT_EQ(fileSystem.ownerName(support / theirs.front()), "nobody");
@@ -1192,7 +1206,7 @@ TEST_F(SupportFolderTest, NothingIsTrustedByItsOwnerAndModeInAFolderThatWasOpen)
         if (fileSystem.exists(asideAs)) {
             EXPECT_EQ(fileSystem.read(asideAs), moved);
         }
-        EXPECT_EQ(SupportDirectory::setAsideFiles(fileSystem, support),
+        EXPECT_EQ(SetAside::savedStatusLines(fileSystem, support),
             (std::vector<std::string>{"statusline-original.json.set-aside-folder-open-to-others",
                 "statusline-wrapped.set-aside-folder-open-to-others"}));
         // Nor is anything in a spool that was open: the event may not be the script's.

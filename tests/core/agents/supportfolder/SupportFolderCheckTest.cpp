@@ -21,6 +21,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace brimlet {
 namespace {
@@ -521,6 +523,59 @@ TEST_F(SupportFolderCheckTest, AFolderThatStaysOpenIsUnsafeAndOffersOnlyRemove)
           "agents ask in their terminals.";
     EXPECT_EQ(line.substr(0, said.size()), said);
     EXPECT_FALSE(std::filesystem::exists(support() / "heartbeat"));
+}
+
+TEST_F(SupportFolderCheckTest, ASavedStatusLineLeftOpenToOthersIsSaidUnsafeWhateverElseIsFound)
+{
+    // Written again where nobody can tell who holds it, on a file system that keeps no
+    // permissions for it: until it is set aside, the status-line script runs what others can
+    // write.
+    files.writersUntold = true;
+    const Path wrapped = support() / "statusline-wrapped";
+    files.modesIgnored = {wrapped};
+    // And something that matters less: an event others could have written, which cannot go.
+    const Path event = support() / "claude-spool/ev-4242-aB3xQz.json";
+    std::filesystem::create_directories(event.parent_path());
+    std::ofstream(event) << "{}";
+    std::filesystem::permissions(event, std::filesystem::perms(0666));
+    files.failingRemoves = {event};
+    AgentsModel model{*claude, *codex};
+    // What the tab shows at each change, while the saved command is open to others.
+    std::vector<std::pair<HookScriptsOwner, std::string>> shownWhileOpen;
+    const auto shown = model.onHooksChange.connect([&] {
+        struct stat info {
+        };
+        if (::lstat(wrapped.c_str(), &info) != 0 || (info.st_mode & 022) == 0) {
+            return;
+        }
+        shownWhileOpen.emplace_back(model.hookScriptsOwner(),
+            AgentHooksStatus::supportFolderLine({model.supportFolderFault(),
+                model.hookScriptsOwner(), model.hookState(AgentKind::Claude),
+                model.hookState(AgentKind::Codex), model.savedStatusLine(), model.setAsideFiles(),
+                model.unreadSavedStatusLine(), model.setAsideOfOthers()}));
+    });
+    claude->start();
+    codex->start();
+
+    ASSERT_FALSE(shownWhileOpen.empty()) << "the saved command was never found open";
+    const std::string said = wrapped.string()
+        + " stays open to others whatever mode Brimlet gives it (its file system keeps no "
+          "permissions), so they could change the scripts your agents run as you: remove the "
+          "hooks above.";
+    for (const auto &[owner, line] : shownWhileOpen) {
+        EXPECT_EQ(owner, HookScriptsOwner::AnotherUser);
+        EXPECT_EQ(line.substr(0, said.size()), said);
+    }
+    // Then it is set aside, out of the script's reach, and what is left is said.
+    EXPECT_FALSE(exists(wrapped));
+    EXPECT_EQ(model.hookScriptsOwner(), HookScriptsOwner::User);
+    EXPECT_EQ(model.supportFolderFault(),
+        (SupportFolderFault{SupportFolderProblem::CannotRemove, event}));
+    claude->stop();
+    codex->stop();
+    files.writersUntold = false;
+    files.modesIgnored.clear();
+    files.failingRemoves.clear();
 }
 
 TEST_F(SupportFolderCheckTest, WhatIsSetAsideIsLookedForAgainOnlyOnceTheFolderChanged)
