@@ -42,13 +42,16 @@ namespace {
 // writes. The wait is kept by the clock, not by counting sleeps, which run long on a busy machine;
 // reading it in whole seconds, the script gives up in the second after the wait, never before
 // Brimlet drops the request.
-// The script takes only an answer that names the digest of the bytes it spooled, taken before
-// the file had its name: Brimlet writes the digest of the bytes it read and showed, so a request
-// changed in the spool is never answered with what the island showed, and any other answer hands
-// the question back to the terminal. A shared lock, taken before the rename and held on a
-// descriptor until the script ends however it ends, tells Brimlet that someone still waits for
-// the request; nothing it runs while it waits is given it, so a killed script's lock goes with
-// the script.
+// The script takes only an answer that names the digest of the bytes its agent gave it, taken of
+// the input as it is read: the temporary file could be written over before the rename by anyone
+// who kept a descriptor on it. Brimlet writes the digest of the bytes it read and showed, so a
+// request changed on its way through the spool is never answered with what the island showed, and
+// any other answer hands the question back to the terminal. POSIX sh has no pipefail: a tee that
+// fails (a full disk) writes a word beside the digest, so the output is no digest alone and the
+// script steps aside.
+// A shared lock, taken before the rename and held on a descriptor until the script ends however
+// it ends, tells Brimlet that someone still waits for the request; nothing it runs while it waits
+// is given it, so a killed script's lock goes with the script.
 // The script is one text for both agents; each names its own folders, and Codex names a request
 // also for the process that asked.
 constexpr std::string_view kPermissionScript = R"SH(#!/bin/sh
@@ -67,7 +70,7 @@ case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
 mine "$here/@SPOOL@" && mine "$here/@ANSWERS@" || exit 0
 tmp=$(mktemp "$here/@SPOOL@/tmp.XXXXXX") || exit 0
 id=@ID@
-cat > "$tmp" && sum=$(sha256sum < "$tmp") && sum=${sum%% *} && [ ${#sum} -eq 64 ] &&
+sum=$( { { tee "$tmp" || echo failed >&3; } | sha256sum; } 3>&1 ) && sum=${sum%  -} && [ ${#sum} -eq 64 ] &&
   command exec 9< "$tmp" && flock -s -n 9 &&
   mv "$tmp" "$here/@SPOOL@/perm-$id.json" || { rm -f "$tmp"; exit 0; }
 end=$(( $(date +%s 9<&-) + wait ))
