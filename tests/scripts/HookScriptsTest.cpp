@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -1038,8 +1039,50 @@ TEST_P(HookScriptsTest, PermissionScriptsTakeNoAnswerToBytesTheyDidNotSpool)
     }
 }
 
+/// Kills, when it goes, the processes listed in \p list ("<pid> <name>" a line), and removes
+/// the list.
+struct KillsListed {
+    Path list;
+
+    ~KillsListed()
+    {
+        std::ifstream lines(list);
+        for (std::string line; std::getline(lines, line);) {
+            pid_t pid = 0;
+            std::from_chars(line.data(), line.data() + line.size(), pid);
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+            }
+        }
+        std::error_code error;
+        std::filesystem::remove(list, error);
+    }
+};
+
 TEST_P(HookScriptsTest, APermissionScriptHoldsItsRequestLockedUntilItEnds)
 {
+    // Every command but flock that the script may run while it holds the lock leaves behind, as
+    // a tool starting a helper would, a process in a session of its own, which outlives the
+    // deadline below and keeps whatever descriptors it was given: a lock the script handed on
+    // would stay with it.
+    const auto lingering = folder / "lingering";
+    for (const std::string name : {"cat", "date", "ls", "mv", "rm", "sleep"}) {
+        const auto wrapper = folder.write("lingering bin/" + name,
+            "#!/bin/sh\nsetsid /bin/sleep 120 < /dev/null > /dev/null 2>&1 &\necho \"$! " + name
+                + "\" >> " + SupportDirectory::commandForm(lingering) + "\nexec /bin/" + name
+                + " \"$@\"\n");
+        std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    }
+    const std::string path = (folder / "lingering bin").string() + ":" + std::getenv("PATH");
+    const auto hasSlept = [&] {
+        std::ifstream lines(lingering);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.ends_with(" sleep")) {
+                return true;
+            }
+        }
+        return false;
+    };
     const struct {
         const char *name;
         /// Its wait, in seconds.
@@ -1064,17 +1107,27 @@ TEST_P(HookScriptsTest, APermissionScriptHoldsItsRequestLockedUntilItEnds)
     for (const auto &row : rows) {
         for (const auto &[agent, command, spool, answers] : permissionScripts()) {
             SCOPED_TRACE(std::string(row.name) + " " + agent);
-            const auto script = start(command, "{}", {{"BRIMLET_PERMISSION_WAIT", row.wait}});
+            // Goes after the script, so also when a check stops the row early.
+            const KillsListed leftBehind{lingering};
+            const auto script =
+                start(command, "{}", {{"BRIMLET_PERMISSION_WAIT", row.wait}, {"PATH", path}});
             const auto request = waitForRequest(spool);
             ASSERT_TRUE(request);
             const auto file = support / spool / *request;
             // Locked before it had its name: never seen without its lock while the script runs.
             EXPECT_EQ(fileSystem.lockHolders(file), LockHolders::Some);
             if (row.end) {
+                // And still while it waits.
+                const auto deadline = std::chrono::steady_clock::now() + 20s;
+                while (!hasSlept() && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(10ms);
+                }
+                ASSERT_TRUE(hasSlept());
+                EXPECT_EQ(fileSystem.lockHolders(file), LockHolders::Some);
                 row.end(*script, file, support / answers);
             }
             script->finish();
-            // Its children go with it; a moment later nothing holds the file.
+            // What it started has let the file go; a moment later nothing holds it.
             const auto deadline = std::chrono::steady_clock::now() + 10s;
             while (fileSystem.lockHolders(file) != LockHolders::None
                 && std::chrono::steady_clock::now() < deadline) {

@@ -50,8 +50,9 @@ namespace {
 // fails (a full disk) writes a word beside the digest, so the output is no digest alone and the
 // script steps aside.
 // A shared lock, taken before the rename and held on a descriptor until the script ends however
-// it ends, tells Brimlet that someone still waits for the request; nothing it runs while it waits
-// is given it, so a killed script's lock goes with the script.
+// it ends, tells Brimlet that someone still waits for the request. Nothing the script runs to
+// publish the request or while it waits is given the descriptor (the shell keeps it through the
+// wait loop on a copy no command inherits), so a killed script's lock goes with the script.
 // The script is one text for both agents; each names its own folders, and Codex names a request
 // also for the process that asked.
 constexpr std::string_view kPermissionScript = R"SH(#!/bin/sh
@@ -72,9 +73,9 @@ tmp=$(mktemp "$here/@SPOOL@/tmp.XXXXXX") || exit 0
 id=@ID@
 sum=$( { { tee "$tmp" || echo failed >&3; } | sha256sum; } 3>&1 ) && sum=${sum%  -} && [ ${#sum} -eq 64 ] &&
   command exec 9< "$tmp" && flock -s -n 9 &&
-  mv "$tmp" "$here/@SPOOL@/perm-$id.json" || { rm -f "$tmp"; exit 0; }
+  mv "$tmp" "$here/@SPOOL@/perm-$id.json" 9<&- || { rm -f "$tmp"; exit 0; }
 end=$(( $(date +%s 9<&-) + wait ))
-while [ $wait -gt 0 ] && [ $(date +%s 9<&-) -le $end ]; do
+while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do
   if [ -f "$here/@ANSWERS@/$id" ] && mine "$here/@ANSWERS@" && mine "$here/@ANSWERS@/$id"; then
     answer=$(cat "$here/@ANSWERS@/$id"); rm -f "$here/@ANSWERS@/$id"
     case "$answer" in
@@ -83,8 +84,8 @@ while [ $wait -gt 0 ] && [ $(date +%s 9<&-) -le $end ]; do
     esac
     exit 0
   fi
-  sleep 0.2 9<&-
-done
+  sleep 0.2
+done 9<&-
 exit 0
 }
 )SH";
