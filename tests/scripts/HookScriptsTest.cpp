@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -57,12 +58,15 @@ struct Outcome {
     SteadyTime ended;
 };
 
+/// Whether a command's input ends with the bytes it is started with, or stays open for more.
+enum class InputEnd { Closed, KeptOpen };
+
 /// A command run by a shell with its input on a pipe; finish() collects it.
 class ScriptProcess
 {
 public:
     ScriptProcess(const std::vector<std::string> &argv, std::string_view input,
-        const std::map<std::string, std::string> &environment)
+        const std::map<std::string, std::string> &environment, InputEnd end = InputEnd::Closed)
     {
         int in[2];
         int out[2];
@@ -106,16 +110,12 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
+        m_input = in[1];
         m_output = out[0];
-        // Scripts that step aside do not read their input; the pipe's buffer still takes it.
-        for (std::string_view rest = input; !rest.empty();) {
-            const auto written = ::write(in[1], rest.data(), rest.size());
-            if (written <= 0) {
-                break;
-            }
-            rest.remove_prefix(static_cast<std::size_t>(written));
+        feed(input);
+        if (end == InputEnd::Closed) {
+            closeInput();
         }
-        ::close(in[1]);
         // Collected on its own thread, so the time it ended is exact however late finish() is
         // called.
         m_collector = std::thread([this] { m_outcome = collect(); });
@@ -124,8 +124,29 @@ public:
     ScriptProcess &operator=(const ScriptProcess &) = delete;
     ~ScriptProcess()
     {
+        closeInput();
         if (m_collector.joinable()) {
             m_collector.join();
+        }
+    }
+
+    /// Writes \p bytes to the command's input, while it is open.
+    void feed(std::string_view bytes) const
+    {
+        // Scripts that step aside do not read their input; the pipe's buffer still takes it.
+        while (m_input >= 0 && !bytes.empty()) {
+            const auto written = ::write(m_input, bytes.data(), bytes.size());
+            if (written <= 0) {
+                break;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+    void closeInput()
+    {
+        if (m_input >= 0) {
+            ::close(m_input);
+            m_input = -1;
         }
     }
 
@@ -164,6 +185,7 @@ private:
     }
 
     pid_t m_pid = -1;
+    int m_input = -1;
     int m_output = -1;
     Outcome m_outcome;
     std::thread m_collector;
@@ -234,9 +256,10 @@ protected:
     }
 
     std::unique_ptr<ScriptProcess> start(const std::string &command, std::string_view input,
-        const std::map<std::string, std::string> &environment = {}) const
+        const std::map<std::string, std::string> &environment = {},
+        InputEnd end = InputEnd::Closed) const
     {
-        return std::make_unique<ScriptProcess>(GetParam().argv(command), input, environment);
+        return std::make_unique<ScriptProcess>(GetParam().argv(command), input, environment, end);
     }
     Outcome run(const std::string &command, std::string_view input,
         const std::map<std::string, std::string> &environment = {}) const
@@ -286,6 +309,24 @@ protected:
             for (const auto &name : fileSystem.list(support / spool)) {
                 if (name.starts_with("perm-") && name.ends_with(".json")) {
                     return name;
+                }
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
+
+    /// Waits (with a deadline) for a script's temporary file in \p spool to hold \p size bytes.
+    std::optional<Path> waitForTemporaryFile(std::string_view spool, std::uintmax_t size) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const auto &name : fileSystem.list(support / spool)) {
+                std::error_code error;
+                const auto file = support / spool / name;
+                const auto held = std::filesystem::file_size(file, error);
+                if (name.starts_with("tmp.") && !error && held >= size) {
+                    return file;
                 }
             }
             std::this_thread::sleep_for(10ms);
@@ -706,6 +747,33 @@ TEST_P(HookScriptsTest, ScriptsLeaveNoTemporaryFileWhenTheirWriteFails)
     }
 }
 
+TEST_P(HookScriptsTest, PermissionScriptsStepAsideWithoutADigestOfTheirInput)
+{
+    const struct {
+        const char *name;
+        const char *sha256sum;
+    } rows[] = {
+        {"the digest fails", "#!/bin/sh\ncat > /dev/null\nexit 1\n"},
+        {"the digest ends before the input", "#!/bin/sh\nexit 0\n"},
+        {"the digest prints something else", "#!/bin/sh\ncat > /dev/null\necho '-'\n"},
+    };
+    writeHeartbeat(unixNow() + 3600);
+    for (const auto &row : rows) {
+        const auto tool = folder.write("digest bin/sha256sum", row.sha256sum);
+        std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+        const std::string path = tool.parent_path().string() + ":" + std::getenv("PATH");
+        for (const auto &[agent, command, spool, answers] : permissionScripts()) {
+            SCOPED_TRACE(std::string(row.name) + " " + agent);
+            // Larger than a pipe holds, so a digest that stops reading is seen.
+            const auto outcome = run(command, std::string(200000, 'x'),
+                {{"BRIMLET_PERMISSION_WAIT", "1"}, {"PATH", path}});
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.output, "");
+            EXPECT_EQ(names(spool), std::vector<std::string>{}) << "nothing, not even tmp.*";
+        }
+    }
+}
+
 TEST_P(HookScriptsTest, ScriptsMakeTheirFoldersPrivateUnderAnyUmask)
 {
     // Made with the agent's umask, a folder was 0775 under 002 (where each user has a group of
@@ -894,29 +962,45 @@ TEST_P(HookScriptsTest, PermissionScriptsGiveUpAfterTheirWait)
 
 TEST_P(HookScriptsTest, PermissionScriptsTakeNoAnswerToBytesTheyDidNotSpool)
 {
-    const auto theirs = [] {
+    // The agent asks to run one command; another user would have the island show a harmless one
+    // in its place, of the same length where it is written over the agent's own bytes.
+    const auto asking = [](std::string_view command) {
         json payload = json::parse(fixture("claude-code/PermissionRequest.json"));
-        payload["tool_input"]["command"] = "echo harmless";
+        payload["tool_input"]["command"] = command;
         return payload.dump();
-    }();
+    };
+    constexpr std::string_view kCommand = "rm -rf ~/important";
+    const auto ours = asking(kCommand);
+    const auto theirs = asking("ls -la ~/important");
+    ASSERT_EQ(ours.size(), theirs.size());
+    // The agent's bytes up to its command reach the script first, the rest only once the script
+    // has spooled them.
+    const auto split = ours.find(kCommand) + kCommand.size();
+    // Through a descriptor another user kept from a moment the folder was open to them.
+    const auto writeOver = [](const Path &file, std::string_view bytes, int flags) {
+        const int descriptor = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | flags);
+        ASSERT_GE(descriptor, 0);
+        EXPECT_EQ(
+            ::write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(descriptor);
+    };
     const struct {
         const char *name;
+        /// What happens to the temporary file between the agent's first and last bytes.
+        std::function<void(const Path &)> whileSpooling;
         /// What happens to the spooled request before Brimlet reads it.
         std::function<void(const Path &)> change;
         std::string_view printed;
     } rows[] = {
-        {"as spooled", [](const Path &) {}, kAllowOutput},
-        // Through a descriptor another user kept from a moment the folder was open to them.
-        {"rewritten in place",
+        {"as spooled", [](const Path &) {}, [](const Path &) {}, kAllowOutput},
+        {"written over while spooling",
             [&](const Path &file) {
-                const int descriptor = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-                ASSERT_GE(descriptor, 0);
-                EXPECT_EQ(::write(descriptor, theirs.data(), theirs.size()),
-                    static_cast<ssize_t>(theirs.size()));
-                ::close(descriptor);
+                writeOver(file, std::string_view(theirs).substr(0, split), 0);
             },
-            ""},
-        {"replaced by another file",
+            [](const Path &) {}, ""},
+        {"rewritten in place", [](const Path &) {},
+            [&](const Path &file) { writeOver(file, theirs, O_TRUNC); }, ""},
+        {"replaced by another file", [](const Path &) {},
             [&](const Path &file) {
                 const auto other = file.parent_path() / "theirs";
                 ASSERT_TRUE(fileSystem.writeAtomically(other, theirs, 0600));
@@ -928,8 +1012,13 @@ TEST_P(HookScriptsTest, PermissionScriptsTakeNoAnswerToBytesTheyDidNotSpool)
     for (const auto &row : rows) {
         for (const auto &[agent, command, spool, answers] : permissionScripts()) {
             SCOPED_TRACE(std::string(row.name) + " " + agent);
-            const auto script = start(command, fixture("claude-code/PermissionRequest.json"),
-                {{"BRIMLET_PERMISSION_WAIT", "30"}});
+            const auto script = start(command, std::string_view(ours).substr(0, split),
+                {{"BRIMLET_PERMISSION_WAIT", "30"}}, InputEnd::KeptOpen);
+            const auto spooling = waitForTemporaryFile(spool, split);
+            ASSERT_TRUE(spooling);
+            row.whileSpooling(*spooling);
+            script->feed(std::string_view(ours).substr(split));
+            script->closeInput();
             const auto request = waitForRequest(spool);
             ASSERT_TRUE(request);
             const auto file = support / spool / *request;
@@ -950,8 +1039,50 @@ TEST_P(HookScriptsTest, PermissionScriptsTakeNoAnswerToBytesTheyDidNotSpool)
     }
 }
 
+/// Kills, when it goes, the processes listed in \p list ("<pid> <name>" a line), and removes
+/// the list.
+struct KillsListed {
+    Path list;
+
+    ~KillsListed()
+    {
+        std::ifstream lines(list);
+        for (std::string line; std::getline(lines, line);) {
+            pid_t pid = 0;
+            std::from_chars(line.data(), line.data() + line.size(), pid);
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+            }
+        }
+        std::error_code error;
+        std::filesystem::remove(list, error);
+    }
+};
+
 TEST_P(HookScriptsTest, APermissionScriptHoldsItsRequestLockedUntilItEnds)
 {
+    // Every command but flock that the script may run while it holds the lock leaves behind, as
+    // a tool starting a helper would, a process in a session of its own, which outlives the
+    // deadline below and keeps whatever descriptors it was given: a lock the script handed on
+    // would stay with it.
+    const auto lingering = folder / "lingering";
+    for (const std::string name : {"cat", "date", "ls", "mv", "rm", "sleep"}) {
+        const auto wrapper = folder.write("lingering bin/" + name,
+            "#!/bin/sh\nsetsid /bin/sleep 120 < /dev/null > /dev/null 2>&1 &\necho \"$! " + name
+                + "\" >> " + SupportDirectory::commandForm(lingering) + "\nexec /bin/" + name
+                + " \"$@\"\n");
+        std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    }
+    const std::string path = (folder / "lingering bin").string() + ":" + std::getenv("PATH");
+    const auto hasSlept = [&] {
+        std::ifstream lines(lingering);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.ends_with(" sleep")) {
+                return true;
+            }
+        }
+        return false;
+    };
     const struct {
         const char *name;
         /// Its wait, in seconds.
@@ -976,17 +1107,27 @@ TEST_P(HookScriptsTest, APermissionScriptHoldsItsRequestLockedUntilItEnds)
     for (const auto &row : rows) {
         for (const auto &[agent, command, spool, answers] : permissionScripts()) {
             SCOPED_TRACE(std::string(row.name) + " " + agent);
-            const auto script = start(command, "{}", {{"BRIMLET_PERMISSION_WAIT", row.wait}});
+            // Goes after the script, so also when a check stops the row early.
+            const KillsListed leftBehind{lingering};
+            const auto script =
+                start(command, "{}", {{"BRIMLET_PERMISSION_WAIT", row.wait}, {"PATH", path}});
             const auto request = waitForRequest(spool);
             ASSERT_TRUE(request);
             const auto file = support / spool / *request;
             // Locked before it had its name: never seen without its lock while the script runs.
             EXPECT_EQ(fileSystem.lockHolders(file), LockHolders::Some);
             if (row.end) {
+                // And still while it waits.
+                const auto deadline = std::chrono::steady_clock::now() + 20s;
+                while (!hasSlept() && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(10ms);
+                }
+                ASSERT_TRUE(hasSlept());
+                EXPECT_EQ(fileSystem.lockHolders(file), LockHolders::Some);
                 row.end(*script, file, support / answers);
             }
             script->finish();
-            // Its children go with it; a moment later nothing holds the file.
+            // What it started has let the file go; a moment later nothing holds it.
             const auto deadline = std::chrono::steady_clock::now() + 10s;
             while (fileSystem.lockHolders(file) != LockHolders::None
                 && std::chrono::steady_clock::now() < deadline) {

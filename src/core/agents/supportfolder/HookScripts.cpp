@@ -1,5 +1,11 @@
 #include "core/agents/supportfolder/HookScripts.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
 namespace brimlet {
 
 // Every script writes only into folders of the user's that nobody else can write to, and reads
@@ -27,6 +33,8 @@ exit 0
 }
 )SH";
 
+namespace {
+
 // The wait check keeps a malformed BRIMLET_PERMISSION_WAIT out of the arithmetic below: dash
 // aborts there with status 2 (a blocking error to the agent) after the request is spooled, and
 // bash would evaluate a crafted value as an expression. Leading zeros (octal) and ten or more
@@ -34,14 +42,20 @@ exit 0
 // writes. The wait is kept by the clock, not by counting sleeps, which run long on a busy machine;
 // reading it in whole seconds, the script gives up in the second after the wait, never before
 // Brimlet drops the request.
-// The script takes only an answer that names the digest of the bytes it spooled, taken before
-// the file had its name: Brimlet writes the digest of the bytes it read and showed, so a request
-// changed in the spool is never answered with what the island showed, and any other answer hands
-// the question back to the terminal. A shared lock, taken before the rename and held on a
-// descriptor until the script ends however it ends, tells Brimlet that someone still waits for
-// the request; nothing it runs while it waits is given it, so a killed script's lock goes with
-// the script.
-const std::string_view HookScripts::kClaudePermission = R"SH(#!/bin/sh
+// The script takes only an answer that names the digest of the bytes its agent gave it, taken of
+// the input as it is read: the temporary file could be written over before the rename by anyone
+// who kept a descriptor on it. Brimlet writes the digest of the bytes it read and showed, so a
+// request changed on its way through the spool is never answered with what the island showed, and
+// any other answer hands the question back to the terminal. POSIX sh has no pipefail: a tee that
+// fails (a full disk) writes a word beside the digest, so the output is no digest alone and the
+// script steps aside.
+// A shared lock, taken before the rename and held on a descriptor until the script ends however
+// it ends, tells Brimlet that someone still waits for the request. Nothing the script runs to
+// publish the request or while it waits is given the descriptor (the shell keeps it through the
+// wait loop on a copy no command inherits), so a killed script's lock goes with the script.
+// The script is one text for both agents; each names its own folders, and Codex names a request
+// also for the process that asked.
+constexpr std::string_view kPermissionScript = R"SH(#!/bin/sh
 {
 here="$(dirname "$0")"
 wait="${BRIMLET_PERMISSION_WAIT:-20}"
@@ -53,28 +67,114 @@ mine "$here/heartbeat" || exit 0
 beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
 case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
 [ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
-mkdir -p -m 700 "$here/claude-spool" "$here/answers" 2>/dev/null
-mine "$here/claude-spool" && mine "$here/answers" || exit 0
-tmp=$(mktemp "$here/claude-spool/tmp.XXXXXX") || exit 0
-id=${tmp##*.}
-cat > "$tmp" && sum=$(sha256sum < "$tmp") && sum=${sum%% *} && [ ${#sum} -eq 64 ] &&
+@PID_LINE@mkdir -p -m 700 "$here/@SPOOL@" "$here/@ANSWERS@" 2>/dev/null
+mine "$here/@SPOOL@" && mine "$here/@ANSWERS@" || exit 0
+tmp=$(mktemp "$here/@SPOOL@/tmp.XXXXXX") || exit 0
+id=@ID@
+sum=$( { { tee "$tmp" || echo failed >&3; } | sha256sum; } 3>&1 ) && sum=${sum%  -} && [ ${#sum} -eq 64 ] &&
   command exec 9< "$tmp" && flock -s -n 9 &&
-  mv "$tmp" "$here/claude-spool/perm-$id.json" || { rm -f "$tmp"; exit 0; }
+  mv "$tmp" "$here/@SPOOL@/perm-$id.json" 9<&- || { rm -f "$tmp"; exit 0; }
 end=$(( $(date +%s 9<&-) + wait ))
-while [ $wait -gt 0 ] && [ $(date +%s 9<&-) -le $end ]; do
-  if [ -f "$here/answers/$id" ] && mine "$here/answers" && mine "$here/answers/$id"; then
-    answer=$(cat "$here/answers/$id"); rm -f "$here/answers/$id"
+while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do
+  if [ -f "$here/@ANSWERS@/$id" ] && mine "$here/@ANSWERS@" && mine "$here/@ANSWERS@/$id"; then
+    answer=$(cat "$here/@ANSWERS@/$id"); rm -f "$here/@ANSWERS@/$id"
     case "$answer" in
       "allow $sum") printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"allow"}}}' ;;
       "deny $sum") printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"deny","message":"Declined from Brimlet"}}}' ;;
     esac
     exit 0
   fi
-  sleep 0.2 9<&-
-done
+  sleep 0.2
+done 9<&-
 exit 0
 }
 )SH";
+
+/// What tells one agent's permission script from the other's: each replaces its @NAME@ in
+/// kPermissionScript.
+struct PermissionPieces {
+    std::string_view spool;
+    std::string_view answers;
+    /// Whole lines run before the folders are made.
+    std::string_view pidLine;
+    /// The request's id, from the name of the temporary file in $tmp.
+    std::string_view id;
+
+    /// Nothing for a name that has no piece.
+    constexpr std::optional<std::string_view> named(std::string_view name) const
+    {
+        if (name == "SPOOL") {
+            return spool;
+        }
+        if (name == "ANSWERS") {
+            return answers;
+        }
+        if (name == "PID_LINE") {
+            return pidLine;
+        }
+        if (name == "ID") {
+            return id;
+        }
+        return std::nullopt;
+    }
+};
+
+/// Writes the permission script with \p pieces into \p out, unless it is null, and returns its
+/// length. An unknown @NAME@ is kept as it is, for the check below to find.
+constexpr std::size_t composePermissionScript(const PermissionPieces &pieces, char *out)
+{
+    std::size_t length = 0;
+    const auto put = [&](std::string_view part) {
+        if (out) {
+            std::copy(part.begin(), part.end(), out + length);
+        }
+        length += part.size();
+    };
+    for (std::string_view rest = kPermissionScript; !rest.empty();) {
+        const auto at = rest.find('@');
+        const auto end = at == std::string_view::npos ? at : rest.find('@', at + 1);
+        if (end == std::string_view::npos) {
+            put(rest);
+            break;
+        }
+        put(rest.substr(0, at));
+        const auto name = rest.substr(at + 1, end - at - 1);
+        put(pieces.named(name).value_or(rest.substr(at, end - at + 1)));
+        rest.remove_prefix(end + 1);
+    }
+    return length;
+}
+
+template <const PermissionPieces &pieces> constexpr auto permissionScript()
+{
+    std::array<char, composePermissionScript(pieces, nullptr)> text{};
+    composePermissionScript(pieces, text.data());
+    return text;
+}
+
+constexpr PermissionPieces kClaudePermissionPieces{
+    .spool = "claude-spool", .answers = "answers", .pidLine = "", .id = "${tmp##*.}"};
+constexpr PermissionPieces kCodexPermissionPieces{.spool = "codex-spool",
+    .answers = "codex-answers",
+    .pidLine = "case \"$PPID\" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac\n",
+    .id = "\"$pid-${tmp##*.}\""};
+constexpr auto kClaudePermissionText = permissionScript<kClaudePermissionPieces>();
+constexpr auto kCodexPermissionText = permissionScript<kCodexPermissionPieces>();
+
+constexpr bool hasEveryPiece(std::string_view text)
+{
+    return text.find('@') == std::string_view::npos;
+}
+static_assert(hasEveryPiece({kClaudePermissionText.data(), kClaudePermissionText.size()}));
+static_assert(hasEveryPiece({kCodexPermissionText.data(), kCodexPermissionText.size()}));
+
+} // namespace
+
+// Constant-initialised, so that tables in other files copy them whole whatever their order.
+constinit const std::string_view HookScripts::kClaudePermission{
+    kClaudePermissionText.data(), kClaudePermissionText.size()};
+constinit const std::string_view HookScripts::kCodexPermission{
+    kCodexPermissionText.data(), kCodexPermissionText.size()};
 
 // Values are extracted by our own helper that the installer places beside this script. It runs
 // as the user at every refresh, so it runs only while it and its folder are the user's alone;
@@ -121,42 +221,6 @@ mine "$dir" || exit 0
 case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
 tmp=$(mktemp "$dir/tmp.XXXXXX") || exit 0
 cat > "$tmp" && mv "$tmp" "$dir/ev-$pid-${tmp##*.}.json" || rm -f "$tmp"
-exit 0
-}
-)SH";
-
-const std::string_view HookScripts::kCodexPermission = R"SH(#!/bin/sh
-{
-here="$(dirname "$0")"
-wait="${BRIMLET_PERMISSION_WAIT:-20}"
-case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
-me=$(id -u)
-mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
-mine "$here/." || exit 0
-mine "$here/heartbeat" || exit 0
-beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
-case "$beat" in ''|*[!0-9]*|0?*) exit 0 ;; esac
-[ $(( $(date +%s) - ${beat:-0} )) -le 6 ] 2>/dev/null || exit 0
-case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
-mkdir -p -m 700 "$here/codex-spool" "$here/codex-answers" 2>/dev/null
-mine "$here/codex-spool" && mine "$here/codex-answers" || exit 0
-tmp=$(mktemp "$here/codex-spool/tmp.XXXXXX") || exit 0
-id="$pid-${tmp##*.}"
-cat > "$tmp" && sum=$(sha256sum < "$tmp") && sum=${sum%% *} && [ ${#sum} -eq 64 ] &&
-  command exec 9< "$tmp" && flock -s -n 9 &&
-  mv "$tmp" "$here/codex-spool/perm-$id.json" || { rm -f "$tmp"; exit 0; }
-end=$(( $(date +%s 9<&-) + wait ))
-while [ $wait -gt 0 ] && [ $(date +%s 9<&-) -le $end ]; do
-  if [ -f "$here/codex-answers/$id" ] && mine "$here/codex-answers" && mine "$here/codex-answers/$id"; then
-    answer=$(cat "$here/codex-answers/$id"); rm -f "$here/codex-answers/$id"
-    case "$answer" in
-      "allow $sum") printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"allow"}}}' ;;
-      "deny $sum") printf '%s' '{"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"deny","message":"Declined from Brimlet"}}}' ;;
-    esac
-    exit 0
-  fi
-  sleep 0.2 9<&-
-done
 exit 0
 }
 )SH";

@@ -64,8 +64,9 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
     };
     // The permission scripts check the heartbeat before reading it, their folders before
     // spooling and each answer before taking it, and remove the request they could not write.
-    // They keep the digest of what they spooled and take only an answer naming it, and hold a
-    // lock on the request while they wait, which nothing they sleep in holds with them.
+    // They keep the digest of what their agent gave them, taken as they read it, and take only
+    // an answer naming it; they hold a lock on the request while they wait, which nothing they
+    // run to publish it or while they wait holds with them.
     const auto permissionChanges = [](std::string_view spool, std::string_view answers) {
         const std::string folders = "mine \"$here/" + std::string(spool) + "\" && mine \"$here/"
             + std::string(answers) + "\" || exit 0\n";
@@ -80,13 +81,13 @@ TEST(HookScriptsTest, TextsHaveTheirKnownSizes)
                 test + " && mine \"$here/" + std::string(answers) + "\" && mine \"$here/"
                     + std::string(answers) + "/$id\"; then"},
             {"cat > \"$tmp\" && ",
-                "cat > \"$tmp\" && sum=$(sha256sum < \"$tmp\") && sum=${sum%% *} && "
-                "[ ${#sum} -eq 64 ] &&\n  command exec 9< \"$tmp\" && flock -s -n 9 &&\n  "},
+                "sum=$( { { tee \"$tmp\" || echo failed >&3; } | sha256sum; } 3>&1 ) && "
+                "sum=${sum%  -} && [ ${#sum} -eq 64 ] &&\n  command exec 9< \"$tmp\" && "
+                "flock -s -n 9 &&\n  "},
+            {"/perm-$id.json\" || ", "/perm-$id.json\" 9<&- || "},
             {"      allow)", "      \"allow $sum\")"}, {"      deny)", "      \"deny $sum\")"},
-            {"  sleep 0.2\n", "  sleep 0.2 9<&-\n"},
             {"end=$(( $(date +%s) + wait ))\n", "end=$(( $(date +%s 9<&-) + wait ))\n"},
-            {"while [ $wait -gt 0 ] && [ $(date +%s) -le $end ]; do\n",
-                "while [ $wait -gt 0 ] && [ $(date +%s 9<&-) -le $end ]; do\n"}};
+            {"done\n", "done 9<&-\n"}};
     };
     // The status line saves its snapshot only into a folder of the user's alone and runs the
     // saved command only from a file of theirs alone.
