@@ -60,6 +60,13 @@ bool holds(const std::vector<CodexClient> &clients, const CodexClient &client)
         [&](const CodexClient &each) { return each.isSameProcess(client); });
 }
 
+// \p time moved on by \p by, stopping at the last moment the clock holds: a thread's id may
+// name that moment's millisecond.
+Date laterBy(Date time, Date::duration by)
+{
+    return time > Date::max() - by ? Date::max() : time + by;
+}
+
 // Whether \p client had started by \p time; a start that cannot be read may have been.
 bool startedBy(const CodexClient &client, Date time)
 {
@@ -71,7 +78,7 @@ bool startedBy(const CodexClient &client, Date time)
 // millisecond could have.
 bool couldHaveMade(const CodexClient &client, std::optional<Date> threadStart)
 {
-    return threadStart && startedBy(client, *threadStart + std::chrono::milliseconds(1));
+    return threadStart && startedBy(client, laterBy(*threadStart, std::chrono::milliseconds(1)));
 }
 
 // Whether \p a started before \p b, an unreadable start counting as the earliest.

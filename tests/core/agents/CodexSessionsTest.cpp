@@ -263,6 +263,9 @@ TEST(CodexSessionsTest, SessionsOfTheHookDaemonGoToTheClientsThatMadeTheirThread
             {{codexThreadId(t0 + 500ms), 9}}, {1}},
         {"an id dated after the last day the clock can hold", {client(1, t0), client(2, t0 + 1s)},
             {{"ffffffff-ffff-7fff-bfff-ffffffffffff", 9}}, {1}},
+        {"an id dated in the last millisecond the clock can hold",
+            {client(1, t0), client(2, t0 + 1s)}, {{"08637bd0-5af6-7fff-bfff-ffffffffffff", 9}},
+            {1}},
         // Clients started in the time a client takes to make its first thread: the one that
         // started about that long before the thread is taken for its maker.
         {"the second started while the first made its thread",
