@@ -56,8 +56,7 @@ std::optional<Date> threadStart(std::string_view id)
 
 bool holds(const std::vector<CodexClient> &clients, const CodexClient &client)
 {
-    return std::any_of(clients.begin(), clients.end(),
-        [&](const CodexClient &each) { return each.isSameProcess(client); });
+    return std::find(clients.begin(), clients.end(), client) != clients.end();
 }
 
 // \p time moved on by \p by, stopping at the last moment the clock holds: a thread's id may
@@ -108,9 +107,8 @@ void forgetEnded(std::vector<CodexClient> &seen, const std::vector<CodexClient> 
         return;
     }
     const CodexClient kept = *earliest;
-    std::erase_if(seen, [&](const CodexClient &client) {
-        return forgettable(client) && !client.isSameProcess(kept);
-    });
+    std::erase_if(
+        seen, [&](const CodexClient &client) { return forgettable(client) && client != kept; });
 }
 
 } // namespace
@@ -294,7 +292,7 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
                 }
                 const CodexClient certain = theirs.candidates.front();
                 ruledOut |= std::erase_if(mine.candidates, [&](const CodexClient &client) {
-                    return client.isSameProcess(certain);
+                    return client == certain;
                 }) > 0;
             }
         }
@@ -315,7 +313,7 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             const bool another =
                 std::any_of(possible.begin(), possible.end(), [&](const Possible &theirs) {
                     return theirs.record != &record && theirs.candidates.size() == 1
-                        && theirs.candidates.front().isSameProcess(client);
+                        && theirs.candidates.front() == client;
                 });
             if (!another) {
                 mine.keepers.push_back(client);

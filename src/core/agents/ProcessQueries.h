@@ -32,13 +32,12 @@ struct CodexClient {
     /// cannot be read.
     std::optional<std::uint64_t> startTicks = std::nullopt;
 
-    /// Whether both name one process: the same pid, started at the same tick.
-    bool isSameProcess(const CodexClient &other) const
+    /// Whether both name one process: the same pid, started at the same tick. The wall-clock
+    /// start differs from read to read and says nothing here.
+    friend bool operator==(const CodexClient &a, const CodexClient &b)
     {
-        return pid == other.pid && startTicks == other.startTicks;
+        return a.pid == b.pid && a.startTicks == b.startTicks;
     }
-
-    friend bool operator==(const CodexClient &, const CodexClient &) = default;
 };
 
 /// The process questions the agent monitors ask, answered over the process table and the window

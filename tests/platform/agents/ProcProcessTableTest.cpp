@@ -239,8 +239,8 @@ TEST(ProcProcessTableTest, AClientReadAgainIsTheSameClient)
         const auto again = find(client.pid());
         const auto another = find(other.pid());
         ASSERT_TRUE(again && again->startedAt && another);
-        EXPECT_TRUE(again->isSameProcess(*first));
-        EXPECT_FALSE(another->isSameProcess(*first));
+        EXPECT_EQ(*again, *first);
+        EXPECT_NE(*another, *first);
         EXPECT_LT(std::chrono::abs(*again->startedAt - *first->startedAt), std::chrono::seconds(1));
     }
     EXPECT_EQ(table.startTicks(client.pid()), first->startTicks);
