@@ -14,11 +14,11 @@ namespace brimlet {
 ///
 /// As the real table does, it works a process's wall-clock start out again at every read, so
 /// reads of one process differ by up to a few hundred nanoseconds; its start in ticks is the
-/// same at every read.
+/// same at every read, and comes from the same read.
 class FakeProcessTable final : public ProcessTable
 {
 public:
-    /// The largest amount by which startTime() lies after the start a test gave.
+    /// The largest amount by which start() lies after the start a test gave.
     static constexpr std::chrono::nanoseconds kStartReadError{150};
 
     struct Process {
@@ -26,14 +26,17 @@ public:
         std::optional<std::string> executable;
         std::optional<std::string> cwd;
         bool alive = true;
-        /// When it started; startTime() gives this a little late, startTicks() in ticks.
+        /// When it started; start() gives this a little late, and in ticks.
         std::optional<Date> started = std::nullopt;
         /// Its command line, program name first.
         std::optional<std::vector<std::string>> arguments = std::nullopt;
+        /// For a process that ends while it is read: how many reads of its facts (its parent,
+        /// executable, folder, start or command line) it outlives.
+        std::optional<int> readsBeforeItEnds = std::nullopt;
     };
 
     /// Adds or replaces a process.
-    void add(ProcessId pid, Process process) { m_processes[pid] = std::move(process); }
+    void add(ProcessId pid, Process process);
     /// Adds a process known only by its parent.
     void addChild(ProcessId pid, ProcessId parent)
     {
@@ -45,15 +48,14 @@ public:
     {
         add(pid, {std::nullopt, std::move(executable), std::move(cwd)});
     }
-    void remove(ProcessId pid) { m_processes.erase(pid); }
+    void remove(ProcessId pid);
     void setAlive(ProcessId pid, bool alive);
 
     bool isAlive(ProcessId pid) const override;
     std::optional<ProcessId> parentOf(ProcessId pid) const override;
     std::optional<std::string> executablePath(ProcessId pid) const override;
     std::optional<std::string> workingFolder(ProcessId pid) const override;
-    std::optional<Date> startTime(ProcessId pid) const override;
-    std::optional<std::uint64_t> startTicks(ProcessId pid) const override;
+    std::optional<ProcessStart> start(ProcessId pid) const override;
     std::optional<std::vector<std::string>> commandLine(ProcessId pid) const override;
     std::vector<ProcessId> processIds() const override;
 
@@ -62,7 +64,13 @@ public:
     static std::uint64_t ticksOf(Date started);
 
 private:
+    /// The process, as one read of one of its facts finds it; nothing once it has ended.
+    const Process *read(ProcessId pid) const;
+    bool hasEnded(ProcessId pid) const;
+
     std::map<ProcessId, Process> m_processes;
+    /// The reads each process that ends while it is read still outlives.
+    mutable std::map<ProcessId, int> m_readsLeft;
     mutable std::uint64_t m_startReads = 0;
 };
 

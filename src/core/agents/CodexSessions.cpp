@@ -83,19 +83,23 @@ bool couldHaveMade(const CodexClient &client, std::optional<Date> threadStart)
 // Whether \p a started before \p b, an unreadable start counting as the earliest.
 bool startedBefore(const CodexClient &a, const CodexClient &b)
 {
-    return !a.startedAt || (b.startedAt && *a.startedAt < *b.startedAt);
+    return a.startedAt ? b.startedAt && *a.startedAt < *b.startedAt : b.startedAt.has_value();
 }
 
 // Forgets the remembered clients no longer \p running that can no longer matter. Those that
 // started by \p threadStart could have made the thread and stay: they are few, as no client
 // started later joins them. Of the others, which could only have taken the thread up later, the
 // earliest started tells all that any of them does (that a client which started by some time
-// was seen), so a long run of clients coming and going leaves one behind.
+// was seen), so a long run of clients coming and going leaves one behind. A client whose start
+// could not be read (it ended as it was listed) might have started at any time, even before the
+// thread: it counts as the earliest of the others, as it tells all that any of them does, so
+// that a run of such clients leaves one behind too.
 void forgetEnded(std::vector<CodexClient> &seen, const std::vector<CodexClient> &running,
     std::optional<Date> threadStart)
 {
     const auto forgettable = [&](const CodexClient &client) {
-        return !holds(running, client) && !couldHaveMade(client, threadStart);
+        return !holds(running, client)
+            && (!client.startedAt || !couldHaveMade(client, threadStart));
     };
     std::optional<CodexClient> earliest;
     for (const auto &client : seen) {

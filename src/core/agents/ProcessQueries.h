@@ -28,8 +28,8 @@ struct CodexClient {
     /// When it started, on the wall clock, for comparing with the times of threads and events;
     /// nothing when that cannot be read. Two reads of one client may differ a little.
     std::optional<Date> startedAt = std::nullopt;
-    /// When it started, as the kernel fixed it (ProcessTable::startTicks); nothing when that
-    /// cannot be read.
+    /// When it started, as the kernel fixed it (ProcessStart::ticks); nothing when that cannot
+    /// be read. Read in one go with startedAt: a client that ended as it was listed has neither.
     std::optional<std::uint64_t> startTicks = std::nullopt;
 
     /// Whether both name one process: the same pid, started at the same tick. The wall-clock

@@ -368,26 +368,42 @@ TEST(CodexSessionsTest, ClientsComingAndGoingLeaveOneEndedClientBehind)
     // A session of the hook daemon works on for hours while, beside its own client, clients of
     // its folder come and go, one each refresh, their pids used again now and then. What the
     // sessions remember, and so what a refresh costs, stays as it was after the first few.
-    const std::string thread = codexThreadId(kNine + 3s);
-    const CodexClient own{1, "/home/ann/api", kNine};
-    CodexSessions sessions;
-    Date now = kNine + 10s;
-    for (int refresh = 0; refresh < 20000; ++refresh) {
-        SCOPED_TRACE(refresh);
-        now += 2s;
-        sessions.apply(event(thread, now - 1s, Kind::ToolStart, 9, "/home/ann/api", "Bash: ls"));
-        if (refresh % 10 == 0) {
-            sessions.needsApproval(thread, "run", now - 1s);
-        } else {
-            sessions.approvalAnswered(thread);
+    // A client that ends as it is listed has no start to read: it might have started at any
+    // time.
+    const struct {
+        const char *name;
+        /// Whether the start of the client passing at a refresh is read.
+        bool (*startRead)(int refresh);
+    } rows[] = {
+        {"every start read", [](int) { return true; }},
+        {"no start read", [](int) { return false; }},
+        {"every other start read", [](int refresh) { return refresh % 2 == 0; }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string thread = codexThreadId(kNine + 3s);
+        const CodexClient own{1, "/home/ann/api", kNine};
+        CodexSessions sessions;
+        Date now = kNine + 10s;
+        for (int refresh = 0; refresh < 20000; ++refresh) {
+            SCOPED_TRACE(refresh);
+            now += 2s;
+            sessions.apply(
+                event(thread, now - 1s, Kind::ToolStart, 9, "/home/ann/api", "Bash: ls"));
+            if (refresh % 10 == 0) {
+                sessions.needsApproval(thread, "run", now - 1s);
+            } else {
+                sessions.approvalAnswered(thread);
+            }
+            const CodexClient passing{1000 + refresh % 300, "/home/ann/api",
+                row.startRead(refresh) ? std::optional<Date>(now - 1500ms) : std::nullopt};
+            sessions.reconcile(listedAgain({own, passing}), now);
+            // Its own client, the one passing now, and the first that ended.
+            ASSERT_LE(sessions.rememberedClients(), 3u);
+            const auto summary = summaryOf(sessions, thread, now);
+            ASSERT_TRUE(summary);
+            ASSERT_EQ(summary->pid, 1);
         }
-        const CodexClient passing{1000 + refresh % 300, "/home/ann/api", now - 1500ms};
-        sessions.reconcile(listedAgain({own, passing}), now);
-        // Its own client, the one passing now, and the first that ended.
-        ASSERT_LE(sessions.rememberedClients(), 3u);
-        const auto summary = summaryOf(sessions, thread, now);
-        ASSERT_TRUE(summary);
-        ASSERT_EQ(summary->pid, 1);
     }
 }
 

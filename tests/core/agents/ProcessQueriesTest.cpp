@@ -184,6 +184,30 @@ TEST(ProcessQueriesTest, AClientReadAgainIsTheSameClientAndALaterOneOfItsPidIsNo
     EXPECT_NE(ProcessQueries::runningClients(processes)[0], first[0]);
 }
 
+TEST(ProcessQueriesTest, AClientThatEndsWhileItIsListedHasItsWholeStartOrNone)
+{
+    // It may end between any two reads of its facts. Its start on the wall clock and in ticks
+    // come from one read, so that neither is taken without the other.
+    const Date started = Date(std::chrono::seconds(1768467600));
+    int whole = 0;
+    int none = 0;
+    for (int reads = 0; reads <= 5; ++reads) {
+        SCOPED_TRACE(reads);
+        FakeProcessTable processes;
+        processes.add(5,
+            {1, "/usr/bin/codex", "/home/ann/api", true, started, std::vector<std::string>{"codex"},
+                reads});
+        const auto clients = ProcessQueries::runningClients(processes);
+        if (clients.empty()) {
+            continue;
+        }
+        ASSERT_EQ(clients[0].startedAt.has_value(), clients[0].startTicks.has_value());
+        ++(clients[0].startTicks ? whole : none);
+    }
+    EXPECT_GT(whole, 0) << "listed with its start";
+    EXPECT_GT(none, 0) << "listed as it ended, before its start was read";
+}
+
 TEST(ProcessQueriesTest, ACodexClientWorksWhereItsLastCdArgumentSays)
 {
     // The forms the CLI accepts, as it reads them: "." and ".." worked out in the text, links
