@@ -70,20 +70,24 @@ std::optional<std::string> FakeProcessTable::workingFolder(ProcessId pid) const
 std::optional<ProcessStart> FakeProcessTable::start(ProcessId pid) const
 {
     const Process *process = read(pid);
-    if (!process || !process->started) {
+    // No process starts before its system boots.
+    if (!process || !process->started || *process->started < kBootedAt) {
         return std::nullopt;
     }
-    // The time between reading the clock since boot and the wall clock, never twice the same.
-    const auto late = std::chrono::nanoseconds(++m_startReads * 37 % (kStartReadError.count() + 1));
-    return ProcessStart{ticksOf(*process->started),
-        *process->started + std::chrono::duration_cast<Date::duration>(late)};
+    return ProcessStart{ticksOf(*process->started), startAsRead(*process->started, ++m_startReads)};
 }
 
 std::uint64_t FakeProcessTable::ticksOf(Date started)
 {
-    const auto hundredths = std::chrono::floor<std::chrono::duration<std::int64_t, std::centi>>(
-        started.time_since_epoch());
-    return static_cast<std::uint64_t>(hundredths.count());
+    return static_cast<std::uint64_t>((started - kBootedAt) / kTick);
+}
+
+Date FakeProcessTable::startAsRead(Date started, std::uint64_t read)
+{
+    // The time between reading the clock since boot and the wall clock, never twice the same.
+    const auto late = std::chrono::nanoseconds(read * 37 % (kStartReadLateness.count() + 1));
+    return kBootedAt + static_cast<std::int64_t>(ticksOf(started)) * kTick
+        + std::chrono::duration_cast<Date::duration>(late);
 }
 
 std::optional<std::vector<std::string>> FakeProcessTable::commandLine(ProcessId pid) const

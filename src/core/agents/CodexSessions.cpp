@@ -73,8 +73,10 @@ bool startedBy(const CodexClient &client, Date time)
 }
 
 // Whether \p client could have made a thread made at \p threadStart. A thread's id gives only the
-// millisecond it was made in, and a start is read a little late: one that started within that
-// millisecond could have.
+// millisecond it was made in: a client that started within that millisecond could have. A start
+// is read up to a tick early, which may count a client that started within a tick after the
+// thread too but never leaves out one that started before it; and late only by the moment
+// between two clock reads, far less than a client takes to make its first thread.
 bool couldHaveMade(const CodexClient &client, std::optional<Date> threadStart)
 {
     return threadStart && startedBy(client, laterBy(*threadStart, std::chrono::milliseconds(1)));

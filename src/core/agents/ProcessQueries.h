@@ -26,7 +26,8 @@ struct CodexClient {
     /// The folder its sessions work in, as Codex names it in their events.
     std::string cwd;
     /// When it started, on the wall clock, for comparing with the times of threads and events;
-    /// nothing when that cannot be read. Two reads of one client may differ a little.
+    /// nothing when that cannot be read. Up to a clock tick early (ProcessStart::time), and two
+    /// reads of one client may differ a little.
     std::optional<Date> startedAt = std::nullopt;
     /// When it started, as the kernel fixed it (ProcessStart::ticks); nothing when that cannot
     /// be read. Read in one go with startedAt: a client that ended as it was listed has neither.

@@ -17,9 +17,11 @@ struct ProcessStart {
     /// In clock ticks since the system booted, as the kernel fixed it: the same at every read of
     /// one process. With the pid it tells a process from a later one given the same pid.
     std::uint64_t ticks = 0;
-    /// On the wall clock; nothing when it would lie after now. It is worked out again at every
-    /// read from clocks read one after the other, so two reads of one process may differ a
-    /// little: it is for comparing with other times, never for telling processes apart.
+    /// On the wall clock; nothing when it would lie after now. It is worked out of the ticks
+    /// again at every read, from clocks read one after the other: up to a tick early, as the
+    /// kernel keeps whole ticks, then late by the moment between the two clock reads, so two
+    /// reads of one process differ a little. It is for comparing with other times, never for
+    /// telling processes apart.
     std::optional<Date> time;
 
     friend bool operator==(const ProcessStart &, const ProcessStart &) = default;

@@ -28,16 +28,15 @@ CodexHookEvent event(std::string id, Date time, Kind kind, std::optional<Process
     return {std::move(id), time, pid, std::move(cwd), kind, std::move(label)};
 }
 
-/// A client as the process table lists it: its wall-clock start read a little late, by another
-/// amount at every read, as the real table does; its start in ticks as the kernel fixed it.
+/// A client as the process table lists it: its start in ticks as the kernel fixed it, and its
+/// wall-clock start worked out of those, up to a tick early and then a little late by another
+/// amount at every read, as the real table does.
 CodexClient listed(ProcessId pid, std::string cwd, std::optional<Date> started)
 {
-    static std::int64_t reads = 0;
-    CodexClient client{pid, std::move(cwd), started};
+    static std::uint64_t reads = 0;
+    CodexClient client{pid, std::move(cwd)};
     if (started) {
-        client.startedAt = *started
-            + std::chrono::nanoseconds(
-                ++reads * 37 % (FakeProcessTable::kStartReadError.count() + 1));
+        client.startedAt = FakeProcessTable::startAsRead(*started, ++reads);
         client.startTicks = FakeProcessTable::ticksOf(*started);
     }
     return client;
@@ -287,6 +286,26 @@ TEST(CodexSessionsTest, SessionsOfTheHookDaemonGoToTheClientsThatMadeTheirThread
         }
         EXPECT_EQ(pids, row.pids);
     }
+}
+
+TEST(CodexSessionsTest, AClientThatStartedInItsThreadsMillisecondCouldHaveMadeIt)
+{
+    // A thread's id gives only the millisecond it was made in. A client that started as a tick
+    // began is read just after that start, later than the millisecond its thread's id names.
+    const Date started = FakeProcessTable::kBootedAt
+        + static_cast<std::int64_t>(FakeProcessTable::ticksOf(kNine)) * FakeProcessTable::kTick;
+    const std::string thread = codexThreadId(started + 500us);
+    const CodexClient maker{1, "/home/ann/api", started};
+    const CodexClient later{2, "/home/ann/api", started + 1s};
+    CodexSessions sessions;
+    sessions.apply(event(thread, kNine + 100s, Kind::Prompt, 9, "/home/ann/api"));
+    sessions.reconcile(listedAgain({maker, later}), kNine + 100s);
+    const auto summary = summaryOf(sessions, thread, kNine + 100s);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->pid, 1);
+    EXPECT_FALSE(summary->pidIsGuess) << "the only client that could have made it";
+    sessions.reconcile(listedAgain({later}), kNine + 102s);
+    EXPECT_FALSE(summaryOf(sessions, thread, kNine + 102s)) << "its client ended";
 }
 
 TEST(CodexSessionsTest, ADaemonSessionGoesWithItsClientAndNoOtherKeepsIt)

@@ -156,10 +156,11 @@ TEST(ProcessQueriesTest, ListsClientsInTableOrderAndSkipsUnreadableOnes)
 
     const auto clients = ProcessQueries::runningClients(processes);
     ASSERT_EQ(clients.size(), 4u);
-    // Its wall-clock start is read a little late, its start in ticks as fixed.
+    // Its start in ticks as fixed, its wall-clock start worked out of those: up to a tick
+    // early, then a little late.
     ASSERT_TRUE(clients[3].startedAt);
-    EXPECT_LE(*clients[3].startedAt - started, FakeProcessTable::kStartReadError);
-    EXPECT_GE(*clients[3].startedAt, started);
+    EXPECT_GT(*clients[3].startedAt, started - FakeProcessTable::kTick);
+    EXPECT_LE(*clients[3].startedAt, started + FakeProcessTable::kStartReadLateness);
     EXPECT_EQ(described(clients),
         (decltype(described(clients)){{5, "/home/ann/b", std::nullopt},
             {11, "/home/ann/a", std::nullopt}, {12, "", std::nullopt},
