@@ -237,6 +237,26 @@ std::vector<CodexClient> CodexSessions::possibleClients(const Record &record)
 
 void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
 {
+    const auto runningOwnHooks = takeOwnClients(clients);
+    rememberClients(clients, runningOwnHooks);
+    auto possible = daemonSessions();
+    ruleOutClientsOfOthers(possible);
+    addPossibleAskers(possible);
+
+    auto ended = settleOwnHookSessions(runningOwnHooks);
+    for (const auto &mine : possible) {
+        if (!settleDaemonSession(mine, clients, now)) {
+            ended.push_back(*mine.id);
+        }
+    }
+    for (const auto &id : ended) {
+        m_records.erase(id);
+    }
+    showWithClients();
+}
+
+std::vector<CodexClient> CodexSessions::takeOwnClients(const std::vector<CodexClient> &clients)
+{
     // A client that runs its hooks itself names itself in its events, and is no other
     // session's.
     std::vector<CodexClient> runningOwnHooks;
@@ -252,6 +272,12 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             runningOwnHooks.push_back(*own);
         }
     }
+    return runningOwnHooks;
+}
+
+void CodexSessions::rememberClients(
+    const std::vector<CodexClient> &clients, const std::vector<CodexClient> &runningOwnHooks)
+{
     for (auto &entry : m_records) {
         Record &record = entry.second;
         if (record.ownClient) {
@@ -269,24 +295,25 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             }
         }
     }
+}
 
-    // A client works on one thread at a time: one that can only be another session's, which
-    // still had events after this session's thread was made, did not make this thread. It is
-    // ruled out only where another client is left, so that a client running several threads
-    // at once never leaves one of them without a client.
-    struct Possible {
-        const std::string *id;
-        Record *record;
-        std::vector<CodexClient> candidates;
-        /// The candidates, and the clients that could have asked its latest request.
-        std::vector<CodexClient> keepers;
-    };
+std::vector<CodexSessions::Possible> CodexSessions::daemonSessions()
+{
     std::vector<Possible> possible;
     for (auto &entry : m_records) {
         if (!entry.second.ownClient) {
             possible.push_back({&entry.first, &entry.second, possibleClients(entry.second), {}});
         }
     }
+    return possible;
+}
+
+void CodexSessions::ruleOutClientsOfOthers(std::vector<Possible> &possible)
+{
+    // A client works on one thread at a time: one that can only be another session's, which
+    // still had events after this session's thread was made, did not make this thread. It is
+    // ruled out only where another client is left, so that a client running several threads
+    // at once never leaves one of them without a client.
     for (bool ruledOut = true; ruledOut;) {
         ruledOut = false;
         for (auto &mine : possible) {
@@ -303,7 +330,10 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             }
         }
     }
+}
 
+void CodexSessions::addPossibleAskers(std::vector<Possible> &possible)
+{
     // A request may have been asked by any client of the folder that had started by then, one
     // that resumed the thread included, unless it is certainly another session's.
     for (auto &mine : possible) {
@@ -326,7 +356,11 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             }
         }
     }
+}
 
+std::vector<std::string> CodexSessions::settleOwnHookSessions(
+    const std::vector<CodexClient> &runningOwnHooks)
+{
     std::vector<std::string> ended;
     for (auto &entry : m_records) {
         Record &record = entry.second;
@@ -342,47 +376,40 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             record.runningClients = {*record.ownClient};
         }
     }
-    for (const auto &mine : possible) {
-        Record &record = *mine.record;
-        record.clientIsCertain = mine.keepers.size() == 1;
-        record.runningClients.clear();
-        for (const auto &client : clients) {
-            if (holds(mine.keepers, client)) {
-                record.runningClients.push_back(client);
-            }
-        }
-        if (!record.runningClients.empty()) {
-            continue;
-        }
-        // Every client that could be its own has ended.
-        if (!mine.keepers.empty()) {
-            ended.push_back(*mine.id);
-            continue;
-        }
-        // No client that could be its own was ever seen: it stays while it works and while its
-        // request can be answered.
-        bool keep = false;
-        const auto current = status(record, now);
-        switch (current.kind) {
-        case ClaudeSessionStatus::Kind::NeedsApproval:
-            keep = !longerAgoThan(current.time, now, ClaudePermissions::kWait);
-            break;
-        case ClaudeSessionStatus::Kind::Working:
-            keep = true;
-            break;
-        case ClaudeSessionStatus::Kind::Finished:
-        case ClaudeSessionStatus::Kind::Idle:
-            keep = !longerAgoThan(record.lastEventAt, now, kClientGrace);
-            break;
-        }
-        if (!keep) {
-            ended.push_back(*mine.id);
+    return ended;
+}
+
+bool CodexSessions::settleDaemonSession(
+    const Possible &mine, const std::vector<CodexClient> &clients, Date now)
+{
+    Record &record = *mine.record;
+    record.clientIsCertain = mine.keepers.size() == 1;
+    record.runningClients.clear();
+    for (const auto &client : clients) {
+        if (holds(mine.keepers, client)) {
+            record.runningClients.push_back(client);
         }
     }
-    for (const auto &id : ended) {
-        m_records.erase(id);
+    if (!record.runningClients.empty()) {
+        return true;
     }
-    showWithClients();
+    // Every client that could be its own has ended.
+    if (!mine.keepers.empty()) {
+        return false;
+    }
+    // No client that could be its own was ever seen: it stays while it works and while its
+    // request can be answered.
+    const auto current = status(record, now);
+    switch (current.kind) {
+    case ClaudeSessionStatus::Kind::NeedsApproval:
+        return !longerAgoThan(current.time, now, ClaudePermissions::kWait);
+    case ClaudeSessionStatus::Kind::Working:
+        return true;
+    case ClaudeSessionStatus::Kind::Finished:
+    case ClaudeSessionStatus::Kind::Idle:
+        return !longerAgoThan(record.lastEventAt, now, kClientGrace);
+    }
+    return false;
 }
 
 std::size_t CodexSessions::rememberedClients() const
