@@ -23,8 +23,6 @@ struct ProcessStart {
     /// reads of one process differ a little. It is for comparing with other times, never for
     /// telling processes apart.
     std::optional<Date> time;
-
-    friend bool operator==(const ProcessStart &, const ProcessStart &) = default;
 };
 
 /// The facts about running processes that no agent file states. Every answer is a snapshot that
