@@ -56,8 +56,14 @@ std::optional<Date> threadStart(std::string_view id)
 
 bool holds(const std::vector<CodexClient> &clients, const CodexClient &client)
 {
-    return std::any_of(clients.begin(), clients.end(),
-        [&](const CodexClient &each) { return each.isSameProcess(client); });
+    return std::find(clients.begin(), clients.end(), client) != clients.end();
+}
+
+// \p time moved on by \p by, stopping at the last moment the clock holds: a thread's id may
+// name that moment's millisecond.
+Date laterBy(Date time, Date::duration by)
+{
+    return time > Date::max() - by ? Date::max() : time + by;
 }
 
 // Whether \p client had started by \p time; a start that cannot be read may have been.
@@ -67,29 +73,35 @@ bool startedBy(const CodexClient &client, Date time)
 }
 
 // Whether \p client could have made a thread made at \p threadStart. A thread's id gives only the
-// millisecond it was made in, and a start is read a little late: one that started within that
-// millisecond could have.
+// millisecond it was made in: a client that started within that millisecond could have. A start
+// is read up to a tick early, which may count a client that started within a tick after the
+// thread too but never leaves out one that started before it; and late only by the moment
+// between two clock reads, far less than a client takes to make its first thread.
 bool couldHaveMade(const CodexClient &client, std::optional<Date> threadStart)
 {
-    return threadStart && startedBy(client, *threadStart + std::chrono::milliseconds(1));
+    return threadStart && startedBy(client, laterBy(*threadStart, std::chrono::milliseconds(1)));
 }
 
 // Whether \p a started before \p b, an unreadable start counting as the earliest.
 bool startedBefore(const CodexClient &a, const CodexClient &b)
 {
-    return !a.startedAt || (b.startedAt && *a.startedAt < *b.startedAt);
+    return a.startedAt ? b.startedAt && *a.startedAt < *b.startedAt : b.startedAt.has_value();
 }
 
 // Forgets the remembered clients no longer \p running that can no longer matter. Those that
 // started by \p threadStart could have made the thread and stay: they are few, as no client
 // started later joins them. Of the others, which could only have taken the thread up later, the
 // earliest started tells all that any of them does (that a client which started by some time
-// was seen), so a long run of clients coming and going leaves one behind.
+// was seen), so a long run of clients coming and going leaves one behind. A client whose start
+// could not be read (it ended as it was listed) might have started at any time, even before the
+// thread: it counts as the earliest of the others, as it tells all that any of them does, so
+// that a run of such clients leaves one behind too.
 void forgetEnded(std::vector<CodexClient> &seen, const std::vector<CodexClient> &running,
     std::optional<Date> threadStart)
 {
     const auto forgettable = [&](const CodexClient &client) {
-        return !holds(running, client) && !couldHaveMade(client, threadStart);
+        return !holds(running, client)
+            && (!client.startedAt || !couldHaveMade(client, threadStart));
     };
     std::optional<CodexClient> earliest;
     for (const auto &client : seen) {
@@ -101,9 +113,8 @@ void forgetEnded(std::vector<CodexClient> &seen, const std::vector<CodexClient> 
         return;
     }
     const CodexClient kept = *earliest;
-    std::erase_if(seen, [&](const CodexClient &client) {
-        return forgettable(client) && !client.isSameProcess(kept);
-    });
+    std::erase_if(
+        seen, [&](const CodexClient &client) { return forgettable(client) && client != kept; });
 }
 
 } // namespace
@@ -226,6 +237,26 @@ std::vector<CodexClient> CodexSessions::possibleClients(const Record &record)
 
 void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
 {
+    const auto runningOwnHooks = takeOwnClients(clients);
+    rememberClients(clients, runningOwnHooks);
+    auto possible = daemonSessions();
+    ruleOutClientsOfOthers(possible);
+    addPossibleAskers(possible);
+
+    auto ended = settleOwnHookSessions(runningOwnHooks);
+    for (const auto &mine : possible) {
+        if (!settleDaemonSession(mine, clients, now)) {
+            ended.push_back(*mine.id);
+        }
+    }
+    for (const auto &id : ended) {
+        m_records.erase(id);
+    }
+    showWithClients();
+}
+
+std::vector<CodexClient> CodexSessions::takeOwnClients(const std::vector<CodexClient> &clients)
+{
     // A client that runs its hooks itself names itself in its events, and is no other
     // session's.
     std::vector<CodexClient> runningOwnHooks;
@@ -241,6 +272,12 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             runningOwnHooks.push_back(*own);
         }
     }
+    return runningOwnHooks;
+}
+
+void CodexSessions::rememberClients(
+    const std::vector<CodexClient> &clients, const std::vector<CodexClient> &runningOwnHooks)
+{
     for (auto &entry : m_records) {
         Record &record = entry.second;
         if (record.ownClient) {
@@ -258,24 +295,25 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             }
         }
     }
+}
 
-    // A client works on one thread at a time: one that can only be another session's, which
-    // still had events after this session's thread was made, did not make this thread. It is
-    // ruled out only where another client is left, so that a client running several threads
-    // at once never leaves one of them without a client.
-    struct Possible {
-        const std::string *id;
-        Record *record;
-        std::vector<CodexClient> candidates;
-        /// The candidates, and the clients that could have asked its latest request.
-        std::vector<CodexClient> keepers;
-    };
+std::vector<CodexSessions::Possible> CodexSessions::daemonSessions()
+{
     std::vector<Possible> possible;
     for (auto &entry : m_records) {
         if (!entry.second.ownClient) {
             possible.push_back({&entry.first, &entry.second, possibleClients(entry.second), {}});
         }
     }
+    return possible;
+}
+
+void CodexSessions::ruleOutClientsOfOthers(std::vector<Possible> &possible)
+{
+    // A client works on one thread at a time: one that can only be another session's, which
+    // still had events after this session's thread was made, did not make this thread. It is
+    // ruled out only where another client is left, so that a client running several threads
+    // at once never leaves one of them without a client.
     for (bool ruledOut = true; ruledOut;) {
         ruledOut = false;
         for (auto &mine : possible) {
@@ -287,12 +325,15 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
                 }
                 const CodexClient certain = theirs.candidates.front();
                 ruledOut |= std::erase_if(mine.candidates, [&](const CodexClient &client) {
-                    return client.isSameProcess(certain);
+                    return client == certain;
                 }) > 0;
             }
         }
     }
+}
 
+void CodexSessions::addPossibleAskers(std::vector<Possible> &possible)
+{
     // A request may have been asked by any client of the folder that had started by then, one
     // that resumed the thread included, unless it is certainly another session's.
     for (auto &mine : possible) {
@@ -308,14 +349,18 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             const bool another =
                 std::any_of(possible.begin(), possible.end(), [&](const Possible &theirs) {
                     return theirs.record != &record && theirs.candidates.size() == 1
-                        && theirs.candidates.front().isSameProcess(client);
+                        && theirs.candidates.front() == client;
                 });
             if (!another) {
                 mine.keepers.push_back(client);
             }
         }
     }
+}
 
+std::vector<std::string> CodexSessions::settleOwnHookSessions(
+    const std::vector<CodexClient> &runningOwnHooks)
+{
     std::vector<std::string> ended;
     for (auto &entry : m_records) {
         Record &record = entry.second;
@@ -331,47 +376,40 @@ void CodexSessions::reconcile(const std::vector<CodexClient> &clients, Date now)
             record.runningClients = {*record.ownClient};
         }
     }
-    for (const auto &mine : possible) {
-        Record &record = *mine.record;
-        record.clientIsCertain = mine.keepers.size() == 1;
-        record.runningClients.clear();
-        for (const auto &client : clients) {
-            if (holds(mine.keepers, client)) {
-                record.runningClients.push_back(client);
-            }
-        }
-        if (!record.runningClients.empty()) {
-            continue;
-        }
-        // Every client that could be its own has ended.
-        if (!mine.keepers.empty()) {
-            ended.push_back(*mine.id);
-            continue;
-        }
-        // No client that could be its own was ever seen: it stays while it works and while its
-        // request can be answered.
-        bool keep = false;
-        const auto current = status(record, now);
-        switch (current.kind) {
-        case ClaudeSessionStatus::Kind::NeedsApproval:
-            keep = !longerAgoThan(current.time, now, ClaudePermissions::kWait);
-            break;
-        case ClaudeSessionStatus::Kind::Working:
-            keep = true;
-            break;
-        case ClaudeSessionStatus::Kind::Finished:
-        case ClaudeSessionStatus::Kind::Idle:
-            keep = !longerAgoThan(record.lastEventAt, now, kClientGrace);
-            break;
-        }
-        if (!keep) {
-            ended.push_back(*mine.id);
+    return ended;
+}
+
+bool CodexSessions::settleDaemonSession(
+    const Possible &mine, const std::vector<CodexClient> &clients, Date now)
+{
+    Record &record = *mine.record;
+    record.clientIsCertain = mine.keepers.size() == 1;
+    record.runningClients.clear();
+    for (const auto &client : clients) {
+        if (holds(mine.keepers, client)) {
+            record.runningClients.push_back(client);
         }
     }
-    for (const auto &id : ended) {
-        m_records.erase(id);
+    if (!record.runningClients.empty()) {
+        return true;
     }
-    showWithClients();
+    // Every client that could be its own has ended.
+    if (!mine.keepers.empty()) {
+        return false;
+    }
+    // No client that could be its own was ever seen: it stays while it works and while its
+    // request can be answered.
+    const auto current = status(record, now);
+    switch (current.kind) {
+    case ClaudeSessionStatus::Kind::NeedsApproval:
+        return !longerAgoThan(current.time, now, ClaudePermissions::kWait);
+    case ClaudeSessionStatus::Kind::Working:
+        return true;
+    case ClaudeSessionStatus::Kind::Finished:
+    case ClaudeSessionStatus::Kind::Idle:
+        return !longerAgoThan(record.lastEventAt, now, kClientGrace);
+    }
+    return false;
 }
 
 std::size_t CodexSessions::rememberedClients() const

@@ -110,11 +110,43 @@ private:
         Date lastEventAt = Date::min();
     };
 
+    /// A session whose hooks its client does not run itself, and the clients that could be its.
+    struct Possible {
+        const std::string *id;
+        Record *record;
+        /// The seen clients that could be its, less those certainly another session's.
+        std::vector<CodexClient> candidates;
+        /// The candidates, and the clients that could have asked its latest request.
+        std::vector<CodexClient> keepers;
+    };
+
     Record &recordOf(std::string_view sessionId);
     static ClaudeSessionStatus status(const Record &record, Date now);
     /// The seen clients that could be the record's client, before ruling out those certainly
     /// another session's.
     static std::vector<CodexClient> possibleClients(const Record &record);
+    /// Gives each session whose hooks a listed client runs itself that client; the listed
+    /// clients that run their own hooks.
+    std::vector<CodexClient> takeOwnClients(const std::vector<CodexClient> &clients);
+    /// Remembers for each other session the listed clients of its folder that could be its,
+    /// and forgets the ended ones that no longer matter.
+    void rememberClients(
+        const std::vector<CodexClient> &clients, const std::vector<CodexClient> &runningOwnHooks);
+    /// The sessions without a client of their own, each with the seen clients that could be
+    /// its.
+    std::vector<Possible> daemonSessions();
+    /// Rules out of each session's candidates the clients certainly another session's.
+    static void ruleOutClientsOfOthers(std::vector<Possible> &possible);
+    /// Sets each session's keepers: its candidates and the clients that could have asked its
+    /// latest request.
+    static void addPossibleAskers(std::vector<Possible> &possible);
+    /// Gives each session with a client of its own that client as its running one while it is
+    /// listed; the ids of those whose client ended.
+    std::vector<std::string> settleOwnHookSessions(const std::vector<CodexClient> &runningOwnHooks);
+    /// Gives \p mine the keepers \p clients lists as its running clients, and says whether its
+    /// client is certain; whether the session stays.
+    static bool settleDaemonSession(
+        const Possible &mine, const std::vector<CodexClient> &clients, Date now);
     /// Shows each session with a running possible client: the one it was shown with while that
     /// one runs, otherwise the most likely maker of its thread.
     void showWithClients();

@@ -120,8 +120,10 @@ std::vector<CodexClient> ProcessQueries::runningClients(const ProcessTable &proc
         }
         // The client stays in the folder it was started in; its --cd names its sessions' folder.
         const auto arguments = processes.commandLine(pid);
+        const auto start = processes.start(pid);
         clients.push_back({pid, arguments ? codexFolder(*cwd, *arguments) : *cwd,
-            processes.startTime(pid), processes.startTicks(pid)});
+            start ? start->time : std::nullopt,
+            start ? std::optional<std::uint64_t>(start->ticks) : std::nullopt});
     }
     return clients;
 }

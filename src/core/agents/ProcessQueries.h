@@ -26,19 +26,19 @@ struct CodexClient {
     /// The folder its sessions work in, as Codex names it in their events.
     std::string cwd;
     /// When it started, on the wall clock, for comparing with the times of threads and events;
-    /// nothing when that cannot be read. Two reads of one client may differ a little.
+    /// nothing when that cannot be read. Up to a clock tick early (ProcessStart::time), and two
+    /// reads of one client may differ a little.
     std::optional<Date> startedAt = std::nullopt;
-    /// When it started, as the kernel fixed it (ProcessTable::startTicks); nothing when that
-    /// cannot be read.
+    /// When it started, as the kernel fixed it (ProcessStart::ticks); nothing when that cannot
+    /// be read. Read in one go with startedAt: a client that ended as it was listed has neither.
     std::optional<std::uint64_t> startTicks = std::nullopt;
 
-    /// Whether both name one process: the same pid, started at the same tick.
-    bool isSameProcess(const CodexClient &other) const
+    /// Whether both name one process: the same pid, started at the same tick. The wall-clock
+    /// start differs from read to read and says nothing here.
+    friend bool operator==(const CodexClient &a, const CodexClient &b)
     {
-        return pid == other.pid && startTicks == other.startTicks;
+        return a.pid == b.pid && a.startTicks == b.startTicks;
     }
-
-    friend bool operator==(const CodexClient &, const CodexClient &) = default;
 };
 
 /// The process questions the agent monitors ask, answered over the process table and the window

@@ -97,6 +97,26 @@ std::uint64_t nanosecondsOfTicks(std::uint64_t remainder, std::uint64_t ticksPer
     return quotient;
 }
 
+// The wall-clock time of a start \p ticks clock ticks after boot, by the clocks as they read
+// now. The kernel counts a process's start from boot, suspended time included; the wall-clock
+// time is that much before now, read on both clocks at once.
+std::optional<Date> wallClockOfStartNow(std::uint64_t ticks)
+{
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    timespec sinceBoot{};
+    timespec wall{};
+    if (ticksPerSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0
+        || ::clock_gettime(CLOCK_REALTIME, &wall) != 0) {
+        return std::nullopt;
+    }
+    using std::chrono::nanoseconds;
+    using std::chrono::seconds;
+    const Date wallNow(std::chrono::duration_cast<Date::duration>(
+        seconds(wall.tv_sec) + nanoseconds(wall.tv_nsec)));
+    return ProcProcessTable::wallClockOfStart(ticks, static_cast<std::uint64_t>(ticksPerSecond),
+        seconds(sinceBoot.tv_sec) + nanoseconds(sinceBoot.tv_nsec), wallNow);
+}
+
 } // namespace
 
 ProcProcessTable::ProcProcessTable(std::filesystem::path procRoot) : m_root(std::move(procRoot)) {}
@@ -179,33 +199,18 @@ std::optional<Date> ProcProcessTable::wallClockOfStart(std::uint64_t ticks,
     return wallNow - std::chrono::duration_cast<Date::duration>(sinceBoot - started);
 }
 
-std::optional<std::uint64_t> ProcProcessTable::startTicks(ProcessId pid) const
+std::optional<ProcessStart> ProcProcessTable::start(ProcessId pid) const
 {
     if (pid < 1) {
         return std::nullopt;
     }
+    // Both forms come from one read: a process that ends meanwhile has neither.
     const auto stat = readSmallFile(m_root / std::to_string(pid) / "stat");
-    return stat ? startTicksFromStat(*stat) : std::nullopt;
-}
-
-std::optional<Date> ProcProcessTable::startTime(ProcessId pid) const
-{
-    const auto ticks = startTicks(pid);
-    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    // The kernel counts a process's start from boot, suspended time included; the wall-clock
-    // time is that much before now, read on both clocks at once.
-    timespec sinceBoot{};
-    timespec wall{};
-    if (!ticks || ticksPerSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0
-        || ::clock_gettime(CLOCK_REALTIME, &wall) != 0) {
+    const auto ticks = stat ? startTicksFromStat(*stat) : std::nullopt;
+    if (!ticks) {
         return std::nullopt;
     }
-    using std::chrono::nanoseconds;
-    using std::chrono::seconds;
-    const Date wallNow(std::chrono::duration_cast<Date::duration>(
-        seconds(wall.tv_sec) + nanoseconds(wall.tv_nsec)));
-    return wallClockOfStart(*ticks, static_cast<std::uint64_t>(ticksPerSecond),
-        seconds(sinceBoot.tv_sec) + nanoseconds(sinceBoot.tv_nsec), wallNow);
+    return ProcessStart{*ticks, wallClockOfStartNow(*ticks)};
 }
 
 std::vector<std::string> ProcProcessTable::argumentsFromCommandLine(std::string_view text)

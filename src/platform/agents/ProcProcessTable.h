@@ -20,8 +20,7 @@ public:
     std::optional<ProcessId> parentOf(ProcessId pid) const override;
     std::optional<std::string> executablePath(ProcessId pid) const override;
     std::optional<std::string> workingFolder(ProcessId pid) const override;
-    std::optional<Date> startTime(ProcessId pid) const override;
-    std::optional<std::uint64_t> startTicks(ProcessId pid) const override;
+    std::optional<ProcessStart> start(ProcessId pid) const override;
     std::optional<std::vector<std::string>> commandLine(ProcessId pid) const override;
     std::vector<ProcessId> processIds() const override;
 

@@ -61,11 +61,7 @@ public:
     {
         return m_inner.workingFolder(pid);
     }
-    std::optional<Date> startTime(ProcessId pid) const override { return m_inner.startTime(pid); }
-    std::optional<std::uint64_t> startTicks(ProcessId pid) const override
-    {
-        return m_inner.startTicks(pid);
-    }
+    std::optional<ProcessStart> start(ProcessId pid) const override { return m_inner.start(pid); }
     std::optional<std::vector<std::string>> commandLine(ProcessId pid) const override
     {
         return m_inner.commandLine(pid);

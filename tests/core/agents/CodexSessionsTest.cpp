@@ -28,16 +28,15 @@ CodexHookEvent event(std::string id, Date time, Kind kind, std::optional<Process
     return {std::move(id), time, pid, std::move(cwd), kind, std::move(label)};
 }
 
-/// A client as the process table lists it: its wall-clock start read a little late, by another
-/// amount at every read, as the real table does; its start in ticks as the kernel fixed it.
+/// A client as the process table lists it: its start in ticks as the kernel fixed it, and its
+/// wall-clock start worked out of those, up to a tick early and then a little late by another
+/// amount at every read, as the real table does.
 CodexClient listed(ProcessId pid, std::string cwd, std::optional<Date> started)
 {
-    static std::int64_t reads = 0;
-    CodexClient client{pid, std::move(cwd), started};
+    static std::uint64_t reads = 0;
+    CodexClient client{pid, std::move(cwd)};
     if (started) {
-        client.startedAt = *started
-            + std::chrono::nanoseconds(
-                ++reads * 37 % (FakeProcessTable::kStartReadError.count() + 1));
+        client.startedAt = FakeProcessTable::startAsRead(*started, ++reads);
         client.startTicks = FakeProcessTable::ticksOf(*started);
     }
     return client;
@@ -263,6 +262,9 @@ TEST(CodexSessionsTest, SessionsOfTheHookDaemonGoToTheClientsThatMadeTheirThread
             {{codexThreadId(t0 + 500ms), 9}}, {1}},
         {"an id dated after the last day the clock can hold", {client(1, t0), client(2, t0 + 1s)},
             {{"ffffffff-ffff-7fff-bfff-ffffffffffff", 9}}, {1}},
+        {"an id dated in the last millisecond the clock can hold",
+            {client(1, t0), client(2, t0 + 1s)}, {{"08637bd0-5af6-7fff-bfff-ffffffffffff", 9}},
+            {1}},
         // Clients started in the time a client takes to make its first thread: the one that
         // started about that long before the thread is taken for its maker.
         {"the second started while the first made its thread",
@@ -284,6 +286,26 @@ TEST(CodexSessionsTest, SessionsOfTheHookDaemonGoToTheClientsThatMadeTheirThread
         }
         EXPECT_EQ(pids, row.pids);
     }
+}
+
+TEST(CodexSessionsTest, AClientThatStartedInItsThreadsMillisecondCouldHaveMadeIt)
+{
+    // A thread's id gives only the millisecond it was made in. A client that started as a tick
+    // began is read just after that start, later than the millisecond its thread's id names.
+    const Date started = FakeProcessTable::kBootedAt
+        + static_cast<std::int64_t>(FakeProcessTable::ticksOf(kNine)) * FakeProcessTable::kTick;
+    const std::string thread = codexThreadId(started + 500us);
+    const CodexClient maker{1, "/home/ann/api", started};
+    const CodexClient later{2, "/home/ann/api", started + 1s};
+    CodexSessions sessions;
+    sessions.apply(event(thread, kNine + 100s, Kind::Prompt, 9, "/home/ann/api"));
+    sessions.reconcile(listedAgain({maker, later}), kNine + 100s);
+    const auto summary = summaryOf(sessions, thread, kNine + 100s);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->pid, 1);
+    EXPECT_FALSE(summary->pidIsGuess) << "the only client that could have made it";
+    sessions.reconcile(listedAgain({later}), kNine + 102s);
+    EXPECT_FALSE(summaryOf(sessions, thread, kNine + 102s)) << "its client ended";
 }
 
 TEST(CodexSessionsTest, ADaemonSessionGoesWithItsClientAndNoOtherKeepsIt)
@@ -365,26 +387,42 @@ TEST(CodexSessionsTest, ClientsComingAndGoingLeaveOneEndedClientBehind)
     // A session of the hook daemon works on for hours while, beside its own client, clients of
     // its folder come and go, one each refresh, their pids used again now and then. What the
     // sessions remember, and so what a refresh costs, stays as it was after the first few.
-    const std::string thread = codexThreadId(kNine + 3s);
-    const CodexClient own{1, "/home/ann/api", kNine};
-    CodexSessions sessions;
-    Date now = kNine + 10s;
-    for (int refresh = 0; refresh < 20000; ++refresh) {
-        SCOPED_TRACE(refresh);
-        now += 2s;
-        sessions.apply(event(thread, now - 1s, Kind::ToolStart, 9, "/home/ann/api", "Bash: ls"));
-        if (refresh % 10 == 0) {
-            sessions.needsApproval(thread, "run", now - 1s);
-        } else {
-            sessions.approvalAnswered(thread);
+    // A client that ends as it is listed has no start to read: it might have started at any
+    // time.
+    const struct {
+        const char *name;
+        /// Whether the start of the client passing at a refresh is read.
+        bool (*startRead)(int refresh);
+    } rows[] = {
+        {"every start read", [](int) { return true; }},
+        {"no start read", [](int) { return false; }},
+        {"every other start read", [](int refresh) { return refresh % 2 == 0; }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string thread = codexThreadId(kNine + 3s);
+        const CodexClient own{1, "/home/ann/api", kNine};
+        CodexSessions sessions;
+        Date now = kNine + 10s;
+        for (int refresh = 0; refresh < 20000; ++refresh) {
+            SCOPED_TRACE(refresh);
+            now += 2s;
+            sessions.apply(
+                event(thread, now - 1s, Kind::ToolStart, 9, "/home/ann/api", "Bash: ls"));
+            if (refresh % 10 == 0) {
+                sessions.needsApproval(thread, "run", now - 1s);
+            } else {
+                sessions.approvalAnswered(thread);
+            }
+            const CodexClient passing{1000 + refresh % 300, "/home/ann/api",
+                row.startRead(refresh) ? std::optional<Date>(now - 1500ms) : std::nullopt};
+            sessions.reconcile(listedAgain({own, passing}), now);
+            // Its own client, the one passing now, and the first that ended.
+            ASSERT_LE(sessions.rememberedClients(), 3u);
+            const auto summary = summaryOf(sessions, thread, now);
+            ASSERT_TRUE(summary);
+            ASSERT_EQ(summary->pid, 1);
         }
-        const CodexClient passing{1000 + refresh % 300, "/home/ann/api", now - 1500ms};
-        sessions.reconcile(listedAgain({own, passing}), now);
-        // Its own client, the one passing now, and the first that ended.
-        ASSERT_LE(sessions.rememberedClients(), 3u);
-        const auto summary = summaryOf(sessions, thread, now);
-        ASSERT_TRUE(summary);
-        ASSERT_EQ(summary->pid, 1);
     }
 }
 

@@ -5,8 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace brimlet {
 namespace {
+
+using namespace std::chrono_literals;
+
+/// What a listing says of each client: its pid, its folder and its start in ticks.
+std::vector<std::tuple<ProcessId, std::string, std::optional<std::uint64_t>>> described(
+    const std::vector<CodexClient> &clients)
+{
+    std::vector<std::tuple<ProcessId, std::string, std::optional<std::uint64_t>>> described;
+    for (const auto &client : clients) {
+        described.emplace_back(client.pid, client.cwd, client.startTicks);
+    }
+    return described;
+}
 
 // A chain 100 -> 99 -> ... -> 2 -> 1, each process the parent of the one above it.
 void addChainOfProcesses(FakeProcessTable &processes)
@@ -134,16 +154,59 @@ TEST(ProcessQueriesTest, ListsClientsInTableOrderAndSkipsUnreadableOnes)
     const Date started = Date(std::chrono::seconds(1768467600));
     processes.add(14, {1, "/usr/bin/codex", "/home/ann/d", true, started});
 
-    auto clients = ProcessQueries::runningClients(processes);
+    const auto clients = ProcessQueries::runningClients(processes);
     ASSERT_EQ(clients.size(), 4u);
-    // Its wall-clock start is read a little late, its start in ticks as fixed.
+    // Its start in ticks as fixed, its wall-clock start worked out of those: up to a tick
+    // early, then a little late.
     ASSERT_TRUE(clients[3].startedAt);
-    EXPECT_LE(*clients[3].startedAt - started, FakeProcessTable::kStartReadError);
-    EXPECT_GE(*clients[3].startedAt, started);
-    clients[3].startedAt = started;
-    const std::vector<CodexClient> expected{{5, "/home/ann/b"}, {11, "/home/ann/a"}, {12, ""},
-        {14, "/home/ann/d", started, FakeProcessTable::ticksOf(started)}};
-    EXPECT_EQ(clients, expected);
+    EXPECT_GT(*clients[3].startedAt, started - FakeProcessTable::kTick);
+    EXPECT_LE(*clients[3].startedAt, started + FakeProcessTable::kStartReadLateness);
+    EXPECT_EQ(described(clients),
+        (decltype(described(clients)){{5, "/home/ann/b", std::nullopt},
+            {11, "/home/ann/a", std::nullopt}, {12, "", std::nullopt},
+            {14, "/home/ann/d", FakeProcessTable::ticksOf(started)}}));
+}
+
+TEST(ProcessQueriesTest, AClientReadAgainIsTheSameClientAndALaterOneOfItsPidIsNot)
+{
+    // Its wall-clock start is worked out again at every read and comes out a little different
+    // each time; the start the kernel fixed does not.
+    FakeProcessTable processes;
+    const Date started = Date(std::chrono::seconds(1768467600));
+    processes.add(5, {1, "/usr/bin/codex", "/home/ann/api", true, started});
+    const auto first = ProcessQueries::runningClients(processes);
+    const auto again = ProcessQueries::runningClients(processes);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(again.size(), 1u);
+    ASSERT_NE(first[0].startedAt, again[0].startedAt) << "read twice, two wall-clock starts";
+    EXPECT_EQ(again[0], first[0]);
+
+    processes.add(5, {1, "/usr/bin/codex", "/home/ann/api", true, started + 30s});
+    EXPECT_NE(ProcessQueries::runningClients(processes)[0], first[0]);
+}
+
+TEST(ProcessQueriesTest, AClientThatEndsWhileItIsListedHasItsWholeStartOrNone)
+{
+    // It may end between any two reads of its facts. Its start on the wall clock and in ticks
+    // come from one read, so that neither is taken without the other.
+    const Date started = Date(std::chrono::seconds(1768467600));
+    int whole = 0;
+    int none = 0;
+    for (int reads = 0; reads <= 5; ++reads) {
+        SCOPED_TRACE(reads);
+        FakeProcessTable processes;
+        processes.add(5,
+            {1, "/usr/bin/codex", "/home/ann/api", true, started, std::vector<std::string>{"codex"},
+                reads});
+        const auto clients = ProcessQueries::runningClients(processes);
+        if (clients.empty()) {
+            continue;
+        }
+        ASSERT_EQ(clients[0].startedAt.has_value(), clients[0].startTicks.has_value());
+        ++(clients[0].startTicks ? whole : none);
+    }
+    EXPECT_GT(whole, 0) << "listed with its start";
+    EXPECT_GT(none, 0) << "listed as it ended, before its start was read";
 }
 
 TEST(ProcessQueriesTest, ACodexClientWorksWhereItsLastCdArgumentSays)
@@ -192,8 +255,10 @@ TEST(ProcessQueriesTest, ClientsStartedWithCdWorkInThatFolder)
             std::vector<std::string>{"codex", "--cd", "api"}});
     // Its command line cannot be read: it works where it runs.
     processes.add(6, {1, "/usr/bin/codex", "/home/ann/web"});
-    const std::vector<CodexClient> expected{{5, "/home/ann/api"}, {6, "/home/ann/web"}};
-    EXPECT_EQ(ProcessQueries::runningClients(processes), expected);
+    const auto clients = ProcessQueries::runningClients(processes);
+    EXPECT_EQ(described(clients),
+        (decltype(described(clients)){
+            {5, "/home/ann/api", std::nullopt}, {6, "/home/ann/web", std::nullopt}}));
 }
 
 } // namespace

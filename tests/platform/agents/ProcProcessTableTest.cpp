@@ -239,14 +239,16 @@ TEST(ProcProcessTableTest, AClientReadAgainIsTheSameClient)
         const auto again = find(client.pid());
         const auto another = find(other.pid());
         ASSERT_TRUE(again && again->startedAt && another);
-        EXPECT_TRUE(again->isSameProcess(*first));
-        EXPECT_FALSE(another->isSameProcess(*first));
+        EXPECT_EQ(*again, *first);
+        EXPECT_NE(*another, *first);
         EXPECT_LT(std::chrono::abs(*again->startedAt - *first->startedAt), std::chrono::seconds(1));
     }
-    EXPECT_EQ(table.startTicks(client.pid()), first->startTicks);
+    const auto start = table.start(client.pid());
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->ticks, first->startTicks);
     client.end();
-    EXPECT_FALSE(table.startTicks(client.pid()));
-    EXPECT_FALSE(table.startTicks(0));
+    EXPECT_FALSE(table.start(client.pid()));
+    EXPECT_FALSE(table.start(0));
 }
 
 TEST(ProcProcessTableTest, TellsWhenAProcessStartedOnTheWallClock)
@@ -255,16 +257,19 @@ TEST(ProcProcessTableTest, TellsWhenAProcessStartedOnTheWallClock)
     const auto before = std::chrono::system_clock::now();
     Child child("/bin/sleep", {"60"});
     ASSERT_GT(child.pid(), 0);
-    const auto started = table.startTime(child.pid());
+    const auto start = table.start(child.pid());
     const auto after = std::chrono::system_clock::now();
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(start && start->time);
+    const Date started = *start->time;
     // The kernel counts in ticks of 10 ms; a second either way allows for a busy machine's reads.
-    EXPECT_GT(*started, before - std::chrono::seconds(1));
-    EXPECT_LT(*started, after + std::chrono::seconds(1));
-    EXPECT_LE(*table.startTime(::getpid()), *started) << "this test started before its child";
+    EXPECT_GT(started, before - std::chrono::seconds(1));
+    EXPECT_LT(started, after + std::chrono::seconds(1));
+    const auto own = table.start(::getpid());
+    ASSERT_TRUE(own && own->time);
+    EXPECT_LE(*own->time, started) << "this test started before its child";
     child.end();
-    EXPECT_FALSE(table.startTime(child.pid()));
-    EXPECT_FALSE(table.startTime(0));
+    EXPECT_FALSE(table.start(child.pid()));
+    EXPECT_FALSE(table.start(0));
 }
 
 TEST(ProcProcessTableTest, AStartAfterNowIsUnknownToTheNanosecond)
@@ -335,12 +340,13 @@ TEST(ProcProcessTableTest, AProcessTheTableSaysStartsAfterNowHasNoStart)
     stat(10, 0);
     stat(11, (static_cast<std::uint64_t>(sinceBoot.tv_sec) + 86400) * ticksPerSecond);
     const ProcProcessTable table(root.path());
-    const auto booted = table.startTime(10);
-    ASSERT_TRUE(booted) << "the kernel's own start";
-    EXPECT_LT(*booted, std::chrono::system_clock::now());
-    EXPECT_EQ(table.startTime(11), std::nullopt);
-    EXPECT_EQ(table.startTicks(11),
-        (static_cast<std::uint64_t>(sinceBoot.tv_sec) + 86400) * ticksPerSecond)
+    const auto booted = table.start(10);
+    ASSERT_TRUE(booted && booted->time) << "the kernel's own start";
+    EXPECT_LT(*booted->time, std::chrono::system_clock::now());
+    const auto later = table.start(11);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->time, std::nullopt);
+    EXPECT_EQ(later->ticks, (static_cast<std::uint64_t>(sinceBoot.tv_sec) + 86400) * ticksPerSecond)
         << "what the kernel wrote, to tell the process by";
 }
 
