@@ -34,16 +34,19 @@ public:
     using Handler = std::function<void(const QDBusMessage &call, QDBusConnection &bus)>;
 
     FakeBusService(QString name, QString path, Handler handler)
-        : m_name(std::move(name)), m_connectionName(QStringLiteral("fake:") + m_name),
-          m_handler(std::move(handler))
+        : m_name(std::move(name)), m_path(std::move(path)),
+          m_connectionName(QStringLiteral("fake:") + m_name), m_handler(std::move(handler))
     {
         m_bus = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName));
-        m_registered = m_bus->isConnected() && m_bus->registerVirtualObject(path, this)
+        m_registered = m_bus->isConnected() && m_bus->registerVirtualObject(m_path, this)
             && m_bus->registerService(m_name);
     }
     ~FakeBusService() override
     {
+        // The connection is closed on the bus's own thread, perhaps after this object is gone;
+        // one that still names it would then disconnect from a freed object.
+        m_bus->unregisterObject(m_path);
         m_bus->unregisterService(m_name);
         m_bus.reset();
         QDBusConnection::disconnectFromBus(m_connectionName);
@@ -65,6 +68,7 @@ public:
 
 private:
     QString m_name;
+    QString m_path;
     QString m_connectionName;
     Handler m_handler;
     std::unique_ptr<QDBusConnection> m_bus;
