@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 namespace brimlet {
+namespace {
 
 // Every script writes only into folders of the user's that nobody else can write to, and reads
 // or runs only such files, each checked with its folder before its first use: mine tells by the
@@ -18,22 +18,30 @@ namespace brimlet {
 // Each body is one group, which the shell reads whole before it runs any of it, and which never
 // ends but by exit: bash reads a script as it goes, so a file written over in place after it
 // started would otherwise have its later lines run.
-const std::string_view HookScripts::kClaudeHook = R"SH(#!/bin/sh
+constexpr std::string_view kMine =
+    R"SH(mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; })SH";
+
+/// The id of the Codex process that ran the script, from the name the script is told of its
+/// parent: 0 where the shell gives none that is all digits.
+constexpr std::string_view kCodexPidLine =
+    "case \"$PPID\" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac\n";
+
+/// One text for both agents' event scripts; each names its spool and the name a complete event
+/// file takes there.
+constexpr std::string_view kEventScript = R"SH(#!/bin/sh
 {
 here="$(dirname "$0")"
-dir="$here/claude-spool"
+dir="$here/@SPOOL@"
 me=$(id -u)
-mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
+@MINE@
 mine "$here/." || exit 0
 mkdir -p -m 700 "$dir" 2>/dev/null
 mine "$dir" || exit 0
-tmp=$(mktemp "$dir/tmp.XXXXXX") || exit 0
-cat > "$tmp" && mv "$tmp" "$tmp.json" || rm -f "$tmp"
+@PID_LINE@tmp=$(mktemp "$dir/tmp.XXXXXX") || exit 0
+cat > "$tmp" && mv "$tmp" @EVENT_FILE@ || rm -f "$tmp"
 exit 0
 }
 )SH";
-
-namespace {
 
 // The wait check keeps a malformed BRIMLET_PERMISSION_WAIT out of the arithmetic below: dash
 // aborts there with status 2 (a blocking error to the agent) after the request is spooled, and
@@ -61,7 +69,7 @@ here="$(dirname "$0")"
 wait="${BRIMLET_PERMISSION_WAIT:-20}"
 case "$wait" in ''|*[!0-9]*|0?*|??????????*) wait=20 ;; esac
 me=$(id -u)
-mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
+@MINE@
 mine "$here/." || exit 0
 mine "$here/heartbeat" || exit 0
 beat=$(cat "$here/heartbeat" 2>/dev/null) || exit 0
@@ -90,101 +98,15 @@ exit 0
 }
 )SH";
 
-/// What tells one agent's permission script from the other's: each replaces its @NAME@ in
-/// kPermissionScript.
-struct PermissionPieces {
-    std::string_view spool;
-    std::string_view answers;
-    /// Whole lines run before the folders are made.
-    std::string_view pidLine;
-    /// The request's id, from the name of the temporary file in $tmp.
-    std::string_view id;
-
-    /// Nothing for a name that has no piece.
-    constexpr std::optional<std::string_view> named(std::string_view name) const
-    {
-        if (name == "SPOOL") {
-            return spool;
-        }
-        if (name == "ANSWERS") {
-            return answers;
-        }
-        if (name == "PID_LINE") {
-            return pidLine;
-        }
-        if (name == "ID") {
-            return id;
-        }
-        return std::nullopt;
-    }
-};
-
-/// Writes the permission script with \p pieces into \p out, unless it is null, and returns its
-/// length. An unknown @NAME@ is kept as it is, for the check below to find.
-constexpr std::size_t composePermissionScript(const PermissionPieces &pieces, char *out)
-{
-    std::size_t length = 0;
-    const auto put = [&](std::string_view part) {
-        if (out) {
-            std::copy(part.begin(), part.end(), out + length);
-        }
-        length += part.size();
-    };
-    for (std::string_view rest = kPermissionScript; !rest.empty();) {
-        const auto at = rest.find('@');
-        const auto end = at == std::string_view::npos ? at : rest.find('@', at + 1);
-        if (end == std::string_view::npos) {
-            put(rest);
-            break;
-        }
-        put(rest.substr(0, at));
-        const auto name = rest.substr(at + 1, end - at - 1);
-        put(pieces.named(name).value_or(rest.substr(at, end - at + 1)));
-        rest.remove_prefix(end + 1);
-    }
-    return length;
-}
-
-template <const PermissionPieces &pieces> constexpr auto permissionScript()
-{
-    std::array<char, composePermissionScript(pieces, nullptr)> text{};
-    composePermissionScript(pieces, text.data());
-    return text;
-}
-
-constexpr PermissionPieces kClaudePermissionPieces{
-    .spool = "claude-spool", .answers = "answers", .pidLine = "", .id = "${tmp##*.}"};
-constexpr PermissionPieces kCodexPermissionPieces{.spool = "codex-spool",
-    .answers = "codex-answers",
-    .pidLine = "case \"$PPID\" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac\n",
-    .id = "\"$pid-${tmp##*.}\""};
-constexpr auto kClaudePermissionText = permissionScript<kClaudePermissionPieces>();
-constexpr auto kCodexPermissionText = permissionScript<kCodexPermissionPieces>();
-
-constexpr bool hasEveryPiece(std::string_view text)
-{
-    return text.find('@') == std::string_view::npos;
-}
-static_assert(hasEveryPiece({kClaudePermissionText.data(), kClaudePermissionText.size()}));
-static_assert(hasEveryPiece({kCodexPermissionText.data(), kCodexPermissionText.size()}));
-
-} // namespace
-
-// Constant-initialised, so that tables in other files copy them whole whatever their order.
-constinit const std::string_view HookScripts::kClaudePermission{
-    kClaudePermissionText.data(), kClaudePermissionText.size()};
-constinit const std::string_view HookScripts::kCodexPermission{
-    kCodexPermissionText.data(), kCodexPermissionText.size()};
-
 // Values are extracted by our own helper that the installer places beside this script. It runs
 // as the user at every refresh, so it runs only while it and its folder are the user's alone;
 // otherwise the line is the plain one printed when nothing could be read.
-const std::string_view HookScripts::kClaudeStatusLine = R"SH(#!/bin/sh
+constexpr std::string_view kStatusLineScript = R"SH(#!/bin/sh
 {
 here="$(dirname "$0")"
 in=$(cat)
 me=$(id -u)
-mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
+@MINE@
 tool=no
 mine "$here/." && mine "$here/brimlet-json-get" && tool=yes
 get() { [ "$tool" = yes ] && printf '%s' "$in" | "$here/brimlet-json-get" "$1" 2>/dev/null; }
@@ -209,20 +131,91 @@ exit 0
 }
 )SH";
 
-const std::string_view HookScripts::kCodexHook = R"SH(#!/bin/sh
+/// Text that stands for @NAME@ in a script's template.
+struct ScriptPiece {
+    std::string_view name;
+    std::string_view text;
+};
+
+/// Writes \p text with its pieces in place into \p out, unless it is null, and returns its
+/// length. An @NAME@ with no piece is kept as it is, for the check below to find.
+template <std::size_t N>
+constexpr std::size_t compose(
+    std::string_view text, const std::array<ScriptPiece, N> &pieces, char *out)
 {
-here="$(dirname "$0")"
-dir="$here/codex-spool"
-me=$(id -u)
-mine() { [ ! -L "$1" ] && set -- $(ls -ldn "$1" 2>/dev/null) && [ "$3" = "$me" ] && case "$1" in ?????w*|????????w*) return 1 ;; esac; }
-mine "$here/." || exit 0
-mkdir -p -m 700 "$dir" 2>/dev/null
-mine "$dir" || exit 0
-case "$PPID" in ''|*[!0-9]*) pid=0 ;; *) pid=$PPID ;; esac
-tmp=$(mktemp "$dir/tmp.XXXXXX") || exit 0
-cat > "$tmp" && mv "$tmp" "$dir/ev-$pid-${tmp##*.}.json" || rm -f "$tmp"
-exit 0
+    std::size_t length = 0;
+    const auto put = [&](std::string_view part) {
+        if (out) {
+            std::copy(part.begin(), part.end(), out + length);
+        }
+        length += part.size();
+    };
+    for (std::string_view rest = text; !rest.empty();) {
+        const auto at = rest.find('@');
+        const auto end = at == std::string_view::npos ? at : rest.find('@', at + 1);
+        if (end == std::string_view::npos) {
+            put(rest);
+            break;
+        }
+        put(rest.substr(0, at));
+        const auto name = rest.substr(at + 1, end - at - 1);
+        const auto piece = std::find_if(pieces.begin(), pieces.end(),
+            [&](const ScriptPiece &each) { return each.name == name; });
+        put(piece != pieces.end() ? piece->text : rest.substr(at, end - at + 1));
+        rest.remove_prefix(end + 1);
+    }
+    return length;
 }
-)SH";
+
+template <const std::string_view &text, const auto &pieces> constexpr auto composed()
+{
+    std::array<char, compose(text, pieces, nullptr)> script{};
+    compose(text, pieces, script.data());
+    return script;
+}
+
+constexpr bool hasEveryPiece(const auto &script)
+{
+    return std::string_view(script.data(), script.size()).find('@') == std::string_view::npos;
+}
+
+constexpr std::array kClaudeEventPieces{ScriptPiece{"MINE", kMine},
+    ScriptPiece{"SPOOL", "claude-spool"}, ScriptPiece{"PID_LINE", ""},
+    ScriptPiece{"EVENT_FILE", "\"$tmp.json\""}};
+constexpr std::array kCodexEventPieces{ScriptPiece{"MINE", kMine},
+    ScriptPiece{"SPOOL", "codex-spool"}, ScriptPiece{"PID_LINE", kCodexPidLine},
+    ScriptPiece{"EVENT_FILE", "\"$dir/ev-$pid-${tmp##*.}.json\""}};
+// PID_LINE: whole lines run before the folders are made; ID: the request's id, from the name of
+// the temporary file in $tmp.
+constexpr std::array kClaudePermissionPieces{ScriptPiece{"MINE", kMine},
+    ScriptPiece{"SPOOL", "claude-spool"}, ScriptPiece{"ANSWERS", "answers"},
+    ScriptPiece{"PID_LINE", ""}, ScriptPiece{"ID", "${tmp##*.}"}};
+constexpr std::array kCodexPermissionPieces{ScriptPiece{"MINE", kMine},
+    ScriptPiece{"SPOOL", "codex-spool"}, ScriptPiece{"ANSWERS", "codex-answers"},
+    ScriptPiece{"PID_LINE", kCodexPidLine}, ScriptPiece{"ID", "\"$pid-${tmp##*.}\""}};
+constexpr std::array kStatusLinePieces{ScriptPiece{"MINE", kMine}};
+
+constexpr auto kClaudeHookText = composed<kEventScript, kClaudeEventPieces>();
+constexpr auto kCodexHookText = composed<kEventScript, kCodexEventPieces>();
+constexpr auto kClaudePermissionText = composed<kPermissionScript, kClaudePermissionPieces>();
+constexpr auto kCodexPermissionText = composed<kPermissionScript, kCodexPermissionPieces>();
+constexpr auto kStatusLineText = composed<kStatusLineScript, kStatusLinePieces>();
+static_assert(hasEveryPiece(kClaudeHookText) && hasEveryPiece(kCodexHookText));
+static_assert(hasEveryPiece(kClaudePermissionText) && hasEveryPiece(kCodexPermissionText));
+static_assert(hasEveryPiece(kStatusLineText));
+
+} // namespace
+
+// Constant-initialised, so that tables in other files copy them whole whatever their order.
+constinit const std::string_view HookScripts::kClaudeHook{
+    kClaudeHookText.data(), kClaudeHookText.size()};
+constinit const std::string_view HookScripts::kClaudePermission{
+    kClaudePermissionText.data(), kClaudePermissionText.size()};
+constinit const std::string_view HookScripts::kClaudeStatusLine{
+    kStatusLineText.data(), kStatusLineText.size()};
+constinit const std::string_view HookScripts::kCodexHook{
+    kCodexHookText.data(), kCodexHookText.size()};
+constinit const std::string_view HookScripts::kCodexPermission{
+    kCodexPermissionText.data(), kCodexPermissionText.size()};
 
 } // namespace brimlet
