@@ -4,16 +4,16 @@
 
 namespace brimlet {
 
-/// Passes every call on to another file system, so that a decorator overrides only what it
-/// changes and a new call reaches every decorator through this one class.
-class ForwardingFileSystem : public FileSystem
+/// Passes every question on to another file system and leaves every change to the class that
+/// derives from it, which must say what it does with each: a change added to the port later
+/// cannot pass through such a decorator unseen, since it does not compile until it does.
+class QueryForwardingFileSystem : public FileSystem
 {
 public:
     using FileSystem::read;
-    using FileSystem::writeAtomically;
 
     /// \p inner must outlive this file system; it is only kept here, never used, until a call.
-    explicit ForwardingFileSystem(FileSystem &inner) : m_inner(inner) {}
+    explicit QueryForwardingFileSystem(FileSystem &inner) : m_inner(inner) {}
 
     std::vector<std::string> list(const Path &folder) const override
     {
@@ -49,26 +49,6 @@ public:
     }
     Writers writers(const Path &file) const override { return m_inner.writers(file); }
     LockHolders lockHolders(const Path &file) const override { return m_inner.lockHolders(file); }
-    bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
-        Durability durability, std::error_code &error) override
-    {
-        return m_inner.writeAtomically(file, contents, mode, durability, error);
-    }
-    bool rename(const Path &from, const Path &to) override { return m_inner.rename(from, to); }
-    bool renameWithoutReplacing(const Path &from, const Path &to, std::error_code &error) override
-    {
-        return m_inner.renameWithoutReplacing(from, to, error);
-    }
-    bool remove(const Path &path) override { return m_inner.remove(path); }
-    bool createFolders(const Path &folder, FileMode mode) override
-    {
-        return m_inner.createFolders(folder, mode);
-    }
-    bool setMode(const Path &path, FileMode mode) override { return m_inner.setMode(path, mode); }
-    bool setModeWithoutFollowing(const Path &path, FileMode mode) override
-    {
-        return m_inner.setModeWithoutFollowing(path, mode);
-    }
     Path resolveLinks(const Path &path) const override { return m_inner.resolveLinks(path); }
 
 protected:
@@ -77,6 +57,36 @@ protected:
 
 private:
     FileSystem &m_inner;
+};
+
+/// Passes every call on to another file system, so that a decorator overrides only what it
+/// changes and a new call reaches every decorator through this one class.
+class ForwardingFileSystem : public QueryForwardingFileSystem
+{
+public:
+    using FileSystem::writeAtomically;
+    using QueryForwardingFileSystem::QueryForwardingFileSystem;
+
+    bool writeAtomically(const Path &file, std::string_view contents, FileMode mode,
+        Durability durability, std::error_code &error) override
+    {
+        return inner().writeAtomically(file, contents, mode, durability, error);
+    }
+    bool rename(const Path &from, const Path &to) override { return inner().rename(from, to); }
+    bool renameWithoutReplacing(const Path &from, const Path &to, std::error_code &error) override
+    {
+        return inner().renameWithoutReplacing(from, to, error);
+    }
+    bool remove(const Path &path) override { return inner().remove(path); }
+    bool createFolders(const Path &folder, FileMode mode) override
+    {
+        return inner().createFolders(folder, mode);
+    }
+    bool setMode(const Path &path, FileMode mode) override { return inner().setMode(path, mode); }
+    bool setModeWithoutFollowing(const Path &path, FileMode mode) override
+    {
+        return inner().setModeWithoutFollowing(path, mode);
+    }
 };
 
 } // namespace brimlet

@@ -266,13 +266,14 @@ std::vector<Path> sameFolderElsewhere(const FileSystem &fileSystem,
 }
 
 /// Passes every call on and notes whether one of them changed a file or a folder, so that a
-/// failure can say truthfully whether anything was changed.
-class ChangeTracking final : public ForwardingFileSystem
+/// failure can say truthfully whether anything was changed. Every change is passed on here, not
+/// by a base: one added to the port does not compile until it is tracked.
+class ChangeTracking final : public QueryForwardingFileSystem
 {
 public:
-    using ForwardingFileSystem::writeAtomically;
+    using FileSystem::writeAtomically;
 
-    explicit ChangeTracking(FileSystem &inner) : ForwardingFileSystem(inner) {}
+    explicit ChangeTracking(FileSystem &inner) : QueryForwardingFileSystem(inner) {}
 
     bool changed() const { return m_changed; }
 
