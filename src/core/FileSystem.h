@@ -156,9 +156,13 @@ public:
     }
     virtual bool rename(const Path &from, const Path &to) = 0;
     /// Renames \p from to \p to only while nothing stands at \p to, however briefly: what
-    /// appears there meanwhile is never replaced, but for an empty folder where \p from is a
-    /// folder on a file system that cannot refuse otherwise. On failure \p error says why,
-    /// file_exists when \p to is taken.
+    /// appears there meanwhile is never replaced, but in two cases on a file system that cannot
+    /// refuse otherwise. Where \p from is a folder, an empty folder that appeared since a look
+    /// may be. Where \p from can be given no second name either (the kernel refuses the user a
+    /// link to another user's file or link), it is renamed after a look only into a folder that
+    /// is the user's and closed to everyone else's writes: nobody else can put anything at \p to
+    /// in between, but what the user's own processes put there may be replaced. On failure
+    /// \p error says why, file_exists when \p to is taken.
     virtual bool renameWithoutReplacing(
         const Path &from, const Path &to, std::error_code &error) = 0;
     /// Removes a file or an empty folder; true when nothing is left at \p path.

@@ -144,6 +144,38 @@ LockHolders askForExclusiveLock(const std::filesystem::path &file, int access, i
     return found;
 }
 
+/// Renames \p from to \p to after looking that nothing stands at \p to, only where the folder
+/// that holds \p to is the user's and closed to everyone else's writes: there nobody else can
+/// put anything at \p to between the look and the rename. The folder is judged, looked in and
+/// renamed into through one descriptor, so a folder put in its place meanwhile is never used.
+/// 0 once renamed; \p refusal where the folder is not the user's alone; otherwise why not.
+int renameIntoFolderOfOurOwn(const FileSystem::Path &from, const FileSystem::Path &to, int refusal)
+{
+    const auto parent = to.parent_path();
+    // O_PATH needs no right to read the folder, only to search it.
+    const int folder =
+        ::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return errno;
+    }
+    const std::string name = to.filename().string();
+    int code = refusal;
+    struct stat info {
+    };
+    // The group's write bit is also the mask of any access list that lets others write.
+    if (::fstat(folder, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 022) == 0) {
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            code = EEXIST;
+        } else if (errno != ENOENT) {
+            code = errno;
+        } else {
+            code = ::renameat(AT_FDCWD, from.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+        }
+    }
+    ::close(folder);
+    return code;
+}
+
 } // namespace
 
 std::vector<std::string> PosixFileSystem::list(const Path &folder) const
@@ -453,7 +485,16 @@ bool PosixFileSystem::renameWithoutReplacing(
     }
     // The new name is made only where none stands; a link is linked itself, not followed.
     if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
-        return failed(errno);
+        // EPERM where the kernel keeps the user from linking another user's file or link
+        // (fs.protected_hardlinks) or the file system has no second names; EOPNOTSUPP and
+        // ENOSYS where a network or FUSE file system has none either.
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) {
+            return failed(errno);
+        }
+        if (const int code = renameIntoFolderOfOurOwn(from, to, errno); code != 0) {
+            return failed(code);
+        }
+        return true;
     }
     if (::unlink(from.c_str()) != 0) {
         const int code = errno;

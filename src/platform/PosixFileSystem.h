@@ -33,7 +33,8 @@ public:
         Durability durability, std::error_code &error) override;
     bool rename(const Path &from, const Path &to) override;
     /// Where the file system refuses RENAME_NOREPLACE (NFS, FUSE without it), a file is linked
-    /// under the new name, which fails when it is taken, and then unlinked under the old one.
+    /// under the new name, which fails when it is taken, and then unlinked under the old one;
+    /// where the link is refused too, it is renamed after a look, in a folder of the user's alone.
     bool renameWithoutReplacing(const Path &from, const Path &to, std::error_code &error) override;
     bool remove(const Path &path) override;
     bool createFolders(const Path &folder, FileMode mode) override;

@@ -2,6 +2,7 @@
 
 #include "nfslocks/NfsLockRule.h"
 #include "support/AnotherUsersFiles.h"
+#include "support/RefusedCalls.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,34 +16,15 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace brimlet {
 namespace {
-
-/// From now on the kernel refuses renameat2 to this process with EINVAL, as NFS, and FUSE file
-/// systems without it, refuse RENAME_NOREPLACE; false when it would not take the filter.
-bool refuseRenameat2()
-{
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
 
 TEST(PosixFileSystemTest, AtomicWriteReplacesWithTheChosenModeAndLeavesNoTemporaryFile)
 {

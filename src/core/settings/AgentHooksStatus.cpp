@@ -298,7 +298,10 @@ std::string AgentHooksStatus::supportFolderText(
             + (left == HooksLeft::None
                     ? std::string(". None of Brimlet's hooks are in your agents' settings. ")
                     : std::string("; your agents may run it as you: remove the hooks above. "))
-            + "Until it is deleted, " + std::string(meanwhile) + ".";
+            // Another user's folder with anything in it is not the user's to delete, and its
+            // owner cannot reach it inside the user's closed folder.
+            + "Until it is deleted (by an administrator, if you may not), " + std::string(meanwhile)
+            + ".";
     case SupportFolderProblem::ParentOpenToOthers: {
         // The folder is not Brimlet's to change: only the user, or its owner, may close it.
         const std::string command = "chmod go-w " + SupportDirectory::commandForm(fault.path);

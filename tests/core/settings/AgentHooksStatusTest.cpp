@@ -232,6 +232,23 @@ TEST(AgentHooksStatusTest, ASupportFolderOfAnotherUserSaysWhatItsScriptsDo)
     }
 }
 
+TEST(AgentHooksStatusTest, WhatCanBeNeitherWrittenAgainNorSetAsideSaysWhoCanDeleteIt)
+{
+    using HooksLeft = AgentHooksStatus::HooksLeft;
+    const SupportFolderFault saved{
+        SupportFolderProblem::CannotWriteAgain, "/home/ann/Brimlet/statusline-wrapped"};
+    EXPECT_EQ(AgentHooksStatus::supportFolderText(saved, HookScriptsOwner::User, HooksLeft::Some),
+        "/home/ann/Brimlet/statusline-wrapped may have been changed by another user, and Brimlet "
+        "can neither write it again nor move it out of the way; your agents may run it as you: "
+        "remove the hooks above. Until it is deleted (by an administrator, if you may not), "
+        "Brimlet answers no approvals and the agents ask in their terminals.");
+    EXPECT_EQ(AgentHooksStatus::supportFolderText(saved, HookScriptsOwner::User, HooksLeft::None),
+        "/home/ann/Brimlet/statusline-wrapped may have been changed by another user, and Brimlet "
+        "can neither write it again nor move it out of the way. None of Brimlet's hooks are in "
+        "your agents' settings. Until it is deleted (by an administrator, if you may not), "
+        "Brimlet answers no approvals and the agents ask in their terminals.");
+}
+
 TEST(AgentHooksStatusTest, TheSupportFolderLineSaysWhatIsSoNow)
 {
     const std::filesystem::path support = "/home/ann/Brimlet";

@@ -25,9 +25,10 @@ struct SetAside {
     static constexpr std::string_view kNotPutBack = "not-put-back";
 
     /// Renames \p file beside itself with kMark and \p why, keeping whatever stands under such a
-    /// name already or appears there meanwhile; a file of the user's that others could write to
-    /// is then made the user's alone (SupportDirectory::kDataMode), a link left as it is. Its new
-    /// path, or nothing when it could not be renamed.
+    /// name already or appears there meanwhile (as FileSystem::renameWithoutReplacing() keeps
+    /// it); a file of the user's that others could write to is then made the user's alone
+    /// (SupportDirectory::kDataMode), a link left as it is. Its new path, or nothing when it
+    /// could not be renamed.
     static std::optional<std::filesystem::path> move(
         FileSystem &fileSystem, const std::filesystem::path &file, std::string_view why);
     /// Whether someone else could have written a file at \p status: a link (another user with
