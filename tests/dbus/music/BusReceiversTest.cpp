@@ -1,4 +1,5 @@
 #include "platform/music/MprisSpotifyApplication.h"
+#include "tools/nowplaying/PlayerFollower.h"
 
 #include "support/FakeBusService.h"
 
@@ -62,6 +63,9 @@ TEST_F(BusReceiversTest, TakeTheirHooksOffTheBusBeforeTheirObjectGoes)
                 const auto observer = static_cast<MprisSpotifyApplication &>(object).observe(
                     [](const SpotifyUserInfo &) {});
             }},
+        {QStringLiteral("PlayerFollower"),
+            [](const QDBusConnection &bus) { return std::make_unique<PlayerFollower>(bus); },
+            [](QObject &object) { EXPECT_TRUE(static_cast<PlayerFollower &>(object).start()); }},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name.toStdString());
