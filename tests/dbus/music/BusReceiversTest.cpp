@@ -73,10 +73,9 @@ TEST_F(BusReceiversTest, TakeTheirHooksOffTheBusBeforeTheirObjectGoes)
         QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, row.name);
         ASSERT_TRUE(bus.isConnected());
         const auto before = matchRulesOf(bus);
-        if (!before) {
-            GTEST_SKIP()
-                << "the bus does not list its match rules (org.freedesktop.DBus.Debug.Stats)";
-        }
+        // Without the list nothing here is seen: that fails rather than passes.
+        ASSERT_TRUE(before)
+            << "the bus does not list its match rules (org.freedesktop.DBus.Debug.Stats)";
 
         auto receiver = row.make(bus);
         std::optional<std::vector<std::string>> atTeardown;
