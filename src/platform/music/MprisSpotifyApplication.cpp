@@ -16,6 +16,15 @@ namespace {
 
 constexpr int kReadTimeoutMs = 3000;
 
+/// Calls \p apply with the interface, name and slot of each player signal we follow, so that
+/// hooking and unhooking name them alike.
+template <typename Apply> void forEachPlayerSignal(Apply apply)
+{
+    apply(Mpris::kPropertiesInterface, QStringLiteral("PropertiesChanged"),
+        SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+    apply(Mpris::kPlayerInterface, QStringLiteral("Seeked"), SLOT(onSeeked(qlonglong)));
+}
+
 /// The Exec line of a desktop entry, with its field codes removed, as program and arguments.
 QStringList desktopEntryCommand(const QString &path)
 {
@@ -56,6 +65,21 @@ MprisSpotifyApplication::MprisSpotifyApplication(QDBusConnection bus, QObject *p
 {
 }
 
+MprisSpotifyApplication::~MprisSpotifyApplication()
+{
+    if (m_watcher == nullptr) {
+        return;
+    }
+    // Qt closes a connection on the bus's own thread and there disconnects every receiver still
+    // hooked on it, which may be while this one is being freed here. Qt unhooks a receiver on its
+    // destroyed signal only while that thread runs, and a watcher's destructor unhooks nothing,
+    // so both are taken off the bus here.
+    m_watcher->removeWatchedService(Mpris::kSpotifyName);
+    forEachPlayerSignal([this](const QString &interface, const QString &name, const char *slot) {
+        m_bus.disconnect(Mpris::kSpotifyName, Mpris::kPath, interface, name, this, slot);
+    });
+}
+
 Connection MprisSpotifyApplication::observe(std::function<void(const SpotifyUserInfo &)> handler)
 {
     auto connection = m_reports.connect(std::move(handler));
@@ -78,11 +102,9 @@ void MprisSpotifyApplication::startWatching()
                 readProperties();
             }
         });
-    m_bus.connect(Mpris::kSpotifyName, Mpris::kPath, Mpris::kPropertiesInterface,
-        QStringLiteral("PropertiesChanged"), this,
-        SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
-    m_bus.connect(Mpris::kSpotifyName, Mpris::kPath, Mpris::kPlayerInterface,
-        QStringLiteral("Seeked"), this, SLOT(onSeeked(qlonglong)));
+    forEachPlayerSignal([this](const QString &interface, const QString &name, const char *slot) {
+        m_bus.connect(Mpris::kSpotifyName, Mpris::kPath, interface, name, this, slot);
+    });
     readProperties();
 }
 

@@ -21,6 +21,7 @@ class MprisSpotifyApplication final : public QObject, public SpotifyApplication
 public:
     explicit MprisSpotifyApplication(
         QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
+    ~MprisSpotifyApplication() override;
 
     Connection observe(std::function<void(const SpotifyUserInfo &)> handler) override;
     /// Launches the installed desktop entry of Spotify, if any.

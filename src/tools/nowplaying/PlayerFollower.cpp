@@ -70,6 +70,19 @@ QStringList mprisNames(QDBusConnection &bus)
     return names;
 }
 
+/// Calls \p apply with the service, path, interface, name and slot of each signal we follow, so
+/// that hooking and unhooking name them alike.
+template <typename Apply> void forEachFollowedSignal(Apply apply)
+{
+    apply(kBusService, kBusPath, kBusService, QStringLiteral("NameOwnerChanged"),
+        SLOT(onNameOwnerChanged(QString, QString, QString)));
+    // Players are told apart by the sender of their signals, so listen to every sender.
+    apply(QString(), Mpris::kPath, Mpris::kPropertiesInterface, QStringLiteral("PropertiesChanged"),
+        SLOT(onPlayerSignal(QDBusMessage)));
+    apply(QString(), Mpris::kPath, Mpris::kPlayerInterface, QStringLiteral("Seeked"),
+        SLOT(onPlayerSignal(QDBusMessage)));
+}
+
 QDBusMessage getAllMessage(const QString &name)
 {
     auto message = QDBusMessage::createMethodCall(
@@ -83,6 +96,20 @@ QDBusMessage getAllMessage(const QString &name)
 PlayerFollower::PlayerFollower(QDBusConnection bus, QObject *parent)
     : QObject(parent), m_bus(std::move(bus))
 {
+}
+
+PlayerFollower::~PlayerFollower()
+{
+    if (!m_hooked) {
+        return;
+    }
+    // Qt closes a connection on the bus's own thread and there disconnects every receiver still
+    // hooked on it, which may be while this one is being freed here. Qt unhooks a receiver on its
+    // destroyed signal only while that thread runs, so we unhook ourselves.
+    forEachFollowedSignal([this](const QString &service, const QString &path,
+                              const QString &interface, const QString &name, const char *slot) {
+        m_bus.disconnect(service, path, interface, name, this, slot);
+    });
 }
 
 std::optional<QString> PlayerFollower::commandMethod(int command)
@@ -104,13 +131,11 @@ bool PlayerFollower::start()
     if (!m_bus.isConnected()) {
         return false;
     }
-    m_bus.connect(kBusService, kBusPath, kBusService, QStringLiteral("NameOwnerChanged"), this,
-        SLOT(onNameOwnerChanged(QString, QString, QString)));
-    // Players are told apart by the sender of their signals, so listen to every sender.
-    m_bus.connect(QString(), Mpris::kPath, Mpris::kPropertiesInterface,
-        QStringLiteral("PropertiesChanged"), this, SLOT(onPlayerSignal(QDBusMessage)));
-    m_bus.connect(QString(), Mpris::kPath, Mpris::kPlayerInterface, QStringLiteral("Seeked"), this,
-        SLOT(onPlayerSignal(QDBusMessage)));
+    forEachFollowedSignal([this](const QString &service, const QString &path,
+                              const QString &interface, const QString &name, const char *slot) {
+        m_bus.connect(service, path, interface, name, this, slot);
+    });
+    m_hooked = true;
 
     m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_input, &QSocketNotifier::activated, this, [this] { readCommands(); });

@@ -25,6 +25,7 @@ class PlayerFollower final : public QObject
 
 public:
     explicit PlayerFollower(QDBusConnection bus, QObject *parent = nullptr);
+    ~PlayerFollower() override;
 
     /// False when the bus is not there.
     bool start();
@@ -66,6 +67,7 @@ private:
     void runCommand(int command);
 
     QDBusConnection m_bus;
+    bool m_hooked = false;
     std::map<QString, Player> m_players;
     std::uint64_t m_tick = 0;
     std::optional<QString> m_current;
