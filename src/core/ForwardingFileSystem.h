@@ -9,6 +9,7 @@ namespace brimlet {
 class ForwardingFileSystem : public FileSystem
 {
 public:
+    using FileSystem::linkStatus;
     using FileSystem::read;
     using FileSystem::writeAtomically;
 
@@ -31,9 +32,9 @@ public:
     bool exists(const Path &path) const override { return m_inner.exists(path); }
     bool isOwnedByUs(const Path &path) const override { return m_inner.isOwnedByUs(path); }
     bool isDirectory(const Path &path) const override { return m_inner.isDirectory(path); }
-    std::optional<FileStatus> linkStatus(const Path &path) const override
+    std::optional<FileStatus> linkStatus(const Path &path, std::error_code &error) const override
     {
-        return m_inner.linkStatus(path);
+        return m_inner.linkStatus(path, error);
     }
     std::optional<Path> linkTarget(const Path &link) const override
     {
