@@ -264,17 +264,24 @@ void RequestDesk::dropUnwaited()
 
 bool RequestDesk::isGoneOrReplaced(const ClaudePermissionRequest &request) const
 {
+    // Any other failure (an I/O error or a stale handle on NFS, out of descriptors) tells
+    // nothing.
+    const auto isMissing = [](const std::error_code &error) {
+        return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+    };
     const auto file = spoolFile(request.id);
-    const auto status = m_services.files.linkStatus(file);
-    if (!status || status->kind != FileStatus::Kind::File) {
+    std::error_code error;
+    const auto status = m_services.files.linkStatus(file, error);
+    if (!status) {
+        return isMissing(error);
+    }
+    if (status->kind != FileStatus::Kind::File) {
         return true;
     }
-    std::error_code error;
     if (const auto bytes = m_services.files.read(file, error)) {
         return sha256Hex(*bytes) != request.digest;
     }
-    // Gone since; any other failure (out of descriptors, say) tells nothing.
-    return error == std::errc::no_such_file_or_directory;
+    return isMissing(error);
 }
 
 void RequestDesk::setHookState(HookState state)

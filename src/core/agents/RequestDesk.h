@@ -164,7 +164,7 @@ private:
     void dropUnwaited();
     /// Whether the spool file of held \p request is certainly not the one read for it: gone,
     /// no longer a plain file (a link included), or holding other bytes. False when it cannot
-    /// be read to tell.
+    /// be looked at or read to tell.
     bool isGoneOrReplaced(const ClaudePermissionRequest &request) const;
     /// Answers "pass" to \p id, naming no request: its script, if any still waits, stops
     /// waiting and its agent asks in the terminal. A pass that cannot be written leaves the

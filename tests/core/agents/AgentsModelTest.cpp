@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -357,6 +358,11 @@ TEST_F(AgentsModelTest, AHeldRequestOutlastsALookThatCannotTellWhetherItsScriptW
                 files.failingReads[request] = std::errc::too_many_files_open;
             },
             true},
+        // As on a soft-mounted NFS home: neither says whether anything is there.
+        {"it cannot be looked at for an I/O error",
+            [this](const auto &request) { files.failingLooks[request] = EIO; }, true},
+        {"it cannot be looked at for a stale handle",
+            [this](const auto &request) { files.failingLooks[request] = ESTALE; }, true},
         // Its script may still wait, for a question the island no longer has.
         {"it is gone", [](const auto &request) { std::filesystem::remove(request); }, false},
         {"it holds other bytes",
@@ -395,9 +401,12 @@ TEST_F(AgentsModelTest, AHeldRequestOutlastsALookThatCannotTellWhetherItsScriptW
             files.untoldLockAsks[request] = 1;
             row.meanwhile(request);
             clock.advance(1s);
+            const int looks = files.lookCounts[request];
             refreshBoth();
             EXPECT_EQ(files.untoldLockAsks[request], 0) << "the look was not asked";
+            EXPECT_GT(files.lookCounts[request], looks) << "its file was not looked at";
             files.failingReads.clear();
+            files.failingLooks.clear();
             if (!row.stays) {
                 EXPECT_TRUE(model.pendingRequests().empty());
                 EXPECT_EQ(answer(spool.answers, spool.id), "pass");
