@@ -70,6 +70,7 @@ public:
         }
         return names;
     }
+    using FileSystem::linkStatus;
     using FileSystem::read;
     using FileSystem::writeAtomically;
 
@@ -90,9 +91,10 @@ public:
     bool exists(const Path &path) const override { return files.contains(path); }
     bool isOwnedByUs(const Path &path) const override { return exists(path); }
     bool isDirectory(const Path &) const override { return false; }
-    std::optional<FileStatus> linkStatus(const Path &path) const override
+    std::optional<FileStatus> linkStatus(const Path &path, std::error_code &error) const override
     {
         if (!exists(path)) {
+            error = std::make_error_code(std::errc::no_such_file_or_directory);
             return std::nullopt;
         }
         return FileStatus{FileStatus::Kind::File, 0600, true, false, {}};

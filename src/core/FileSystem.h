@@ -124,8 +124,18 @@ public:
     /// Whether \p path, after following links, belongs to the user we run as.
     virtual bool isOwnedByUs(const Path &path) const = 0;
     virtual bool isDirectory(const Path &path) const = 0;
-    /// What \p path itself is (a link is not followed); nothing when it does not exist.
-    virtual std::optional<FileStatus> linkStatus(const Path &path) const = 0;
+    /// What \p path itself is (a link is not followed); nothing when it cannot be looked at,
+    /// with the reason in \p error: no_such_file_or_directory or not_a_directory when it does not
+    /// exist, anything else (an I/O error, a stale handle on NFS) when that cannot be told.
+    virtual std::optional<FileStatus> linkStatus(
+        const Path &path, std::error_code &error) const = 0;
+    /// What \p path itself is (a link is not followed); nothing when it does not exist or cannot
+    /// be looked at.
+    std::optional<FileStatus> linkStatus(const Path &path) const
+    {
+        std::error_code ignored;
+        return linkStatus(path, ignored);
+    }
     /// What the link \p link holds, as written in it (relative or absolute); nothing when it is
     /// not a link or cannot be read.
     virtual std::optional<Path> linkTarget(const Path &link) const = 0;

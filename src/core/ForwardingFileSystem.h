@@ -10,6 +10,7 @@ namespace brimlet {
 class QueryForwardingFileSystem : public FileSystem
 {
 public:
+    using FileSystem::linkStatus;
     using FileSystem::read;
 
     /// \p inner must outlive this file system; it is only kept here, never used, until a call.
@@ -31,9 +32,9 @@ public:
     bool exists(const Path &path) const override { return m_inner.exists(path); }
     bool isOwnedByUs(const Path &path) const override { return m_inner.isOwnedByUs(path); }
     bool isDirectory(const Path &path) const override { return m_inner.isDirectory(path); }
-    std::optional<FileStatus> linkStatus(const Path &path) const override
+    std::optional<FileStatus> linkStatus(const Path &path, std::error_code &error) const override
     {
-        return m_inner.linkStatus(path);
+        return m_inner.linkStatus(path, error);
     }
     std::optional<Path> linkTarget(const Path &link) const override
     {

@@ -276,11 +276,14 @@ bool PosixFileSystem::isDirectory(const Path &path) const
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::optional<FileStatus> PosixFileSystem::linkStatus(const Path &path) const
+std::optional<FileStatus> PosixFileSystem::linkStatus(
+    const Path &path, std::error_code &error) const
 {
+    error.clear();
     struct stat info {
     };
     if (::lstat(path.c_str(), &info) != 0) {
+        error = std::error_code(errno, std::generic_category());
         return std::nullopt;
     }
     FileStatus status;

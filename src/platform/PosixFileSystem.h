@@ -8,6 +8,7 @@ namespace brimlet {
 class PosixFileSystem final : public FileSystem
 {
 public:
+    using FileSystem::linkStatus;
     using FileSystem::read;
     using FileSystem::writeAtomically;
 
@@ -18,7 +19,7 @@ public:
     bool exists(const Path &path) const override;
     bool isOwnedByUs(const Path &path) const override;
     bool isDirectory(const Path &path) const override;
-    std::optional<FileStatus> linkStatus(const Path &path) const override;
+    std::optional<FileStatus> linkStatus(const Path &path, std::error_code &error) const override;
     std::optional<Path> linkTarget(const Path &link) const override;
     bool isGroupSharedWithOthers(const Path &path) const override;
     std::optional<std::string> ownerName(const Path &path) const override;

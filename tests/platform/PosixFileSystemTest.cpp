@@ -261,6 +261,42 @@ TEST(PosixFileSystemTest, OwnerAndModeFollowLinks)
     EXPECT_FALSE(fileSystem.isOwnedByUs(theirs));
 }
 
+TEST(PosixFileSystemTest, ALookSaysWhetherNothingIsThereOrItCouldNotTell)
+{
+    TemporaryFolder folder;
+    PosixFileSystem fileSystem;
+    const auto file = folder.write("perm-a.json", "{}");
+    std::filesystem::create_symlink(folder / "nowhere", folder / "dangling");
+    std::filesystem::create_symlink(folder / "loop", folder / "loop");
+    const struct {
+        const char *name;
+        std::filesystem::path path;
+        std::optional<FileStatus::Kind> kind;
+        std::error_code error;
+    } rows[] = {
+        {"a file", file, FileStatus::Kind::File, {}},
+        {"a link to nothing, itself", folder / "dangling", FileStatus::Kind::Link, {}},
+        {"nothing", folder / "missing", std::nullopt,
+            std::make_error_code(std::errc::no_such_file_or_directory)},
+        {"below a file", file / "x", std::nullopt,
+            std::make_error_code(std::errc::not_a_directory)},
+        // Neither says whether anything is there.
+        {"through a loop of links", folder / "loop/x", std::nullopt,
+            std::make_error_code(std::errc::too_many_symbolic_link_levels)},
+        {"a name too long", folder / std::string(300, 'a'), std::nullopt,
+            std::make_error_code(std::errc::filename_too_long)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Left from an earlier failure.
+        auto error = std::make_error_code(std::errc::io_error);
+        const auto status = fileSystem.linkStatus(row.path, error);
+        EXPECT_EQ(status ? std::optional(status->kind) : std::nullopt, row.kind);
+        EXPECT_EQ(error, row.error) << error.message();
+        EXPECT_EQ(fileSystem.linkStatus(row.path), status);
+    }
+}
+
 TEST(PosixFileSystemTest, OwnerNameIsTheLinksOwnOrTheNumberWithoutOne)
 {
     TemporaryFolder folder;

@@ -37,7 +37,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -69,15 +71,17 @@ protected:
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 
-    /// Starts a permission script the way the agent runs its hook command.
-    std::unique_ptr<QProcess> runScript(const char *name, const json &payload, int waitSeconds = 20)
+    /// Starts a permission script the way the agent runs its hook command, through /bin/sh
+    /// (dash on Debian) or another \p shell.
+    std::unique_ptr<QProcess> runScript(
+        const char *name, const json &payload, int waitSeconds = 20, const char *shell = "/bin/sh")
     {
         auto process = std::make_unique<QProcess>();
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("BRIMLET_PERMISSION_WAIT"), QString::number(waitSeconds));
         process->setProcessEnvironment(environment);
         process->start(
-            QStringLiteral("/bin/sh"), {QString::fromStdString((support / name).string())});
+            QString::fromUtf8(shell), {QString::fromStdString((support / name).string())});
         process->waitForStarted();
         process->write(QByteArray::fromStdString(payload.dump()));
         process->closeWriteChannel();
@@ -388,6 +392,89 @@ TEST_F(PermissionRoundTripTest, ARequestLeavesSoonAfterItsScriptIsKilled)
         EXPECT_TRUE(waitFor([&] { return pendingCount(0); }, 10000));
         EXPECT_TRUE(std::filesystem::is_empty(support / spool));
     }
+}
+
+TEST_F(PermissionRoundTripTest, AHeldRequestWhoseFileIsNoLongerTheOneReadIsHandedBackAtOnce)
+{
+    // The real files, with each refresh's listing of a spool counted.
+    FaultyFileSystem counted;
+    const AgentServices system{counted, clock, wallClock, heartbeat, scheduler, settings, processes,
+        windows, watcher, transcripts, DayCalendar()};
+    BrimletRun run(home.path(), support, system);
+    run.model.start();
+    const auto elsewhere = home / "elsewhere.json";
+    const struct {
+        const char *name;
+        /// What becomes of the held request's file, given its waiting script.
+        std::function<void(QProcess &, const std::filesystem::path &)> meanwhile;
+        /// Whether its script may still wait, and is answered "pass".
+        bool handedBack;
+    } rows[] = {
+        {"replaced by a copy with one byte more",
+            [](QProcess &, const std::filesystem::path &file) {
+                // As `cp` to a temporary name in the spool, then `mv` over it.
+                const auto copy = file.parent_path() / "tmp.copy";
+                std::filesystem::copy_file(file, copy);
+                std::ofstream(copy, std::ios::binary | std::ios::app) << ' ';
+                std::filesystem::rename(copy, file);
+            },
+            true},
+        {"removed",
+            [](QProcess &, const std::filesystem::path &file) { std::filesystem::remove(file); },
+            true},
+        {"replaced by a link to a copy",
+            [&](QProcess &, const std::filesystem::path &file) {
+                std::filesystem::remove(elsewhere);
+                std::filesystem::copy_file(file, elsewhere);
+                std::filesystem::remove(file);
+                std::filesystem::create_symlink(elsewhere, file);
+            },
+            true},
+        // Nobody holds the lock of the file read: nobody waits.
+        {"its script killed",
+            [&](QProcess &script, const std::filesystem::path &file) { kill(script, file); },
+            false},
+    };
+    for (const char *shell : {"/bin/sh", "/bin/bash"}) {
+        for (const auto &row : rows) {
+            for (const auto &[script, payload, spool, answers] :
+                {std::tuple{"claude-permission.sh", claudePayload(), "claude-spool", "answers"},
+                    std::tuple{
+                        "codex-permission.sh", codexPayload(), "codex-spool", "codex-answers"}}) {
+                SCOPED_TRACE(std::string(shell) + ", " + script + ", " + row.name);
+                // A long wait, which the checks below never come near.
+                auto waiting = runScript(script, payload, 120, shell);
+                ASSERT_TRUE(waitFor([&] { return run.model.pendingRequests().size() == 1; }));
+                const auto request = run.model.pendingRequests()[0];
+                const auto file = support / spool / ("perm-" + request.id + ".json");
+                ASSERT_TRUE(std::filesystem::exists(file));
+                if (&row == &rows[0] && std::string_view(shell) == "/bin/sh") {
+                    // Each look at the held request reads its file: that brings no refresh of
+                    // its own. The loop's turns every 2 seconds list the spool a few times each.
+                    const int before = counted.listCounts[support / spool];
+                    settle(4000);
+                    EXPECT_LE(counted.listCounts[support / spool] - before, 20)
+                        << "listings in 4 seconds";
+                    ASSERT_EQ(run.model.pendingRequests().size(), 1u) << "held while it waits";
+                }
+
+                row.meanwhile(*waiting, file);
+                if (row.handedBack) {
+                    // Far within its wait: the agent asks in its terminal at once.
+                    EXPECT_TRUE(
+                        waitFor([&] { return waiting->state() == QProcess::NotRunning; }, 5000))
+                        << "the script still waits";
+                    EXPECT_EQ(finish(*waiting), "") << "nothing allowed or denied";
+                }
+                EXPECT_TRUE(waitFor([&] { return run.model.pendingRequests().empty(); }, 5000))
+                    << "the alert leaves";
+                EXPECT_FALSE(std::filesystem::exists(support / answers / request.id))
+                    << (row.handedBack ? "its script took the pass" : "nobody to hand it to");
+                EXPECT_TRUE(std::filesystem::is_empty(support / spool)) << "what stood there went";
+            }
+        }
+    }
+    run.model.stop();
 }
 
 TEST_F(PermissionRoundTripTest, WhereAnExclusiveLockNeedsWritingRequestsAreHeldAnsweredAndLetGo)

@@ -16,6 +16,7 @@ namespace brimlet {
 class FaultyFileSystem final : public ForwardingFileSystem
 {
 public:
+    using ForwardingFileSystem::linkStatus;
     using ForwardingFileSystem::read;
     using ForwardingFileSystem::writeAtomically;
 
@@ -53,6 +54,11 @@ public:
     /// By path, how many of the next asks who holds its lock are not told, as where asking
     /// fails now and then: out of descriptors or lock records, or interrupted.
     mutable std::map<Path, int> untoldLockAsks;
+    /// Looks at these paths (linkStatus) fail with the errno given, as they do on a soft-mounted
+    /// NFS home while its server does not answer (EIO, ESTALE, ETIMEDOUT).
+    std::map<Path, int> failingLooks;
+    /// Looks asked for, failed ones included, by path.
+    mutable std::map<Path, int> lookCounts;
     /// Reads asked for, failed ones included, by path.
     mutable std::map<Path, int> readCounts;
     /// Listings asked for, by folder.
@@ -80,9 +86,14 @@ public:
     {
         return !foreign.contains(path) && m_real.isOwnedByUs(path);
     }
-    std::optional<FileStatus> linkStatus(const Path &path) const override
+    std::optional<FileStatus> linkStatus(const Path &path, std::error_code &error) const override
     {
-        auto status = m_real.linkStatus(path);
+        ++lookCounts[path];
+        if (const auto failing = failingLooks.find(path); failing != failingLooks.end()) {
+            error = std::error_code(failing->second, std::generic_category());
+            return std::nullopt;
+        }
+        auto status = m_real.linkStatus(path, error);
         if (status && foreign.contains(path)) {
             status->ownedByUs = false;
             status->ownedByRoot = false;

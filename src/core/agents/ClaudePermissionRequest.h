@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/FileIdentity.h"
 #include "core/agents/AgentKind.h"
 
 #include <optional>
@@ -26,6 +27,9 @@ struct ClaudePermissionRequest {
     /// hexadecimal digits; an answer names it, and the script takes only an answer naming the
     /// bytes it spooled. Set by whoever read the file; parse leaves it empty.
     std::string digest;
+    /// Which spool file the request was read from, so that another file put in its place is
+    /// told from it whatever it holds. Set with the digest; parse leaves it empty.
+    std::optional<FileIdentity> spooledFile;
 
     /// Nothing unless \p payload is a JSON object of the event "PermissionRequest" with a
     /// non-empty session id and tool name. Paths under \p home are described with "~".

@@ -1,5 +1,6 @@
 #include "core/agents/RequestDesk.h"
 
+#include "core/FileIdentity.h"
 #include "core/agents/Heartbeat.h"
 #include "core/agents/ProcessQueries.h"
 #include "core/agents/ProtocolFiles.h"
@@ -148,6 +149,9 @@ std::optional<ClaudePermissionRequest> RequestDesk::readRequest(
         m_services.files.remove(entry.path);
         return std::nullopt;
     }
+    // Looked at before its lock is asked about: a file put in its place after this look is
+    // another file at every later look, whoever locks it, and its request is handed back.
+    const auto status = m_services.files.linkStatus(entry.path);
     std::optional<ClaudePermissionRequest> request;
     switch (m_services.files.lockHolders(entry.path)) {
     case LockHolders::None:
@@ -156,11 +160,15 @@ std::optional<ClaudePermissionRequest> RequestDesk::readRequest(
         m_services.files.remove(entry.path);
         return std::nullopt;
     case LockHolders::Some:
+        if (!status || status->kind != FileStatus::Kind::File) {
+            break;
+        }
         if (const auto bytes = m_services.files.read(entry.path)) {
             request = parse(*bytes);
             if (request) {
                 // Of the very bytes shown: the script takes no answer to any others.
                 request->digest = sha256Hex(*bytes);
+                request->spooledFile = FileIdentity{status->version.device, status->version.inode};
             }
         }
         break;
@@ -239,42 +247,67 @@ void RequestDesk::take(const std::vector<ClaudePermissionRequest> &requests)
 void RequestDesk::dropUnwaited()
 {
     // The scripts hold a lock on their request's file until they end, however they end, so a
-    // request whose script ended, gave up or was killed leaves at the next refresh.
-    std::vector<std::pair<ClaudePermissionRequest, LockHolders>> gone;
+    // request whose script ended, gave up or was killed leaves at the next refresh. The lock is
+    // asked about before the file is looked at: a file put in its place before the look is
+    // found there, whatever the ask saw.
+    std::vector<ClaudePermissionRequest> ended;
+    std::vector<ClaudePermissionRequest> replaced;
     for (const auto &request : m_permissions.requests()) {
         const auto holders = m_services.files.lockHolders(spoolFile(request.id));
-        // A look that cannot tell (out of descriptors, interrupted) says nothing of a script
-        // that was seen waiting: the request stays until its own wait ends, unless its file is
-        // no longer the one read for it.
-        if (holders == LockHolders::Some
-            || (holders == LockHolders::Unknown && !isGoneOrReplaced(request))) {
-            continue;
+        switch (lookAtSpoolFile(request)) {
+        case SpoolFileLook::TheOneRead:
+            // An ask that cannot tell (out of descriptors, interrupted) says nothing of a script
+            // that was seen waiting: the request stays until its own wait ends.
+            if (holders == LockHolders::None) {
+                ended.push_back(request);
+            }
+            break;
+        case SpoolFileLook::NotTheOneRead:
+            // Whoever holds a lock on what stands there now, the script that spooled the file
+            // read may still wait for an answer the island no longer gives.
+            replaced.push_back(request);
+            break;
+        case SpoolFileLook::Untold:
+            // A look that fails (an I/O error, a stale handle on NFS) tells nothing either.
+            break;
         }
-        gone.emplace_back(request, holders);
     }
-    for (const auto &[request, holders] : gone) {
-        // Whoever may still wait for a file that was taken away is handed to the terminal.
-        if (holders == LockHolders::Unknown) {
-            pass(request.id);
-        }
+    for (const auto &request : replaced) {
+        pass(request.id);
+        m_permissions.remove(request.id);
+        letGo(request);
+    }
+    for (const auto &request : ended) {
         m_permissions.remove(request.id);
         letGo(request);
     }
 }
 
-bool RequestDesk::isGoneOrReplaced(const ClaudePermissionRequest &request) const
+RequestDesk::SpoolFileLook RequestDesk::lookAtSpoolFile(
+    const ClaudePermissionRequest &request) const
 {
+    const auto isMissing = [](const std::error_code &error) {
+        return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+    };
     const auto file = spoolFile(request.id);
-    const auto status = m_services.files.linkStatus(file);
-    if (!status || status->kind != FileStatus::Kind::File) {
-        return true;
-    }
     std::error_code error;
-    if (const auto bytes = m_services.files.read(file, error)) {
-        return sha256Hex(*bytes) != request.digest;
+    const auto status = m_services.files.linkStatus(file, error);
+    if (!status) {
+        return isMissing(error) ? SpoolFileLook::NotTheOneRead : SpoolFileLook::Untold;
     }
-    // Gone since; any other failure (out of descriptors, say) tells nothing.
-    return error == std::errc::no_such_file_or_directory;
+    if (status->kind != FileStatus::Kind::File
+        || (request.spooledFile
+            && *request.spooledFile
+                != FileIdentity{status->version.device, status->version.inode})) {
+        return SpoolFileLook::NotTheOneRead;
+    }
+    // Opened for reading only: its close is nothing the spool's watch wakes the monitor for.
+    const auto bytes = m_services.files.read(file, error);
+    if (!bytes) {
+        return isMissing(error) ? SpoolFileLook::NotTheOneRead : SpoolFileLook::Untold;
+    }
+    return sha256Hex(*bytes) == request.digest ? SpoolFileLook::TheOneRead
+                                               : SpoolFileLook::NotTheOneRead;
 }
 
 void RequestDesk::setHookState(HookState state)

@@ -115,14 +115,15 @@ public:
         std::function<std::optional<ClaudePermissionRequest>(std::string_view bytes)>;
 
     /// Reads the permission request spooled in \p entry as \p id through the agent's \p parse;
-    /// called while the support folder passes its check. The request, its digest set, when it
-    /// is new and its script still waits: its file is the desk's from then on, and stays while
-    /// the desk holds the request, so that a copy of Brimlet started after this one ended finds
-    /// it and shows it for the rest of its wait. Nothing otherwise: for a request held already;
-    /// one let go already (a file that outlasted its removal), whose wait is over or that no
-    /// script waits for any more, whose file is removed unread; and one whose wait cannot be
-    /// told, or that cannot be read or parsed, which is answered "pass", so that a script still
-    /// waiting hands its question to the terminal at once, and whose file is removed.
+    /// called while the support folder passes its check. The request, its digest and the
+    /// identity of its file set, when it is new and its script still waits: its file is the
+    /// desk's from then on, and stays while the desk holds the request, so that a copy of
+    /// Brimlet started after this one ended finds it and shows it for the rest of its wait.
+    /// Nothing otherwise: for a request held already; one let go already (a file that outlasted
+    /// its removal), whose wait is over or that no script waits for any more, whose file is
+    /// removed unread; and one whose wait cannot be told, or that is not a plain file or cannot
+    /// be looked at, read or parsed, which is answered "pass", so that a script still waiting
+    /// hands its question to the terminal at once, and whose file is removed.
     std::optional<ClaudePermissionRequest> readRequest(
         const SpoolEntry &entry, std::string_view id, const RequestParse &parse);
     /// After the monitor read its files and updated its sessions: holds each new request for the
@@ -159,13 +160,23 @@ private:
     /// While running: beats, or withdraws the heartbeat while the folder fails its check.
     void keepHeartbeat();
     void take(const std::vector<ClaudePermissionRequest> &requests);
-    /// Lets go of the held requests whose scripts no longer wait, and of those whose wait
-    /// cannot be told while their file is gone or holds other bytes than those read.
+    /// Lets go of the held requests whose spool file is still the one read while nobody holds
+    /// a lock on it, and hands back to the terminal those whose file is no longer the one read,
+    /// whoever holds a lock on what stands there now. A request stays while either look cannot
+    /// tell.
     void dropUnwaited();
-    /// Whether the spool file of held \p request is certainly not the one read for it: gone,
-    /// no longer a plain file (a link included), or holding other bytes. False when it cannot
-    /// be read to tell.
-    bool isGoneOrReplaced(const ClaudePermissionRequest &request) const;
+    /// What one look finds at a held request's spool file.
+    enum class SpoolFileLook {
+        /// The file read for it, a plain file holding the bytes read.
+        TheOneRead,
+        /// Gone, or no longer the file read for it: another kind (a link included), another
+        /// file, other bytes.
+        NotTheOneRead,
+        /// The look failed for another reason than a missing file (an I/O error, a stale
+        /// handle): it tells nothing.
+        Untold,
+    };
+    SpoolFileLook lookAtSpoolFile(const ClaudePermissionRequest &request) const;
     /// Answers "pass" to \p id, naming no request: its script, if any still waits, stops
     /// waiting and its agent asks in the terminal. A pass that cannot be written leaves the
     /// script to give up after its wait.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/FileIdentity.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,15 +13,6 @@
 #include <vector>
 
 namespace brimlet {
-
-/// Which file an open descriptor refers to: stays the same while a file grows, changes when
-/// another file takes its name.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-
-    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
-};
 
 /// A file opened for reading; closed when destroyed.
 class OpenedFile

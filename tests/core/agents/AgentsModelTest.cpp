@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -357,6 +360,11 @@ TEST_F(AgentsModelTest, AHeldRequestOutlastsALookThatCannotTellWhetherItsScriptW
                 files.failingReads[request] = std::errc::too_many_files_open;
             },
             true},
+        // As on a soft-mounted NFS home: neither says whether anything is there.
+        {"it cannot be looked at for an I/O error",
+            [this](const auto &request) { files.failingLooks[request] = EIO; }, true},
+        {"it cannot be looked at for a stale handle",
+            [this](const auto &request) { files.failingLooks[request] = ESTALE; }, true},
         // Its script may still wait, for a question the island no longer has.
         {"it is gone", [](const auto &request) { std::filesystem::remove(request); }, false},
         {"it holds other bytes",
@@ -395,9 +403,12 @@ TEST_F(AgentsModelTest, AHeldRequestOutlastsALookThatCannotTellWhetherItsScriptW
             files.untoldLockAsks[request] = 1;
             row.meanwhile(request);
             clock.advance(1s);
+            const int looks = files.lookCounts[request];
             refreshBoth();
             EXPECT_EQ(files.untoldLockAsks[request], 0) << "the look was not asked";
+            EXPECT_GT(files.lookCounts[request], looks) << "its file was not looked at";
             files.failingReads.clear();
+            files.failingLooks.clear();
             if (!row.stays) {
                 EXPECT_TRUE(model.pendingRequests().empty());
                 EXPECT_EQ(answer(spool.answers, spool.id), "pass");
@@ -454,10 +465,10 @@ TEST_F(AgentsModelTest, AnAnswerNamesTheBytesReadAndShown)
         refreshBoth();
         ASSERT_EQ(model.pendingRequests().size(), 1u);
         const auto shown = model.pendingRequests()[0];
-        // Written over while it is held: the island still shows, and answers, what it read.
+        // Written over while it is held: until a look finds it so and hands it back, the island
+        // still shows, and answers, what it read.
         writeAt(
             request, R"({"hook_event_name":"PermissionRequest","tool_name":"Bash"})", clock.now());
-        refreshBoth();
         ASSERT_EQ(model.pendingRequests().size(), 1u);
         EXPECT_EQ(model.pendingRequests()[0].text, shown.text);
         model.answer(shown, ClaudeDecision::Allow);
@@ -1097,6 +1108,106 @@ TEST(AgentsModelRestartTest, EveryWayARequestLeavesTakesItsFileAndNoLaterCopyAns
             EXPECT_TRUE(next.model.pendingRequests().empty());
             EXPECT_FALSE(rig.isPending());
             EXPECT_FALSE(rig.answer(rig.answerFolder(), rig.id())) << "answered once at most";
+        }
+    }
+}
+
+TEST(AgentsModelRestartTest, AHeldRequestWhoseFileIsNoLongerTheOneReadIsHandedBackWhoeverLocksIt)
+{
+    enum class Outcome {
+        Stays,
+        /// Nobody waits for it any more: it leaves without an answer.
+        LetGo,
+        /// Its script may still wait: it is answered "pass".
+        HandedBack,
+    };
+    // As `cp` to a temporary name in the spool and `mv` over the request's file.
+    const auto replaceByCopy = [](const std::filesystem::path &file, std::string_view added) {
+        const auto copy = file.parent_path() / "tmp.copy";
+        std::filesystem::copy_file(file, copy);
+        std::ofstream(copy, std::ios::binary | std::ios::app) << added;
+        std::filesystem::rename(copy, file);
+    };
+    int othersLock = -1;
+    const struct {
+        const char *name;
+        /// What becomes of the held request's file before the next look.
+        std::function<void(AnswerRig &)> meanwhile;
+        Outcome outcome;
+    } rows[] = {
+        {"nothing", [](AnswerRig &) {}, Outcome::Stays},
+        {"its script ended", [](AnswerRig &rig) { rig.scriptEnds(rig.requestFile()); },
+            Outcome::LetGo},
+        // Whether anything is there cannot be told, so neither can whose it is.
+        {"its script ended while its file cannot be looked at",
+            [](AnswerRig &rig) {
+                rig.scriptEnds(rig.requestFile());
+                rig.files.failingLooks[rig.requestFile()] = ESTALE;
+            },
+            Outcome::Stays},
+        {"replaced by a copy with one byte more",
+            [&](AnswerRig &rig) { replaceByCopy(rig.requestFile(), " "); }, Outcome::HandedBack},
+        {"replaced by a copy of its very bytes",
+            [&](AnswerRig &rig) { replaceByCopy(rig.requestFile(), ""); }, Outcome::HandedBack},
+        {"replaced by a copy that another holds locked",
+            [&](AnswerRig &rig) {
+                replaceByCopy(rig.requestFile(), "");
+                othersLock = ::open(rig.requestFile().c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_EQ(::flock(othersLock, LOCK_SH | LOCK_NB), 0);
+            },
+            Outcome::HandedBack},
+        {"replaced by a copy whose lock cannot be told",
+            [&](AnswerRig &rig) {
+                replaceByCopy(rig.requestFile(), "");
+                rig.files.untoldLockAsks[rig.requestFile()] = 1;
+            },
+            Outcome::HandedBack},
+        {"written over in place while its script waits",
+            [](AnswerRig &rig) { rig.writeAt(rig.requestFile(), "{}", rig.clock.now()); },
+            Outcome::HandedBack},
+        {"removed", [](AnswerRig &rig) { std::filesystem::remove(rig.requestFile()); },
+            Outcome::HandedBack},
+    };
+    for (const AgentKind agent : {AgentKind::Claude, AgentKind::Codex}) {
+        for (const bool laterCopy : {false, true}) {
+            for (const auto &row : rows) {
+                SCOPED_TRACE(std::string(displayName(agent)) + ", "
+                    + (laterCopy ? "read by a later copy, " : "") + row.name);
+                AnswerRig rig(agent);
+                ASSERT_TRUE(rig.isPending());
+                // The copy that read it first is killed; the next one reads it as it stands.
+                std::unique_ptr<NextCopy> next;
+                if (laterCopy) {
+                    next = std::make_unique<NextCopy>(rig);
+                    next->model.refresh();
+                }
+                AgentsModel &model = next ? next->model : rig.model;
+                ASSERT_EQ(model.pendingRequests().size(), 1u);
+                const std::string bytes = *rig.files.read(rig.requestFile());
+
+                row.meanwhile(rig);
+                rig.clock.advance(1s);
+                model.refresh();
+                rig.files.failingLooks.clear();
+                EXPECT_EQ(model.pendingRequests().size(), row.outcome == Outcome::Stays ? 1u : 0u);
+                if (row.outcome != Outcome::Stays) {
+                    EXPECT_EQ(rig.answer(rig.answerFolder(), rig.id()),
+                        row.outcome == Outcome::HandedBack ? std::optional<std::string>("pass")
+                                                           : std::nullopt);
+                    EXPECT_FALSE(
+                        std::filesystem::exists(std::filesystem::symlink_status(rig.requestFile())))
+                        << "what stood there went with it";
+                } else {
+                    EXPECT_FALSE(rig.answer(rig.answerFolder(), rig.id()));
+                    model.answerWhileOpen(agent, rig.id(), ClaudeDecision::Allow, rig.clock.now());
+                    EXPECT_EQ(rig.answerText(rig.answerFolder(), rig.id()),
+                        "allow " + rig.digestOf(bytes));
+                }
+                if (othersLock >= 0) {
+                    ::close(othersLock);
+                    othersLock = -1;
+                }
+            }
         }
     }
 }
