@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -309,9 +310,11 @@ TEST_F(SetAsideTest, AnotherUsersEntryGoesAsideWhereNeitherTheRenameFlagNorALink
             ::_exit(1);
         }
         const Path linked = witness.parent_path() / "linked";
+        errno = 0;
         if (::linkat(AT_FDCWD, witness.c_str(), AT_FDCWD, linked.c_str(), 0) == 0
             || errno != EPERM) {
-            say("the kernel did not refuse the user a link to another user's file");
+            say(std::string("the kernel did not refuse the user a link to another user's file: ")
+                + (errno == 0 ? "it linked" : std::strerror(errno)));
             ::_exit(1);
         }
         PosixFileSystem posix;
